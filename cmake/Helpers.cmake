@@ -1,0 +1,50 @@
+# Build helpers shared by the project's targets.
+
+# Folder of the type libraries widl imports (stdole2.tlb).
+find_program(WIDL NAMES x86_64-w64-mingw32-widl widl REQUIRED)
+find_path(STDOLE2_TLB_DIR stdole2.tlb
+  PATHS /usr/lib/x86_64-linux-gnu/wine/x86_64-windows /usr/lib/wine/x86_64-windows
+        $ENV{SystemRoot}/System32 NO_CMAKE_FIND_ROOT_PATH)
+
+# sv_typelib(<target> <idl>): compiles <idl> into <target>.tlb and a header
+# with the interface declarations and identifiers (<name>_h.h, <name>_i.c)
+# in the current binary folder. Adds the generated folder to <target>'s
+# include path and the .tlb to its resources (see the .rc files: TYPELIB 1).
+function(sv_typelib target idl)
+  get_filename_component(name ${idl} NAME_WE)
+  get_filename_component(idl_abs ${idl} ABSOLUTE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/idl)
+  file(MAKE_DIRECTORY ${out})
+  add_custom_command(
+    OUTPUT ${out}/${name}.tlb ${out}/${name}_h.h ${out}/${name}_i.c
+    COMMAND ${WIDL} -m64 -t -I ${CMAKE_SOURCE_DIR}/runtime/com/idl -L ${STDOLE2_TLB_DIR}
+            -o ${out}/${name}.tlb ${idl_abs}
+    COMMAND ${WIDL} -m64 -h -u -I ${CMAKE_SOURCE_DIR}/runtime/com/idl -L ${STDOLE2_TLB_DIR}
+            -H ${out}/${name}_h.h -U ${out}/${name}_i.c ${idl_abs}
+    WORKING_DIRECTORY ${out}
+    DEPENDS ${idl_abs} ${CMAKE_SOURCE_DIR}/runtime/com/idl/oabase.idl
+    COMMENT "widl ${name}.idl")
+  target_sources(${target} PRIVATE ${out}/${name}_i.c ${out}/${name}.tlb)
+  target_include_directories(${target} PRIVATE ${out})
+  set_source_files_properties(${out}/${name}.tlb PROPERTIES HEADER_FILE_ONLY ON)
+  # The .rc embeds the library with: #include "<name>_tlb.rc"
+  file(WRITE ${out}/${name}_tlb.rc "1 TYPELIB \"${out}/${name}.tlb\"\n")
+  get_filename_component(idl_dir ${idl_abs} DIRECTORY)
+  set_source_files_properties(${idl_dir}/${name}.rc PROPERTIES OBJECT_DEPENDS ${out}/${name}.tlb)
+endfunction()
+
+# sv_test(<name> SOURCES ... [LIBS ...] [DISPLAY]): one GoogleTest executable,
+# run by ctest under Wine. DISPLAY marks tests that need a real X display
+# (Direct3D); the others run on Wine's null display driver.
+function(sv_test name)
+  cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest sv_testmain)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(T_DISPLAY)
+    set_tests_properties(${name} PROPERTIES LABELS display)
+  else()
+    set_tests_properties(${name} PROPERTIES LABELS null)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,5 @@
+// Header twin of oabase.idl: widl's generated headers include it; the real
+// declarations come from the platform headers.
+#pragma once
+#include <ole2.h>
+#include <oaidl.h>

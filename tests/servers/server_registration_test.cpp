@@ -1,0 +1,143 @@
+// The two control servers as a host meets them: their exports, version
+// resource, embedded type library and registration.
+#include <gtest/gtest.h>
+#include <ole2.h>
+#include <olectl.h>
+
+#include "tests/support/registry_snapshot.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+struct ServerCase {
+    const wchar_t* file;
+    const wchar_t* name;
+    GUID libid;
+};
+
+// Kaldrien's LIBID is our own; Tessavo's is fixed by its hosts.
+const ServerCase kServers[] = {
+    {L"Tessavo.ocx", L"Tessavo",
+     {0x8F529492, 0xC7CB, 0x4526, {0x8A, 0x57, 0xA7, 0xA1, 0xA2, 0xA3, 0xC1, 0xD9}}},
+    {L"Kaldrien.ocx", L"Kaldrien",
+     {0x642F4B48, 0x38AF, 0x493C, {0x86, 0x5C, 0x54, 0x12, 0xFA, 0x30, 0x8F, 0x5A}}},
+};
+
+using EntryPoint = HRESULT(WINAPI*)();
+using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+
+class ServerTest : public ::testing::TestWithParam<ServerCase> {
+protected:
+    void SetUp() override {
+        path_ = svtest::ExeDir() + L"\\" + GetParam().file;
+        module_ = LoadLibraryW(path_.c_str());
+        ASSERT_NE(module_, nullptr) << "cannot load the server";
+    }
+    void TearDown() override {
+        if (module_) FreeLibrary(module_);
+    }
+    template <typename Fn>
+    Fn Export(const char* name) {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    }
+    std::wstring LibidKey() const {
+        wchar_t buf[40];
+        StringFromGUID2(GetParam().libid, buf, 40);
+        return std::wstring(L"TypeLib\\") + buf;
+    }
+
+    std::wstring path_;
+    HMODULE module_ = nullptr;
+};
+
+TEST_P(ServerTest, ExportsTheFourEntryPointsByNameAndOrdinal) {
+    const char* names[] = {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
+                           "DllUnregisterServer"};
+    for (int i = 0; i < 4; ++i) {
+        FARPROC byName = GetProcAddress(module_, names[i]);
+        FARPROC byOrdinal = GetProcAddress(module_, MAKEINTRESOURCEA(i + 1));
+        EXPECT_NE(byName, nullptr) << names[i];
+        EXPECT_EQ(byName, byOrdinal) << names[i] << " is not ordinal " << i + 1;
+    }
+}
+
+TEST_P(ServerTest, VersionResourceDeclaresSelfRegistration) {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path_.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::string data(size, '\0');
+    ASSERT_TRUE(GetFileVersionInfoW(path_.c_str(), 0, size, data.data()));
+
+    void* value = nullptr;
+    UINT len = 0;
+    EXPECT_TRUE(VerQueryValueW(data.data(), L"\\StringFileInfo\\080404B0\\OLESelfRegister",
+                               &value, &len));
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\StringFileInfo\\080404B0\\OriginalFilename",
+                               &value, &len));
+    EXPECT_STREQ(static_cast<const wchar_t*>(value), GetParam().file);
+    ASSERT_TRUE(
+        VerQueryValueW(data.data(), L"\\StringFileInfo\\080404B0\\FileVersion", &value, &len));
+    EXPECT_STREQ(static_cast<const wchar_t*>(value), L"1.00");
+}
+
+TEST_P(ServerTest, EmbedsItsTypeLibraryAsResourceOne) {
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(LoadTypeLibEx(path_.c_str(), REGKIND_NONE, &lib), S_OK);
+    TLIBATTR* attr = nullptr;
+    ASSERT_EQ(lib->GetLibAttr(&attr), S_OK);
+    EXPECT_EQ(attr->guid, GetParam().libid);
+    EXPECT_EQ(attr->wMajorVerNum, 1);
+    EXPECT_EQ(attr->wMinorVerNum, 0);
+    EXPECT_EQ(attr->lcid, 0u);
+    EXPECT_TRUE(attr->wLibFlags & LIBFLAG_FCONTROL);
+    lib->ReleaseTLibAttr(attr);
+
+    BSTR name = nullptr, help = nullptr;
+    ASSERT_EQ(lib->GetDocumentation(-1, &name, &help, nullptr, nullptr), S_OK);
+    EXPECT_STREQ(name, GetParam().name);
+    EXPECT_STREQ(help, GetParam().name);
+    SysFreeString(name);
+    SysFreeString(help);
+    lib->Release();
+}
+
+TEST_P(ServerTest, RegistersItsTypeLibraryAndUnregistersEveryKeyItWrote) {
+    const auto before = svtest::SnapshotRegistry(HKEY_LOCAL_MACHINE, L"Software\\Classes");
+
+    ASSERT_EQ(Export<EntryPoint>("DllRegisterServer")(), S_OK);
+    EXPECT_TRUE(svtest::RegistryKeyExists(HKEY_CLASSES_ROOT, LibidKey() + L"\\1.0"));
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(LoadRegTypeLib(GetParam().libid, 1, 0, 0, &lib), S_OK);
+    lib->Release();
+    BSTR where = nullptr;
+    ASSERT_EQ(QueryPathOfRegTypeLib(GetParam().libid, 1, 0, 0, &where), S_OK);
+    EXPECT_EQ(_wcsicmp(where, path_.c_str()), 0) << "registered at another path";
+    SysFreeString(where);
+
+    ASSERT_EQ(Export<EntryPoint>("DllUnregisterServer")(), S_OK);
+    const auto after = svtest::SnapshotRegistry(HKEY_LOCAL_MACHINE, L"Software\\Classes");
+    EXPECT_EQ(svtest::DescribeRegistryDifference(before, after), L"");
+    EXPECT_NE(LoadRegTypeLib(GetParam().libid, 1, 0, 0, &lib), S_OK);
+
+    EXPECT_EQ(Export<EntryPoint>("DllUnregisterServer")(), S_OK)
+        << "unregistering twice is harmless";
+}
+
+TEST_P(ServerTest, CanUnloadWhenNothingIsAliveAndRefusesUnknownClasses) {
+    EXPECT_EQ(Export<EntryPoint>("DllCanUnloadNow")(), S_OK);
+
+    const CLSID unknown = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    void* factory = reinterpret_cast<void*>(1);
+    EXPECT_EQ(Export<GetClassObjectFn>("DllGetClassObject")(unknown, IID_IClassFactory, &factory),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(factory, nullptr);
+    EXPECT_EQ(Export<EntryPoint>("DllCanUnloadNow")(), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerTest, ::testing::ValuesIn(kServers),
+                         [](const auto& info) {
+                             std::wstring w = info.param.name;
+                             return std::string(w.begin(), w.end());
+                         });
+
+}  // namespace
