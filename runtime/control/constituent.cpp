@@ -1,0 +1,170 @@
+#include "runtime/control/constituent.h"
+
+#include <algorithm>
+
+#include "runtime/control/module_class.h"
+
+namespace rt::control {
+
+namespace {
+
+const std::wstring& PictureClass() {
+    static const std::wstring name = ModuleClassName(L"RtControlPictureBox");
+    return name;
+}
+
+bool RegisterPictureClass() {
+    WNDCLASSW wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        return DefWindowProcW(h, m, w, l);
+    };
+    wc.hInstance = ThisModule();
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.lpszClassName = PictureClass().c_str();
+    if (RegisterClassW(&wc)) return true;
+    return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+Constituent::~Constituent() { Destroy(); }
+
+bool Constituent::Create(HWND owner, ConstituentKind kind, DWORD style, const RECT& r, UINT id,
+                         DWORD exStyle) {
+    Destroy();
+    if (!owner || !IsWindow(owner)) return false;
+    const wchar_t* cls = nullptr;
+    try {
+        switch (kind) {
+        case ConstituentKind::Edit:
+            cls = WC_EDITW;
+            break;
+        case ConstituentKind::ComboBox:
+            cls = WC_COMBOBOXW;
+            break;
+        case ConstituentKind::PictureBox:
+            if (!RegisterPictureClass()) return false;
+            cls = PictureClass().c_str();
+            surface_ = std::make_unique<Surface>();
+            break;
+        }
+    } catch (...) {
+        return false;
+    }
+    HWND hwnd = CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                                r.right - r.left, r.bottom - r.top, owner,
+                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ThisModule(),
+                                nullptr);
+    if (!hwnd) {
+        surface_.reset();
+        return false;
+    }
+    hwnd_ = hwnd;
+    id_ = id;
+    kind_ = kind;
+    // Our own watch on the window: its end, and a picture box's painting.
+    const bool picture = kind == ConstituentKind::PictureBox;
+    if (!life_.Attach(hwnd, [this](SubclassCall& c) {
+            switch (c.msg) {
+            case WM_NCDESTROY:
+                if (surface_) surface_->Detach();
+                hwnd_ = nullptr;
+                break;
+            case WM_PAINT:
+                if (surface_) {
+                    surface_->HandlePaint();
+                    c.handled = true;
+                }
+                break;
+            case WM_ERASEBKGND:
+                c.handled = true;
+                c.result = 1;
+                break;
+            case WM_SIZE:
+                if (surface_) surface_->ResizeToClient();
+                break;
+            }
+        })) {
+        DestroyWindow(hwnd);
+        hwnd_ = nullptr;
+        surface_.reset();
+        return false;
+    }
+    life_.Watch(WM_NCDESTROY, Phase::After);
+    if (picture) {
+        life_.Watch(WM_PAINT, Phase::Before);
+        life_.Watch(WM_ERASEBKGND, Phase::Before);
+        life_.Watch(WM_SIZE, Phase::After);
+        surface_->Attach(hwnd);
+    }
+    return true;
+}
+
+void Constituent::Destroy() {
+    subclass_.Detach();
+    if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    life_.Detach();
+    hwnd_ = nullptr;
+    surface_.reset();
+}
+
+void ConstituentSet::Add(Constituent* c) {
+    if (!c) return;
+    try {
+        if (std::find(items_.begin(), items_.end(), c) == items_.end()) items_.push_back(c);
+    } catch (...) {
+    }
+}
+
+void ConstituentSet::Remove(Constituent* c) {
+    items_.erase(std::remove(items_.begin(), items_.end(), c), items_.end());
+}
+
+Constituent* ConstituentSet::Find(HWND hwnd) const {
+    if (!hwnd) return nullptr;
+    for (Constituent* c : items_)
+        if (c->hwnd() == hwnd) return c;
+    return nullptr;
+}
+
+bool ConstituentSet::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    try {
+        switch (msg) {
+        case WM_COMMAND: {
+            Constituent* c = Find(reinterpret_cast<HWND>(lParam));
+            if (!c || !c->onCommand_) return false;
+            auto handler = c->onCommand_;
+            handler(HIWORD(wParam));
+            result = 0;
+            return true;
+        }
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            Constituent* c = header ? Find(header->hwndFrom) : nullptr;
+            if (!c || !c->onNotify_) return false;
+            auto handler = c->onNotify_;
+            result = handler(*header);
+            return true;
+        }
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN: {
+            Constituent* c = Find(reinterpret_cast<HWND>(lParam));
+            if (!c || !c->onColour_) return false;
+            auto handler = c->onColour_;
+            HBRUSH brush = handler(reinterpret_cast<HDC>(wParam));
+            if (!brush) return false;
+            result = reinterpret_cast<LRESULT>(brush);
+            return true;
+        }
+        default:
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace rt::control

@@ -1,0 +1,40 @@
+#include "runtime/control/gdi.h"
+
+#include "runtime/control/scale.h"
+
+namespace rt::control {
+
+namespace {
+Rgb SystemColour(int index) { return GetSysColor(index); }
+
+int ScreenTwipsPerPixel(int cap) {
+    WindowDC screen(nullptr);
+    return TwipsPerPixelForDpi(screen ? GetDeviceCaps(screen.get(), cap) : 96);
+}
+}  // namespace
+
+COLORREF ResolveColour(OleColour c, COLORREF fallback) {
+    const auto rgb = TranslateOleColour(c, &SystemColour);
+    return rgb ? static_cast<COLORREF>(*rgb) : fallback;
+}
+
+int ScreenTwipsPerPixelX() { return ScreenTwipsPerPixel(LOGPIXELSX); }
+int ScreenTwipsPerPixelY() { return ScreenTwipsPerPixel(LOGPIXELSY); }
+
+HBITMAP CreateDib32(int w, int h, void** bits) {
+    if (bits) *bits = nullptr;
+    if (w <= 0 || h <= 0) return nullptr;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* p = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    if (bits) *bits = bmp ? p : nullptr;
+    return bmp;
+}
+
+}  // namespace rt::control

@@ -1,0 +1,101 @@
+// Stored properties over any IPropertyBag.
+//
+// PropertyReader: each Read*(key, default) gives the stored value converted
+// to the kind asked for, or the default when the key is missing or its value
+// cannot be converted (type mismatch, overflow). Fonts are read from a
+// standard font object (IFont) stored in the bag; pictures from a byte array
+// (VT_UI1 array) or a picture object (its file's bytes; a bitmap picture made
+// from a handle, which has no file, as a BMP file).
+//
+// PropertyWriter: each Write*(key, value, default) writes the value unless it
+// equals the default; numbers compare by value across kinds (Integer 5 equals
+// Long 5 and Double 5; True equals -1); strings compare exactly; fonts by all
+// their attributes; pictures by their bytes. Returns the bag's HRESULT (S_OK
+// when omitted). Fonts are written as standard font objects, pictures as
+// their bytes (VT_ARRAY | VT_UI1). Colours are stored as Long (VT_I4).
+//
+// Kinds: Boolean, Byte, Integer (16-bit), Long (32-bit), Single, Double,
+// Currency (CY: value x 10000 in int64), String, Date (DATE), OLE colour,
+// font, picture. Nothing here throws.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+#include <oaidl.h>
+#include <ocidl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/control/colour.h"
+#include "runtime/control/fontdesc.h"
+
+namespace rt::control {
+
+using PictureBytes = std::vector<std::uint8_t>;
+
+class PropertyReader {
+public:
+    explicit PropertyReader(IPropertyBag* bag, IErrorLog* log = nullptr) : bag_(bag), log_(log) {}
+
+    bool ReadBool(const wchar_t* key, bool def);
+    std::uint8_t ReadByte(const wchar_t* key, std::uint8_t def);
+    std::int16_t ReadInteger(const wchar_t* key, std::int16_t def);
+    std::int32_t ReadLong(const wchar_t* key, std::int32_t def);
+    float ReadSingle(const wchar_t* key, float def);
+    double ReadDouble(const wchar_t* key, double def);
+    CY ReadCurrency(const wchar_t* key, CY def);
+    std::wstring ReadString(const wchar_t* key, const std::wstring& def);
+    DATE ReadDate(const wchar_t* key, DATE def);
+    OleColour ReadColour(const wchar_t* key, OleColour def);
+    FontDesc ReadFont(const wchar_t* key, const FontDesc& def);
+    PictureBytes ReadPicture(const wchar_t* key, const PictureBytes& def = {});
+
+    // The stored value as it is (VT_EMPTY when missing); caller clears it.
+    bool ReadRaw(const wchar_t* key, VARIANT* out);
+
+private:
+    std::optional<VARIANT> Coerced(const wchar_t* key, VARTYPE vt);
+
+    IPropertyBag* bag_;
+    IErrorLog* log_;
+};
+
+class PropertyWriter {
+public:
+    explicit PropertyWriter(IPropertyBag* bag) : bag_(bag) {}
+
+    HRESULT WriteBool(const wchar_t* key, bool v, bool def);
+    HRESULT WriteByte(const wchar_t* key, std::uint8_t v, std::uint8_t def);
+    HRESULT WriteInteger(const wchar_t* key, std::int16_t v, std::int16_t def);
+    HRESULT WriteLong(const wchar_t* key, std::int32_t v, std::int32_t def);
+    HRESULT WriteSingle(const wchar_t* key, float v, float def);
+    HRESULT WriteDouble(const wchar_t* key, double v, double def);
+    HRESULT WriteCurrency(const wchar_t* key, CY v, CY def);
+    HRESULT WriteString(const wchar_t* key, const std::wstring& v, const std::wstring& def);
+    HRESULT WriteDate(const wchar_t* key, DATE v, DATE def);
+    HRESULT WriteColour(const wchar_t* key, OleColour v, OleColour def);
+    HRESULT WriteFont(const wchar_t* key, const FontDesc& v, const FontDesc& def);
+    HRESULT WritePicture(const wchar_t* key, const PictureBytes& v, const PictureBytes& def = {});
+
+    // Any value against any default (null or VT_EMPTY default: always written).
+    HRESULT WriteVariant(const wchar_t* key, const VARIANT& v, const VARIANT* def);
+
+private:
+    IPropertyBag* bag_;
+};
+
+// True when the two values are equal as stored properties (the rule above).
+bool PropertyValuesEqual(const VARIANT& a, const VARIANT& b);
+
+// Standard font objects (IFont) <-> FontDesc.
+IFont* CreateFontObject(const FontDesc& f);  // one reference, or null
+std::optional<FontDesc> FontDescOf(IUnknown* font);
+
+// Picture objects <-> their bytes (the picture file's format).
+IPicture* PictureFromBytes(const PictureBytes& bytes);  // one reference, or null
+PictureBytes BytesOfPicture(IUnknown* picture);         // empty on failure
+
+}  // namespace rt::control

@@ -1,0 +1,34 @@
+#include "runtime/control/scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rt::control {
+
+int TwipsPerPixelForDpi(int dpi) { return dpi > 0 ? 1440 / dpi : 15; }
+
+int RoundToInt(double v) {
+    const double r = std::nearbyint(v);  // default mode: nearest, halves to even
+    if (r >= 2147483647.0) return 2147483647;
+    if (r <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(r);
+}
+
+PixelRect BoxPixels(int x1, int y1, int x2, int y2) {
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
+}
+
+std::vector<std::wstring_view> SplitLines(std::wstring_view text) {
+    std::vector<std::wstring_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'\r' && text[i] != L'\n') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+        start = i + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+}  // namespace rt::control

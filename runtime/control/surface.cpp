@@ -1,0 +1,454 @@
+#include "runtime/control/surface.h"
+
+#include <olectl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace rt::control {
+
+namespace {
+
+// 0x00RRGGBB (DIB pixel) <-> 0x00BBGGRR (COLORREF).
+COLORREF FromDibPixel(std::uint32_t p) {
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+SIZE BitmapSize(HBITMAP bmp) {
+    BITMAP bm{};
+    if (!bmp || !GetObjectW(bmp, sizeof(bm), &bm)) return {0, 0};
+    return {bm.bmWidth, std::abs(bm.bmHeight)};
+}
+
+// A 32-bit DIB copy of any bitmap (not selected into another DC).
+Bitmap CopyToDib(HBITMAP src, void** bits, SIZE* size) {
+    *bits = nullptr;
+    const SIZE s = BitmapSize(src);
+    *size = s;
+    Bitmap copy(CreateDib32(s.cx, s.cy, bits));
+    if (!copy) return copy;
+    MemoryDC from, to;
+    if (!from || !to) return Bitmap();
+    SelectScope a(from.get(), src), b(to.get(), copy.get());
+    if (!BitBlt(to.get(), 0, 0, s.cx, s.cy, from.get(), 0, 0, SRCCOPY)) return Bitmap();
+    return copy;
+}
+
+}  // namespace
+
+Surface::Surface() {
+    dc_ = CreateCompatibleDC(nullptr);
+    scale_.twipsPerPixelX = ScreenTwipsPerPixelX();
+    scale_.twipsPerPixelY = ScreenTwipsPerPixelY();
+    image_.reset(CreateDib32(1, 1, &bits_));
+    if (dc_) {
+        originalBitmap_ = SelectObject(dc_, image_.get());
+        SetFont(font_);
+    }
+}
+
+Surface::~Surface() {
+    Detach();
+    if (dc_) {
+        if (originalBitmap_) SelectObject(dc_, originalBitmap_);
+        if (originalFont_) SelectObject(dc_, originalFont_);
+        DeleteDC(dc_);
+    }
+}
+
+void Surface::Attach(HWND hwnd) {
+    if (hwnd_ != hwnd) Detach();
+    hwnd_ = hwnd;
+    ResizeToClient();
+    UpdateRegion();
+}
+
+void Surface::Detach() {
+    if (hwnd_ && regionSet_ && IsWindow(hwnd_)) SetWindowRgn(hwnd_, nullptr, FALSE);
+    regionSet_ = false;
+    hwnd_ = nullptr;
+}
+
+void Surface::ResizeToClient() {
+    RECT rc{};
+    if (hwnd_ && GetClientRect(hwnd_, &rc)) Resize(rc.right - rc.left, rc.bottom - rc.top);
+}
+
+void Surface::Resize(int w, int h) {
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    if (!dc_ || (w == width_ && h == height_)) return;
+    void* bits = nullptr;
+    Bitmap next(CreateDib32(std::max(w, 1), std::max(h, 1), &bits));
+    if (!next) return;
+    {
+        MemoryDC tmp;
+        SelectScope sel(tmp.get(), next.get());
+        Brush back(CreateSolidBrush(ResolveColour(back_)));
+        RECT all{0, 0, std::max(w, 1), std::max(h, 1)};
+        FillRect(tmp.get(), &all, back.get());
+        BitBlt(tmp.get(), 0, 0, std::min(w, width_), std::min(h, height_), dc_, 0, 0, SRCCOPY);
+    }
+    SelectObject(dc_, next.get());
+    image_ = std::move(next);
+    bits_ = bits;
+    width_ = w;
+    height_ = h;
+    UpdateRegion();
+}
+
+COLORREF Surface::PixelAt(int x, int y) const {
+    if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
+    GdiFlush();
+    return FromDibPixel(static_cast<const std::uint32_t*>(bits_)[y * width_ + x]);
+}
+
+bool Surface::SetScaleMode(int mode) {
+    if (!IsValidScaleMode(mode)) return false;
+    scale_.mode = static_cast<ScaleMode>(mode);
+    return true;
+}
+
+bool Surface::SetBackColour(OleColour c) {
+    if (!IsValidOleColour(c)) return false;
+    back_ = c;
+    Cls();
+    return true;
+}
+
+bool Surface::SetForeColour(OleColour c) {
+    if (!IsValidOleColour(c)) return false;
+    fore_ = c;
+    return true;
+}
+
+bool Surface::SetFont(const FontDesc& f) {
+    if (!dc_) return false;
+    LOGFONTW lf{};
+    lf.lfHeight = -RoundToInt(f.size * GetDeviceCaps(dc_, LOGPIXELSY) / 72.0);
+    lf.lfWeight = f.weight;
+    lf.lfItalic = f.italic;
+    lf.lfUnderline = f.underline;
+    lf.lfStrikeOut = f.strikethrough;
+    lf.lfCharSet = static_cast<BYTE>(f.charset);
+    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    lf.lfQuality = DEFAULT_QUALITY;
+    lf.lfPitchAndFamily = DEFAULT_PITCH;
+    wcsncpy(lf.lfFaceName, f.name.c_str(), LF_FACESIZE - 1);
+    Font next(CreateFontIndirectW(&lf));
+    if (!next) return false;
+    HGDIOBJ old = SelectObject(dc_, next.get());
+    if (!originalFont_) originalFont_ = old;
+    hfont_ = std::move(next);
+    try {
+        font_ = f;
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+COLORREF Surface::Resolve(std::optional<OleColour> c) const {
+    return ResolveColour(c ? *c : fore_);
+}
+
+void Surface::FillImage(const PixelRect& r, COLORREF c) {
+    Brush brush(CreateSolidBrush(c));
+    RECT rc{r.left, r.top, r.right, r.bottom};
+    FillRect(dc_, &rc, brush.get());
+}
+
+void Surface::Cls() {
+    if (!dc_) return;
+    FillImage({0, 0, std::max(width_, 1), std::max(height_, 1)}, ResolveColour(back_));
+    if (picture_) {
+        const SIZE s = BitmapSize(picture_.get());
+        MemoryDC src(dc_);
+        SelectScope sel(src.get(), picture_.get());
+        BitBlt(dc_, 0, 0, s.cx, s.cy, src.get(), 0, 0, SRCCOPY);
+    }
+    currentX_ = currentY_ = 0;
+}
+
+void Surface::Line(double x1, double y1, double x2, double y2, std::optional<OleColour> c) {
+    if (!dc_) return;
+    Pen pen(CreatePen(PS_SOLID, 1, Resolve(c)));
+    SelectScope sel(dc_, pen.get());
+    MoveToEx(dc_, Px(x1), Py(y1), nullptr);
+    LineTo(dc_, Px(x2), Py(y2));
+    currentX_ = x2;
+    currentY_ = y2;
+}
+
+void Surface::Box(double x1, double y1, double x2, double y2, std::optional<OleColour> c) {
+    if (!dc_) return;
+    const PixelRect r = BoxPixels(Px(x1), Py(y1), Px(x2), Py(y2));
+    Brush brush(CreateSolidBrush(Resolve(c)));
+    RECT rc{r.left, r.top, r.right, r.bottom};
+    FrameRect(dc_, &rc, brush.get());
+    currentX_ = x2;
+    currentY_ = y2;
+}
+
+void Surface::FilledBox(double x1, double y1, double x2, double y2, std::optional<OleColour> c) {
+    if (!dc_) return;
+    FillImage(BoxPixels(Px(x1), Py(y1), Px(x2), Py(y2)), Resolve(c));
+    currentX_ = x2;
+    currentY_ = y2;
+}
+
+int Surface::LineHeightPixels() const {
+    TEXTMETRICW tm{};
+    return dc_ && GetTextMetricsW(dc_, &tm) ? tm.tmHeight : 0;
+}
+
+double Surface::TextWidth(std::wstring_view text) const {
+    if (!dc_) return 0;
+    int widest = 0;
+    for (auto line : SplitLines(text)) {
+        SIZE s{};
+        if (!line.empty() && GetTextExtentPoint32W(dc_, line.data(), static_cast<int>(line.size()), &s))
+            widest = std::max(widest, static_cast<int>(s.cx));
+    }
+    return scale_.ToUnitsX(widest);
+}
+
+double Surface::TextHeight(std::wstring_view text) const {
+    return scale_.ToUnitsY(static_cast<double>(SplitLines(text).size()) * LineHeightPixels());
+}
+
+void Surface::Print(std::wstring_view text, bool newLine) {
+    if (!dc_) return;
+    const int lineHeight = LineHeightPixels();
+    SetTextColor(dc_, ResolveColour(fore_));
+    SetBkColor(dc_, ResolveColour(back_));
+    SetBkMode(dc_, fontTransparent_ ? TRANSPARENT : OPAQUE);
+    SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    int x = Px(currentX_);
+    int y = Py(currentY_);
+    int endX = x;
+    const auto lines = SplitLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            x = 0;
+            y += lineHeight;
+        }
+        const auto line = lines[i];
+        SIZE s{};
+        if (!line.empty()) {
+            TextOutW(dc_, x, y, line.data(), static_cast<int>(line.size()));
+            GetTextExtentPoint32W(dc_, line.data(), static_cast<int>(line.size()), &s);
+        }
+        endX = x + s.cx;
+    }
+    if (newLine) {
+        currentX_ = 0;
+        currentY_ = scale_.ToUnitsY(y + lineHeight);
+    } else {
+        currentX_ = scale_.ToUnitsX(endX);
+        currentY_ = scale_.ToUnitsY(y);
+    }
+}
+
+bool Surface::PaintPicture(HBITMAP picture, const PictureDraw& d) {
+    if (!dc_ || !picture) return false;
+    const SIZE s = BitmapSize(picture);
+    const int sx = d.srcX, sy = d.srcY;
+    const int sw = d.srcWidth < 0 ? s.cx - sx : d.srcWidth;
+    const int sh = d.srcHeight < 0 ? s.cy - sy : d.srcHeight;
+    if (sw <= 0 || sh <= 0) return false;
+    const int dx = Px(d.x), dy = Py(d.y);
+    const int dw = d.width < 0 ? sw : scale_.ToPixelX(d.width);
+    const int dh = d.height < 0 ? sh : scale_.ToPixelY(d.height);
+    if (dw <= 0 || dh <= 0) return true;  // nothing to draw
+    MemoryDC src(dc_);
+    if (!src) return false;
+    SelectScope sel(src.get(), picture);
+    if (d.maskColour) {
+        if (!IsValidOleColour(*d.maskColour)) return false;
+        return TransparentBlt(dc_, dx, dy, dw, dh, src.get(), sx, sy, sw, sh,
+                              ResolveColour(*d.maskColour)) != FALSE;
+    }
+    const int oldMode = SetStretchBltMode(dc_, COLORONCOLOR);
+    const BOOL ok = StretchBlt(dc_, dx, dy, dw, dh, src.get(), sx, sy, sw, sh, SRCCOPY);
+    SetStretchBltMode(dc_, oldMode);
+    return ok != FALSE;
+}
+
+bool Surface::PaintPicture(HICON icon, const PictureDraw& d) {
+    if (!dc_ || !icon) return false;
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return false;
+    Bitmap colour(info.hbmColor), mask(info.hbmMask);  // GetIconInfo made copies
+    SIZE s = BitmapSize(info.hbmColor ? info.hbmColor : info.hbmMask);
+    if (!info.hbmColor) s.cy /= 2;
+    const int dw = d.width < 0 ? s.cx : scale_.ToPixelX(d.width);
+    const int dh = d.height < 0 ? s.cy : scale_.ToPixelY(d.height);
+    return DrawIconEx(dc_, Px(d.x), Py(d.y), icon, dw, dh, 0, nullptr, DI_NORMAL) != FALSE;
+}
+
+bool Surface::PaintPicture(IPicture* picture, const PictureDraw& d) {
+    if (!dc_ || !picture) return false;
+    SHORT type = PICTYPE_NONE;
+    OLE_HANDLE handle = 0;
+    if (FAILED(picture->get_Type(&type)) || FAILED(picture->get_Handle(&handle))) return false;
+    if (type == PICTYPE_BITMAP)
+        return PaintPicture(static_cast<HBITMAP>(LongToHandle(static_cast<LONG>(handle))), d);
+    if (type == PICTYPE_ICON)
+        return PaintPicture(static_cast<HICON>(LongToHandle(static_cast<LONG>(handle))), d);
+    if (type != PICTYPE_METAFILE && type != PICTYPE_ENHMETAFILE) return false;
+    OLE_XSIZE_HIMETRIC hmW = 0;
+    OLE_YSIZE_HIMETRIC hmH = 0;
+    if (FAILED(picture->get_Width(&hmW)) || FAILED(picture->get_Height(&hmH))) return false;
+    const int dw = d.width < 0 ? MulDiv(hmW, GetDeviceCaps(dc_, LOGPIXELSX), 2540)
+                               : scale_.ToPixelX(d.width);
+    const int dh = d.height < 0 ? MulDiv(hmH, GetDeviceCaps(dc_, LOGPIXELSY), 2540)
+                                : scale_.ToPixelY(d.height);
+    return SUCCEEDED(picture->Render(dc_, Px(d.x), Py(d.y), dw, dh, 0, hmH, hmW, -hmH, nullptr));
+}
+
+bool Surface::SetPicture(HBITMAP picture) {
+    if (!picture) {
+        picture_.reset();
+    } else {
+        void* bits = nullptr;
+        SIZE s{};
+        Bitmap copy = CopyToDib(picture, &bits, &s);
+        if (!copy) return false;
+        picture_ = std::move(copy);
+    }
+    Cls();
+    return true;
+}
+
+void Surface::Refresh() {
+    if (!hwnd_ || !dc_) return;
+    WindowDC target(hwnd_);
+    if (!target) return;
+    BitBlt(target.get(), 0, 0, width_, height_, dc_, 0, 0, SRCCOPY);
+    ValidateRect(hwnd_, nullptr);
+}
+
+void Surface::HandlePaint() {
+    if (!hwnd_) return;
+    PAINTSTRUCT ps{};
+    HDC target = BeginPaint(hwnd_, &ps);
+    if (target && dc_) BitBlt(target, 0, 0, width_, height_, dc_, 0, 0, SRCCOPY);
+    EndPaint(hwnd_, &ps);
+}
+
+void Surface::DrawTo(HDC target, const RECT& b) const {
+    if (!target || !dc_ || width_ <= 0 || height_ <= 0) return;
+    const int w = b.right - b.left, h = b.bottom - b.top;
+    if (w == width_ && h == height_) {
+        BitBlt(target, b.left, b.top, w, h, dc_, 0, 0, SRCCOPY);
+        return;
+    }
+    const int oldMode = SetStretchBltMode(target, COLORONCOLOR);
+    StretchBlt(target, b.left, b.top, w, h, dc_, 0, 0, width_, height_, SRCCOPY);
+    SetStretchBltMode(target, oldMode);
+}
+
+bool Surface::SetBackStyle(int style) {
+    if (style != 0 && style != 1) return false;
+    backStyle_ = static_cast<BackStyle>(style);
+    UpdateRegion();
+    return true;
+}
+
+bool Surface::SetMaskColour(OleColour c) {
+    if (!IsValidOleColour(c)) return false;
+    mask_ = c;
+    UpdateRegion();
+    return true;
+}
+
+bool Surface::SetMaskPicture(HBITMAP picture) {
+    if (!picture) {
+        maskPicture_.reset();
+    } else {
+        void* bits = nullptr;
+        SIZE s{};
+        Bitmap copy = CopyToDib(picture, &bits, &s);
+        if (!copy) return false;
+        maskPicture_ = std::move(copy);
+    }
+    UpdateRegion();
+    return true;
+}
+
+bool Surface::SetMaskPictureFromImage() {
+    if (!dc_ || width_ <= 0 || height_ <= 0) return SetMaskPicture(nullptr);
+    void* bits = nullptr;
+    Bitmap copy(CreateDib32(width_, height_, &bits));
+    if (!copy) return false;
+    {
+        MemoryDC to;
+        SelectScope sel(to.get(), copy.get());
+        if (!BitBlt(to.get(), 0, 0, width_, height_, dc_, 0, 0, SRCCOPY)) return false;
+    }
+    maskPicture_ = std::move(copy);
+    UpdateRegion();
+    return true;
+}
+
+void Surface::UpdateRegion() {
+    try {
+        BuildRegion();
+    } catch (...) {
+        // Out of memory: the window keeps its previous shape.
+    }
+}
+
+void Surface::BuildRegion() {
+    if (!hwnd_) return;
+    if (backStyle_ == BackStyle::Opaque) {
+        if (regionSet_) SetWindowRgn(hwnd_, nullptr, TRUE);
+        regionSet_ = false;
+        return;
+    }
+    // Runs of pixels that differ from the mask colour, row by row.
+    std::vector<RECT> rects;
+    if (maskPicture_) {
+        DIBSECTION ds{};
+        if (GetObjectW(maskPicture_.get(), sizeof(ds), &ds) == sizeof(ds) && ds.dsBm.bmBits &&
+            ds.dsBm.bmBitsPixel == 32) {
+            GdiFlush();
+            const int w = ds.dsBm.bmWidth, h = std::abs(ds.dsBm.bmHeight);
+            const auto* px = static_cast<const std::uint32_t*>(ds.dsBm.bmBits);
+            const COLORREF m = ResolveColour(mask_);
+            const std::uint32_t key = (GetRValue(m) << 16) | (GetGValue(m) << 8) | GetBValue(m);
+            for (int y = 0; y < h; ++y) {
+                const std::uint32_t* row = px + static_cast<size_t>(y) * w;
+                for (int x = 0; x < w;) {
+                    if ((row[x] & 0xFFFFFF) == key) {
+                        ++x;
+                        continue;
+                    }
+                    const int start = x;
+                    while (x < w && (row[x] & 0xFFFFFF) != key) ++x;
+                    rects.push_back({start, y, x, y + 1});
+                }
+            }
+        }
+    }
+    std::vector<std::uint8_t> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+    rd->rdh.dwSize = sizeof(RGNDATAHEADER);
+    rd->rdh.iType = RDH_RECTANGLES;
+    rd->rdh.nCount = static_cast<DWORD>(rects.size());
+    rd->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+    rd->rdh.rcBound = {0, 0, std::max(width_, 1), std::max(height_, 1)};
+    if (!rects.empty()) std::memcpy(rd->Buffer, rects.data(), rects.size() * sizeof(RECT));
+    HRGN rgn = rects.empty() ? CreateRectRgn(0, 0, 0, 0)
+                             : ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
+    if (!rgn) return;
+    if (SetWindowRgn(hwnd_, rgn, TRUE))
+        regionSet_ = true;  // the window owns the region now
+    else
+        DeleteObject(rgn);
+}
+
+}  // namespace rt::control

@@ -1,0 +1,165 @@
+// The drawing surface of a control window.
+//
+// Image: a persistent 32-bit image (the "auto-redraw" surface) selected into
+//   a memory DC. hDC() stays the same for the surface's whole life; drawing
+//   goes into the image and reaches the window with Refresh() or on WM_PAINT
+//   (HandlePaint). Resize() keeps the drawing at the top left and fills new
+//   area with the back colour. Usable without a window (hidden controls, tests).
+// Scale: twips (default) or pixels; ScaleWidth/ScaleHeight are the client
+//   size in that scale; twips per pixel come from the screen (15 at 96 DPI).
+//   Coordinates given in units go to pixels by rounding (scale.h).
+// Colours: OLE colours; system colours are translated when drawing. A setter
+//   refuses (returns false, keeps the old value) a value that names no colour.
+//   Setting the back colour clears the surface (Cls).
+// Font: FontDesc (fontdesc.h) made into a GDI font selected into hDC().
+//   FontTransparent false paints text cells in the back colour.
+// Drawing: Cls (back colour, then the background picture at 0,0; CurrentX/Y
+//   to 0), Line (end point not painted), Box, FilledBox (both corners
+//   included), Print at CurrentX/CurrentY, TextWidth/TextHeight (lines split
+//   at CR, LF, CRLF: widest line, line count x line height), PaintPicture
+//   with stretch and an optional mask colour (its pixels are left unpainted).
+//   Line, Box and FilledBox leave CurrentX/CurrentY at the second point.
+// Back style: Opaque (1) or Transparent (0). Transparent gives the window a
+//   region made of the mask picture's pixels that differ from the mask colour
+//   (nothing outside the mask picture); rebuilt when the back style, mask
+//   colour, mask picture or size change. Opaque removes the region.
+// GDI: every object is owned here or by the drawing call that creates it.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+#include <ocidl.h>
+
+#include <optional>
+#include <string_view>
+
+#include "runtime/control/colour.h"
+#include "runtime/control/fontdesc.h"
+#include "runtime/control/gdi.h"
+#include "runtime/control/scale.h"
+
+namespace rt::control {
+
+enum class BackStyle : int { Transparent = 0, Opaque = 1 };
+
+// Where and how PaintPicture draws. Destination in the surface's scale;
+// a negative width or height means the picture's own size (no stretch).
+// Source in the picture's pixels; a negative size means up to its edge.
+struct PictureDraw {
+    double x = 0, y = 0;
+    double width = -1, height = -1;
+    int srcX = 0, srcY = 0, srcWidth = -1, srcHeight = -1;
+    std::optional<OleColour> maskColour;  // pixels of this colour stay unpainted
+};
+
+class Surface {
+public:
+    Surface();
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    // Window. Attach sizes the image to the client area; Detach removes the
+    // region it set. The surface never destroys the window.
+    void Attach(HWND hwnd);
+    void Detach();
+    HWND hwnd() const { return hwnd_; }
+
+    // Persistent image.
+    HDC hDC() const { return dc_; }
+    HBITMAP image() const { return image_.get(); }
+    int widthPixels() const { return width_; }
+    int heightPixels() const { return height_; }
+    void Resize(int widthPx, int heightPx);
+    void ResizeToClient();                  // Resize to the window's client area
+    COLORREF PixelAt(int x, int y) const;   // CLR_INVALID outside the image
+
+    // Scale.
+    ScaleMode scaleMode() const { return scale_.mode; }
+    bool SetScaleMode(int mode);            // 1 twips, 3 pixels; false otherwise
+    const Scale& scale() const { return scale_; }
+    double ScaleWidth() const { return scale_.ToUnitsX(width_); }
+    double ScaleHeight() const { return scale_.ToUnitsY(height_); }
+
+    // Colours.
+    OleColour backColour() const { return back_; }
+    OleColour foreColour() const { return fore_; }
+    bool SetBackColour(OleColour c);
+    bool SetForeColour(OleColour c);
+
+    // Font.
+    const FontDesc& font() const { return font_; }
+    bool SetFont(const FontDesc& f);        // false when no GDI font can be made
+    HFONT hfont() const { return hfont_.get(); }
+    bool fontTransparent() const { return fontTransparent_; }
+    void SetFontTransparent(bool on) { fontTransparent_ = on; }
+
+    // Drawing; colours default to the fore colour.
+    void Cls();
+    void Line(double x1, double y1, double x2, double y2, std::optional<OleColour> c = {});
+    void Box(double x1, double y1, double x2, double y2, std::optional<OleColour> c = {});
+    void FilledBox(double x1, double y1, double x2, double y2, std::optional<OleColour> c = {});
+    double currentX() const { return currentX_; }
+    double currentY() const { return currentY_; }
+    void SetCurrentX(double x) { currentX_ = x; }
+    void SetCurrentY(double y) { currentY_ = y; }
+    // Draws text at CurrentX/CurrentY. With newLine, CurrentX becomes 0 and
+    // CurrentY moves below the text; without, CurrentX moves past its last line.
+    void Print(std::wstring_view text, bool newLine = true);
+    double TextWidth(std::wstring_view text) const;
+    double TextHeight(std::wstring_view text) const;
+    int LineHeightPixels() const;           // height of one line of "A"
+    bool PaintPicture(HBITMAP picture, const PictureDraw& d);
+    bool PaintPicture(HICON icon, const PictureDraw& d);  // mask colour ignored
+    // A picture object: bitmaps and icons as above, metafiles through Render
+    // (mask colour ignored; natural size from the picture's HIMETRIC size).
+    bool PaintPicture(IPicture* picture, const PictureDraw& d);
+
+    // Background picture (a copy is kept; null removes it).
+    bool SetPicture(HBITMAP picture);
+    HBITMAP picture() const { return picture_.get(); }
+
+    // Presentation.
+    void Refresh();                         // image to the window now
+    void HandlePaint();                     // WM_PAINT: BeginPaint, image, EndPaint
+    void DrawTo(HDC dc, const RECT& bounds) const;  // image stretched into bounds
+
+    // Back style and transparency.
+    BackStyle backStyle() const { return backStyle_; }
+    bool SetBackStyle(int style);           // 0 or 1; false otherwise
+    OleColour maskColour() const { return mask_; }
+    bool SetMaskColour(OleColour c);
+    bool SetMaskPicture(HBITMAP picture);   // copied; null removes it
+    bool SetMaskPictureFromImage();         // the current image becomes the mask picture
+    HBITMAP maskPicture() const { return maskPicture_.get(); }
+
+private:
+    void FillImage(const PixelRect& r, COLORREF c);
+    void UpdateRegion();
+    void BuildRegion();
+    int Px(double units) const { return scale_.ToPixelX(units); }
+    int Py(double units) const { return scale_.ToPixelY(units); }
+    COLORREF Resolve(std::optional<OleColour> c) const;
+
+    HWND hwnd_ = nullptr;
+    HDC dc_ = nullptr;
+    HGDIOBJ originalBitmap_ = nullptr;
+    HGDIOBJ originalFont_ = nullptr;
+    Bitmap image_;
+    void* bits_ = nullptr;
+    int width_ = 0, height_ = 0;
+    Scale scale_;
+    OleColour back_ = 0x8000000F;  // button face
+    OleColour fore_ = 0x80000012;  // button text
+    FontDesc font_;
+    Font hfont_;
+    bool fontTransparent_ = true;
+    double currentX_ = 0, currentY_ = 0;
+    Bitmap picture_;
+    BackStyle backStyle_ = BackStyle::Opaque;
+    OleColour mask_ = 0x00C0C0C0;
+    Bitmap maskPicture_;
+    bool regionSet_ = false;
+};
+
+}  // namespace rt::control

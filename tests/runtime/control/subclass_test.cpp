@@ -1,0 +1,184 @@
+// Subclassing foreign windows: order of the calls, before/after phases,
+// several subclasses on one window removed in either order, removal at
+// WM_NCDESTROY and from inside a handler, failures that swallow nothing.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/control/subclass.h"
+
+using namespace rt::control;
+
+namespace {
+
+constexpr UINT kPing = WM_APP + 1;
+constexpr UINT kOther = WM_APP + 2;
+
+std::vector<std::string> g_log;
+
+LRESULT CALLBACK FormProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == kPing || m == kOther) {
+        g_log.push_back("form " + std::to_string(w));
+        return 100 + static_cast<LRESULT>(w);
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+class SubclassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = FormProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"SubclassTestForm";
+        RegisterClassW(&wc);
+        form_ = CreateWindowW(L"SubclassTestForm", L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+        ASSERT_NE(form_, nullptr);
+        g_log.clear();
+    }
+    void TearDown() override {
+        if (IsWindow(form_)) DestroyWindow(form_);
+    }
+    LRESULT Ping(WPARAM w = 1, UINT msg = kPing) { return SendMessageW(form_, msg, w, 0); }
+
+    // A handler that logs "<name> before|after <wParam>".
+    static WindowSubclass::Handler Logger(std::string name) {
+        return [name](SubclassCall& c) {
+            g_log.push_back(name + (c.before ? " before " : " after ") + std::to_string(c.wParam));
+        };
+    }
+
+    HWND form_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SubclassTest, WatchedMessagesCallTheHandlerAroundThePreviousProcedure) {
+    WindowSubclass sub;
+    ASSERT_TRUE(sub.Attach(form_, Logger("a")));
+    EXPECT_EQ(sub.window(), form_);
+    sub.Watch(kPing, Phase::Both);
+    sub.Watch(kPing, Phase::Before);  // twice: still one call
+    EXPECT_EQ(Ping(), 101);
+    Ping(2, kOther);  // not watched
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a before 1", "form 1", "a after 1", "form 2"}));
+
+    g_log.clear();
+    sub.Unwatch(kPing, Phase::Before);
+    sub.Watch(kAllMessages, Phase::After);
+    Ping(3, kOther);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"form 3", "a after 3"}));
+}
+
+TEST_F(SubclassTest, BeforeCallsMayChangeOrHandleTheMessage) {
+    WindowSubclass sub;
+    sub.Attach(form_, [](SubclassCall& c) {
+        if (!c.before) {
+            c.result += 1000;
+            return;
+        }
+        if (c.wParam == 5) {
+            c.handled = true;
+            c.result = 55;
+        } else {
+            c.wParam *= 10;
+        }
+    });
+    sub.Watch(kPing, Phase::Both);
+    EXPECT_EQ(Ping(2), 1120);  // the previous procedure saw 20
+    EXPECT_EQ(Ping(5), 55);    // handled: neither the form nor the after call
+    EXPECT_EQ(g_log, (std::vector<std::string>{"form 20"}));
+}
+
+TEST_F(SubclassTest, TwoSubclassesOnOneWindowComeOffInEitherOrder) {
+    for (bool firstOffFirst : {true, false}) {
+        g_log.clear();
+        auto a = std::make_unique<WindowSubclass>();
+        auto b = std::make_unique<WindowSubclass>();
+        ASSERT_TRUE(a->Attach(form_, Logger("a")));
+        ASSERT_TRUE(b->Attach(form_, Logger("b")));
+        a->Watch(kPing, Phase::Before);
+        b->Watch(kPing, Phase::Before);
+        Ping(1);
+        EXPECT_EQ(g_log, (std::vector<std::string>{"b before 1", "a before 1", "form 1"}));
+
+        g_log.clear();
+        (firstOffFirst ? a : b).reset();
+        Ping(2);
+        const char* left = firstOffFirst ? "b before 2" : "a before 2";
+        EXPECT_EQ(g_log, (std::vector<std::string>{left, "form 2"}));
+
+        g_log.clear();
+        (firstOffFirst ? b : a).reset();
+        EXPECT_EQ(Ping(3), 103);
+        EXPECT_EQ(g_log, (std::vector<std::string>{"form 3"}));
+    }
+    EXPECT_EQ(GetWindowLongPtrW(form_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(FormProc));
+}
+
+TEST_F(SubclassTest, DestroyingTheWindowRemovesTheSubclass) {
+    WindowSubclass a, b;
+    a.Attach(form_, Logger("a"));
+    b.Attach(form_, Logger("b"));
+    a.Watch(WM_NCDESTROY, Phase::After);
+    DestroyWindow(form_);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a after 0"}));
+    EXPECT_FALSE(a.attached());
+    EXPECT_FALSE(b.attached());
+    EXPECT_EQ(a.window(), nullptr);
+    a.Detach();  // nothing left to do; b goes with its destructor
+}
+
+TEST_F(SubclassTest, AHandlerMayRemoveOrDestroyItsOwnSubclass) {
+    WindowSubclass keep;
+    keep.Attach(form_, Logger("keep"));
+    keep.Watch(kPing, Phase::Before);
+
+    WindowSubclass self;
+    self.Attach(form_, [&](SubclassCall& c) {
+        g_log.push_back("self");
+        self.Detach();
+    });
+    self.Watch(kPing, Phase::Both);
+
+    auto* owned = new WindowSubclass;
+    owned->Attach(form_, [&](SubclassCall&) {
+        g_log.push_back("owned");
+        delete owned;
+    });
+    owned->Watch(kPing, Phase::Before);
+
+    EXPECT_EQ(Ping(1), 101);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"owned", "self", "keep before 1", "form 1"}));
+    g_log.clear();
+    Ping(2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"keep before 2", "form 2"}));
+}
+
+TEST_F(SubclassTest, AFailingHandlerSwallowsNoMessage) {
+    WindowSubclass sub;
+    sub.Attach(form_, [](SubclassCall& c) {
+        c.handled = true;
+        throw std::runtime_error("failed");
+    });
+    sub.Watch(kPing, Phase::Both);
+    EXPECT_EQ(Ping(7), 107);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"form 7"}));
+}
+
+TEST_F(SubclassTest, WindowsThatCannotBeSubclassedAreRefused) {
+    WindowSubclass sub;
+    EXPECT_FALSE(sub.Attach(nullptr, Logger("x")));
+    HWND gone = CreateWindowW(L"SubclassTestForm", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    DestroyWindow(gone);
+    EXPECT_FALSE(sub.Attach(gone, Logger("x")));
+    EXPECT_FALSE(sub.attached());
+    sub.Watch(kPing, Phase::Both);  // no effect, no failure
+    EXPECT_EQ(Ping(1), 101);
+}

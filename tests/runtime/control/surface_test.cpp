@@ -1,0 +1,366 @@
+// The drawing surface: pixels of the persistent image and of the window,
+// scale, colours, text placement, pictures, transparency regions and GDI
+// handle use over many repaints.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <olectl.h>
+
+#include "runtime/control/properties.h"
+#include "runtime/control/surface.h"
+
+using namespace rt::control;
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+constexpr OleColour kWhiteOle = 0xFFFFFF, kBlackOle = 0, kRedOle = 0x0000FF;
+
+LRESULT CALLBACK TestProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_PAINT) {
+        if (auto* s = reinterpret_cast<Surface*>(GetWindowLongPtrW(h, GWLP_USERDATA))) {
+            s->HandlePaint();
+            return 0;
+        }
+    }
+    if (m == WM_ERASEBKGND) return 1;
+    return DefWindowProcW(h, m, w, l);
+}
+
+// A 40 x 30 pixel top-level window with a surface attached, white on black.
+class SurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = TestProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"SurfaceTestWindow";
+        RegisterClassW(&wc);
+        RECT r{0, 0, 40, 30};
+        AdjustWindowRect(&r, WS_POPUP, FALSE);
+        hwnd_ = CreateWindowW(L"SurfaceTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0,
+                              r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+        ASSERT_NE(hwnd_, nullptr);
+        surface_ = std::make_unique<Surface>();
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(surface_.get()));
+        surface_->Attach(hwnd_);
+        surface_->SetScaleMode(3);
+        surface_->SetForeColour(kBlackOle);
+        surface_->SetBackColour(kWhiteOle);
+    }
+    void TearDown() override {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        surface_.reset();
+        DestroyWindow(hwnd_);
+    }
+    COLORREF At(int x, int y) { return surface_->PixelAt(x, y); }
+
+    HWND hwnd_ = nullptr;
+    std::unique_ptr<Surface> surface_;
+};
+
+// A w x h bitmap with the given pixel colours, row by row.
+HBITMAP MakeBitmap(int w, int h, std::initializer_list<COLORREF> colours) {
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDib32(w, h, &bits);
+    auto* p = static_cast<std::uint32_t*>(bits);
+    for (COLORREF c : colours) *p++ = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    return bmp;
+}
+
+// Live GDI objects of the process. Wine's GetGuiResources counts nothing;
+// there a handle with a zero high word names any generation of its slot,
+// so probing every slot counts the live objects.
+DWORD GdiObjectCount() {
+    if (const DWORD n = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return n;
+    DWORD n = 0;
+    for (UINT_PTR h = 1; h < 0x10000; ++h) n += GetObjectType(reinterpret_cast<HGDIOBJ>(h)) != 0;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(SurfaceTest, ImageFollowsTheClientAreaInTwipsOrPixels) {
+    EXPECT_EQ(surface_->widthPixels(), 40);
+    EXPECT_EQ(surface_->heightPixels(), 30);
+    EXPECT_EQ(surface_->ScaleWidth(), 40);
+    ASSERT_TRUE(surface_->SetScaleMode(1));
+    EXPECT_EQ(surface_->scale().twipsPerPixelX, 15);  // 96 DPI
+    EXPECT_EQ(surface_->ScaleWidth(), 600);
+    EXPECT_EQ(surface_->ScaleHeight(), 450);
+    EXPECT_FALSE(surface_->SetScaleMode(0));
+    EXPECT_FALSE(surface_->SetScaleMode(2));
+    EXPECT_EQ(surface_->scaleMode(), ScaleMode::Twips);
+    // A twips line from (0, 150) to (150, 150) is pixels 0..9 of row 10.
+    surface_->Line(0, 150, 150, 150);
+    EXPECT_EQ(At(0, 10), kBlack);
+    EXPECT_EQ(At(9, 10), kBlack);
+    EXPECT_EQ(At(10, 10), kWhite);
+    EXPECT_EQ(surface_->currentX(), 150);
+}
+
+TEST_F(SurfaceTest, LinesLeaveTheirEndPointAndBoxesIncludeBothCorners) {
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+    };
+    surface_->Line(0, 2, 10, 2);           // row 2, columns 0..9
+    surface_->Line(30, 10, 30, 0);         // column 30, rows 10..1 (upward)
+    surface_->Box(2, 5, 8, 9);             // outline
+    surface_->FilledBox(20, 25, 14, 20);   // corners in reverse order
+    const Probe probes[] = {
+        {0, 2, kBlack},  {9, 2, kBlack},  {10, 2, kWhite},               // line
+        {30, 10, kBlack}, {30, 1, kBlack}, {30, 0, kWhite},              // upward line
+        {2, 5, kBlack},  {8, 5, kBlack},  {2, 9, kBlack}, {8, 9, kBlack},  // box corners
+        {5, 7, kWhite},  {9, 9, kWhite},  {8, 10, kWhite},               // inside, outside
+        {14, 20, kBlack}, {20, 25, kBlack}, {17, 22, kBlack},            // filled box
+        {21, 25, kWhite}, {14, 26, kWhite}, {13, 20, kWhite},
+    };
+    for (const auto& p : probes) EXPECT_EQ(At(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+TEST_F(SurfaceTest, ColoursTranslateSystemColoursAndRefuseNonColours) {
+    surface_->FilledBox(0, 0, 3, 3, 0x80000012);  // button text
+    EXPECT_EQ(At(1, 1), GetSysColor(COLOR_BTNTEXT));
+    ASSERT_TRUE(surface_->SetBackColour(0x8000000F));  // clears to button face
+    EXPECT_EQ(At(1, 1), GetSysColor(COLOR_BTNFACE));
+    EXPECT_FALSE(surface_->SetBackColour(0x8000FFFF));
+    EXPECT_FALSE(surface_->SetForeColour(0x01000000));
+    EXPECT_EQ(surface_->backColour(), 0x8000000Fu);
+    EXPECT_EQ(surface_->foreColour(), kBlackOle);
+}
+
+TEST_F(SurfaceTest, PrintWritesAtTheCurrentPositionAndAdvances) {
+    const double h = surface_->TextHeight(L"W");
+    ASSERT_GT(h, 0);
+    surface_->SetCurrentX(20);
+    surface_->SetCurrentY(5);
+    surface_->Print(L"WW", false);
+    EXPECT_EQ(surface_->currentX(), 20 + surface_->TextWidth(L"WW"));
+    EXPECT_EQ(surface_->currentY(), 5);
+    // Ink lies right of x 20 in the text's rows; nothing left of it.
+    bool inkRight = false, inkLeft = false;
+    for (int y = 5; y < 5 + h; ++y) {
+        for (int x = 0; x < 20; ++x) inkLeft |= At(x, y) != kWhite;
+        for (int x = 20; x < 40; ++x) inkRight |= At(x, y) != kWhite;
+    }
+    EXPECT_TRUE(inkRight);
+    EXPECT_FALSE(inkLeft);
+    surface_->Print(L"", true);
+    EXPECT_EQ(surface_->currentX(), 0);
+    EXPECT_EQ(surface_->currentY(), 5 + h);
+    surface_->Print(L"a\r\nb\nc");
+    EXPECT_EQ(surface_->currentY(), 5 + 4 * h);
+}
+
+TEST_F(SurfaceTest, TextSizesCountLinesAndTheWidestLine) {
+    const double one = surface_->TextHeight(L"x");
+    struct Case {
+        const wchar_t* text;
+        int lines;
+    };
+    const Case cases[] = {{L"", 1}, {L"ab", 1}, {L"a\r\nb", 2}, {L"a\rb\nc", 3}, {L"a\r\n", 2}};
+    for (const auto& c : cases) EXPECT_EQ(surface_->TextHeight(c.text), c.lines * one) << c.lines;
+    EXPECT_EQ(surface_->TextWidth(L"ab\r\nabcd\nx"), surface_->TextWidth(L"abcd"));
+    EXPECT_GT(surface_->TextWidth(L"abcd"), surface_->TextWidth(L"ab"));
+    surface_->SetScaleMode(1);
+    EXPECT_EQ(surface_->TextHeight(L"x"), one * 15);
+}
+
+TEST_F(SurfaceTest, OpaqueTextPaintsItsCellsInTheBackColour) {
+    surface_->FilledBox(0, 0, 39, 29, kRedOle);
+    surface_->SetCurrentX(0);
+    surface_->SetCurrentY(0);
+    surface_->Print(L"   ");  // transparent by default: red stays
+    EXPECT_EQ(At(1, 2), kRed);
+    surface_->SetFontTransparent(false);
+    surface_->SetCurrentY(0);
+    surface_->Print(L"   ");
+    EXPECT_EQ(At(1, 2), kWhite);
+}
+
+TEST_F(SurfaceTest, PicturesStretchAndLeaveTheMaskColourUnpainted) {
+    HBITMAP bmp = MakeBitmap(2, 2, {kRed, RGB(0, 255, 0), RGB(0, 0, 255), kBlack});
+    PictureDraw d;
+    d.x = 10;
+    d.y = 10;
+    d.width = 20;
+    d.height = 10;
+    ASSERT_TRUE(surface_->PaintPicture(bmp, d));
+    EXPECT_EQ(At(12, 11), kRed);
+    EXPECT_EQ(At(28, 11), RGB(0, 255, 0));
+    EXPECT_EQ(At(12, 18), RGB(0, 0, 255));
+    EXPECT_EQ(At(28, 18), kBlack);
+    EXPECT_EQ(At(9, 10), kWhite);
+    EXPECT_EQ(At(30, 20), kWhite);
+
+    surface_->Cls();
+    d.maskColour = 0x0000FF;  // red
+    ASSERT_TRUE(surface_->PaintPicture(bmp, d));
+    EXPECT_EQ(At(12, 11), kWhite);
+    EXPECT_EQ(At(28, 18), kBlack);
+
+    // Natural size with a source part: the bottom-right pixel only.
+    surface_->Cls();
+    PictureDraw part;
+    part.srcX = 1;
+    part.srcY = 1;
+    ASSERT_TRUE(surface_->PaintPicture(bmp, part));
+    EXPECT_EQ(At(0, 0), kBlack);
+    EXPECT_EQ(At(1, 0), kWhite);
+    DeleteObject(bmp);
+}
+
+TEST_F(SurfaceTest, PictureObjectsPaintLikeTheirBitmaps) {
+    // A 2 x 1 BMP file (red, blue) loaded as a picture object.
+    HBITMAP bmp = MakeBitmap(2, 1, {kRed, RGB(0, 0, 255)});
+    IPicture* pic = nullptr;
+    PICTDESC pd{};
+    pd.cbSizeofstruct = sizeof(pd);
+    pd.picType = PICTYPE_BITMAP;
+    pd.bmp.hbitmap = bmp;
+    ASSERT_EQ(OleCreatePictureIndirect(&pd, IID_IPicture, TRUE, reinterpret_cast<void**>(&pic)), S_OK);
+    const PictureBytes bytes = BytesOfPicture(pic);
+    pic->Release();  // owns bmp
+    IPicture* loaded = PictureFromBytes(bytes);
+    ASSERT_NE(loaded, nullptr);
+    PictureDraw d;
+    d.x = 4;
+    d.y = 4;
+    d.width = 8;
+    d.height = 4;
+    ASSERT_TRUE(surface_->PaintPicture(loaded, d));
+    EXPECT_EQ(At(5, 5), kRed);
+    EXPECT_EQ(At(10, 6), RGB(0, 0, 255));
+    EXPECT_EQ(At(12, 5), kWhite);
+    d.maskColour = kRedOle;
+    surface_->Cls();
+    ASSERT_TRUE(surface_->PaintPicture(loaded, d));
+    EXPECT_EQ(At(5, 5), kWhite);
+    EXPECT_EQ(At(10, 6), RGB(0, 0, 255));
+    loaded->Release();
+    EXPECT_FALSE(surface_->PaintPicture(static_cast<IPicture*>(nullptr), d));
+}
+
+TEST_F(SurfaceTest, BackgroundPictureIsRestoredByCls) {
+    HBITMAP bmp = MakeBitmap(2, 1, {kRed, kBlack});
+    ASSERT_TRUE(surface_->SetPicture(bmp));
+    DeleteObject(bmp);  // the surface keeps its own copy
+    surface_->FilledBox(0, 0, 39, 29, 0x00FF00);
+    surface_->Cls();
+    EXPECT_EQ(At(0, 0), kRed);
+    EXPECT_EQ(At(1, 0), kBlack);
+    EXPECT_EQ(At(5, 5), kWhite);
+    ASSERT_TRUE(surface_->SetPicture(nullptr));
+    EXPECT_EQ(At(0, 0), kWhite);
+}
+
+TEST_F(SurfaceTest, ResizeKeepsTheDrawingAndFillsNewAreaWithTheBackColour) {
+    surface_->FilledBox(0, 0, 39, 29, kBlackOle);
+    const HDC dc = surface_->hDC();
+    surface_->Resize(60, 50);
+    EXPECT_EQ(surface_->hDC(), dc);  // callers may keep the hDC
+    SetPixel(dc, 50, 40, kRed);      // plain GDI on hDC draws into the image
+    EXPECT_EQ(At(50, 40), kRed);
+    EXPECT_EQ(At(39, 29), kBlack);
+    EXPECT_EQ(At(40, 29), kWhite);
+    EXPECT_EQ(At(59, 49), kWhite);
+    surface_->Resize(10, 10);
+    EXPECT_EQ(At(9, 9), kBlack);
+    EXPECT_EQ(At(10, 9), CLR_INVALID);
+}
+
+TEST_F(SurfaceTest, RefreshAndPaintShowTheImageInTheWindow) {
+    surface_->FilledBox(0, 0, 9, 9, kRedOle);
+    surface_->Refresh();
+    HDC dc = GetDC(hwnd_);
+    EXPECT_EQ(GetPixel(dc, 5, 5), kRed);
+    EXPECT_EQ(GetPixel(dc, 15, 5), kWhite);
+    surface_->FilledBox(0, 0, 9, 9, kBlackOle);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    UpdateWindow(hwnd_);
+    EXPECT_EQ(GetPixel(dc, 5, 5), kBlack);
+    ReleaseDC(hwnd_, dc);
+}
+
+TEST_F(SurfaceTest, DrawToGivesTheSamePixelsInAnotherDC) {
+    surface_->FilledBox(3, 4, 12, 20, kRedOle);
+    surface_->Line(0, 25, 39, 25);
+    void* bits = nullptr;
+    HBITMAP target = CreateDib32(40, 30, &bits);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    surface_->DrawTo(dc, RECT{0, 0, 40, 30});
+    GdiFlush();
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    int differ = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const std::uint32_t p = px[y * 40 + x];
+            differ += RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) != At(x, y);
+        }
+    EXPECT_EQ(differ, 0);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(target);
+}
+
+TEST_F(SurfaceTest, TransparentBackStyleCutsTheWindowToTheMaskPicture) {
+    surface_->FilledBox(5, 5, 14, 14, kBlackOle);
+    ASSERT_TRUE(surface_->SetMaskColour(kWhiteOle));
+    ASSERT_TRUE(surface_->SetMaskPictureFromImage());
+    ASSERT_TRUE(surface_->SetBackStyle(0));
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetWindowRgn(hwnd_, rgn) == ERROR, false);
+    struct Probe {
+        int x, y;
+        bool inside;
+    };
+    const Probe probes[] = {{5, 5, true}, {14, 14, true}, {9, 9, true},
+                            {4, 5, false}, {15, 14, false}, {30, 20, false}};
+    for (const auto& p : probes) EXPECT_EQ(PtInRegion(rgn, p.x, p.y) != FALSE, p.inside) << p.x << "," << p.y;
+
+    // Another mask colour: the black square is the see-through part now.
+    ASSERT_TRUE(surface_->SetMaskColour(kBlackOle));
+    GetWindowRgn(hwnd_, rgn);
+    EXPECT_FALSE(PtInRegion(rgn, 9, 9));
+    EXPECT_TRUE(PtInRegion(rgn, 30, 20));
+
+    ASSERT_TRUE(surface_->SetBackStyle(1));
+    EXPECT_EQ(GetWindowRgn(hwnd_, rgn), ERROR);  // no region: the whole window
+    EXPECT_FALSE(surface_->SetBackStyle(2));
+    DeleteObject(rgn);
+}
+
+TEST_F(SurfaceTest, ThousandRepaintsLeaveTheGdiHandleCountUnchanged) {
+    HBITMAP bmp = MakeBitmap(2, 2, {kRed, kBlack, kBlack, kRed});
+    HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+    auto pass = [&](int i) {
+        FontDesc f;
+        f.size = 8 + i % 3;
+        surface_->SetFont(f);
+        surface_->Cls();
+        surface_->Line(0, 0, 39, 29, 0x80000012);
+        surface_->Box(1, 1, 30, 20);
+        surface_->FilledBox(2, 2, 10, 10, kRedOle);
+        surface_->Print(L"Text\r\n文本");
+        PictureDraw d;
+        d.width = 8;
+        d.height = 8;
+        d.maskColour = kRedOle;
+        surface_->PaintPicture(bmp, d);
+        surface_->PaintPicture(icon, PictureDraw{});
+        surface_->SetMaskPictureFromImage();
+        surface_->SetBackStyle(i % 2);
+        surface_->Refresh();
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        UpdateWindow(hwnd_);
+    };
+    for (int i = 0; i < 10; ++i) pass(i);  // caches settle
+    const DWORD before = GdiObjectCount();
+    ASSERT_GT(before, 0u);
+    for (int i = 0; i < 1000; ++i) pass(i);
+    const DWORD after = GdiObjectCount();
+    EXPECT_LE(after, before);
+    DeleteObject(bmp);
+}
