@@ -1,5 +1,7 @@
 #include "runtime/forms/services.h"
 
+#include "runtime/forms/picture.h"
+
 #include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -87,6 +89,41 @@ public:
 Services* g_current = nullptr;
 
 }  // namespace
+
+IPicture* Services::LoadPicture(const std::wstring& path) { return LoadPictureFile(path); }
+
+HBITMAP Services::LoadAlphaPicture(const std::wstring& path, SIZE* size) { return LoadAlphaBitmap(path, size); }
+
+void Services::LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done) {
+    LoadPictureFromUrlAsync(url, std::move(done));
+}
+
+DirWalk::DirWalk(const std::wstring& pattern, unsigned attributes) : attributes_(attributes) {
+    find_ = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data_, FindExSearchNameMatch, nullptr, 0);
+}
+
+DirWalk::~DirWalk() {
+    if (find_ != INVALID_HANDLE_VALUE) FindClose(find_);
+}
+
+std::optional<std::wstring> DirWalk::Next() {
+    while (find_ != INVALID_HANDLE_VALUE) {
+        if (!first_ && !FindNextFileW(find_, &data_)) {
+            FindClose(find_);
+            find_ = INVALID_HANDLE_VALUE;
+            break;
+        }
+        first_ = false;
+        const DWORD a = data_.dwFileAttributes;
+        const std::wstring name = data_.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (a & FILE_ATTRIBUTE_SYSTEM) continue;
+        if ((a & FILE_ATTRIBUTE_HIDDEN) && !(attributes_ & kDirHidden)) continue;
+        if ((a & FILE_ATTRIBUTE_DIRECTORY) && !(attributes_ & kDirDirectory)) continue;
+        return name;
+    }
+    return std::nullopt;
+}
 
 Services& SystemServices() {
     static WindowsServices instance;

@@ -5,7 +5,11 @@
 #pragma once
 
 #include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace rt::forms {
@@ -42,6 +46,45 @@ public:
     virtual bool ExploreAndSelect(HWND owner, const std::wstring& path) = 0;
     // Local time now.
     virtual SYSTEMTIME Now() = 0;
+
+    // Pictures. The platform's loader (BMP, JPEG, GIF, ICO, WMF): a picture
+    // object the caller releases, or null when the file is missing or not a
+    // picture.
+    virtual IPicture* LoadPicture(const std::wstring& path);
+    // A PNG with its alpha channel as a 32-bit premultiplied DIB the caller
+    // deletes, or null.
+    virtual HBITMAP LoadAlphaPicture(const std::wstring& path, SIZE* size);
+    // Fetches a picture from an URL without blocking: `done` runs later on
+    // this thread, from its message loop, with the picture or null.
+    virtual void LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done);
+};
+
+// Attribute masks of a directory listing.
+enum DirAttributes : unsigned {
+    kDirNormal = 0,
+    kDirReadOnly = 1,
+    kDirHidden = 2,
+    kDirDirectory = 16,
+};
+
+// One walk over the entries that match a pattern ("C:\pics\*.jpg"), with its
+// own position, so walks may nest. Yields names without the folder: normal
+// and read-only files always, hidden entries with kDirHidden, folders with
+// kDirDirectory; system entries, "." and ".." never.
+class DirWalk {
+public:
+    DirWalk(const std::wstring& pattern, unsigned attributes = kDirNormal);
+    ~DirWalk();
+    DirWalk(const DirWalk&) = delete;
+    DirWalk& operator=(const DirWalk&) = delete;
+    // The next name, or nothing at the end.
+    std::optional<std::wstring> Next();
+
+private:
+    HANDLE find_ = INVALID_HANDLE_VALUE;
+    unsigned attributes_;
+    bool first_ = true;
+    WIN32_FIND_DATAW data_{};
 };
 
 // The services in force: the real ones unless a test installed others.

@@ -1,0 +1,359 @@
+// Forms: top-level windows built from a window definition, with intrinsic
+// controls as real windows (or light windowless objects), events bound to
+// handlers by control name and event name, Tab order, access keys, default
+// and cancel buttons, and the program's message loop.
+//
+// A window is a definition plus a class of handlers:
+//
+//   class Form3 : public rt::forms::Form {
+//   public:
+//       Form3() : Form(rt::forms::DefinitionFromResource(L"FORM3")) {
+//           On(L"Form", L"Load", [this](EventArgs& e) { ... });
+//           On(L"cmdProperties", L"Click", [this](EventArgs& e) { Tab(e.index); });
+//       }
+//   };
+//
+// Handlers get the control-array index first (EventArgs::index, -1 when the
+// control is not in an array) and the event's arguments, which they may
+// change (Cancel, KeyCode). Coordinates are in the container's unit.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/forms/definition.h"
+#include "runtime/forms/dispatch.h"
+#include "runtime/forms/units.h"
+
+namespace rt::forms {
+
+class Form;
+class Control;
+class ComControl;
+
+struct EventArgs {
+    int index = -1;
+    std::vector<Variant>& args;
+
+    Variant& operator[](size_t i) { return args.at(i); }
+    int Int(size_t i) const;
+    double Number(size_t i) const;
+    std::wstring Text(size_t i) const;
+};
+using Handler = std::function<void(EventArgs&)>;
+
+// Mouse button and shift masks as events carry them.
+enum MouseButtonMask { kLeftButton = 1, kRightButton = 2, kMiddleButton = 4 };
+enum ShiftMask { kShift = 1, kCtrl = 2, kAlt = 4 };
+
+// How a form is being unloaded (QueryUnload's second argument).
+enum UnloadMode { kFromControlMenu = 0, kFromCode = 1, kFromWindows = 2 };
+
+// An OLE colour with the high bit set is a system colour.
+COLORREF TranslateColour(std::uint32_t oleColour);
+
+// Twips per pixel of the screen (15 at 96 DPI), and the screen's size in twips.
+double TwipsPerPixelX();
+double TwipsPerPixelY();
+double ScreenWidthTwips();
+double ScreenHeightTwips();
+
+// Window definition sources: an RCDATA resource of `module` (the program when
+// null), or a file. Throw DefinitionError when the text is not a definition
+// and std::runtime_error when the resource or file cannot be read.
+Block DefinitionFromResource(const std::wstring& name, HMODULE module = nullptr);
+Block DefinitionFromFile(const std::wstring& path);
+
+// The log file beside the program that load problems go to.
+std::wstring LogFilePath();
+void SetLogFilePath(const std::wstring& path);  // tests
+void LogLine(const std::wstring& line);
+
+// The base of every control: intrinsic ones and COM controls.
+class Control {
+public:
+    Control(Form& form, Control* container, const Block& block);
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::wstring& Name() const { return name_; }
+    int Index() const { return index_; }
+    const std::wstring& ClassName() const { return className_; }
+    Form& GetForm() const { return form_; }
+    Control* Container() const { return container_; }  // null: the form
+
+    // The control's own window; null for windowless controls.
+    virtual HWND hWnd() const { return hwnd_; }
+    // The window its children live in (containers only).
+    virtual HWND ClientWindow() const { return nullptr; }
+    virtual bool IsContainer() const { return false; }
+    // The unit of coordinates inside this container.
+    virtual ScaleMode InnerScale() const;
+
+    // Position in the container's unit.
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    void SetLeft(double v);
+    void SetTop(double v);
+    void SetWidth(double v);
+    void SetHeight(double v);
+    void Move(double left, std::optional<double> top = {}, std::optional<double> width = {},
+              std::optional<double> height = {});
+    // In pixels relative to the container's client area.
+    RECT PixelRect() const { return rect_; }
+    virtual void SetPixelRect(const RECT& r);
+
+    bool Visible() const { return visible_; }
+    virtual void SetVisible(bool v);
+    bool Enabled() const { return enabled_; }
+    virtual void SetEnabled(bool v);
+    // Visible and enabled up to the form.
+    bool EffectivelyVisible() const;
+    bool EffectivelyEnabled() const;
+
+    std::wstring tag;
+    const std::wstring& ToolTipText() const { return toolTip_; }
+    void SetToolTipText(const std::wstring& text);
+    int tabIndex = 0;
+    bool tabStop = true;
+    // 0 brings the control to the front of its container, 1 sends it back.
+    void ZOrder(int position = 0);
+    virtual bool CanFocus() const { return hwnd_ != nullptr && tabStop; }
+    virtual void SetFocus();
+    // True when the keyboard focus is in this control.
+    virtual bool HasFocus() const;
+
+    // The control's access key (the letter after '&' in its caption, upper
+    // case), 0 if none.
+    virtual wchar_t AccessKey() const { return 0; }
+    virtual bool HandlesAccessKey(wchar_t upper) const { return upper && AccessKey() == upper; }
+    // Default and cancel buttons: Enter and Esc press them.
+    bool isDefault = false;
+    bool isCancel = false;
+    virtual bool Press(const MSG& key) { return false; }
+    // An access key with its message (COM controls: OnMnemonic).
+    virtual bool Mnemonic(const MSG& key) { return OnAccessKey(); }
+    // Keys for the focused control before the form's handling (COM
+    // controls: their in-place active object); true when it used the key.
+    virtual bool TranslateKey(MSG& key) { return false; }
+    // What its access key does; returns false when it does nothing.
+    virtual bool OnAccessKey() { return false; }
+
+    // Late-bound access to the control's properties and methods by name, for
+    // intrinsic and COM controls alike.
+    virtual std::optional<Variant> GetProperty(const std::wstring& name);
+    virtual bool SetProperty(const std::wstring& name, const Variant& value);
+
+    // Windowless controls paint into their container and take its mouse input.
+    virtual bool Windowless() const { return false; }
+    virtual void PaintWindowless(HDC dc) {}
+    // Mouse input routed to the control: msg is WM_xBUTTONDOWN/UP, WM_MOUSEMOVE,
+    // WM_xBUTTONDBLCLK; x, y in pixels relative to the control.
+    virtual void OnMouse(UINT msg, WPARAM keys, int x, int y);
+    virtual void OnMouseLeave() {}
+    // WM_COMMAND / WM_NOTIFY from its own window, delivered by the container.
+    virtual LRESULT OnCommand(UINT code) { return 0; }
+    virtual LRESULT OnNotify(NMHDR* nm) { return 0; }
+
+    // Raises an event of this control on its form.
+    void Raise(const wchar_t* event, std::vector<Variant> args = {});
+    void RaiseMouse(const wchar_t* event, int button, WPARAM keys, int x, int y);
+
+    // Called after all controls of the form exist.
+    virtual void AfterCreate() {}
+    // Releases windows and objects before the form's window goes.
+    virtual void Destroy();
+
+protected:
+    HWND ParentWindow() const;
+    void CreateChildWindow(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle = 0);
+    void ApplyFont(const FontSpec& font);
+    HFONT Font() const { return font_; }
+    // Its own font, else the form's, else the default GUI font.
+    HFONT EffectiveFont() const;
+    void InvalidateArea() const;  // repaint where the control lies
+    double ToUnit(int px, bool horizontal) const;
+    int ToPixel(double v, bool horizontal) const;
+
+    Form& form_;
+    Control* container_;
+    std::wstring name_;
+    std::wstring className_;
+    int index_ = -1;
+    HWND hwnd_ = nullptr;
+    RECT rect_{};
+    bool visible_ = true;
+    bool enabled_ = true;
+    std::wstring toolTip_;
+    HFONT font_ = nullptr;
+    FontSpec fontSpec_;
+};
+
+class Form {
+public:
+    explicit Form(Block definition);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // Binds a handler: control name (or "Form") and event name, without
+    // regard to case. A later binding of the same pair replaces the earlier;
+    // an empty handler removes it.
+    void On(const std::wstring& control, const std::wstring& event, Handler handler);
+    template <class F>
+    void On(const std::wstring& control, const std::wstring& event, void (F::*fn)(EventArgs&)) {
+        F* self = static_cast<F*>(this);
+        On(control, event, [self, fn](EventArgs& e) { (self->*fn)(e); });
+    }
+
+    // Creates the window and its controls and raises Load. Returns false when
+    // it was already loaded or the window could not be made.
+    bool Load();
+    bool IsLoaded() const { return hwnd_ != nullptr; }
+    // Shows the form (loading it first): modal runs a loop until it is hidden
+    // or unloaded; `owner` keeps it above that form.
+    void Show(bool modal = false, Form* owner = nullptr);
+    void Hide();
+    // QueryUnload, Unload, then the window and controls go. False when a
+    // handler cancelled (or the unload waits for a busy loop to end).
+    bool Unload(UnloadMode mode = kFromCode);
+    // Deletes the object once it is unloaded (forms made with new).
+    void DeleteOnUnload() { deleteOnUnload_ = true; }
+
+    HWND hWnd() const { return hwnd_; }
+    const Block& Definition() const { return def_; }
+    const std::wstring& Name() const { return def_.name; }
+
+    Control* Find(const std::wstring& name, int index = -1) const;
+    template <class T>
+    T& Ctl(const std::wstring& name, int index = -1) const {
+        T* c = dynamic_cast<T*>(Find(name, index));
+        if (!c) throw std::out_of_range("no control of that name and kind");
+        return *c;
+    }
+    const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
+    // Elements of a control array in index order.
+    std::vector<Control*> Array(const std::wstring& name) const;
+    // Late-bound access to a control's members (intrinsic or COM).
+    Control& operator()(const std::wstring& name, int index = -1) const;
+
+    // Window properties; coordinates in twips (outer size).
+    std::wstring Caption() const;
+    void SetCaption(const std::wstring& text);
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    void Move(double left, std::optional<double> top = {}, std::optional<double> width = {},
+              std::optional<double> height = {});
+    ScaleMode Scale() const { return scale_; }
+    void SetScale(ScaleMode m) { scale_ = m; }
+    double ScaleWidth() const;  // client area in the form's unit
+    double ScaleHeight() const;
+    bool Visible() const;
+    std::uint32_t BackColor() const { return backColor_; }
+    void SetBackColor(std::uint32_t oleColour);
+    bool keyPreview = false;
+
+    // Long loops: while busy, closing the form is deferred and Pump() returns
+    // false, so the loop ends; the unload then runs when the loop ends.
+    class Busy {
+    public:
+        explicit Busy(Form& form, std::vector<Control*> disable = {});
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+        // Lets waiting messages run; false once the form was asked to close.
+        bool Pump();
+
+    private:
+        Form& form_;
+        std::vector<Control*> disabled_;
+    };
+    bool IsBusy() const { return busy_ > 0; }
+
+    // Raises an event of the form itself (control name "Form").
+    void RaiseForm(const wchar_t* event, std::vector<Variant> args = {});
+    // Delivers an event to its bound handler; false when none is bound.
+    bool Deliver(const std::wstring& control, int index, const std::wstring& event, std::vector<Variant>& args);
+
+    // Keyboard handling before a message is dispatched: form KeyDown/KeyUp
+    // with key preview, Tab and Shift+Tab, Enter and Esc for the default and
+    // cancel buttons, Alt+letter access keys. True when the message was used.
+    bool PreTranslate(MSG& msg);
+    // Tab order: focusable controls sorted by TabIndex.
+    std::vector<Control*> TabOrder() const;
+    void FocusNext(bool backwards);
+
+    // For controls: the form's tooltip window, timers, windowless routing.
+    HWND ToolTips();
+    UINT_PTR AddTimer(Control* c);
+    void RemoveTimer(UINT_PTR id);
+    void OnControlDestroyed(Control* c);
+    Control* DefaultButton() const;
+    Control* CancelButton() const;
+
+    // The program's forms that are loaded.
+    static const std::vector<Form*>& Loaded();
+    static Form* FromWindow(HWND hwnd);
+
+protected:
+    virtual void OnLoaded() {}
+
+private:
+    friend class Control;
+    friend LRESULT CALLBACK ContainerProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled);
+    void CreateControls(const Block& block, Control* container);
+    void FinishUnload();
+
+    Block def_;
+    HWND hwnd_ = nullptr;
+    HWND tips_ = nullptr;
+    ScaleMode scale_ = ScaleMode::Twips;
+    std::uint32_t backColor_ = 0x8000000F;
+    struct PictureHolder;
+    std::shared_ptr<void> picture_;  // IPicture of the back picture
+    HFONT font_ = nullptr;
+    std::vector<std::unique_ptr<Control>> controls_;
+    // Controls of the last unload, kept until the next load so that a handler
+    // that unloaded the form returns into a live object.
+    std::vector<std::unique_ptr<Control>> retired_;
+    std::map<std::wstring, Handler> handlers_;
+    std::map<UINT_PTR, Control*> timers_;
+    UINT_PTR nextTimer_ = 100;
+    int busy_ = 0;
+    bool closePending_ = false;
+    bool deleteOnUnload_ = false;
+    bool unloading_ = false;
+    bool shownOnce_ = false;
+    HWND lastFocus_ = nullptr;
+    int modalDepth_ = 0;
+};
+
+// Lets waiting messages run (timers, clicks), with the forms' keyboard
+// handling. Returns false when WM_QUIT arrived (it is posted again).
+bool DoEvents();
+
+// The program's message loop: runs until no form is loaded (then the
+// runtime posts WM_QUIT) and returns the quit code.
+int RunMessageLoop();
+
+// When true (the default), unloading the last form posts WM_QUIT.
+void SetQuitWhenNoFormLeft(bool on);
+
+// The layered colour key: pixels of exactly `key` become transparent to the
+// eye and to the mouse.
+bool MakeColorKeyWindow(HWND hwnd, COLORREF key);
+
+}  // namespace rt::forms

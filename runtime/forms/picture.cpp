@@ -1,0 +1,168 @@
+#include "runtime/forms/picture.h"
+
+#include <gdiplus.h>
+#include <urlmon.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace rt::forms {
+namespace {
+
+constexpr UINT kDoneMessage = WM_APP + 0x41;
+
+struct UrlJob {
+    std::wstring url;
+    std::wstring file;  // downloaded copy, "" on failure
+    std::function<void(IPicture*)> done;
+};
+
+LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kDoneMessage) {
+        std::unique_ptr<UrlJob> job(reinterpret_cast<UrlJob*>(lp));
+        IPicture* pic = job->file.empty() ? nullptr : LoadPictureFile(job->file);
+        try {
+            if (job->done) job->done(pic);
+        } catch (...) {
+        }
+        if (pic) pic->Release();
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+HWND NotifyWindow() {
+    static HWND hwnd = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = NotifyProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"RtFormsPictureNotify";
+        RegisterClassW(&wc);
+        return CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                             nullptr);
+    }();
+    return hwnd;
+}
+
+bool StartGdiplus() {
+    static const bool ok = [] {
+        ULONG_PTR token = 0;
+        Gdiplus::GdiplusStartupInput in;
+        return Gdiplus::GdiplusStartup(&token, &in, nullptr) == Gdiplus::Ok;
+    }();
+    return ok;
+}
+
+}  // namespace
+
+std::wstring ProgramFolder() {
+    std::vector<wchar_t> buf(MAX_PATH);
+    while (true) {
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n < buf.size()) {
+            std::wstring p(buf.data(), n);
+            return p.substr(0, p.find_last_of(L"\\/"));
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::wstring ResolvePicturePath(const std::wstring& file, const std::wstring& base) {
+    const bool absolute = (file.size() > 1 && file[1] == L':') || (!file.empty() && (file[0] == L'\\' || file[0] == L'/'));
+    if (absolute) return file;
+    return (base.empty() ? ProgramFolder() : base) + L"\\" + file;
+}
+
+IPicture* LoadPictureFile(const std::wstring& path) {
+    if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+    IPicture* pic = nullptr;
+    if (FAILED(OleLoadPicturePath(const_cast<LPOLESTR>(path.c_str()), nullptr, 0, 0, IID_IPicture,
+                                  reinterpret_cast<void**>(&pic))))
+        return nullptr;
+    return pic;
+}
+
+SIZE PictureSizePixels(IPicture* picture) {
+    SIZE s{0, 0};
+    if (!picture) return s;
+    OLE_XSIZE_HIMETRIC w = 0;
+    OLE_YSIZE_HIMETRIC h = 0;
+    picture->get_Width(&w);
+    picture->get_Height(&h);
+    HDC screen = GetDC(nullptr);
+    s.cx = MulDiv(w, GetDeviceCaps(screen, LOGPIXELSX), 2540);
+    s.cy = MulDiv(h, GetDeviceCaps(screen, LOGPIXELSY), 2540);
+    ReleaseDC(nullptr, screen);
+    return s;
+}
+
+void RenderPicture(HDC dc, IPicture* picture, const RECT& dest) {
+    if (!picture) return;
+    OLE_XSIZE_HIMETRIC w = 0;
+    OLE_YSIZE_HIMETRIC h = 0;
+    picture->get_Width(&w);
+    picture->get_Height(&h);
+    picture->Render(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, 0, h, w, -h,
+                    nullptr);
+}
+
+HBITMAP LoadAlphaBitmap(const std::wstring& path, SIZE* size) {
+    if (size) *size = SIZE{0, 0};
+    if (!StartGdiplus() || path.empty()) return nullptr;
+    Gdiplus::GpBitmap* bmp = nullptr;
+    if (Gdiplus::DllExports::GdipCreateBitmapFromFile(path.c_str(), &bmp) != Gdiplus::Ok || !bmp) return nullptr;
+    UINT w = 0, h = 0;
+    Gdiplus::DllExports::GdipGetImageWidth(bmp, &w);
+    Gdiplus::DllExports::GdipGetImageHeight(bmp, &h);
+    HBITMAP dib = nullptr;
+    if (w && h) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = static_cast<LONG>(w);
+        bi.bmiHeader.biHeight = -static_cast<LONG>(h);
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (dib) {
+            Gdiplus::BitmapData data{};
+            data.Width = w;
+            data.Height = h;
+            data.Stride = static_cast<INT>(w * 4);
+            data.PixelFormat = PixelFormat32bppPARGB;
+            data.Scan0 = bits;
+            Gdiplus::GpRect rect(0, 0, static_cast<INT>(w), static_cast<INT>(h));
+            if (Gdiplus::DllExports::GdipBitmapLockBits(
+                    bmp, &rect, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                    PixelFormat32bppPARGB, &data) == Gdiplus::Ok) {
+                Gdiplus::DllExports::GdipBitmapUnlockBits(bmp, &data);
+                if (size) *size = SIZE{static_cast<LONG>(w), static_cast<LONG>(h)};
+            } else {
+                DeleteObject(dib);
+                dib = nullptr;
+            }
+        }
+    }
+    Gdiplus::DllExports::GdipDisposeImage(bmp);
+    return dib;
+}
+
+void LoadPictureFromUrlAsync(const std::wstring& url, std::function<void(IPicture*)> done) {
+    auto* job = new UrlJob{url, L"", std::move(done)};
+    HWND notify = NotifyWindow();
+    try {
+        std::thread([job, notify] {
+            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            wchar_t file[MAX_PATH] = {};
+            if (SUCCEEDED(URLDownloadToCacheFileW(nullptr, job->url.c_str(), file, MAX_PATH, 0, nullptr)))
+                job->file = file;
+            CoUninitialize();
+            if (!PostMessageW(notify, kDoneMessage, 0, reinterpret_cast<LPARAM>(job))) delete job;
+        }).detach();
+    } catch (...) {
+        PostMessageW(notify, kDoneMessage, 0, reinterpret_cast<LPARAM>(job));
+    }
+}
+
+}  // namespace rt::forms

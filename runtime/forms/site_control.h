@@ -1,0 +1,76 @@
+// A COM control on a form: created by class id or ProgID, its block as its
+// property bag, activated in place in its container's window, with a site,
+// an extender and an event sink (site.cpp).
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+#include <ocidl.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/forms/form.h"
+
+namespace rt::forms {
+
+class ControlSite;
+class EventSink;
+
+class ComControl : public Control {
+public:
+    ComControl(Form& form, Control* container, const Block& block);
+    ~ComControl() override;
+
+    // Creates, loads the stored properties and activates the control; on
+    // failure `error` says why.
+    HRESULT Create(std::wstring* error);
+
+    // The control's own members, late-bound.
+    Dispatch& Object() { return object_; }
+    IOleObject* OleObject() const { return ole_; }
+    DWORD MiscStatus() const { return misc_; }
+
+    // Writes the control's properties (WriteProperties) into `out`.
+    bool SaveProperties(Block* out);
+
+    HWND ContainerWindow() const;
+    void SetPixelRect(const RECT& r) override;
+    void SetVisible(bool v) override;
+    bool CanFocus() const override;
+    void SetFocus() override;
+    bool HandlesAccessKey(wchar_t upper) const override;
+    bool OnAccessKey() override;
+    bool Press(const MSG& key) override;
+    bool Mnemonic(const MSG& m) override;
+    bool TranslateKey(MSG& m) override;
+    std::optional<Variant> GetProperty(const std::wstring& name) override;
+    bool SetProperty(const std::wstring& name, const Variant& value) override;
+    void Destroy() override;
+
+    // For the site and the extender.
+    std::optional<Variant> AmbientProperty(DISPID id);
+    void AcceptRect(const RECT& r);
+    std::optional<Variant> InvokeById(DISPID id, const std::vector<Variant>& args);
+    bool PutById(DISPID id, const Variant& value);
+
+private:
+    void Advise();
+    HRESULT Activate();
+    void Release();
+
+    Block block_;
+    IOleObject* ole_ = nullptr;
+    IOleInPlaceObject* inplace_ = nullptr;
+    IOleInPlaceActiveObject* active_ = nullptr;
+    IOleControl* control_ = nullptr;
+    IConnectionPoint* point_ = nullptr;
+    DWORD cookie_ = 0;
+    DWORD misc_ = 0;
+    ControlSite* site_ = nullptr;
+    EventSink* sink_ = nullptr;
+    Dispatch object_;
+};
+
+}  // namespace rt::forms

@@ -1,0 +1,47 @@
+// Unit and rounding rules of the form runtime. Pure logic: no Windows headers.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+namespace rt::forms {
+
+// Scale of a form or picture box: twips (1, the default) or pixels (3).
+enum class ScaleMode { Twips = 1, Pixels = 3 };
+
+// Nearest whole number, halves to the even one (0.5 -> 0, 1.5 -> 2, -2.5 -> -2).
+inline double RoundHalfEven(double v) {
+    if (!std::isfinite(v)) return v;
+    double r = std::nearbyint(v);  // the default rounding mode rounds halves to even
+    const double diff = v - std::floor(v);
+    if (diff == 0.5) {
+        const double lo = std::floor(v);
+        r = std::fmod(lo, 2.0) == 0.0 ? lo : lo + 1.0;
+    }
+    return r;
+}
+
+// A value rounded half to even into [lo, hi]; nothing when it overflows.
+inline std::optional<std::int64_t> RoundToRange(double v, std::int64_t lo, std::int64_t hi) {
+    if (!std::isfinite(v)) return std::nullopt;
+    const double r = RoundHalfEven(v);
+    if (r < static_cast<double>(lo) || r > static_cast<double>(hi)) return std::nullopt;
+    return static_cast<std::int64_t>(r);
+}
+
+// Pixels from twips at `twipsPerPixel` (15 at 96 DPI), to the nearest pixel.
+inline int TwipsToPixels(double twips, double twipsPerPixel) {
+    return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
+inline double PixelsToTwips(int pixels, double twipsPerPixel) { return pixels * twipsPerPixel; }
+
+// A coordinate from the control's unit to pixels and back.
+inline int ToPixels(double v, ScaleMode mode, double twipsPerPixel) {
+    return mode == ScaleMode::Pixels ? static_cast<int>(std::lround(v)) : TwipsToPixels(v, twipsPerPixel);
+}
+inline double FromPixels(int px, ScaleMode mode, double twipsPerPixel) {
+    return mode == ScaleMode::Pixels ? static_cast<double>(px) : PixelsToTwips(px, twipsPerPixel);
+}
+
+}  // namespace rt::forms

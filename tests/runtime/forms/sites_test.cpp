@@ -1,0 +1,308 @@
+// Control sites: the test control hosted on a form through the standard OLE
+// interfaces: stored properties from the definition, in-place activation in
+// its container, ambient properties, the extender, events by name (with the
+// index of a control array and by-reference arguments), late-bound members,
+// Tab order shared with intrinsic controls, saving back, and release.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <ole2.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/forms/controls.h"
+#include "runtime/forms/form.h"
+#include "runtime/forms/site_control.h"
+#include "tests/runtime/control/testctl/testctl_client.h"
+
+namespace rt::forms {
+namespace {
+
+const char kWindow[] =
+    "Begin Form Host\n"
+    "    ScaleMode = 3\n"
+    "    Width = 9000\n"
+    "    Height = 6000\n"
+    "    BackColor = &H00112233&\n"
+    "    Font = Font(\"Tahoma\", 9)\n"
+    "    Begin CommandButton Command1\n"
+    "        Caption = \"Go\"\n"
+    "        Left = 150\n"
+    "        Top = 150\n"
+    "        TabIndex = 0\n"
+    "    End\n"
+    "    Begin Label Pick\n"
+    "        Caption = \"&Pick\"\n"
+    "        Left = 150\n"
+    "        Top = 900\n"
+    "        TabIndex = 2\n"
+    "    End\n"
+    "    Begin Frame Frame1\n"
+    "        Caption = \"F\"\n"
+    "        Left = 1500\n"
+    "        Top = 150\n"
+    "        Width = 4500\n"
+    "        Height = 3000\n"
+    "        Begin RtTestCtl.TestCtl Ctl1 {296B2796-B6EE-40F2-8525-7B78CD1D68F3}\n"
+    "            Left = 300\n"
+    "            Top = 450\n"
+    "            Width = 1500\n"
+    "            Height = 750\n"
+    "            Tag = \"t1\"\n"
+    "            ToolTipText = \"tip\"\n"
+    "            TabIndex = 3\n"
+    "            Value = 5\n"
+    "            Caption = \"\xE4\xB8\xAD\xE6\x96\x87\"\n"
+    "            Mode = 2\n"
+    "        End\n"
+    "    End\n"
+    "    Begin RtTestCtl.TestCtl Arr(0) {296B2796-B6EE-40F2-8525-7B78CD1D68F3}\n"
+    "        Left = 150\n"
+    "        Top = 3300\n"
+    "        Width = 1500\n"
+    "        Height = 750\n"
+    "        TabIndex = 1\n"
+    "        Default = True\n"
+    "    End\n"
+    "    Begin RtTestCtl.TestCtl Arr(1) {296B2796-B6EE-40F2-8525-7B78CD1D68F3}\n"
+    "        Left = 1800\n"
+    "        Top = 3300\n"
+    "        Width = 1500\n"
+    "        Height = 750\n"
+    "        TabIndex = 4\n"
+    "    End\n"
+    "End\n";
+
+class HostForm : public Form {
+public:
+    HostForm() : Form(ParseDefinition(kWindow, L"host.frm")) {
+        On(L"Ctl1", L"Change", [this](EventArgs& e) {
+            log.push_back(L"Ctl1.Change " + e.Text(0));
+            e[0] = Variant(e.Int(0) + 2);  // by reference: the control reads it back
+        });
+        On(L"Arr", L"Change", [this](EventArgs& e) { log.push_back(L"Arr(" + std::to_wstring(e.index) + L").Change " + e.Text(0)); });
+        On(L"Ctl1", L"Click", [this](EventArgs&) { log.push_back(L"Ctl1.Click"); });
+        On(L"Ctl1", L"MouseDown", [this](EventArgs& e) {
+            log.push_back(L"Ctl1.MouseDown " + e.Text(0) + L"," + e.Text(1) + L"," + e.Text(2) + L"," + e.Text(3));
+        });
+    }
+    std::vector<std::wstring> log;
+};
+
+class Sites : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(server_.module(), nullptr) << "RtTestCtl.dll beside the test";
+        auto get = server_.Export<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>("DllGetClassObject");
+        ASSERT_NE(get, nullptr);
+        IUnknown* factory = nullptr;
+        ASSERT_EQ(get(testctl::kClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+        // Known to COM in this process only: no registration needed.
+        ASSERT_EQ(CoRegisterClassObject(testctl::kClsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_), S_OK);
+        factory->Release();
+        SetQuitWhenNoFormLeft(false);
+        SetLogFilePath(svtest::ExeDir() + L"\\sites_test.log");
+        server_.Journal();
+    }
+    void TearDown() override {
+        form_.reset();
+        DoEvents();
+        CoRevokeClassObject(cookie_);
+        SetQuitWhenNoFormLeft(true);
+    }
+    HostForm& Make() {
+        form_ = std::make_unique<HostForm>();
+        EXPECT_TRUE(form_->Load());
+        form_->Show();
+        return *form_;
+    }
+    std::wstring Call(ComControl& c, const wchar_t* method, const wchar_t* arg) {
+        auto r = c.Object().Call(method, {Variant(arg)});
+        if (!r) return L"<failed>";
+        if (r->vt() == VT_BOOL) return *r->ToBool() ? L"True" : L"False";
+        return r->ToString();
+    }
+
+    testctl::Server server_;
+    DWORD cookie_ = 0;
+    std::unique_ptr<HostForm> form_;
+};
+
+TEST_F(Sites, LoadsStoredPropertiesAndActivatesInItsContainer) {
+    HostForm& f = Make();
+    auto& ctl = f.Ctl<ComControl>(L"Ctl1");
+    const std::wstring journal = server_.Journal();
+    EXPECT_NE(journal.find(L"ReadProperties"), std::wstring::npos) << journal;
+    EXPECT_EQ(journal.find(L"InitProperties"), std::wstring::npos) << "a stored block is read, not initialised";
+    EXPECT_EQ(*ctl.Object().Get(L"Value")->ToInt32(), 5);
+    EXPECT_EQ(ctl.Object().Get(L"Caption")->ToString(), L"中文");
+    EXPECT_EQ(*ctl.Object().Get(L"Mode")->ToInt32(), 2);
+
+    ASSERT_NE(ctl.hWnd(), nullptr);
+    EXPECT_EQ(GetParent(ctl.hWnd()), f.Find(L"Frame1")->hWnd()) << "in place in the frame";
+    EXPECT_EQ(GetParent(f(L"Arr", 0).hWnd()), f.hWnd());
+    RECT r;
+    GetWindowRect(ctl.hWnd(), &r);
+    MapWindowPoints(nullptr, f.Find(L"Frame1")->hWnd(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.right - r.left, 100);
+
+    // Moving through the host moves the control's window.
+    ctl.Move(40, 10, 60, 40);
+    GetWindowRect(ctl.hWnd(), &r);
+    MapWindowPoints(nullptr, f.Find(L"Frame1")->hWnd(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.right - r.left, 60);
+}
+
+TEST_F(Sites, AmbientPropertiesAndTheExtender) {
+    HostForm& f = Make();
+    auto& ctl = f.Ctl<ComControl>(L"Ctl1");
+    auto& arr1 = f.Ctl<ComControl>(L"Arr", 1);
+    EXPECT_EQ(Call(ctl, L"Ambient", L"UserMode"), L"True");
+    EXPECT_EQ(Call(ctl, L"Ambient", L"DisplayName"), L"Ctl1");
+    EXPECT_EQ(Call(arr1, L"Ambient", L"DisplayName"), L"Arr(1)");
+    EXPECT_EQ(Call(f.Ctl<ComControl>(L"Arr", 0), L"Ambient", L"DisplayAsDefault"), L"True");
+    EXPECT_EQ(Call(arr1, L"Ambient", L"DisplayAsDefault"), L"False");
+    EXPECT_EQ(Call(arr1, L"Ambient", L"BackColor"), std::to_wstring(0x00112233));
+    EXPECT_EQ(Call(ctl, L"Ambient", L"BackColor"), std::to_wstring(static_cast<int>(0x8000000F))) << "its container's colour";
+
+    EXPECT_EQ(Call(ctl, L"Extender", L"Name"), L"Ctl1");
+    EXPECT_EQ(Call(ctl, L"Extender", L"Tag"), L"t1");
+    EXPECT_EQ(Call(ctl, L"Extender", L"ToolTipText"), L"tip");
+    EXPECT_EQ(Call(ctl, L"Extender", L"Left"), L"20") << "pixels: the form's unit";
+    EXPECT_EQ(Call(ctl, L"Extender", L"Visible"), L"True");
+    // Container and Parent are objects with their own members.
+    auto container = ctl.Object().Call(L"Extender", {Variant(L"Container")});
+    ASSERT_TRUE(container && container->ToDispatch());
+    EXPECT_EQ(Dispatch(container->ToDispatch()).Get(L"Caption")->ToString(), L"F");
+    auto parent = ctl.Object().Call(L"Extender", {Variant(L"Parent")});
+    ASSERT_TRUE(parent && parent->ToDispatch());
+    Dispatch form(parent->ToDispatch());
+    EXPECT_EQ(form.Get(L"Name")->ToString(), L"Host");
+    auto controls = form.Get(L"Controls");
+    ASSERT_TRUE(controls && controls->ToDispatch());
+    Dispatch list(controls->ToDispatch());
+    EXPECT_EQ(*list.Get(L"Count")->ToInt32(), 6);
+    auto item = list.Get(L"Item", {Variant(L"Arr"), Variant(1)});
+    ASSERT_TRUE(item && item->ToDispatch());
+    EXPECT_EQ(Dispatch(item->ToDispatch()).Get(L"Left")->ToString(), L"120");
+    EXPECT_EQ(*Dispatch(item->ToDispatch()).Get(L"Value")->ToInt32(), 0) << "the control's own members too";
+
+    // The extender is the host's: writing through it moves the control.
+    Dispatch ext(ctl.Object().Call(L"Extender", {Variant(L"Parent")})->ToDispatch());
+    EXPECT_TRUE(ctl.SetProperty(L"Left", Variant(33)));
+    EXPECT_EQ(ctl.PixelRect().left, 33);
+}
+
+TEST_F(Sites, EventsGoToHandlersByNameWithIndexAndByReferenceArguments) {
+    HostForm& f = Make();
+    auto& ctl = f.Ctl<ComControl>(L"Ctl1");
+    auto after = ctl.Object().Call(L"Raise", {Variant(7)});
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after->ToInt32(), 9) << "the handler changed the by-reference Value";
+    f.Ctl<ComControl>(L"Arr", 1).Object().Call(L"Raise", {Variant(3)});
+    const std::vector<std::wstring> expected{L"Ctl1.Change 7", L"Arr(1).Change 3"};
+    EXPECT_EQ(f.log, expected);
+
+    // Input on the control's window: the control base raises its events.
+    f.log.clear();
+    SendMessageW(ctl.hWnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 5));
+    SendMessageW(ctl.hWnd(), WM_LBUTTONUP, 0, MAKELPARAM(4, 5));
+    ASSERT_FALSE(f.log.empty());
+    EXPECT_EQ(f.log.front(), L"Ctl1.MouseDown 1,0,4,5");
+    EXPECT_EQ(f.log.back(), L"Ctl1.Click");
+
+    // Keys reach the handler once, from the control itself.
+    int keyDowns = 0;
+    f.On(L"Ctl1", L"KeyDown", [&](EventArgs&) { ++keyDowns; });
+    f(L"Ctl1").SetFocus();
+    MSG key{GetFocus(), WM_KEYDOWN, VK_F3, 0};
+    if (!f.PreTranslate(key)) {
+        TranslateMessage(&key);
+        DispatchMessageW(&key);
+    }
+    EXPECT_EQ(keyDowns, 1);
+    f.On(L"Ctl1", L"KeyDown", nullptr);
+
+    // Late-bound through the form, as handlers use it.
+    EXPECT_TRUE(f(L"Ctl1").SetProperty(L"Caption", Variant(L"x")));
+    EXPECT_EQ(f(L"Ctl1").GetProperty(L"Caption")->ToString(), L"x");
+    EXPECT_EQ(*f(L"Ctl1").GetProperty(L"Tag")->ToString().c_str(), L't');
+    EXPECT_FALSE(f(L"Ctl1").GetProperty(L"NoSuchMember"));
+}
+
+TEST_F(Sites, TabOrderIsSharedWithIntrinsicControls) {
+    HostForm& f = Make();
+    std::vector<std::wstring> names;
+    for (Control* c : f.TabOrder()) names.push_back(c->Name() + (c->Index() >= 0 ? std::to_wstring(c->Index()) : L""));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Command1", L"Arr0", L"Ctl1", L"Arr1"}));
+    f(L"Command1").SetFocus();
+    auto tab = [&] {
+        MSG m{GetFocus(), WM_KEYDOWN, VK_TAB, 0};
+        if (!f.PreTranslate(m)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    };
+    tab();
+    EXPECT_TRUE(f(L"Arr", 0).HasFocus());
+    tab();
+    EXPECT_TRUE(f(L"Ctl1").HasFocus());
+    tab();
+    EXPECT_TRUE(f(L"Arr", 1).HasFocus());
+    tab();
+    EXPECT_TRUE(f(L"Command1").HasFocus());
+
+    // A label's access key passes the focus to the COM control after it.
+    MSG alt{GetFocus(), WM_SYSKEYDOWN, 'P', 1 << 29};
+    EXPECT_TRUE(f.PreTranslate(alt));
+    EXPECT_TRUE(f(L"Ctl1").HasFocus());
+}
+
+TEST_F(Sites, ToolTipTextIsARealToolTip) {
+    HostForm& f = Make();
+    HWND tips = f.ToolTips();
+    ASSERT_NE(tips, nullptr);
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = f.Find(L"Frame1")->hWnd();
+    ti.uId = reinterpret_cast<UINT_PTR>(f(L"Ctl1").hWnd());
+    ti.uFlags = TTF_IDISHWND;
+    wchar_t text[80] = {};
+    ti.lpszText = text;
+    SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_STREQ(text, L"tip");
+    f(L"Ctl1").SetToolTipText(L"new");
+    text[0] = 0;
+    SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_STREQ(text, L"new");
+}
+
+TEST_F(Sites, SavesBackIntoTheDefinitionFormatAndReleasesOnUnload) {
+    HostForm& f = Make();
+    auto& ctl = f.Ctl<ComControl>(L"Ctl1");
+    ctl.Object().Put(L"Value", Variant(12));
+    Block saved;
+    saved.className = L"RtTestCtl.TestCtl";
+    saved.name = L"Ctl1";
+    ASSERT_TRUE(ctl.SaveProperties(&saved));
+    const Block again = ParseDefinition(WriteDefinition(saved), L"saved");
+    EXPECT_EQ(again.Int(L"value", 0), 12);
+    EXPECT_EQ(again.String(L"Caption"), L"中文");
+    EXPECT_EQ(again.Int(L"Mode", 0), 2);
+
+    HWND w = ctl.hWnd();
+    server_.Journal();
+    EXPECT_TRUE(f.Unload());
+    EXPECT_FALSE(IsWindow(w));
+    const std::wstring journal = server_.Journal();
+    EXPECT_NE(journal.find(L"Terminate"), std::wstring::npos) << journal;
+}
+
+}  // namespace
+}  // namespace rt::forms
