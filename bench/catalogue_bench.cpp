@@ -1,0 +1,318 @@
+// Listing speed and memory of the catalogue at 1,000 and 100,000 entries:
+//   - the full listing through FillResultList against a bare SQLite loop
+//     reading the same columns into strings;
+//   - a prefix listing of one folder (1% of the entries) against the full one;
+//   - one duplicate-path look-up;
+//   - the memory of the 100,000-entry listing.
+#include <windows.h>
+#include <psapi.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bench/catalogue_gen.h"
+#include "runtime/data/data.h"
+#include "sorvane/catalogue/fill.h"
+#include "sorvane/catalogue/statements.h"
+
+// Heap use of the C++ side (record set and result list), for the peak of one
+// listing.
+namespace {
+std::atomic<long long> g_heap{0};
+std::atomic<long long> g_heapPeak{0};
+
+void* Allocate(std::size_t n) {
+    auto* p = static_cast<std::size_t*>(std::malloc(n + 16));
+    if (!p) throw std::bad_alloc();
+    *p = n;
+    const long long now = g_heap += static_cast<long long>(n);
+    long long peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return reinterpret_cast<char*>(p) + 16;
+}
+
+void Release(void* q) {
+    if (!q) return;
+    auto* p = reinterpret_cast<std::size_t*>(static_cast<char*>(q) - 16);
+    g_heap -= static_cast<long long>(*p);
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+
+namespace {
+
+using sorvane::catalogue::ModuleState;
+
+double Now() {
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
+}
+
+// Median seconds of `runs` runs after one warm-up run.
+double Median(int runs, const std::function<void()>& f) {
+    f();
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        const double t0 = Now();
+        f();
+        times.push_back(Now() - t0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+std::string Utf8(const std::wstring& w) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
+    s.resize(static_cast<size_t>(n) - 1);
+    return s;
+}
+
+// The same columns the row copy reads, into strings, with nothing else.
+constexpr const char* kBareSql =
+    "SELECT ID, 名称, 类型, 模型风格, 复杂度, 推荐使用指数, 模型加入日期, 模型生产日期, max版本, 关键词, "
+    "模型图片路径, 模型所在文件夹, 最后使用日期, 收藏标记, 常用标记, 材质标记, 模型指定标记 FROM mytable";
+
+size_t BareLoop(sqlite3* db) {
+    std::vector<std::array<std::wstring, 18>> rows;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kBareSql, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto& row = rows.emplace_back();
+        for (int c = 0; c < 17; ++c) {
+            const auto* p = static_cast<const wchar_t*>(sqlite3_column_text16(st, c));
+            if (p) row[static_cast<size_t>(c)].assign(p, static_cast<size_t>(sqlite3_column_bytes16(st, c)) / 2);
+        }
+        const size_t cut = row[10].rfind(L'\\');
+        row[17] = cut == std::wstring::npos ? row[10] : row[10].substr(cut + 1);
+    }
+    sqlite3_finalize(st);
+    return rows.size();
+}
+
+size_t TextBytes(const sorvane::catalogue::ResultList& list) {
+    size_t bytes = 0;
+    for (int i = 1; i <= list.Count(); ++i)
+        for (int s = 0; s < sorvane::catalogue::ResultRecord::kSlots; ++s) bytes += list.Slot(i, s).size() * 2;
+    return bytes;
+}
+
+// The same loop keeping nothing: one row of strings reused (the engine's own
+// cost and the copies, without storing a listing).
+size_t BareLoopReused(sqlite3* db) {
+    std::array<std::wstring, 18> row;
+    size_t rows = 0;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kBareSql, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < 17; ++c) {
+            const auto* p = static_cast<const wchar_t*>(sqlite3_column_text16(st, c));
+            row[static_cast<size_t>(c)].assign(p ? p : L"", p ? static_cast<size_t>(sqlite3_column_bytes16(st, c)) / 2 : 0);
+        }
+        const size_t cut = row[10].rfind(L'\\');
+        row[17] = cut == std::wstring::npos ? row[10] : row[10].substr(cut + 1);
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+struct Figures {
+    double fill = 0, bare = 0, bareReused = 0, prefix = 0, prefix10 = 0, lookup = 0;
+    double ratio = 0, ratioReused = 0;
+    int prefixRows = 0, prefix10Rows = 0;
+};
+
+std::wstring CatalogueFile(const std::wstring& folder, int n) {
+    return folder + L"\\bench-" + std::to_wstring(n) + L".mdb";
+}
+
+// Seconds of one look-up of an existing picture path, over `count` paths
+// spread through the catalogue.
+double Lookups(rt::data::Data& data, int n, int count, int round) {
+    int found = 0;
+    const double t0 = Now();
+    for (int k = 0; k < count; ++k) {
+        const int i = static_cast<int>((static_cast<long long>(k + round * count) * 7919) % n);
+        data.SetRecordSource(sorvane::catalogue::SelectPictureDuplicate(bench::PicturePath(i)));
+        data.Refresh();
+        if (!data.Recordset()->Eof()) ++found;
+    }
+    const double t = (Now() - t0) / count;
+    if (found != count) std::printf("  !! %d of %d look-ups found their entry\n", found, count);
+    return t;
+}
+
+Figures Measure(const std::wstring& folder, int n, bool memory) {
+    Figures f;
+    const std::wstring file = CatalogueFile(folder, n);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    std::wstring error;
+    const double g0 = Now();
+    if (!bench::GenerateCatalogue(file, n, &error)) {
+        std::fwprintf(stderr, L"generation failed: %ls\n", error.c_str());
+        std::exit(1);
+    }
+    std::printf("catalogue of %d entries generated in %.2f s\n", n, Now() - g0);
+
+    rt::data::Data data1;
+    data1.SetDatabaseName(file);
+    ModuleState state;
+    const auto all = sorvane::catalogue::SelectAll(L"mytable");
+
+    if (memory) {
+        PROCESS_MEMORY_COUNTERS_EX before{};
+        GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&before), sizeof before);
+        const long long heapBefore = g_heap.load();
+        g_heapPeak = heapBefore;
+        sorvane::catalogue::FillResultList(data1, all, state);
+        const long long heapPeak = g_heapPeak.load() - heapBefore;
+        const long long heapAfter = g_heap.load() - heapBefore;
+        PROCESS_MEMORY_COUNTERS_EX after{};
+        GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&after), sizeof after);
+        const size_t listBytes = state.ResultList.MemoryBytes();
+        const size_t text = TextBytes(state.ResultList);
+        std::printf("memory of the %d-entry listing:\n", n);
+        std::printf("  heap peak while listing    %8.1f MB (record set and result list together)\n",
+                    static_cast<double>(heapPeak) / 1048576.0);
+        std::printf("  result list kept           %8.1f MB (heap after the listing %.1f MB)\n",
+                    static_cast<double>(listBytes) / 1048576.0, static_cast<double>(heapAfter) / 1048576.0);
+        std::printf("  of which text              %8.1f MB; beyond the text %.0f bytes per record\n",
+                    static_cast<double>(text) / 1048576.0,
+                    static_cast<double>(listBytes - text) / state.ResultList.Count());
+        std::printf("  process peak working set   %8.1f MB (before the listing %.1f MB)\n",
+                    static_cast<double>(after.PeakWorkingSetSize) / 1048576.0,
+                    static_cast<double>(before.WorkingSetSize) / 1048576.0);
+    }
+
+    // The listing and the two bare loops run in turn, so a changing load on
+    // the machine weighs on all three alike; the ratios are medians of the
+    // ratios of each round.
+    const int runs = n <= 1000 ? 41 : 9;
+    sqlite3* raw = nullptr;
+    // The same connection settings as the control's.
+    sqlite3_open_v2(Utf8(file).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(raw, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
+    size_t bareRows = 0;
+    std::vector<double> fill, bare, reused, ratio, ratioReused;
+    for (int r = 0; r <= runs; ++r) {
+        const double t0 = Now();
+        sorvane::catalogue::FillResultList(data1, all, state);
+        const double t1 = Now();
+        bareRows = BareLoop(raw);
+        const double t2 = Now();
+        BareLoopReused(raw);
+        const double t3 = Now();
+        if (r == 0) continue;  // warm-up
+        fill.push_back(t1 - t0);
+        bare.push_back(t2 - t1);
+        reused.push_back(t3 - t2);
+        ratio.push_back((t1 - t0) / (t2 - t1));
+        ratioReused.push_back((t1 - t0) / (t3 - t2));
+    }
+    sqlite3_close(raw);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    f.fill = median(fill);
+    f.bare = median(bare);
+    f.bareReused = median(reused);
+    f.ratio = median(ratio);
+    f.ratioReused = median(ratioReused);
+    if (state.ResultList.Count() != n) std::printf("  !! full listing gave %d records\n", state.ResultList.Count());
+    if (bareRows != static_cast<size_t>(n)) std::printf("  !! bare loop gave %zu rows\n", bareRows);
+
+    const auto prefix = sorvane::catalogue::SelectPicturesUnder(bench::TopFolder(7));
+    f.prefix = Median(runs * 3, [&] { sorvane::catalogue::FillResultList(data1, prefix, state); });
+    f.prefixRows = state.ResultList.Count();
+    // A listing of 10 rows at either size: the top folder of the small
+    // catalogue, one sub-folder of the large one.
+    const auto ten = sorvane::catalogue::SelectPicturesUnder(n <= 1000 ? bench::TopFolder(7)
+                                                                        : bench::SubFolder(7, 3));
+    f.prefix10 = Median(runs * 3, [&] { sorvane::catalogue::FillResultList(data1, ten, state); });
+    f.prefix10Rows = state.ResultList.Count();
+
+    return f;
+}
+
+}  // namespace
+
+int main() {
+    double lookupRatio = 0;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"sorvane-bench-" + std::to_wstring(GetCurrentProcessId());
+    std::filesystem::create_directories(folder);
+
+    // The 100,000-entry catalogue first, so the memory figure starts from a
+    // fresh process.
+    Figures big = Measure(folder, 100000, true);
+    Figures small = Measure(folder, 1000, false);
+
+    // Look-ups on both catalogues in turn, rounds of 200 each; the ratio is
+    // the median of the rounds' ratios.
+    {
+        rt::data::Data smallData, bigData;
+        smallData.SetDatabaseName(CatalogueFile(folder, 1000));
+        bigData.SetDatabaseName(CatalogueFile(folder, 100000));
+        Lookups(smallData, 1000, 50, 99);  // warm-up
+        Lookups(bigData, 100000, 50, 99);
+        std::vector<double> smallTimes, bigTimes, ratios;
+        for (int round = 0; round < 15; ++round) {
+            const double ts = Lookups(smallData, 1000, 200, round);
+            const double tb = Lookups(bigData, 100000, 200, round);
+            smallTimes.push_back(ts);
+            bigTimes.push_back(tb);
+            ratios.push_back(tb / ts);
+        }
+        for (auto* v : {&smallTimes, &bigTimes, &ratios}) std::sort(v->begin(), v->end());
+        small.lookup = smallTimes[7];
+        big.lookup = bigTimes[7];
+        lookupRatio = ratios[7];
+    }
+
+    std::printf("\n%-44s %12s %12s\n", "", "1,000", "100,000");
+    std::printf("%-44s %9.2f ms %9.2f ms\n", "FillResultList(select * from mytable)", small.fill * 1e3, big.fill * 1e3);
+    std::printf("%-44s %9.2f ms %9.2f ms\n", "bare SQLite loop, same columns", small.bare * 1e3, big.bare * 1e3);
+    std::printf("%-44s %11.2fx %11.2fx   (goal <= 1.5x)\n", "  ratio", small.ratio, big.ratio);
+    std::printf("%-44s %9.2f ms %9.2f ms\n", "bare loop into one reused row (keeps nothing)", small.bareReused * 1e3,
+                big.bareReused * 1e3);
+    std::printf("%-44s %11.2fx %11.2fx\n", "  ratio", small.ratioReused, big.ratioReused);
+    std::printf("%-44s %9.3f ms %9.3f ms   (%d and %d rows)\n", "prefix listing of one folder (1%)",
+                small.prefix * 1e3, big.prefix * 1e3, small.prefixRows, big.prefixRows);
+    std::printf("%-44s %11.4f %11.4f\n", "  prefix / full listing", small.prefix / small.fill, big.prefix / big.fill);
+    std::printf("%-44s %9.3f ms %9.3f ms   (%d and %d rows)\n", "prefix listing of 10 rows", small.prefix10 * 1e3,
+                big.prefix10 * 1e3, small.prefix10Rows, big.prefix10Rows);
+    std::printf("%-44s %9.1f us %9.1f us\n", "duplicate-path look-up", small.lookup * 1e6, big.lookup * 1e6);
+    std::printf("%-44s %23.2fx   (goal <= 3x)\n", "  look-up 100,000 / 1,000", lookupRatio);
+
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include "bench/catalogue_gen.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/data/data.h"
+#include "runtime/data/schema.h"
+#include "runtime/data/text_compare.h"
+
+namespace bench {
+namespace {
+
+const wchar_t* const kWords[] = {L"木", L"桌", L"椅", L"沙发", L"床", L"柜", L"灯", L"欧式", L"中式", L"现代",
+                                 L"古典", L"红木", L"布艺", L"皮革", L"金属", L"玻璃", L"大理石", L"吊灯", L"台灯",
+                                 L"书架", L"茶几", L"餐桌", L"衣柜", L"窗帘"};
+const wchar_t* const kKinds[] = {L"chair", L"table", L"sofa", L"bed", L"lamp", L"cabinet", L"desk", L"shelf"};
+const wchar_t* const kStyles[] = {L"欧式", L"美式", L"古典", L"现代", L"中式"};
+const wchar_t* const kTypes[] = {L"家具", L"装饰", L"灯具", L"厨卫", L"电器"};
+
+int WinCase(void*, int n1, const void* a, int n2, const void* b) {
+    return rt::data::CompareNoCase(std::wstring_view(static_cast<const wchar_t*>(a), size_t(n1) / 2),
+                                   std::wstring_view(static_cast<const wchar_t*>(b), size_t(n2) / 2));
+}
+
+std::wstring Date(std::mt19937& rng) {
+    wchar_t buf[16];
+    std::swprintf(buf, 16, L"%04u/%02u/%02u", 2008 + rng() % 10, 1 + rng() % 12, 1 + rng() % 28);
+    return buf;
+}
+
+std::string Utf8(const std::wstring& w) {
+    std::string s;
+    for (size_t i = 0; i < w.size(); ++i) {
+        unsigned c = static_cast<unsigned short>(w[i]);
+        if (c < 0x80) {
+            s += char(c);
+        } else if (c < 0x800) {
+            s += char(0xC0 | (c >> 6));
+            s += char(0x80 | (c & 0x3F));
+        } else {
+            s += char(0xE0 | (c >> 12));
+            s += char(0x80 | ((c >> 6) & 0x3F));
+            s += char(0x80 | (c & 0x3F));
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+std::wstring TopFolder(int folder) {
+    wchar_t buf[64];
+    std::swprintf(buf, 64, L"D:\\3D模型库\\分类%02d\\", folder);
+    return buf;
+}
+
+std::wstring SubFolder(int folder, int sub) {
+    wchar_t buf[32];
+    std::swprintf(buf, 32, L"款式%03d\\", sub);
+    return TopFolder(folder) + buf;
+}
+
+std::wstring PicturePath(int i) {
+    wchar_t buf[160];
+    std::swprintf(buf, 160, L"%ls%ls_%06d.jpg", SubFolder(i % 100, (i / 100) % 100).c_str(), kKinds[i % 8], i);
+    return buf;
+}
+
+bool GenerateCatalogue(const std::wstring& file, int n, std::wstring* error) {
+    auto fail = [&](const wchar_t* why) {
+        if (error) *error = why;
+        return false;
+    };
+    {  // the control makes the empty catalogue
+        rt::data::Data data;
+        data.SetDatabaseName(file);
+        data.SetRecordSource(L"select * from mytable");
+        if (!data.Refresh()) return fail(L"cannot create the catalogue");
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(Utf8(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return fail(L"cannot open the catalogue");
+    sqlite3_create_collation(db, "wincase", SQLITE_UTF16_ALIGNED, nullptr, WinCase);
+    const auto fields = rt::data::CatalogueTables()[0].fields;
+    std::wstring sql = L"INSERT INTO mytable VALUES (";
+    for (size_t k = 0; k < fields.size(); ++k) sql += k ? L", ?" : L"?";
+    sql += L")";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (sqlite3_prepare16_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return fail(L"cannot prepare the insert");
+    }
+    std::mt19937 rng(20261214);
+    bool ok = true;
+    for (int i = 0; i < n && ok; ++i) {
+        const bool material = rng() % 5 == 0;
+        const std::wstring picture = PicturePath(i);
+        std::wstring keywords;
+        for (unsigned w = 0, count = 1 + rng() % 4; w < count; ++w) {
+            if (w) keywords += L' ';
+            keywords += kWords[rng() % std::size(kWords)];
+        }
+        std::array<std::wstring, 31> v;
+        v[0] = std::to_wstring(i + 1);
+        v[1] = material ? L"" : std::wstring(kKinds[i % 8]) + L" " + std::to_wstring(i);
+        v[2] = material ? L"木材" : kTypes[rng() % 5];
+        v[3] = material ? L"材质" : kStyles[rng() % 5];
+        v[4] = L"简单";
+        v[5] = v[6] = L"0";
+        v[7] = std::to_wstring(rng() % 6);
+        v[8] = Date(rng);
+        v[9] = Date(rng);
+        v[10] = L"10";
+        v[11] = v[12] = v[13] = v[14] = L"0";
+        v[15] = keywords;
+        v[16] = picture;
+        v[17] = material ? picture : picture.substr(0, picture.size() - 4);
+        v[21] = rng() % 3 == 0 ? Date(rng) : L"";
+        v[25] = L"0";
+        for (int k = 26; k < 31; ++k) v[static_cast<size_t>(k)] = L"0";
+        for (size_t k = 0; k < 31; ++k) {
+            const int index = static_cast<int>(k) + 1;
+            if (fields[k].number) {
+                const int flag = k == 22 ? (rng() % 20 == 0) : k == 23 ? (rng() % 10 == 0) : material ? 1 : 0;
+                sqlite3_bind_int(st, index, flag);
+            } else {
+                sqlite3_bind_text16(st, index, v[k].c_str(), static_cast<int>(v[k].size() * 2), SQLITE_TRANSIENT);
+            }
+        }
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    sqlite3_close(db);
+    return ok ? true : fail(L"insert failed");
+}
+
+}  // namespace bench

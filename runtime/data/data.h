@@ -1,0 +1,191 @@
+// The database control: Data runs one statement on a catalogue file and holds
+// the resulting Recordset. Over SQLite. No Windows headers.
+//
+// A Refresh reads all matching rows, with their row ids, into the record set;
+// Edit/Update and Delete then act on the row by its id, and only while the
+// row still holds the values read (a row changed or removed meanwhile fails
+// with RowGone instead of touching another row). Every Update and Delete is
+// stored at once. A record set stays usable after the next Refresh for
+// whoever holds it, so two record sets can be worked on side by side.
+//
+// Failures never throw: members return false (or an empty value) and keep
+// the reason in error().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/data/statement.h"
+#include "runtime/data/value.h"
+
+namespace rt::data {
+
+enum class Error {
+    None,
+    NoDatabase,    // no DatabaseName, or the file can be neither opened nor created
+    NotDatabase,   // the file is not a database
+    BadStatement,  // the record source is not a statement the control runs
+    NoTable,       // the statement's table is missing
+    NoField,       // a field named in the statement or a member is missing
+    Engine,        // another failure of the engine (locked, disk full, ...)
+    Closed,        // the record set is closed or never opened
+    NoCurrentRow,  // before the first row, past the last, or on a deleted row
+    NotEditing,    // a field written or Update called outside AddNew/Edit
+    TypeMismatch,  // the value does not fit the field's kind
+    NullValue,     // a field without a value read as text
+    RowGone,       // the row was removed or changed since it was read
+};
+
+class Connection;
+class Recordset;
+
+// One field value as stored, without copying: texts point into the record
+// set and stay valid until that row is written or the set is closed.
+struct FieldView {
+    Value::Kind kind = Value::Kind::Null;
+    std::wstring_view text;
+    std::int64_t integer = 0;
+    double real = 0;
+};
+
+// Fields(name) of a record set: reads the current row, writes during
+// AddNew/Edit.
+class Field {
+public:
+    bool Exists() const { return col_ >= 0; }
+    bool Read(Value& out) const;
+    Value value() const;  // Null when it cannot be read
+    // As text: a text as stored, a whole number in plain decimal. False for
+    // a field without a value (Null), a missing field or no current row.
+    bool Text(std::wstring& out) const;
+    bool SetValue(const Value& v) const;
+
+private:
+    friend class Recordset;
+    Field(Recordset* rs, int col) : rs_(rs), col_(col) {}
+    Recordset* rs_;
+    int col_;
+};
+
+class Recordset {
+public:
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    bool IsOpen() const { return open_; }
+    Error error() const { return error_; }
+
+    bool Eof() const;  // no current row: none matched, or moved past the last
+    bool MoveFirst();  // these three fail on an empty or closed set
+    bool MoveLast();
+    bool MoveNext();
+    long RecordCount() const;  // rows not deleted
+
+    int FieldCount() const { return static_cast<int>(columns_.size()); }
+    const std::wstring& FieldName(int index) const { return columns_[index].name; }
+    int FieldIndex(std::wstring_view name) const;  // -1 when missing; letter case ignored
+
+    Field Fields(std::wstring_view name) { return Field(this, FieldIndex(name)); }
+    Field Fields(int index) { return Field(this, index >= 0 && index < FieldCount() ? index : -1); }
+
+    // Reading by index; false (and error()) on a missing field or no row.
+    bool Read(int index, Value& out) const;
+    bool View(int index, FieldView& out) const;
+
+    bool AddNew();                       // a new row of the statement's table
+    bool Edit();                         // the current row
+    bool SetValue(int index, const Value& v);  // stored in the field's kind
+    bool Update();                       // stores the new or changed row at once
+    bool Delete();                       // MoveNext then reaches the row after it
+    void Close();
+
+private:
+    friend class Data;
+    friend class Field;
+    enum class Kind : std::uint8_t { Text, Integer, Real, Any };
+    enum class Mode { None, Adding, Editing };
+    struct Column {
+        std::wstring name;
+        Kind kind;
+    };
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    union Cell {
+        Span text;
+        std::int64_t integer;
+        double real;
+    };
+
+    Recordset() = default;
+    bool Fail(Error e) const {
+        error_ = e;
+        return false;
+    }
+    bool HasRow() const;
+    long Rows() const { return static_cast<long>(rowIds_.size()); }
+    void Store(long row, int col, const Value& v);
+    bool AppendRow(void* stmt);  // from a prepared "SELECT rowid, *"
+    bool BindGuard(void* stmt, int first, long row) const;
+    std::wstring GuardSql() const;
+
+    std::shared_ptr<Connection> connection_;
+    std::wstring table_;
+    std::vector<Column> columns_;
+    std::vector<std::int64_t> rowIds_;
+    std::vector<Cell> cells_;                // rows x columns
+    std::vector<std::uint8_t> kinds_;        // rows x columns, a Value::Kind each
+    std::vector<std::uint8_t> deleted_;
+    std::vector<wchar_t> arena_;             // text of every cell
+    long live_ = 0;
+    long pos_ = 0;                           // the current row; Rows() past the last
+    Mode mode_ = Mode::None;
+    std::vector<Value> pending_;
+    std::vector<std::uint8_t> pendingSet_;
+    bool open_ = false;
+    mutable Error error_ = Error::Closed;
+};
+
+class Data {
+public:
+    Data();
+    ~Data();
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+
+    // The catalogue file the next Refresh opens. A missing file is created
+    // with the catalogue's tables unless SetCreateMissing(false).
+    void SetDatabaseName(std::wstring path);
+    const std::wstring& DatabaseName() const { return databaseName_; }
+    void SetCreateMissing(bool create) { createMissing_ = create; }
+
+    void SetRecordSource(Statement statement) { recordSource_ = std::move(statement); }
+    const Statement& RecordSource() const { return recordSource_; }
+
+    // Runs the record source. True when it ran (with or without rows); on
+    // false Recordset() is a closed, empty set and error() says why.
+    bool Refresh();
+    // Never null: before a Refresh and after a failed one a closed set.
+    std::shared_ptr<rt::data::Recordset> Recordset() const { return recordset_; }
+    Error error() const { return error_; }
+
+private:
+    std::wstring databaseName_;
+    Statement recordSource_;
+    bool createMissing_ = true;
+    std::shared_ptr<Connection> connection_;
+    std::shared_ptr<rt::data::Recordset> recordset_;
+    Error error_ = Error::None;
+};
+
+// Parses a number written as text for a number field: blanks around, an
+// optional sign, digits with an optional fraction and exponent. False for
+// anything else, the empty text included.
+bool ParseNumberText(std::wstring_view text, double& out);
+
+}  // namespace rt::data

@@ -1,0 +1,232 @@
+#include "runtime/data/dialect.h"
+
+#include "runtime/data/text_compare.h"
+
+namespace rt::data {
+namespace {
+
+enum class Tok { End, Word, Number, Open, Close, Equals, Star, Param, Bad };
+
+struct Token {
+    Tok kind = Tok::End;
+    std::wstring_view text;
+};
+
+bool IsWordChar(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+           c == L'_' || c >= 0x80;
+}
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+class Parser {
+public:
+    Parser(const Statement& st, EngineQuery& out) : src_(st.Text()), values_(st.Values()), out_(out) {}
+
+    bool Run(std::wstring& why) {
+        Advance();
+        if (!Keyword(L"select") || !Expect(Tok::Star) || !Keyword(L"from")) return Fail(why, L"expected \"select * from\"");
+        if (tok_.kind != Tok::Word) return Fail(why, L"expected a table name");
+        out_.table = std::wstring(tok_.text);
+        Advance();
+        out_.sql = L"SELECT rowid, * FROM " + QuoteIdentifier(out_.table);
+        if (IsKeyword(L"where")) {
+            Advance();
+            out_.sql += L" WHERE ";
+            if (!Condition()) return Fail(why, error_);
+        }
+        if (tok_.kind != Tok::End) return Fail(why, L"unexpected text after the statement");
+        if (nextValue_ != values_.size()) return Fail(why, L"more values than placeholders");
+        return true;
+    }
+
+private:
+    bool Fail(std::wstring& why, const std::wstring& reason) {
+        why = reason.empty() ? L"syntax error" : reason;
+        return false;
+    }
+    bool Error(const wchar_t* reason) {
+        if (error_.empty()) error_ = reason;
+        return false;
+    }
+
+    void Advance() {
+        while (pos_ < src_.size() && IsBlank(src_[pos_])) ++pos_;
+        if (pos_ >= src_.size()) {
+            tok_ = {Tok::End, {}};
+            return;
+        }
+        const size_t start = pos_;
+        const wchar_t c = src_[pos_];
+        Tok kind = Tok::Bad;
+        switch (c) {
+        case L'(': kind = Tok::Open; break;
+        case L')': kind = Tok::Close; break;
+        case L'=': kind = Tok::Equals; break;
+        case L'*': kind = Tok::Star; break;
+        case L'?': kind = Tok::Param; break;
+        default: break;
+        }
+        if (kind != Tok::Bad) {
+            ++pos_;
+        } else if (IsWordChar(c)) {
+            bool digits = true;
+            while (pos_ < src_.size() && IsWordChar(src_[pos_])) {
+                if (src_[pos_] < L'0' || src_[pos_] > L'9') digits = false;
+                ++pos_;
+            }
+            kind = digits ? Tok::Number : Tok::Word;
+        } else {
+            ++pos_;
+        }
+        tok_ = {kind, std::wstring_view(src_).substr(start, pos_ - start)};
+    }
+
+    bool IsKeyword(std::wstring_view kw) const { return tok_.kind == Tok::Word && EqualNoCase(tok_.text, kw); }
+    bool Keyword(std::wstring_view kw) {
+        if (!IsKeyword(kw)) return false;
+        Advance();
+        return true;
+    }
+    bool Expect(Tok kind) {
+        if (tok_.kind != kind) return false;
+        Advance();
+        return true;
+    }
+
+    std::wstring Param(Value v) {
+        out_.params.push_back(std::move(v));
+        return L"?" + std::to_wstring(out_.params.size());
+    }
+
+    bool Condition() {
+        if (!AndGroup()) return false;
+        while (IsKeyword(L"or")) {
+            Advance();
+            out_.sql += L" OR ";
+            if (!AndGroup()) return false;
+        }
+        return true;
+    }
+
+    bool AndGroup() {
+        if (!Factor()) return false;
+        while (IsKeyword(L"and")) {
+            Advance();
+            out_.sql += L" AND ";
+            if (!Factor()) return false;
+        }
+        return true;
+    }
+
+    bool Factor() {
+        if (tok_.kind == Tok::Open) {
+            Advance();
+            out_.sql += L'(';
+            if (!Condition()) return false;
+            if (!Expect(Tok::Close)) return Error(L"missing \")\"");
+            out_.sql += L')';
+            return true;
+        }
+        if (tok_.kind != Tok::Word || IsKeyword(L"and") || IsKeyword(L"or") || IsKeyword(L"like"))
+            return Error(L"expected a field name");
+        const std::wstring field = QuoteIdentifier(tok_.text);
+        Advance();
+        if (tok_.kind == Tok::Equals) {
+            Advance();
+            Value v;
+            if (!Operand(v)) return false;
+            const bool text = v.kind() == Value::Kind::Text;
+            out_.sql += L"(" + field + L" = " + Param(std::move(v));
+            if (text) out_.sql += L" COLLATE wincase";
+            out_.sql += L")";
+            return true;
+        }
+        if (IsKeyword(L"like")) {
+            Advance();
+            if (tok_.kind != Tok::Param) return Error(L"a like pattern must be a bound value");
+            Value v;
+            if (!Operand(v)) return false;
+            std::wstring pattern;
+            if (!v.ToText(pattern)) {
+                out_.sql += L"(" + field + L" = " + Param(Value()) + L")";  // never true
+                return true;
+            }
+            Like(field, pattern);
+            return true;
+        }
+        return Error(L"expected \"=\" or \"like\"");
+    }
+
+    bool Operand(Value& v) {
+        if (tok_.kind == Tok::Param) {
+            if (nextValue_ >= values_.size()) return Error(L"a placeholder without a value");
+            v = values_[nextValue_++];
+            Advance();
+            return true;
+        }
+        if (tok_.kind == Tok::Number && tok_.text.size() <= 18) {
+            v = Value(std::stoll(std::wstring(tok_.text)));
+            Advance();
+            return true;
+        }
+        return Error(L"values must be placeholders or whole numbers");
+    }
+
+    void Like(const std::wstring& field, const std::wstring& pattern) {
+        const size_t star = pattern.find(L'*');
+        if (star == std::wstring::npos) {
+            out_.sql += L"(" + field + L" = " + Param(pattern) + L" COLLATE wincase)";
+            return;
+        }
+        const std::wstring match = L"wlike(" + Param(pattern) + L", " + field + L")";
+        if (star > 0 && star == pattern.size() - 1) {
+            // "prefix*": bound the field by the folded prefix so an index on
+            // the field narrows the rows; the match decides.
+            std::wstring low = pattern.substr(0, star);
+            for (auto& c : low) c = FoldCase(c);
+            out_.sql += L"(" + field + L" >= " + Param(low) + L" COLLATE wincase";
+            std::wstring high = low;
+            unsigned last = high.back();
+            while (last < 0xFFFF && FoldCase(wchar_t(last + 1)) != wchar_t(last + 1)) ++last;
+            if (last < 0xFFFF) {
+                high.back() = wchar_t(last + 1);
+                out_.sql += L" AND " + field + L" < " + Param(high) + L" COLLATE wincase";
+            }
+            out_.sql += L" AND " + match + L")";
+            return;
+        }
+        out_.sql += L"(" + match + L")";
+    }
+
+    std::wstring_view src_;
+    const std::vector<Value>& values_;
+    EngineQuery& out_;
+    size_t pos_ = 0;
+    size_t nextValue_ = 0;
+    Token tok_;
+    std::wstring error_;
+};
+
+}  // namespace
+
+std::wstring QuoteIdentifier(std::wstring_view name) {
+    std::wstring q = L"\"";
+    for (const wchar_t c : name) {
+        if (c == L'"') q += L'"';
+        q += c;
+    }
+    q += L'"';
+    return q;
+}
+
+bool TranslateSelect(const Statement& statement, EngineQuery& out, std::wstring* why) {
+    out = EngineQuery{};
+    std::wstring reason;
+    Parser parser(statement, out);
+    const bool ok = parser.Run(reason);
+    if (!ok && why) *why = reason;
+    return ok;
+}
+
+}  // namespace rt::data

@@ -1,0 +1,255 @@
+// The program's statements and the row-to-record copy on a small catalogue.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/data/data.h"
+#include "sorvane/catalogue/fill.h"
+#include "sorvane/catalogue/statements.h"
+#include "tests/runtime/data/temp_folder.h"
+
+using rt::data::Data;
+using rt::data::Statement;
+using rt::data::Value;
+using namespace sorvane::catalogue;
+
+namespace {
+
+using Row = std::map<std::wstring, Value>;
+
+std::string Narrow(const std::wstring& w) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+Row Entry(const wchar_t* id, const wchar_t* name, const wchar_t* type, const wchar_t* style, Value keywords,
+          const wchar_t* picture, const wchar_t* model, int favourite, int common, int material) {
+    return {{L"ID", id},           {L"名称", name},           {L"类型", type},
+            {L"模型风格", style},  {L"关键词", keywords},     {L"模型图片路径", picture},
+            {L"模型所在文件夹", model}, {L"收藏标记", favourite}, {L"常用标记", common},
+            {L"材质标记", material}};
+}
+
+class CatalogueFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data1_.SetDatabaseName(folder_ / L"mydata.mdb");
+        Add(L"mytable", Entry(L"1", L"红木椅", L"家具", L"欧式", L"木 桌", L"D:\\pics\\a.jpg", L"D:\\models\\a", 1, 0, 0));
+        Add(L"mytable", Entry(L"2", L"Chair", L"灯具", L"中式", L"木", L"D:\\pics2\\b.JPG", L"D:\\Models\\b", 0, 1, 0));
+        Add(L"mytable", Entry(L"3", L"O'Brien 50%_[x]#?", L"木材", L"材质", L"", L"D:\\pics\\sub\\it's.png",
+                              L"D:\\pics\\sub\\it's.png", 0, 0, 1));
+        Add(L"mytable", Entry(L"4", L"chair", L"家具", L"美式", L"桌 木", L"E:\\lib\\c.bmp", L"E:\\lib\\c", 0, 0, 0));
+        Add(L"mytable", Entry(L"100", L"50X", L"家具", L"欧式", Value(), L"D:\\picsX\\d.jpg", L"D:\\picsX\\d", 0, 0, 0));
+        Add(L"mylikepath", {{L"path", L"D:\\pics"}});
+        Add(L"mylikepath", {{L"path", L"D:\\pics\\"}});
+        Add(L"IP", {{L"IP", L"192.168.1.5"}, {L"MANE", L"书房"}});
+    }
+
+    void Add(const wchar_t* table, const Row& row) {
+        data1_.SetRecordSource(SelectAll(table));
+        ASSERT_TRUE(data1_.Refresh());
+        auto rs = data1_.Recordset();
+        ASSERT_TRUE(rs->AddNew());
+        for (const auto& [name, value] : row) ASSERT_TRUE(rs->Fields(name).SetValue(value));
+        ASSERT_TRUE(rs->Update());
+        rs->Close();
+    }
+
+    // One field of every row the statement lists, in order.
+    std::vector<std::wstring> Column(const Statement& st, const wchar_t* field) {
+        data1_.SetRecordSource(st);
+        if (!data1_.Refresh()) return {L"<failed>"};
+        std::vector<std::wstring> out;
+        for (auto rs = data1_.Recordset(); !rs->Eof(); rs->MoveNext()) {
+            std::wstring v = L"<null>";
+            rs->Fields(field).Text(v);
+            out.push_back(v);
+        }
+        return out;
+    }
+
+    svtest::TempFolder folder_;
+    Data data1_;
+};
+
+using Ids = std::vector<std::wstring>;
+
+// Each statement shape the program builds: its text as shown, byte for byte,
+// and the rows it lists (in the engine's order, so compared sorted).
+TEST_F(CatalogueFixture, StatementTable) {
+    const auto search = [](const wchar_t* head) { return Statement(L"select * from mytable where ").Add(head); };
+    struct Case {
+        Statement st;
+        const wchar_t* text;
+        Ids rows;
+        const wchar_t* field = L"ID";
+    };
+    const Case cases[] = {
+        {SelectAll(L"mytable"), L"select * from mytable", {L"1", L"2", L"3", L"4", L"100"}},
+        {Statement(L"select * from mytable "), L"select * from mytable ", {L"1", L"2", L"3", L"4", L"100"}},
+        {SelectFlagged(L"收藏标记", 1), L"select * from mytable where 收藏标记 = 1 ", {L"1"}},
+        {SelectFlagged(L"常用标记", 1), L"select * from mytable where 常用标记 = 1 ", {L"2"}},
+        {SelectFlagged(L"材质标记", 1), L"select * from mytable where 材质标记 = 1 ", {L"3"}},
+        {SelectFlagged(L"材质标记", 0), L"select * from mytable where 材质标记 = 0 ", {L"1", L"2", L"4", L"100"}},
+        // The search form's shapes.
+        {search(L" ( 名称 like ").Bind(L"*椅*").Add(L" ) "),
+         L"select * from mytable where  ( 名称 like '*椅*' ) ", {L"1"}},
+        {search(L" ( 模型风格 = ").Bind(L"欧式").Add(L" or 模型风格 = ").Bind(L"中式").Add(L" )  and  ( 类型 = ")
+             .Bind(L"家具").Add(L" ) "),
+         L"select * from mytable where  ( 模型风格 = '欧式' or 模型风格 = '中式' )  and  ( 类型 = '家具' ) ",
+         {L"1", L"100"}},
+        {search(L" ( 材质标记 =  1  ) "), L"select * from mytable where  ( 材质标记 =  1  ) ", {L"3"}},
+        {search(L" (  关键词 like ").Bind(L"*木*").Add(L" and 关键词 like ").Bind(L"*桌*").Add(L"  ) "),
+         L"select * from mytable where  (  关键词 like '*木*' and 关键词 like '*桌*'  ) ", {L"1", L"4"}},
+        {search(L" (  关键词 like ").Bind(L"*木*").Add(L" and 关键词 like ").Bind(L"**").Add(L"  ) "),
+         L"select * from mytable where  (  关键词 like '*木*' and 关键词 like '**'  ) ", {L"1", L"2", L"4"}},
+        {search(L" ( 关键词 = ").Bind(L"木").Add(L" ) "), L"select * from mytable where  ( 关键词 = '木' ) ", {L"2"}},
+        {search(L" ( 名称 = ").Bind(L"CHAIR").Add(L" ) "), L"select * from mytable where  ( 名称 = 'CHAIR' ) ",
+         {L"2", L"4"}},
+        {search(L"名称 LIKE ").Bind(L"CH*"), L"select * from mytable where 名称 LIKE 'CH*'", {L"2", L"4"}},
+        {search(L"名称 Like ").Bind(L"*AIR"), L"select * from mytable where 名称 Like '*AIR'", {L"2", L"4"}},
+        {search(L"类型 = ").Bind(L"家具").Add(L" or 类型 = ").Bind(L"灯具").Add(L" and 收藏标记 = 1"),
+         L"select * from mytable where 类型 = '家具' or 类型 = '灯具' and 收藏标记 = 1", {L"1", L"4", L"100"}},
+        // Characters other than "*" match themselves.
+        {search(L"名称 like ").Bind(L"*50%*"), L"select * from mytable where 名称 like '*50%*'", {L"3"}},
+        {search(L"名称 like ").Bind(L"*_[x]*"), L"select * from mytable where 名称 like '*_[x]*'", {L"3"}},
+        {search(L"名称 like ").Bind(L"*#?"), L"select * from mytable where 名称 like '*#?'", {L"3"}},
+        {search(L"名称 like ").Bind(L"*'*"), L"select * from mytable where 名称 like '*'*'", {L"3"}},
+        {search(L"名称 like ").Bind(L"5_X"), L"select * from mytable where 名称 like '5_X'", {}},
+        // Folder listings, look-ups and the path rewrite's selection.
+        {SelectPicturesUnder(L"D:\\pics"), L"select * from mytable where 模型图片路径  Like'D:\\pics*'",
+         {L"1", L"2", L"3", L"100"}},
+        {SelectPicturesUnder(L"d:\\PICS\\"), L"select * from mytable where 模型图片路径  Like'd:\\PICS\\*'",
+         {L"1", L"3"}},
+        {SelectPicturesUnder(L"D:\\pics\\sub\\it's"),
+         L"select * from mytable where 模型图片路径  Like'D:\\pics\\sub\\it's*'", {L"3"}},
+        {SelectModelsUnder(L"D:\\models"), L"select * from mytable where 模型所在文件夹  Like'D:\\models*'",
+         {L"1", L"2"}},
+        {SelectPathsHolding(L"PICS\\SUB"),
+         L"select * from mytable where 模型图片路径 like '*PICS\\SUB*' or 模型所在文件夹 like '*PICS\\SUB*'", {L"3"}},
+        {SelectPathsHolding(L"lib"),
+         L"select * from mytable where 模型图片路径 like '*lib*' or 模型所在文件夹 like '*lib*'", {L"4"}},
+        {SelectPictureEntry(L"d:\\pics2\\b.jpg"), L"select * from mytable where 模型图片路径  ='d:\\pics2\\b.jpg'",
+         {L"2"}},
+        {SelectPictureDuplicate(L"D:\\pics\\sub\\it's.png"),
+         L"select * from mytable where 模型图片路径='D:\\pics\\sub\\it's.png'", {L"3"}},
+        {SelectPictureDuplicate(L"D:\\pics"), L"select * from mytable where 模型图片路径='D:\\pics'", {}},
+        {SelectPictureToStamp(L"E:\\lib\\c.bmp"), L"select * from mytable  where 模型图片路径='E:\\lib\\c.bmp'",
+         {L"4"}},
+        {SelectEntryById(L"100"), L"select * from mytable where ID='100'", {L"100"}},
+        {SelectEntryById(L"0100"), L"select * from mytable where ID='0100'", {}},
+        {SelectEntryById(L"1' or '1'='1"), L"select * from mytable where ID='1' or '1'='1'", {}},
+        {SelectIdProbe(L"4"), L"select * from mytable  where ID='4'", {L"4"}},
+        {SelectAll(L"mylikepath"), L"select * from mylikepath", {L"D:\\pics", L"D:\\pics\\"}, L"path"},
+        {SelectSavedFolder(L"d:\\pics"), L"select * from mylikepath where path='d:\\pics'", {L"D:\\pics"}, L"path"},
+        {SelectAll(L"IP"), L"select * from IP", {L"书房"}, L"MANE"},
+        {SelectPeer(L"192.168.1.5"), L"select * from IP where IP='192.168.1.5'", {L"书房"}, L"MANE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.text));
+        EXPECT_EQ(c.st.Render(), c.text);
+        auto rows = Column(c.st, c.field);
+        auto expected = c.rows;
+        std::sort(rows.begin(), rows.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(rows, expected);
+    }
+    // Nothing was changed by any of them.
+    EXPECT_EQ(Column(SelectAll(L"mytable"), L"ID"), (Ids{L"1", L"2", L"3", L"4", L"100"}));
+}
+
+TEST_F(CatalogueFixture, FillResultListCopiesEveryRowInOrder) {
+    ModuleState state;
+    state.ResultList.SizeTo(9);
+    ASSERT_TRUE(FillResultList(data1_, SelectAll(L"mytable"), state));
+    EXPECT_EQ(state.CurrentSql, SelectAll(L"mytable"));
+    const ResultList& list = state.ResultList;
+    ASSERT_EQ(list.Count(), 5);
+    EXPECT_EQ(list.Record(0), nullptr);
+    for (int s = 0; s < ResultRecord::kSlots; ++s) EXPECT_EQ(list.Slot(0, s), L"");
+    EXPECT_FALSE(data1_.Recordset()->IsOpen());
+
+    const std::map<int, std::wstring> first = {
+        {1, L"1"},          {2, L"红木椅"},        {3, L"家具"},          {4, L"欧式"},  {16, L"木 桌"},
+        {17, L"D:\\pics\\a.jpg"}, {18, L"D:\\models\\a"}, {22, L"a.jpg"}, {24, L"1"}, {25, L"0"}, {26, L"0"},
+    };
+    for (int s = 0; s < ResultRecord::kSlots; ++s) {
+        const auto it = first.find(s);
+        EXPECT_EQ(list.Slot(1, s), it == first.end() ? L"" : it->second) << "slot " << s;
+    }
+    std::vector<std::wstring> order;
+    for (int i = 1; i <= list.Count(); ++i) order.emplace_back(list.Slot(i, 1));
+    EXPECT_EQ(order, (Ids{L"1", L"2", L"3", L"4", L"100"}));
+    EXPECT_EQ(list.Slot(3, 22), L"it's.png");
+    EXPECT_EQ(list.Slot(5, 16), L"");  // Null keywords
+}
+
+TEST_F(CatalogueFixture, FillResultListWithoutRowsLeavesTheListEmpty) {
+    const Statement none = SelectEntryById(L"999");
+    const Statement failing = Statement(L"select * from nothing");
+    const Statement refused = Statement(L"select * from mytable where ID='1'");
+    for (const Statement* st : {&none, &failing, &refused}) {
+        ModuleState state;
+        state.ResultList.SizeTo(3);
+        state.ResultList.SetSlot(1, 1, L"old");
+        EXPECT_FALSE(FillResultList(data1_, *st, state));
+        EXPECT_EQ(state.ResultList.Count(), 0);
+        EXPECT_EQ(state.CurrentSql, *st);
+    }
+}
+
+// A row with every kind of value, and a row of Nulls copied over a record
+// that already holds texts: Nulls leave their slots as they were.
+TEST_F(CatalogueFixture, CopyRowToRecordWithEveryKindAndNulls) {
+    Row full;
+    const wchar_t* textFields[] = {L"名称", L"类型", L"模型风格", L"复杂度", L"使用次数", L"查看次数",
+                                   L"推荐使用指数", L"模型加入日期", L"模型生产日期", L"max版本", L"点数", L"面数",
+                                   L"物体个数", L"模型大小", L"关键词", L"模型所在文件夹", L"关联我的模型_公司",
+                                   L"关联我的模型_日期", L"关联我的模型_其他", L"最后使用日期", L"模型指定标记",
+                                   L"扩展1", L"扩展2", L"扩展3", L"扩展4", L"扩展5"};
+    for (const wchar_t* f : textFields) full[f] = std::wstring(L"v") + f;
+    full[L"ID"] = L"7";
+    full[L"模型图片路径"] = L"nofolder.png";
+    full[L"收藏标记"] = 1;
+    full[L"常用标记"] = 0;
+    full[L"材质标记"] = 1;
+    Add(L"mytable", full);
+    Add(L"mytable", {{L"ID", L"8"}});
+
+    ResultList list;
+    list.SizeTo(2);
+    for (int s = 0; s < ResultRecord::kSlots; ++s) list.SetSlot(2, s, L"old");
+
+    data1_.SetRecordSource(SelectEntryById(L"7"));
+    ASSERT_TRUE(data1_.Refresh());
+    CopyRowToRecord(*data1_.Recordset(), list, 1);
+    const std::map<int, std::wstring> expected = {
+        {1, L"7"},           {2, L"v名称"},          {3, L"v类型"},          {4, L"v模型风格"},
+        {5, L"v复杂度"},     {8, L"v推荐使用指数"},  {9, L"v模型加入日期"},  {10, L"v模型生产日期"},
+        {11, L"vmax版本"},   {16, L"v关键词"},       {17, L"nofolder.png"},  {18, L"v模型所在文件夹"},
+        {22, L"nofolder.png"}, {23, L"v最后使用日期"}, {24, L"1"},         {25, L"0"},
+        {26, L"1"},          {27, L"v模型指定标记"},
+    };
+    for (int s = 0; s < ResultRecord::kSlots; ++s) {
+        const auto it = expected.find(s);
+        EXPECT_EQ(list.Slot(1, s), it == expected.end() ? L"" : it->second) << "slot " << s;
+    }
+
+    data1_.SetRecordSource(SelectEntryById(L"8"));
+    ASSERT_TRUE(data1_.Refresh());
+    CopyRowToRecord(*data1_.Recordset(), list, 2);
+    for (int s = 0; s < ResultRecord::kSlots; ++s) EXPECT_EQ(list.Slot(2, s), s == 1 ? L"8" : L"old") << s;
+
+    // No current row, or no such record: nothing changes.
+    CopyRowToRecord(*data1_.Recordset(), list, 3);
+    data1_.Recordset()->MoveNext();
+    CopyRowToRecord(*data1_.Recordset(), list, 1);
+    EXPECT_EQ(list.Slot(1, 1), L"7");
+}
+
+}  // namespace
