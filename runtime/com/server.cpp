@@ -1,5 +1,7 @@
 #include "runtime/com/server.h"
 
+#include "runtime/com/dispatch.h"
+
 #include <olectl.h>
 
 #include <atomic>
@@ -87,7 +89,9 @@ HRESULT DeleteTree(HKEY root, const std::wstring& path) {
     const LSTATUS st = RegDeleteTreeW(root, path.c_str());
     if (st == ERROR_FILE_NOT_FOUND) return S_OK;
     if (st != ERROR_SUCCESS) return FromWin32(st);
-    return FromWin32(RegDeleteKeyW(root, path.c_str()));
+    // RegDeleteTree may or may not take the key itself away.
+    const LSTATUS key = RegDeleteKeyW(root, path.c_str());
+    return key == ERROR_FILE_NOT_FOUND ? S_OK : FromWin32(key);
 }
 
 HRESULT RegisterClass(const ServerInfo& server, const ClassEntry& c, const std::wstring& path) {
@@ -181,7 +185,11 @@ HRESULT GetClassObject(const ServerInfo& server, REFCLSID clsid, REFIID riid, vo
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT CanUnloadNow() { return (g_objects == 0 && g_locks == 0) ? S_OK : S_FALSE; }
+HRESULT CanUnloadNow() {
+    if (g_objects != 0 || g_locks != 0) return S_FALSE;
+    ReleaseModuleTypeLib();   // the server may go now: drop the cached library
+    return S_OK;
+}
 
 HRESULT RegisterServer(const ServerInfo& server) {
     const std::wstring path = ModulePath();

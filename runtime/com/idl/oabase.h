@@ -3,3 +3,8 @@
 #pragma once
 #include <ole2.h>
 #include <oaidl.h>
+#include <olectl.h>
+
+// stdole2's names of the standard font and picture dispinterfaces.
+typedef IFontDisp Font;
+typedef IPictureDisp Picture;

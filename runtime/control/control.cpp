@@ -1,0 +1,783 @@
+#include "runtime/control/control.h"
+
+#include "runtime/control/ole_stream.h"
+#include "runtime/control/propbag.h"
+
+#include <cwctype>
+#include <vector>
+
+namespace rt::control {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"RtControlWindow";
+constexpr int kMaxResizeDepth = 8;   // self-sizing that never settles stops here
+
+int ScreenDpi(int axis) {
+    HDC dc = GetDC(nullptr);
+    const int dpi = dc ? GetDeviceCaps(dc, axis) : 96;
+    if (dc) ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
+LONG TwipsToHimetric(LONG twips) { return MulDiv(twips, 2540, 1440); }
+
+bool EnsureWindowClass() {
+    WNDCLASSEXW wc{};
+    if (GetClassInfoExW(com::ThisModule(), kWindowClass, &wc)) {
+        if (wc.lpfnWndProc == &Control::WndProc) return true;
+        // Left by an earlier load of this module at the same address.
+        UnregisterClassW(kWindowClass, com::ThisModule());
+    }
+    wc = WNDCLASSEXW{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &Control::WndProc;
+    wc.hInstance = com::ThisModule();
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kWindowClass;
+    return RegisterClassExW(&wc) != 0;
+}
+
+const wchar_t* AmbientName(DISPID id) {
+    switch (id) {
+    case DISPID_AMBIENT_BACKCOLOR: return L"BackColor";
+    case DISPID_AMBIENT_DISPLAYNAME: return L"DisplayName";
+    case DISPID_AMBIENT_FONT: return L"Font";
+    case DISPID_AMBIENT_FORECOLOR: return L"ForeColor";
+    case DISPID_AMBIENT_LOCALEID: return L"LocaleID";
+    case DISPID_AMBIENT_USERMODE: return L"UserMode";
+    case DISPID_AMBIENT_UIDEAD: return L"UIDead";
+    case DISPID_AMBIENT_DISPLAYASDEFAULT: return L"DisplayAsDefault";
+    case DISPID_AMBIENT_PALETTE: return L"Palette";
+    default: return L"";
+    }
+}
+
+com::Variant GetProperty(IDispatch* d, DISPID id) {
+    com::Variant v;
+    if (!d) return v;
+    DISPPARAMS none{};
+    if (FAILED(d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, v.Put(),
+                         nullptr, nullptr)))
+        return com::Variant();
+    return v;
+}
+
+DISPID IdOfName(IDispatch* d, const wchar_t* name) {
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR n = const_cast<LPOLESTR>(name);
+    if (!d || FAILED(d->GetIDsOfNames(IID_NULL, &n, 1, LOCALE_USER_DEFAULT, &id))) return DISPID_UNKNOWN;
+    return id;
+}
+
+}  // namespace
+
+// ---- Ambient and Extender ------------------------------------------------
+
+com::Variant Ambient::Get(DISPID id) const { return GetProperty(d_.get(), id); }
+
+bool Ambient::UserMode() const {
+    const com::Variant v = Get(DISPID_AMBIENT_USERMODE);
+    return v.vt() == VT_EMPTY ? true : v.ToBool(true);
+}
+std::wstring Ambient::DisplayName() const { return Get(DISPID_AMBIENT_DISPLAYNAME).ToString(); }
+bool Ambient::DisplayAsDefault() const { return Get(DISPID_AMBIENT_DISPLAYASDEFAULT).ToBool(false); }
+OleColour Ambient::BackColor() const {
+    const com::Variant v = Get(DISPID_AMBIENT_BACKCOLOR);
+    return v.vt() == VT_EMPTY ? 0x8000000Fu : static_cast<OleColour>(v.ToLong());
+}
+OleColour Ambient::ForeColor() const {
+    const com::Variant v = Get(DISPID_AMBIENT_FORECOLOR);
+    return v.vt() == VT_EMPTY ? 0x80000012u : static_cast<OleColour>(v.ToLong());
+}
+FontDesc Ambient::Font() const {
+    const com::Variant v = Get(DISPID_AMBIENT_FONT);
+    if ((v.vt() == VT_DISPATCH || v.vt() == VT_UNKNOWN) && v.get()->punkVal) {
+        if (auto f = FontDescOf(v.get()->punkVal)) return *f;
+    }
+    return FontDesc{};
+}
+
+com::Variant Extender::Get(const wchar_t* name) const {
+    return GetProperty(d_.get(), IdOfName(d_.get(), name));
+}
+
+HRESULT Extender::Put(const wchar_t* name, const com::Variant& value) {
+    if (!d_) return E_NOINTERFACE;
+    const DISPID id = IdOfName(d_.get(), name);
+    if (id == DISPID_UNKNOWN) return DISP_E_UNKNOWNNAME;
+    com::Variant arg(value);
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS dp{arg.get(), &put, 1, 1};
+    const WORD flags = (arg.vt() == VT_DISPATCH || arg.vt() == VT_UNKNOWN) ? DISPATCH_PROPERTYPUTREF
+                                                                          : DISPATCH_PROPERTYPUT;
+    return d_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp, nullptr, nullptr, nullptr);
+}
+
+// ---- construction and IUnknown -------------------------------------------
+
+Control::Control(const ControlClass& cls)
+    : class_(cls),
+      events_(static_cast<IConnectionPointContainer*>(this), cls.events ? *cls.events : IID_NULL),
+      propNotify_(static_cast<IConnectionPointContainer*>(this), IID_IPropertyNotifySink),
+      input_(*this, [this] { return surface_.scale(); }) {
+    extent_.cx = TwipsToHimetric(cls.extent.cx);
+    extent_.cy = TwipsToHimetric(cls.extent.cy);
+    int w = 0, h = 0;
+    ExtentToPixels(w, h);
+    surface_.Resize(w, h);
+}
+
+Control::~Control() {
+    if (accel_) DestroyAcceleratorTable(accel_);
+}
+
+void Control::CallSafely(void (Control::*fn)()) {
+    try {
+        (this->*fn)();
+    } catch (...) {
+        // A notification that fails leaves the control as it was.
+    }
+}
+
+STDMETHODIMP Control::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    void* p = nullptr;
+    if (riid == IID_IUnknown) p = static_cast<IOleObject*>(this);
+    else if (riid == IID_IOleObject) p = static_cast<IOleObject*>(this);
+    else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceObject) p = static_cast<IOleInPlaceObject*>(this);
+    else if (riid == IID_IOleInPlaceActiveObject) p = static_cast<IOleInPlaceActiveObject*>(this);
+    else if (riid == IID_IOleControl) p = static_cast<IOleControl*>(this);
+    else if (riid == IID_IViewObject || riid == IID_IViewObject2) p = static_cast<IViewObject2*>(this);
+    else if (riid == IID_IPersist || riid == IID_IPersistPropertyBag) p = static_cast<IPersistPropertyBag*>(this);
+    else if (riid == IID_IPersistStreamInit) p = static_cast<IPersistStreamInit*>(this);
+    else if (riid == IID_IProvideClassInfo || riid == IID_IProvideClassInfo2) p = static_cast<IProvideClassInfo2*>(this);
+    else if (riid == IID_IConnectionPointContainer) p = static_cast<IConnectionPointContainer*>(this);
+    else if (riid == IID_ISpecifyPropertyPages && !class_.pages.empty()) p = static_cast<ISpecifyPropertyPages*>(this);
+    else if (riid == IID_ISupportErrorInfo) p = static_cast<ISupportErrorInfo*>(this);
+    else p = QueryDispatch(riid);
+    *ppv = p;
+    if (!p) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP_(ULONG) Control::AddRef() { return ++refs_; }
+
+STDMETHODIMP_(ULONG) Control::Release() {
+    const ULONG n = --refs_;
+    if (n != 0) return n;
+    refs_ = 1;   // calls made while closing must not free the object again
+    if (!terminated_) {
+        terminated_ = true;
+        Close(OLECLOSE_NOSAVE);
+        CallSafely(&Control::Terminate);
+    }
+    events_.Clear();
+    propNotify_.Clear();
+    site_.Reset();
+    delete this;
+    return 0;
+}
+
+Ambient Control::ambient() const {
+    com::Ptr<IDispatch> d;
+    if (site_) site_->QueryInterface(IID_IDispatch, d.PutVoid());
+    return Ambient(d.get());
+}
+
+Extender Control::extender() const {
+    com::Ptr<IOleControlSite> cs;
+    com::Ptr<IDispatch> ext;
+    if (site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())))
+        cs->GetExtendedControl(ext.Put());
+    return Extender(ext.get());
+}
+
+// ---- services --------------------------------------------------------------
+
+void Control::Raise(DISPID id, std::initializer_list<VARIANT> args) {
+    if (freeze_ > 0 || !class_.events) {
+        // Frozen: the event is dropped; values passed in are still owned here.
+        for (VARIANT v : args)
+            if (!(v.vt & VT_BYREF)) VariantClear(&v);
+        return;
+    }
+    events_.Raise(id, args);
+}
+
+void Control::PropertyChanged(const wchar_t* name) {
+    dirty_ = true;
+    if (propNotify_.empty()) return;
+    DISPID id = DISPID_UNKNOWN;
+    com::Ptr<ITypeInfo> info;
+    if (class_.dispatch && SUCCEEDED(com::ModuleTypeInfo(*class_.dispatch, info.Put()))) {
+        LPOLESTR n = const_cast<LPOLESTR>(name);
+        com::GetIDsOfNamesTypeInfo(info.get(), &n, 1, &id);
+    }
+    propNotify_.ForEach([id](IUnknown* sink) {
+        static_cast<IPropertyNotifySink*>(sink)->OnChanged(id);
+    });
+}
+
+void Control::Refresh() {
+    if (hwnd_) surface_.Refresh();
+    if (viewSink_) viewSink_->OnViewChange(DVASPECT_CONTENT, -1);
+}
+
+void Control::ExtentToPixels(int& w, int& h) const {
+    w = MulDiv(extent_.cx, ScreenDpi(LOGPIXELSX), 2540);
+    h = MulDiv(extent_.cy, ScreenDpi(LOGPIXELSY), 2540);
+}
+
+int Control::WidthTwips() const { return surface_.widthPixels() * surface_.scale().twipsPerPixelX; }
+int Control::HeightTwips() const { return surface_.heightPixels() * surface_.scale().twipsPerPixelY; }
+
+void Control::RunResize() {
+    if (resizeDepth_ >= kMaxResizeDepth) return;
+    ++resizeDepth_;
+    CallSafely(&Control::Resize);
+    --resizeDepth_;
+}
+
+void Control::ApplyPixelSize(int w, int h) {
+    if (w == surface_.widthPixels() && h == surface_.heightPixels()) return;
+    surface_.Resize(w, h);
+    RunResize();
+}
+
+bool Control::SetSize(int widthTwips, int heightTwips) {
+    if (widthTwips < 0 || heightTwips < 0) return false;
+    const int w = (widthTwips + surface_.scale().twipsPerPixelX / 2) / surface_.scale().twipsPerPixelX;
+    const int h = (heightTwips + surface_.scale().twipsPerPixelY / 2) / surface_.scale().twipsPerPixelY;
+    extent_.cx = TwipsToHimetric(widthTwips);
+    extent_.cy = TwipsToHimetric(heightTwips);
+    if (!hwnd_) {
+        ApplyPixelSize(w, h);
+        return true;
+    }
+    RECT r{};
+    GetWindowRect(hwnd_, &r);
+    MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    // The container may answer with SetObjectRects; otherwise size ourselves.
+    if (inPlaceSite_) inPlaceSite_->OnPosRectChange(&r);
+    if (!hwnd_) return true;
+    RECT now{};
+    GetClientRect(hwnd_, &now);
+    if (now.right != w || now.bottom != h)
+        SetWindowPos(hwnd_, nullptr, r.left, r.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+void Control::SetAccessKeys(const std::wstring& keys) {
+    accessKeys_.clear();
+    for (wchar_t c : keys) accessKeys_ += static_cast<wchar_t>(std::towupper(c));
+    if (accel_) DestroyAcceleratorTable(std::exchange(accel_, nullptr));
+    if (!accessKeys_.empty()) {
+        std::vector<ACCEL> table;
+        for (wchar_t c : accessKeys_) {
+            const SHORT vk = VkKeyScanW(c);
+            table.push_back({FALT | FVIRTKEY, static_cast<WORD>(vk == -1 ? c : (vk & 0xFF)), 0});
+        }
+        accel_ = CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
+    }
+    com::Ptr<IOleControlSite> cs;
+    if (site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())))
+        cs->OnControlInfoChanged();
+}
+
+// ---- window ------------------------------------------------------------------
+
+LRESULT CALLBACK Control::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        auto* c = static_cast<Control*>(cs->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c));
+        c->hwnd_ = hwnd;
+    }
+    auto* c = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!c) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    LRESULT result = 0;
+    c->AddRef();   // a handler may release the control
+    try {
+        result = c->WindowProc(msg, wParam, lParam);
+    } catch (...) {
+        result = DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        c->surface_.Detach();
+        c->hwnd_ = nullptr;
+    }
+    c->Release();
+    return result;
+}
+
+LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND hwnd = hwnd_;
+    LRESULT result = 0;
+    if (constituents_.Route(msg, wParam, lParam, result)) return result;
+    switch (msg) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        CallSafely(&Control::Paint);
+        surface_.HandlePaint();
+        return 0;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) {
+            const int w = LOWORD(lParam), h = HIWORD(lParam);
+            ApplyPixelSize(w, h);
+        }
+        break;
+    case WM_MOUSEACTIVATE:
+        if (!canGetFocus_) return MA_NOACTIVATE;
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (canGetFocus_ && GetFocus() != hwnd) SetFocus(hwnd);
+        break;
+    case WM_SETFOCUS:
+        if (!canGetFocus_) {
+            // Hand the focus back to where it came from.
+            if (wParam) SetFocus(reinterpret_cast<HWND>(wParam));
+            return 0;
+        } else {
+            com::Ptr<IOleControlSite> cs;
+            if (site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())))
+                cs->OnFocus(TRUE);
+        }
+        break;
+    case WM_KILLFOCUS: {
+        com::Ptr<IOleControlSite> cs;
+        if (site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())))
+            cs->OnFocus(FALSE);
+        break;
+    }
+    default:
+        break;
+    }
+    WPARAM w = wParam;
+    if (input_.Route(hwnd, msg, w, lParam, result)) return result;
+    return DefWindowProcW(hwnd, msg, w, lParam);
+}
+
+HRESULT Control::InPlaceActivate(LONG verb, HWND parent, LPCRECT pos) {
+    if (!site_) return E_UNEXPECTED;
+    if (!inPlaceSite_ && FAILED(site_->QueryInterface(IID_IOleInPlaceSite, inPlaceSite_.PutVoid())))
+        return E_NOINTERFACE;
+    if (!inPlace_) {
+        if (inPlaceSite_->CanInPlaceActivate() != S_OK) return E_FAIL;
+        inPlaceSite_->OnInPlaceActivate();
+        inPlace_ = true;
+    }
+    if (!hwnd_) {
+        HWND host = nullptr;
+        if (FAILED(inPlaceSite_->GetWindow(&host)) || !host) host = parent;
+        if (!host) return E_UNEXPECTED;
+        com::Ptr<IOleInPlaceFrame> frame;
+        com::Ptr<IOleInPlaceUIWindow> doc;
+        RECT posRect{}, clipRect{};
+        OLEINPLACEFRAMEINFO info{};
+        info.cb = sizeof info;
+        inPlaceSite_->GetWindowContext(frame.Put(), doc.Put(), &posRect, &clipRect, &info);
+        const RECT r = pos ? *pos : posRect;
+        if (!EnsureWindowClass()) return HRESULT_FROM_WIN32(GetLastError());
+        HWND created = CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                                       r.left, r.top, r.right - r.left, r.bottom - r.top, host,
+                                       nullptr, com::ThisModule(), this);
+        if (!created) return HRESULT_FROM_WIN32(GetLastError());
+        surface_.Attach(hwnd_);
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        surface_.Resize(client.right, client.bottom);
+        RunResize();
+        const bool hidden = (class_.miscStatus & OLEMISC_INVISIBLEATRUNTIME) && ambient().UserMode();
+        if (!hidden && hwnd_) {
+            ShowWindow(hwnd_, SW_SHOWNA);
+            visible_ = true;
+            CallSafely(&Control::Show);
+        }
+    }
+    if (verb == OLEIVERB_UIACTIVATE && canGetFocus_ && !uiActive_ && hwnd_) {
+        uiActive_ = true;
+        inPlaceSite_->OnUIActivate();
+        com::Ptr<IOleInPlaceFrame> frame;
+        com::Ptr<IOleInPlaceUIWindow> doc;
+        RECT a{}, b{};
+        OLEINPLACEFRAMEINFO info{};
+        info.cb = sizeof info;
+        if (SUCCEEDED(inPlaceSite_->GetWindowContext(frame.Put(), doc.Put(), &a, &b, &info))) {
+            if (frame) frame->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), nullptr);
+            if (doc) doc->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), nullptr);
+        }
+        SetFocus(hwnd_);
+    }
+    return S_OK;
+}
+
+void Control::DestroyWindowNow() {
+    if (!hwnd_) return;
+    if (visible_) {
+        visible_ = false;
+        CallSafely(&Control::Hide);
+    }
+    if (hwnd_) DestroyWindow(hwnd_);   // WM_NCDESTROY detaches the surface
+}
+
+// ---- IOleObject ------------------------------------------------------------
+
+STDMETHODIMP Control::SetClientSite(IOleClientSite* site) {
+    if (site != site_.get()) inPlaceSite_.Reset();
+    site_ = site;
+    return S_OK;
+}
+
+STDMETHODIMP Control::GetClientSite(IOleClientSite** site) {
+    if (!site) return E_POINTER;
+    *site = site_.get();
+    if (*site) (*site)->AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP Control::Close(DWORD saveOption) {
+    return com::Guard([&] {
+        if (dirty_ && site_ && (saveOption == OLECLOSE_SAVEIFDIRTY)) site_->SaveObject();
+        if (inPlace_ || hwnd_) InPlaceDeactivate();
+        if (adviseHolder_) adviseHolder_->SendOnClose();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP Control::GetMoniker(DWORD, DWORD, IMoniker** m) {
+    if (m) *m = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP Control::GetClipboardData(DWORD, IDataObject** d) {
+    if (d) *d = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP Control::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent, LPCRECT pos) {
+    return com::Guard([&]() -> HRESULT {
+        if (!site_ && site) SetClientSite(site);
+        switch (verb) {
+        case OLEIVERB_PRIMARY:
+        case OLEIVERB_SHOW:
+        case OLEIVERB_INPLACEACTIVATE:
+        case OLEIVERB_UIACTIVATE:
+            return InPlaceActivate(verb, parent, pos);
+        case OLEIVERB_HIDE:
+            if (hwnd_ && visible_) {
+                ShowWindow(hwnd_, SW_HIDE);
+                visible_ = false;
+                CallSafely(&Control::Hide);
+            }
+            return S_OK;
+        default:
+            return OLEOBJ_S_INVALIDVERB;
+        }
+    });
+}
+
+STDMETHODIMP Control::EnumVerbs(IEnumOLEVERB** e) { return OleRegEnumVerbs(*class_.clsid, e); }
+
+STDMETHODIMP Control::GetUserClassID(CLSID* clsid) { return GetClassID(clsid); }
+
+STDMETHODIMP Control::GetUserType(DWORD form, LPOLESTR* type) {
+    return OleRegGetUserType(*class_.clsid, form, type);
+}
+
+STDMETHODIMP Control::SetExtent(DWORD aspect, SIZEL* size) {
+    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    if (!size) return E_POINTER;
+    if (size->cx < 0 || size->cy < 0) return E_INVALIDARG;
+    extent_ = *size;
+    if (!hwnd_) {
+        int w = 0, h = 0;
+        ExtentToPixels(w, h);
+        ApplyPixelSize(w, h);
+    }
+    return S_OK;
+}
+
+STDMETHODIMP Control::GetExtent(DWORD aspect, SIZEL* size) {
+    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    if (!size) return E_POINTER;
+    *size = extent_;
+    return S_OK;
+}
+
+STDMETHODIMP Control::Advise(IAdviseSink* sink, DWORD* cookie) {
+    if (!adviseHolder_) {
+        const HRESULT hr = CreateOleAdviseHolder(adviseHolder_.Put());
+        if (FAILED(hr)) return hr;
+    }
+    return adviseHolder_->Advise(sink, cookie);
+}
+
+STDMETHODIMP Control::Unadvise(DWORD cookie) {
+    return adviseHolder_ ? adviseHolder_->Unadvise(cookie) : OLE_E_NOCONNECTION;
+}
+
+STDMETHODIMP Control::EnumAdvise(IEnumSTATDATA** e) {
+    if (!e) return E_POINTER;
+    *e = nullptr;
+    return adviseHolder_ ? adviseHolder_->EnumAdvise(e) : S_OK;
+}
+
+STDMETHODIMP Control::GetMiscStatus(DWORD aspect, DWORD* status) {
+    if (!status) return E_POINTER;
+    *status = aspect == DVASPECT_CONTENT ? class_.miscStatus : 0;
+    return S_OK;
+}
+
+// ---- IOleInPlaceObject -------------------------------------------------------
+
+STDMETHODIMP Control::GetWindow(HWND* hwnd) {
+    if (!hwnd) return E_POINTER;
+    *hwnd = hwnd_;
+    return hwnd_ ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP Control::InPlaceDeactivate() {
+    return com::Guard([&] {
+        UIDeactivate();
+        DestroyWindowNow();
+        if (inPlace_) {
+            inPlace_ = false;
+            if (inPlaceSite_) inPlaceSite_->OnInPlaceDeactivate();
+        }
+        return S_OK;
+    });
+}
+
+STDMETHODIMP Control::UIDeactivate() {
+    if (!uiActive_) return S_OK;
+    uiActive_ = false;
+    if (inPlaceSite_) {
+        com::Ptr<IOleInPlaceFrame> frame;
+        com::Ptr<IOleInPlaceUIWindow> doc;
+        RECT a{}, b{};
+        OLEINPLACEFRAMEINFO info{};
+        info.cb = sizeof info;
+        if (SUCCEEDED(inPlaceSite_->GetWindowContext(frame.Put(), doc.Put(), &a, &b, &info))) {
+            if (frame) frame->SetActiveObject(nullptr, nullptr);
+            if (doc) doc->SetActiveObject(nullptr, nullptr);
+        }
+        inPlaceSite_->OnUIDeactivate(FALSE);
+    }
+    return S_OK;
+}
+
+STDMETHODIMP Control::SetObjectRects(LPCRECT pos, LPCRECT) {
+    if (!pos) return E_POINTER;
+    return com::Guard([&] {
+        const int w = pos->right - pos->left, h = pos->bottom - pos->top;
+        extent_.cx = MulDiv(w, 2540, ScreenDpi(LOGPIXELSX));
+        extent_.cy = MulDiv(h, 2540, ScreenDpi(LOGPIXELSY));
+        if (hwnd_) SetWindowPos(hwnd_, nullptr, pos->left, pos->top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        return S_OK;
+    });
+}
+
+// ---- IOleControl ---------------------------------------------------------------
+
+STDMETHODIMP Control::GetControlInfo(CONTROLINFO* info) {
+    if (!info) return E_POINTER;
+    info->cb = sizeof *info;
+    info->hAccel = accel_;
+    info->cAccel = static_cast<USHORT>(accel_ ? accessKeys_.size() : 0);
+    info->dwFlags = 0;
+    return S_OK;
+}
+
+STDMETHODIMP Control::OnMnemonic(MSG* msg) {
+    if (!msg) return E_POINTER;
+    const wchar_t key = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(msg->wParam)));
+    if (accessKeys_.find(key) == std::wstring::npos) return S_FALSE;
+    return com::Guard([&] {
+        AccessKeyPress(static_cast<short>(key));
+        return S_OK;
+    });
+}
+
+STDMETHODIMP Control::OnAmbientPropertyChange(DISPID id) {
+    return com::Guard([&] {
+        AmbientChanged(AmbientName(id));
+        return S_OK;
+    });
+}
+
+STDMETHODIMP Control::FreezeEvents(BOOL freeze) {
+    if (freeze) ++freeze_;
+    else if (freeze_ > 0) --freeze_;
+    return S_OK;
+}
+
+// ---- IViewObject2 ----------------------------------------------------------------
+
+STDMETHODIMP Control::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds,
+                           LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) {
+    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    if (!dc || !bounds) return E_INVALIDARG;
+    return com::Guard([&] {
+        CallSafely(&Control::Paint);
+        const RECT r{bounds->left, bounds->top, bounds->right, bounds->bottom};
+        surface_.DrawTo(dc, r);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP Control::GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** set) {
+    if (set) *set = nullptr;
+    return S_FALSE;
+}
+
+STDMETHODIMP Control::SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) {
+    viewAspects_ = aspects;
+    viewFlags_ = flags;
+    viewSink_ = sink;
+    return S_OK;
+}
+
+STDMETHODIMP Control::GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) {
+    if (aspects) *aspects = viewAspects_;
+    if (flags) *flags = viewFlags_;
+    if (sink) {
+        *sink = viewSink_.get();
+        if (*sink) (*sink)->AddRef();
+    }
+    return S_OK;
+}
+
+STDMETHODIMP Control::GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, LPSIZEL size) {
+    return GetExtent(aspect, size);
+}
+
+// ---- persistence -------------------------------------------------------------------
+
+STDMETHODIMP Control::GetClassID(CLSID* clsid) {
+    if (!clsid) return E_POINTER;
+    *clsid = *class_.clsid;
+    return S_OK;
+}
+
+STDMETHODIMP Control::InitNew() {
+    return com::Guard([&] {
+        loading_ = true;
+        CallSafely(&Control::InitProperties);
+        loading_ = false;
+        dirty_ = false;
+        return S_OK;
+    });
+}
+
+STDMETHODIMP Control::Load(IPropertyBag* bag, IErrorLog* log) {
+    if (!bag) return E_POINTER;
+    return com::Guard([&] {
+        PropertyReader in(bag, log);
+        loading_ = true;
+        try {
+            ReadProperties(in);
+        } catch (...) {
+        }
+        loading_ = false;
+        dirty_ = false;
+        return S_OK;
+    });
+}
+
+STDMETHODIMP Control::Save(IPropertyBag* bag, BOOL clearDirty, BOOL) {
+    if (!bag) return E_POINTER;
+    return com::Guard([&] {
+        PropertyWriter out(bag);
+        WriteProperties(out);
+        if (clearDirty) dirty_ = false;
+        return S_OK;
+    });
+}
+
+STDMETHODIMP Control::Load(LPSTREAM stream) {
+    if (!stream) return E_POINTER;
+    return com::Guard([&] {
+        MemoryPropertyBag* bag = MemoryPropertyBag::Create();
+        if (!bag) return E_OUTOFMEMORY;
+        com::Ptr<IPropertyBag> owner = com::Ptr<IPropertyBag>::Adopt(bag);
+        const HRESULT hr = LoadBagFromStream(stream, *bag);
+        if (FAILED(hr)) return hr;
+        return Load(bag, nullptr);
+    });
+}
+
+STDMETHODIMP Control::Save(LPSTREAM stream, BOOL clearDirty) {
+    if (!stream) return E_POINTER;
+    return com::Guard([&] {
+        MemoryPropertyBag* bag = MemoryPropertyBag::Create();
+        if (!bag) return E_OUTOFMEMORY;
+        com::Ptr<IPropertyBag> owner = com::Ptr<IPropertyBag>::Adopt(bag);
+        HRESULT hr = Save(bag, clearDirty, TRUE);
+        if (SUCCEEDED(hr)) hr = SaveBagToStream(*bag, stream);
+        return hr;
+    });
+}
+
+STDMETHODIMP Control::GetSizeMax(ULARGE_INTEGER* size) {
+    if (!size) return E_POINTER;
+    size->QuadPart = 0;
+    // The size of what Save would write now.
+    com::Ptr<IStream> probe;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, probe.Put());
+    if (SUCCEEDED(hr)) hr = Save(probe.get(), FALSE);
+    STATSTG stat{};
+    if (SUCCEEDED(hr)) hr = probe->Stat(&stat, STATFLAG_NONAME);
+    if (SUCCEEDED(hr)) size->QuadPart = stat.cbSize.QuadPart;
+    return hr;
+}
+
+// ---- class information, connection points, pages, errors -----------------------------
+
+STDMETHODIMP Control::GetClassInfo(ITypeInfo** info) { return com::ModuleTypeInfo(*class_.clsid, info); }
+
+STDMETHODIMP Control::GetGUID(DWORD kind, GUID* guid) {
+    if (!guid) return E_POINTER;
+    if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID || !class_.events) {
+        *guid = GUID_NULL;
+        return E_INVALIDARG;
+    }
+    *guid = *class_.events;
+    return S_OK;
+}
+
+STDMETHODIMP Control::EnumConnectionPoints(IEnumConnectionPoints** e) {
+    if (e) *e = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP Control::FindConnectionPoint(REFIID iid, IConnectionPoint** cp) {
+    if (class_.events) return com::FindPoint({&events_, &propNotify_}, iid, cp);
+    return com::FindPoint({&propNotify_}, iid, cp);
+}
+
+STDMETHODIMP Control::GetPages(CAUUID* pages) {
+    if (!pages) return E_POINTER;
+    pages->cElems = 0;
+    pages->pElems = nullptr;
+    if (class_.pages.empty()) return S_OK;
+    auto* p = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * class_.pages.size()));
+    if (!p) return E_OUTOFMEMORY;
+    for (size_t i = 0; i < class_.pages.size(); ++i) p[i] = class_.pages[i];
+    pages->cElems = static_cast<ULONG>(class_.pages.size());
+    pages->pElems = p;
+    return S_OK;
+}
+
+STDMETHODIMP Control::InterfaceSupportsErrorInfo(REFIID iid) {
+    return class_.dispatch && iid == *class_.dispatch ? S_OK : S_FALSE;
+}
+
+}  // namespace rt::control

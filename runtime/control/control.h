@@ -1,0 +1,331 @@
+// The control base: one class every control of ours derives from.
+//
+// Declaring a control (its IDL has a dual interface _X, a source
+// dispinterface __X and a coclass X marked `control`):
+//
+//   class X final : public rt::control::ControlOf<_X, &IID__X> {
+//   public:
+//       static const rt::control::ControlClass kClass;  // {&CLSID_X, &IID__X, &DIID___X,
+//                                                       //  OLEMISC_..., {4800, 3600}, pages}
+//       X() : ControlOf(kClass) {}
+//       STDMETHODIMP get_Value(long* v) override;       // the IDL members
+//   protected:
+//       void ReadProperties(rt::control::PropertyReader& in) override;
+//   };
+//   // class-table row (runtime/com/server.h):
+//   //   {&CLSID_X, L"X", &rt::control::Create<X>, rt::com::kPublicControl, misc, bitmapId}
+//
+// IDispatch comes from the module's type library (names in any case, optional
+// arguments, values for by-reference parameters, records); a member reports a
+// failure with `return rt::com::Error(hr, L"text", IID__X);` and wraps code
+// that may throw in rt::com::Guard.
+//
+// Lifecycle (override what the control needs; the base calls them in this
+// order): Initialize, InitProperties (new instance) or ReadProperties (stored
+// properties), Resize, Show, Paint, Hide, WriteProperties (on save),
+// Terminate (the last reference goes). AmbientChanged(name) when the host
+// reports an ambient change; AccessKeyPress(key) for an access key. None of
+// them may let an exception out (the base catches and drops it).
+//
+// Window: hWnd() once in-place active, a child of the container's window;
+//   controls marked OLEMISC_INVISIBLEATRUNTIME get a hidden one at run time.
+//   WindowProc(msg, wp, lp) sees every message: do the control's own action,
+//   then return Control::WindowProc(...), which routes constituents, raises
+//   the input events (override the InputEvents members: OnMouseDown,
+//   OnKeyPress ...) and calls DefWindowProc.
+// Surface: surface() is the persistent image with hDC, scale, colours, font
+//   and drawing (surface.h); Paint draws on it, Refresh() shows it on screen
+//   and to view sinks; IViewObject2::Draw gives the container the same image.
+// Size: WidthTwips/HeightTwips; SetSize(w, h) in twips asks the container
+//   for a new size and may be called inside Resize (Resize runs again).
+// Events: Raise(dispid, {Ref(x), Val(y)}) calls every sink of the source
+//   dispinterface synchronously (runtime/com/events.h); x holds what the
+//   last handler wrote. PropertyChanged(L"Name") tells the container
+//   (IPropertyNotifySink, by the member's DISPID) and marks the control dirty.
+// Stored properties: PropertyReader/PropertyWriter (properties.h), the same
+//   for property bags and streams (IPersistStreamInit keeps a bag's entries).
+// Font objects: SharedFont (ole_font.h) follows the host's IFont.
+// Ambient and extender: ambient().UserMode() etc. read the site's ambient
+//   properties; extender() is the host's extender object (Name, Left, Top,
+//   Width, Height, Visible, Enabled, Tag, ToolTipText, Container, Parent),
+//   read and written by name.
+// Focus and keys: SetCanGetFocus(false) keeps the focus away; SetAccessKeys
+//   (L"g") gives the container Alt+G, which arrives as AccessKeyPress.
+// Constituents: constituents() routes child windows (constituent.h);
+//   ChildControl (ole_child.h) hosts a control of ours inside this one.
+// Timers and subclassing: Timer (timers.h), WindowSubclass (subclass.h).
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <new>
+#include <span>
+#include <string>
+
+#include "runtime/com/dispatch.h"
+#include "runtime/com/events.h"
+#include "runtime/com/ptr.h"
+#include "runtime/com/server.h"
+#include "runtime/control/constituent.h"
+#include "runtime/control/input.h"
+#include "runtime/control/properties.h"
+#include "runtime/control/surface.h"
+
+namespace rt::control {
+
+// The static facts of one control class.
+struct ControlClass {
+    const CLSID* clsid;
+    const IID* dispatch;             // the default (dual) interface
+    const IID* events;               // the default source dispinterface, or null
+    DWORD miscStatus;                // OLEMISC_* flags
+    SIZE extent;                     // default size in twips
+    std::span<const CLSID> pages{};  // property pages, in order
+};
+
+// The site's ambient properties, each with the value a host without it implies.
+class Ambient {
+public:
+    explicit Ambient(IDispatch* ambient) : d_(ambient) {}
+    bool UserMode() const;           // true: the host runs (not designing)
+    std::wstring DisplayName() const;
+    bool DisplayAsDefault() const;
+    OleColour BackColor() const;     // button face
+    OleColour ForeColor() const;     // button text
+    FontDesc Font() const;           // the host's font, or the surface default
+    com::Variant Get(DISPID id) const;  // any other ambient (VT_EMPTY when absent)
+
+private:
+    com::Ptr<IDispatch> d_;
+};
+
+// The host's extender object, late-bound by name. Empty when the host has none.
+class Extender {
+public:
+    explicit Extender(IDispatch* ext) : d_(ext) {}
+    bool exists() const { return static_cast<bool>(d_); }
+    com::Variant Get(const wchar_t* name) const;                   // VT_EMPTY on failure
+    HRESULT Put(const wchar_t* name, const com::Variant& value);
+    std::wstring Name() const { return Get(L"Name").ToString(); }
+    IDispatch* object() const { return d_.get(); }
+
+private:
+    com::Ptr<IDispatch> d_;
+};
+
+class Control : public IOleObject,
+                public IOleInPlaceObject,
+                public IOleInPlaceActiveObject,
+                public IOleControl,
+                public IViewObject2,
+                public IPersistPropertyBag,
+                public IPersistStreamInit,
+                public IProvideClassInfo2,
+                public IConnectionPointContainer,
+                public ISpecifyPropertyPages,
+                public ISupportErrorInfo,
+                protected InputEvents {
+public:
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    // ---- services for the control ------------------------------------
+    HWND hWnd() const { return hwnd_; }
+    Surface& surface() { return surface_; }
+    InputRouter& input() { return input_; }
+    ConstituentSet& constituents() { return constituents_; }
+    Ambient ambient() const;
+    Extender extender() const;
+    const ControlClass& controlClass() const { return class_; }
+
+    void Refresh();                          // surface to screen and view sinks
+    bool SetSize(int widthTwips, int heightTwips);
+    int WidthTwips() const;
+    int HeightTwips() const;
+    void Raise(DISPID id, std::initializer_list<VARIANT> args = {});
+    void PropertyChanged(const wchar_t* name);
+    void SetCanGetFocus(bool can) { canGetFocus_ = can; }
+    bool canGetFocus() const { return canGetFocus_; }
+    void SetAccessKeys(const std::wstring& keys);
+    bool loading() const { return loading_; }
+
+protected:
+    explicit Control(const ControlClass& cls);
+    virtual ~Control();
+
+    // ---- lifecycle -------------------------------------------------------
+    virtual void Initialize() {}
+    virtual void InitProperties() {}
+    virtual void ReadProperties(PropertyReader&) {}
+    virtual void WriteProperties(PropertyWriter&) {}
+    virtual void Resize() {}
+    virtual void Show() {}
+    virtual void Hide() {}
+    virtual void Paint() {}
+    virtual void AmbientChanged(const std::wstring& name) {}
+    virtual void AccessKeyPress(short key) {}
+    virtual void Terminate() {}
+    virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // The dual interface and IDispatch of the derived class (ControlOf).
+    virtual void* QueryDispatch(REFIID riid) = 0;
+
+public:
+    // ---- IUnknown (shared by every interface) --------------------------
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+
+    // IOleObject
+    STDMETHODIMP SetClientSite(IOleClientSite* site) override;
+    STDMETHODIMP GetClientSite(IOleClientSite** site) override;
+    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP Close(DWORD saveOption) override;
+    STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** m) override;
+    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetClipboardData(DWORD, IDataObject** d) override;
+    STDMETHODIMP DoVerb(LONG verb, LPMSG msg, IOleClientSite* site, LONG index, HWND parent,
+                        LPCRECT pos) override;
+    STDMETHODIMP EnumVerbs(IEnumOLEVERB** e) override;
+    STDMETHODIMP Update() override { return S_OK; }
+    STDMETHODIMP IsUpToDate() override { return S_OK; }
+    STDMETHODIMP GetUserClassID(CLSID* clsid) override;
+    STDMETHODIMP GetUserType(DWORD form, LPOLESTR* type) override;
+    STDMETHODIMP SetExtent(DWORD aspect, SIZEL* size) override;
+    STDMETHODIMP GetExtent(DWORD aspect, SIZEL* size) override;
+    STDMETHODIMP Advise(IAdviseSink* sink, DWORD* cookie) override;
+    STDMETHODIMP Unadvise(DWORD cookie) override;
+    STDMETHODIMP EnumAdvise(IEnumSTATDATA** e) override;
+    STDMETHODIMP GetMiscStatus(DWORD aspect, DWORD* status) override;
+    STDMETHODIMP SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+    // IOleWindow, IOleInPlaceObject, IOleInPlaceActiveObject
+    STDMETHODIMP GetWindow(HWND* hwnd) override;
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP InPlaceDeactivate() override;
+    STDMETHODIMP UIDeactivate() override;
+    STDMETHODIMP SetObjectRects(LPCRECT pos, LPCRECT clip) override;
+    STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateAccelerator(LPMSG) override { return S_FALSE; }
+    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+    STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+
+    // IOleControl
+    STDMETHODIMP GetControlInfo(CONTROLINFO* info) override;
+    STDMETHODIMP OnMnemonic(MSG* msg) override;
+    STDMETHODIMP OnAmbientPropertyChange(DISPID id) override;
+    STDMETHODIMP FreezeEvents(BOOL freeze) override;
+
+    // IViewObject, IViewObject2
+    STDMETHODIMP Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* target,
+                      HDC targetDC, HDC dc, LPCRECTL bounds, LPCRECTL wBounds,
+                      BOOL(STDMETHODCALLTYPE* cont)(ULONG_PTR), ULONG_PTR arg) override;
+    STDMETHODIMP GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE**) override;
+    STDMETHODIMP Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP Unfreeze(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) override;
+    STDMETHODIMP GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) override;
+    STDMETHODIMP GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE*, LPSIZEL size) override;
+
+    // IPersist, IPersistPropertyBag, IPersistStreamInit
+    STDMETHODIMP GetClassID(CLSID* clsid) override;
+    STDMETHODIMP InitNew() override;
+    STDMETHODIMP Load(IPropertyBag* bag, IErrorLog* log) override;
+    STDMETHODIMP Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) override;
+    STDMETHODIMP IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
+    STDMETHODIMP Load(LPSTREAM stream) override;
+    STDMETHODIMP Save(LPSTREAM stream, BOOL clearDirty) override;
+    STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override;
+
+    // IProvideClassInfo2
+    STDMETHODIMP GetClassInfo(ITypeInfo** info) override;
+    STDMETHODIMP GetGUID(DWORD kind, GUID* guid) override;
+
+    // IConnectionPointContainer
+    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** e) override;
+    STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** cp) override;
+
+    // ISpecifyPropertyPages
+    STDMETHODIMP GetPages(CAUUID* pages) override;
+
+    // ISupportErrorInfo
+    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;
+
+    // Creation for the class table: constructs, runs Initialize, asks for riid.
+    template <typename T>
+    friend HRESULT Create(REFIID riid, void** ppv);
+
+    // The procedure of the control window class (routes to WindowProc).
+    static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+
+private:
+    HRESULT InPlaceActivate(LONG verb, HWND parent, LPCRECT pos);
+    void DestroyWindowNow();
+    void ApplyPixelSize(int w, int h);
+    void RunResize();
+    void CallSafely(void (Control::*fn)());
+    void ExtentToPixels(int& w, int& h) const;
+
+    const ControlClass& class_;
+    std::atomic<ULONG> refs_{1};
+    com::ObjectCounter alive_;
+    com::Ptr<IOleClientSite> site_;
+    com::Ptr<IOleInPlaceSite> inPlaceSite_;
+    com::Ptr<IOleAdviseHolder> adviseHolder_;
+    com::Ptr<IAdviseSink> viewSink_;
+    DWORD viewAspects_ = 0, viewFlags_ = 0;
+    com::ConnectionPoint events_;
+    com::ConnectionPoint propNotify_;
+    HWND hwnd_ = nullptr;
+    SIZEL extent_{};                 // HIMETRIC
+    Surface surface_;
+    InputRouter input_;
+    ConstituentSet constituents_;
+    bool inPlace_ = false, uiActive_ = false, visible_ = false;
+    bool initialised_ = false, loading_ = false, dirty_ = false, terminated_ = false;
+    bool canGetFocus_ = true, painting_ = false;
+    int resizeDepth_ = 0;
+    int freeze_ = 0;
+    std::wstring accessKeys_;
+    HACCEL accel_ = nullptr;
+};
+
+// The IUnknown and IDispatch of a control class with dual interface Itf.
+template <typename Itf, const IID* Iid>
+class ControlOf : public Control, public com::Dispatch<Itf, Iid> {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return Control::QueryInterface(riid, ppv); }
+    STDMETHODIMP_(ULONG) AddRef() override { return Control::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return Control::Release(); }
+
+protected:
+    explicit ControlOf(const ControlClass& cls) : Control(cls) {}
+    void* QueryDispatch(REFIID riid) override {
+        if (riid == *Iid || riid == IID_IDispatch) return static_cast<Itf*>(this);
+        return nullptr;
+    }
+};
+
+template <typename T>
+HRESULT Create(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    T* object = new (std::nothrow) T();
+    if (!object) return E_OUTOFMEMORY;
+    object->CallSafely(&Control::Initialize);
+    object->initialised_ = true;
+    const HRESULT hr = object->QueryInterface(riid, ppv);
+    object->Release();
+    return hr;
+}
+
+}  // namespace rt::control

@@ -1,0 +1,22 @@
+// Stored properties in a stream (IPersistStreamInit): the entries of a
+// property bag written one after another.
+//
+// Format: "RTPB", a version, the entry count, then per entry the key and
+// the value (its VARTYPE and data). Scalars, strings, byte arrays and
+// objects that persist to a stream (fonts, pictures) are kept; other values
+// are written as empty.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+
+#include "runtime/control/propbag.h"
+
+namespace rt::control {
+
+HRESULT SaveBagToStream(const MemoryPropertyBag& bag, IStream* stream);
+// Appends the stream's entries to bag. STG_E_READFAULT / E_FAIL on a short or
+// foreign stream; the stream position is then unspecified.
+HRESULT LoadBagFromStream(IStream* stream, MemoryPropertyBag& bag);
+
+}  // namespace rt::control

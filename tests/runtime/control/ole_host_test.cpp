@@ -1,0 +1,536 @@
+// The test control in a container: the ActiveX protocol of the control base
+// (sites, in-place activation, lifecycle order, ambient and extender, input
+// events, drawing on screen and through IViewObject2, persistence), in our
+// minimal container. (The system's standard container: tests/runtime/com.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "runtime/control/propbag.h"
+#include "tests/runtime/control/testctl/test_container.h"
+#include "tests/runtime/control/testctl/testctl_client.h"
+
+namespace {
+
+using namespace testctl;
+using rt::control::MemoryPropertyBag;
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+
+// The journal with repeated entries collapsed ("Resize,Resize" -> "Resize").
+std::wstring Collapsed(const std::wstring& journal) {
+    std::wstring out, last;
+    size_t start = 0;
+    while (start <= journal.size()) {
+        size_t end = journal.find(L',', start);
+        if (end == std::wstring::npos) end = journal.size();
+        const std::wstring item = journal.substr(start, end - start);
+        if (!item.empty() && item != last) out += (out.empty() ? L"" : L",") + item;
+        last = item;
+        start = end + 1;
+    }
+    return out;
+}
+
+// A 32-bit top-down DIB section with its memory DC.
+class Dib {
+public:
+    Dib(int w, int h) : w_(w), h_(h), dc_(CreateCompatibleDC(nullptr)) {
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+        bmp_ = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        old_ = SelectObject(dc_, bmp_);
+        RECT r{0, 0, w, h};
+        FillRect(dc_, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    ~Dib() {
+        SelectObject(dc_, old_);
+        DeleteObject(bmp_);
+        DeleteDC(dc_);
+    }
+    HDC dc() const { return dc_; }
+    COLORREF At(int x, int y) const {
+        const DWORD p = bits_[y * w_ + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    bool SameAs(const Dib& o) const { return std::equal(bits_, bits_ + w_ * h_, o.bits_); }
+
+private:
+    int w_, h_;
+    HDC dc_;
+    HBITMAP bmp_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    DWORD* bits_ = nullptr;
+};
+
+// Writes into the first by-reference Long argument of an event.
+Sink::Handler SetLongArg(std::function<long(long)> fn) {
+    return [fn](DISPID, DISPPARAMS& p) {
+        VARIANT& v = p.rgvarg[p.cArgs - 1];
+        if (v.vt == (VT_BYREF | VT_I4)) *v.plVal = fn(*v.plVal);
+    };
+}
+
+void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+}
+
+class OleHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(server_.module(), nullptr);
+        control_ = server_.Create();
+        ASSERT_TRUE(control_);
+    }
+    void TearDown() override {
+        box_.Close();
+        control_.Reset();
+        server_.Journal();
+    }
+    void SiteAndActivate(RECT pos = {10, 10, 110, 60}) {
+        ASSERT_EQ(box_.Site(control_.get()), S_OK);
+        ASSERT_EQ(box_.Activate(pos), S_OK);
+        hwnd_ = box_.ControlWindow();
+        ASSERT_NE(hwnd_, nullptr);
+    }
+
+    Server server_;
+    Ptr<IDispatch> control_;
+    Container box_;
+    HWND hwnd_ = nullptr;
+};
+
+TEST_F(OleHostTest, InPlaceActivationMakesAChildWindowWhereTheContainerSays) {
+    Ptr<IOleObject> ole = control_.As<IOleObject>(IID_IOleObject);
+    DWORD misc = 0;
+    ASSERT_EQ(ole->GetMiscStatus(DVASPECT_CONTENT, &misc), S_OK);
+    EXPECT_EQ(misc, 0x20191u);
+    SIZEL extent{};
+    ASSERT_EQ(ole->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    EXPECT_EQ(extent.cx, 8467) << "4800 twips in HIMETRIC";
+
+    SiteAndActivate({10, 20, 110, 70});
+    EXPECT_EQ(GetParent(hwnd_), box_.window());
+    EXPECT_TRUE(IsWindowVisible(hwnd_));
+    RECT r{};
+    GetWindowRect(hwnd_, &r);
+    MapWindowPoints(nullptr, box_.window(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right - r.left, 100);
+    EXPECT_EQ(Get(control_.get(), -515).ToLong(), static_cast<long>(reinterpret_cast<LONG_PTR>(hwnd_)));
+
+    // The container moves it.
+    Ptr<IOleInPlaceObject> ip = control_.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    const RECT moved{30, 40, 90, 80};
+    ASSERT_EQ(ip->SetObjectRects(&moved, &moved), S_OK);
+    GetClientRect(hwnd_, &r);
+    EXPECT_EQ(r.right, 60);
+    EXPECT_EQ(r.bottom, 40);
+
+    ASSERT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
+    EXPECT_FALSE(IsWindow(hwnd_)) << "Close destroys the window";
+}
+
+TEST_F(OleHostTest, LifecycleNotificationsComeInOrder) {
+    control_.Reset();
+    server_.Journal();
+    control_ = server_.Create();
+    SiteAndActivate();
+    UpdateWindow(hwnd_);
+    Ptr<IOleObject> ole = control_.As<IOleObject>(IID_IOleObject);
+    ASSERT_EQ(ole->DoVerb(OLEIVERB_HIDE, nullptr, &box_, 0, box_.window(), nullptr), S_OK);
+    MemoryPropertyBag* bag = rt::control::MemoryPropertyBag::Create();
+    Ptr<IPersistPropertyBag> persist = control_.As<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    ASSERT_EQ(persist->Save(bag, TRUE, TRUE), S_OK);
+    bag->Release();
+    box_.Close();
+    persist.Reset();
+    ole.Reset();
+    control_.Reset();
+    EXPECT_EQ(Collapsed(server_.Journal()),
+              L"Initialize,InitProperties,Resize,Show,Paint,Hide,WriteProperties,Terminate");
+
+    // With stored properties, ReadProperties takes InitProperties' place.
+    control_ = server_.Create();
+    Ptr<IPersistPropertyBag> load = control_.As<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    ASSERT_EQ(box_.Site(control_.get(), false), S_OK);
+    MemoryPropertyBag* empty = rt::control::MemoryPropertyBag::Create();
+    ASSERT_EQ(load->Load(empty, nullptr), S_OK);
+    empty->Release();
+    EXPECT_EQ(Collapsed(server_.Journal()), L"Initialize,ReadProperties");
+}
+
+TEST_F(OleHostTest, ResizeMaySizeTheControlAgain) {
+    SiteAndActivate({0, 0, 5, 5});
+    RECT r{};
+    GetClientRect(hwnd_, &r);
+    EXPECT_EQ(r.right, 20) << "the control keeps itself at 300 twips";
+    EXPECT_EQ(r.bottom, 20);
+    ASSERT_FALSE(box_.posChanges.empty()) << "asked its container";
+
+    // Before activation: through the extent.
+    Ptr<IDispatch> other = server_.Create();
+    Ptr<IOleObject> ole = other.As<IOleObject>(IID_IOleObject);
+    SIZEL tiny{10, 10};
+    ASSERT_EQ(ole->SetExtent(DVASPECT_CONTENT, &tiny), S_OK);
+    SIZEL now{};
+    ole->GetExtent(DVASPECT_CONTENT, &now);
+    EXPECT_EQ(now.cx, 529) << "300 twips in HIMETRIC";
+    EXPECT_EQ(now.cy, 529);
+}
+
+TEST_F(OleHostTest, AmbientAndExtenderComeFromTheSite) {
+    box_.ambient[DISPID_AMBIENT_USERMODE] = Variant(false);
+    box_.ambient[DISPID_AMBIENT_DISPLAYASDEFAULT] = Variant(true);
+    SiteAndActivate();
+    auto ambient = [&](const wchar_t* name) {
+        Call c;
+        Variant n(name);
+        Invoke(control_.get(), kAmbient, DISPATCH_METHOD, {*n.get()}, c);
+        return c.result;
+    };
+    EXPECT_EQ(ambient(L"UserMode").ToBool(true), false);
+    EXPECT_EQ(ambient(L"DisplayName").ToString(), L"TestCtl1");
+    EXPECT_EQ(ambient(L"DisplayAsDefault").ToBool(), true);
+    EXPECT_EQ(static_cast<DWORD>(ambient(L"BackColor").ToLong()), 0x8000000Fu) << "default when absent";
+    EXPECT_EQ(Get(control_.get(), kCaption).ToString(), L"TestCtl1") << "InitProperties took DisplayName";
+
+    server_.Journal();
+    Ptr<IOleControl> oc = control_.As<IOleControl>(IID_IOleControl);
+    ASSERT_EQ(oc->OnAmbientPropertyChange(DISPID_AMBIENT_DISPLAYASDEFAULT), S_OK);
+    EXPECT_EQ(server_.Journal(), L"AmbientChanged:DisplayAsDefault");
+
+    auto extender = [&](const wchar_t* name) {
+        Call c;
+        Variant n(name);
+        Invoke(control_.get(), kExtender, DISPATCH_METHOD, {*n.get()}, c);
+        return c.result;
+    };
+    EXPECT_EQ(extender(L"Name").ToString(), L"TestCtl1");
+    EXPECT_EQ(extender(L"tag").ToString(), L"a tag");
+    EXPECT_EQ(extender(L"NoSuch").vt(), VT_EMPTY);
+}
+
+TEST_F(OleHostTest, MouseAndKeyMessagesBecomeEventsWithMasksAndScale) {
+    SiteAndActivate();
+    Ptr<Sink> sink = Sink::Make();
+    ASSERT_EQ(sink->Connect(control_.get()), S_OK);
+
+    SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, 20));
+    SendMessageW(hwnd_, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(10, 20));
+    ASSERT_GE(sink->events.size(), 2u);
+    const Sink::Event& down = sink->events[0];
+    EXPECT_EQ(down.id, -605);
+    EXPECT_EQ(down.args[0].ToLong(), 1) << "left button";
+    EXPECT_EQ(down.args[1].ToLong(), 1) << "shift";
+    EXPECT_EQ(down.args[2].ToDouble(), 10.0) << "pixels: the control's scale";
+    EXPECT_EQ(down.args[3].ToDouble(), 20.0);
+    EXPECT_EQ(sink->ids(), (std::vector<DISPID>{-605, -607, -600}));
+
+    // The second press of a double-click raises DblClick, not MouseDown.
+    sink->events.clear();
+    SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    SendMessageW(hwnd_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(sink->ids(), (std::vector<DISPID>{-605, -607, -600, -601, -607}));
+    sink->Disconnect();
+}
+
+TEST_F(OleHostTest, AKeyPressHandlerChangesWhatTheControlTypes) {
+    SiteAndActivate();
+    short replace = -1;   // -1: leave the key alone
+    Ptr<Sink> sink = Sink::Make([&](DISPID id, DISPPARAMS& p) {
+        if (id == -603 && replace >= 0) *p.rgvarg[0].piVal = replace;
+    });
+    Ptr<Sink> second = Sink::Make();
+    ASSERT_EQ(sink->Connect(control_.get()), S_OK);
+    ASSERT_EQ(second->Connect(control_.get()), S_OK);
+
+    SendMessageW(hwnd_, WM_CHAR, L'a', 0);
+    replace = 0;
+    SendMessageW(hwnd_, WM_CHAR, L'b', 0);
+    replace = L'Z';
+    SendMessageW(hwnd_, WM_CHAR, L'c', 0);
+    EXPECT_EQ(Get(control_.get(), kText).ToString(), L"aZ");
+    ASSERT_EQ(second->events.size(), 3u);
+    EXPECT_EQ(second->events[2].args[0].ToLong(), L'Z') << "the next sink sees the change";
+    sink->Disconnect();
+    second->Disconnect();
+}
+
+TEST_F(OleHostTest, ViewObjectDrawGivesTheSamePixelsAsTheScreen) {
+    SiteAndActivate({0, 0, 40, 30});
+    ASSERT_EQ(Put(control_.get(), -501, Variant(static_cast<long>(RGB(255, 255, 255)))), S_OK);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+
+    Dib screen(40, 30);
+    HDC wdc = GetDC(hwnd_);
+    BitBlt(screen.dc(), 0, 0, 40, 30, wdc, 0, 0, SRCCOPY);
+    ReleaseDC(hwnd_, wdc);
+
+    Dib drawn(40, 30);
+    Ptr<IViewObject2> view = control_.As<IViewObject2>(IID_IViewObject2);
+    ASSERT_TRUE(view);
+    const RECTL bounds{0, 0, 40, 30};
+    ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, drawn.dc(), &bounds, nullptr,
+                         nullptr, 0),
+              S_OK);
+
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+    };
+    const Probe probes[] = {
+        {5, 5, kRed},          // filled box (2,2)-(9,9), both corners in
+        {2, 2, kRed}, {9, 9, kRed}, {10, 10, RGB(255, 255, 255)},
+        {0, 14, kBlue}, {9, 14, kBlue}, {10, 14, RGB(255, 255, 255)},   // line end not painted
+        {12, 2, kGreen}, {20, 10, kGreen}, {16, 6, RGB(255, 255, 255)},  // box outline only
+    };
+    for (const Probe& p : probes) {
+        EXPECT_EQ(drawn.At(p.x, p.y), p.colour) << "drawn " << p.x << "," << p.y;
+        EXPECT_EQ(screen.At(p.x, p.y), p.colour) << "screen " << p.x << "," << p.y;
+    }
+    EXPECT_TRUE(drawn.SameAs(screen));
+
+    const RECTL* none = nullptr;
+    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, drawn.dc(), none, nullptr,
+                         nullptr, 0),
+              E_INVALIDARG);
+    EXPECT_EQ(view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, drawn.dc(), &bounds, nullptr,
+                         nullptr, 0),
+              DV_E_DVASPECT);
+}
+
+// The slot number a new GDI object gets: it climbs when objects leak
+// (handles are reused from freed slots first).
+unsigned NextGdiSlot() {
+    HBRUSH probe = CreateSolidBrush(RGB(1, 2, 3));
+    const unsigned slot = LOWORD(reinterpret_cast<UINT_PTR>(probe));
+    DeleteObject(probe);
+    return slot;
+}
+
+TEST_F(OleHostTest, RepaintingDoesNotGrowGdiObjects) {
+    SiteAndActivate();
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const unsigned slotBefore = NextGdiSlot();
+    for (int i = 0; i < 1000; ++i) RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    EXPECT_LE(after, before + 2);
+    EXPECT_LT(NextGdiSlot(), slotBefore + 50) << "GDI objects pile up";
+}
+
+TEST_F(OleHostTest, StoredPropertiesRoundTripThroughBagAndStream) {
+    ASSERT_EQ(box_.Site(control_.get()), S_OK);
+    ASSERT_EQ(Put(control_.get(), kValue, Variant(5L)), S_OK);
+    ASSERT_EQ(Put(control_.get(), kCaption, Variant(L"saved")), S_OK);
+
+    MemoryPropertyBag* bag = rt::control::MemoryPropertyBag::Create();
+    Ptr<IPersistPropertyBag> pb = control_.As<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    ASSERT_EQ(pb->Save(bag, TRUE, TRUE), S_OK);
+    EXPECT_EQ(bag->Count(L"Value"), 1u);
+    EXPECT_EQ(bag->Count(L"Mode"), 0u) << "a default is not written";
+
+    // Lower-case keys read the same.
+    MemoryPropertyBag* lower = rt::control::MemoryPropertyBag::Create();
+    lower->Append(L"value", *Variant(9L).get());
+    lower->Append(L"caption", *Variant(L"low").get());
+    Ptr<IDispatch> second = server_.Create();
+    Ptr<IPersistPropertyBag> pb2 = second.As<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    ASSERT_EQ(pb2->Load(lower, nullptr), S_OK);
+    EXPECT_EQ(Get(second.get(), kValue).ToLong(), 9);
+    EXPECT_EQ(Get(second.get(), kCaption).ToString(), L"low");
+    lower->Release();
+    bag->Release();
+
+    // The stream form keeps the same values, fonts included.
+    Ptr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()), S_OK);
+    Ptr<IPersistStreamInit> ps = control_.As<IPersistStreamInit>(IID_IPersistStreamInit);
+    ASSERT_EQ(ps->Save(stream.get(), TRUE), S_OK);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    Ptr<IDispatch> third = server_.Create();
+    Ptr<IPersistStreamInit> ps3 = third.As<IPersistStreamInit>(IID_IPersistStreamInit);
+    ULARGE_INTEGER max{};
+    ASSERT_EQ(ps->GetSizeMax(&max), S_OK);
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    EXPECT_EQ(max.QuadPart, stat.cbSize.QuadPart);
+    ASSERT_EQ(ps3->Load(stream.get()), S_OK);
+    EXPECT_EQ(Get(third.get(), kValue).ToLong(), 5);
+    EXPECT_EQ(Get(third.get(), kCaption).ToString(), L"saved");
+
+    Ptr<IStream> junk;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, junk.Put()), S_OK);
+    const char garbage[] = "not a property stream";
+    junk->Write(garbage, sizeof garbage, nullptr);
+    junk->Seek(zero, STREAM_SEEK_SET, nullptr);
+    EXPECT_TRUE(FAILED(ps3->Load(junk.get())));
+}
+
+TEST_F(OleHostTest, TimerTicksAtItsIntervalAndNotAtZero) {
+    SiteAndActivate();
+    Ptr<Sink> sink = Sink::Make();
+    ASSERT_EQ(sink->Connect(control_.get()), S_OK);
+    ASSERT_EQ(Put(control_.get(), kInterval, Variant(10L)), S_OK);
+    const DWORD start = GetTickCount();
+    while (sink->events.empty() && GetTickCount() - start < 3000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+    }
+    ASSERT_FALSE(sink->events.empty());
+    EXPECT_EQ(sink->events[0].id, kEvTimer);
+
+    ASSERT_EQ(Put(control_.get(), kInterval, Variant(0L)), S_OK);
+    Pump();
+    sink->events.clear();
+    const DWORD quiet = GetTickCount();
+    while (GetTickCount() - quiet < 100) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+    }
+    EXPECT_TRUE(sink->events.empty());
+    sink->Disconnect();
+}
+
+TEST_F(OleHostTest, ChangesToTheSharedFontObjectReachTheControl) {
+    SiteAndActivate();
+    Variant got = Get(control_.get(), -512);
+    ASSERT_EQ(got.vt(), VT_DISPATCH);
+    Ptr<IFont> font = Ptr<IDispatch>(got.get()->pdispVal).As<IFont>(IID_IFont);
+    ASSERT_TRUE(font);
+    server_.Journal();
+    ASSERT_EQ(font->put_Bold(TRUE), S_OK);
+    EXPECT_EQ(Collapsed(server_.Journal()), L"FontChanged,Paint") << "the holder's change redraws";
+
+    // A font the host assigns is kept and followed in the same way.
+    FONTDESC fd{sizeof(FONTDESC), const_cast<LPOLESTR>(L"Tahoma"), {82500, 0}, FW_NORMAL, 134, FALSE, FALSE, FALSE};
+    Ptr<IFontDisp> mine;
+    ASSERT_EQ(OleCreateFontIndirect(&fd, IID_IFontDisp, mine.PutVoid()), S_OK);
+    VARIANT arg;
+    arg.vt = VT_DISPATCH;
+    arg.pdispVal = mine.get();
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS dp{&arg, &put, 1, 1};
+    ASSERT_EQ(control_->Invoke(-512, IID_NULL, 0, DISPATCH_PROPERTYPUTREF, &dp, nullptr, nullptr, nullptr), S_OK);
+    Variant again = Get(control_.get(), -512);
+    EXPECT_EQ(static_cast<IUnknown*>(again.get()->pdispVal), static_cast<IUnknown*>(mine.get()))
+        << "the host's own object";
+    server_.Journal();
+    Ptr<IFont> f2 = mine.As<IFont>(IID_IFont);
+    ASSERT_EQ(f2->put_Italic(TRUE), S_OK);
+    EXPECT_NE(server_.Journal().find(L"FontChanged"), std::wstring::npos);
+
+    // A plain put of an object reaches the put-by-reference.
+    Variant object(static_cast<IDispatch*>(mine.get()));
+    EXPECT_EQ(Put(control_.get(), -512, object), S_OK);
+    Call bad;
+    EXPECT_EQ(Put(control_.get(), -512, Variant(5L), &bad), DISP_E_TYPEMISMATCH);
+}
+
+TEST_F(OleHostTest, ControlsInvisibleAtRunTimeGetAHiddenWindow) {
+    for (bool userMode : {true, false}) {
+        Container box;
+        box.ambient[DISPID_AMBIENT_USERMODE] = Variant(userMode);
+        Ptr<IDispatch> hidden = server_.Create(kHiddenClsid);
+        ASSERT_TRUE(hidden);
+        server_.Journal();
+        ASSERT_EQ(box.Site(hidden.get()), S_OK);
+        ASSERT_EQ(box.Activate({0, 0, 50, 50}), S_OK);
+        HWND h = box.ControlWindow();
+        ASSERT_NE(h, nullptr) << "it has a window all the same";
+        EXPECT_EQ(IsWindowVisible(h) != FALSE, !userMode) << "user mode " << userMode;
+        EXPECT_EQ(server_.Journal().find(L"Show") != std::wstring::npos, !userMode);
+        box.Close();
+    }
+}
+
+TEST_F(OleHostTest, AControlInsideAControlRaisesItsEventsToTheOuter) {
+    SiteAndActivate();
+    Ptr<Sink> sink = Sink::Make(SetLongArg([](long v) { return v * 2; }));
+    ASSERT_EQ(sink->Connect(control_.get()), S_OK);
+    Call add;
+    Invoke(control_.get(), kAddInner, DISPATCH_METHOD, {}, add);
+    ASSERT_EQ(add.hr, S_OK) << add.description();
+    HWND inner = reinterpret_cast<HWND>(static_cast<LONG_PTR>(add.result.ToLong()));
+    ASSERT_TRUE(IsWindow(inner));
+    EXPECT_EQ(GetParent(inner), hwnd_);
+
+    Call raise;
+    Invoke(control_.get(), kInnerRaise, DISPATCH_METHOD, {*Variant(5L).get()}, raise);
+    ASSERT_EQ(raise.hr, S_OK);
+    ASSERT_EQ(sink->events.size(), 1u);
+    EXPECT_EQ(sink->events[0].args[0].ToLong(), 1005) << "the outer control re-raised it";
+    EXPECT_EQ(raise.result.ToLong(), 1010) << "the outer handler's write reached the inner control";
+    sink->Disconnect();
+    box_.Close();
+    EXPECT_FALSE(IsWindow(inner));
+}
+
+TEST_F(OleHostTest, FocusGoesToTheControlOnlyWhenItCanGetIt) {
+    SiteAndActivate();
+    HWND other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 200, 10, 50, 20, box_.window(),
+                                 nullptr, nullptr, nullptr);
+    SetFocus(other);
+    SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(GetFocus(), hwnd_) << "a click focuses the control";
+    EXPECT_GT(box_.focusChanges, 0) << "the site heard of it";
+
+    ASSERT_EQ(Put(control_.get(), kMode, Variant(2L)), S_OK);   // CanGetFocus false
+    SetFocus(other);
+    SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(GetFocus(), other);
+    SetFocus(hwnd_);
+    EXPECT_EQ(GetFocus(), other) << "the focus is handed back";
+
+    // UI activation focuses a control that can take the focus.
+    ASSERT_EQ(Put(control_.get(), kMode, Variant(1L)), S_OK);
+    SetFocus(other);
+    ASSERT_EQ(box_.Activate({10, 10, 110, 60}, OLEIVERB_UIACTIVATE), S_OK);
+    EXPECT_EQ(GetFocus(), hwnd_);
+    Ptr<IOleInPlaceObject> ip = control_.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    EXPECT_EQ(ip->UIDeactivate(), S_OK);
+    DestroyWindow(other);
+}
+
+TEST_F(OleHostTest, ControlInfoPagesAndAccessKeys) {
+    Ptr<ISpecifyPropertyPages> pages = control_.As<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages);
+    ASSERT_TRUE(pages);
+    CAUUID list{};
+    ASSERT_EQ(pages->GetPages(&list), S_OK);
+    ASSERT_EQ(list.cElems, 2u);
+    EXPECT_EQ(list.pElems[0], CLSID_CFontPropPage);
+    CoTaskMemFree(list.pElems);
+
+    Ptr<IOleControl> oc = control_.As<IOleControl>(IID_IOleControl);
+    CONTROLINFO info{};
+    info.cb = sizeof info;
+    ASSERT_EQ(oc->GetControlInfo(&info), S_OK);
+    EXPECT_EQ(info.cAccel, 0);
+
+    // An access key: the container hears of it and hands the mnemonic back.
+    ASSERT_EQ(Put(control_.get(), kCaption, Variant(L"&Go")), S_OK);
+    ASSERT_EQ(oc->GetControlInfo(&info), S_OK);
+    EXPECT_EQ(info.cAccel, 1);
+    ACCEL accel{};
+    ASSERT_EQ(CopyAcceleratorTableW(info.hAccel, &accel, 1), 1);
+    EXPECT_EQ(accel.key, 'G');
+    EXPECT_TRUE(accel.fVirt & FALT);
+    Ptr<Sink> sink = Sink::Make();
+    ASSERT_EQ(sink->Connect(control_.get()), S_OK);
+    MSG msg{nullptr, WM_SYSKEYDOWN, 'G', 0};
+    EXPECT_EQ(oc->OnMnemonic(&msg), S_OK);
+    msg.wParam = 'X';
+    EXPECT_EQ(oc->OnMnemonic(&msg), S_FALSE);
+    EXPECT_EQ(sink->ids(), (std::vector<DISPID>{-600}));
+    sink->Disconnect();
+}
+
+}  // namespace
