@@ -21,6 +21,7 @@
 
 #include "bench/catalogue_gen.h"
 #include "runtime/data/data.h"
+#include "runtime/data/sqlite_text.h"
 #include "sorvane/catalogue/fill.h"
 #include "sorvane/catalogue/statements.h"
 
@@ -82,14 +83,6 @@ double Median(int runs, const std::function<void()>& f) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
-}
-
-std::string Utf8(const std::wstring& w) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-    s.resize(static_cast<size_t>(n) - 1);
-    return s;
 }
 
 // The same columns the row copy reads, into strings, with nothing else.
@@ -216,7 +209,7 @@ Figures Measure(const std::wstring& folder, int n, bool memory) {
     const int runs = n <= 1000 ? 41 : 9;
     sqlite3* raw = nullptr;
     // The same connection settings as the control's.
-    sqlite3_open_v2(Utf8(file).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_open_v2(rt::data::Utf8(file).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(raw, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     size_t bareRows = 0;
     std::vector<double> fill, bare, reused, ratio, ratioReused;

@@ -11,7 +11,7 @@
 
 #include "runtime/data/data.h"
 #include "runtime/data/schema.h"
-#include "runtime/data/text_compare.h"
+#include "runtime/data/sqlite_text.h"
 
 namespace bench {
 namespace {
@@ -23,33 +23,10 @@ const wchar_t* const kKinds[] = {L"chair", L"table", L"sofa", L"bed", L"lamp", L
 const wchar_t* const kStyles[] = {L"欧式", L"美式", L"古典", L"现代", L"中式"};
 const wchar_t* const kTypes[] = {L"家具", L"装饰", L"灯具", L"厨卫", L"电器"};
 
-int WinCase(void*, int n1, const void* a, int n2, const void* b) {
-    return rt::data::CompareNoCase(std::wstring_view(static_cast<const wchar_t*>(a), size_t(n1) / 2),
-                                   std::wstring_view(static_cast<const wchar_t*>(b), size_t(n2) / 2));
-}
-
 std::wstring Date(std::mt19937& rng) {
     wchar_t buf[16];
     std::swprintf(buf, 16, L"%04u/%02u/%02u", 2008 + rng() % 10, 1 + rng() % 12, 1 + rng() % 28);
     return buf;
-}
-
-std::string Utf8(const std::wstring& w) {
-    std::string s;
-    for (size_t i = 0; i < w.size(); ++i) {
-        unsigned c = static_cast<unsigned short>(w[i]);
-        if (c < 0x80) {
-            s += char(c);
-        } else if (c < 0x800) {
-            s += char(0xC0 | (c >> 6));
-            s += char(0x80 | (c & 0x3F));
-        } else {
-            s += char(0xE0 | (c >> 12));
-            s += char(0x80 | ((c >> 6) & 0x3F));
-            s += char(0x80 | (c & 0x3F));
-        }
-    }
-    return s;
 }
 
 }  // namespace
@@ -84,9 +61,9 @@ bool GenerateCatalogue(const std::wstring& file, int n, std::wstring* error) {
         if (!data.Refresh()) return fail(L"cannot create the catalogue");
     }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(Utf8(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(rt::data::Utf8(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return fail(L"cannot open the catalogue");
-    sqlite3_create_collation(db, "wincase", SQLITE_UTF16_ALIGNED, nullptr, WinCase);
+    rt::data::AddWinCaseCollation(db);
     const auto fields = rt::data::CatalogueTables()[0].fields;
     std::wstring sql = L"INSERT INTO mytable VALUES (";
     for (size_t k = 0; k < fields.size(); ++k) sql += k ? L", ?" : L"?";

@@ -378,68 +378,47 @@ HRESULT PropertyWriter::WriteVariant(const wchar_t* key, const VARIANT& v, const
 }
 
 namespace {
-template <typename Fill>
-HRESULT WriteScalar(PropertyWriter& w, const wchar_t* key, Fill fill) {
+// Writes `value` against the default `def`, both as VARIANTs of kind `vt`
+// with the value in `member`.
+template <typename T, typename Member>
+HRESULT WriteScalar(PropertyWriter& w, const wchar_t* key, VARTYPE vt, Member member, T value,
+                    T def) {
     Var v, d;
-    fill(v.v, d.v);
+    v.v.vt = d.v.vt = vt;
+    v.v.*member = value;
+    d.v.*member = def;
     return w.WriteVariant(key, v.v, &d.v);
 }
+
+VARIANT_BOOL VariantBool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 }  // namespace
 
 HRESULT PropertyWriter::WriteBool(const wchar_t* key, bool value, bool def) {
-    return WriteScalar(*this, key, [&](VARIANT& v, VARIANT& d) {
-        v.vt = d.vt = VT_BOOL;
-        v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-        d.boolVal = def ? VARIANT_TRUE : VARIANT_FALSE;
-    });
+    return WriteScalar(*this, key, VT_BOOL, &VARIANT::boolVal, VariantBool(value), VariantBool(def));
 }
 
 HRESULT PropertyWriter::WriteByte(const wchar_t* key, std::uint8_t value, std::uint8_t def) {
-    return WriteScalar(*this, key, [&](VARIANT& v, VARIANT& d) {
-        v.vt = d.vt = VT_UI1;
-        v.bVal = value;
-        d.bVal = def;
-    });
+    return WriteScalar(*this, key, VT_UI1, &VARIANT::bVal, value, def);
 }
 
 HRESULT PropertyWriter::WriteInteger(const wchar_t* key, std::int16_t value, std::int16_t def) {
-    return WriteScalar(*this, key, [&](VARIANT& v, VARIANT& d) {
-        v.vt = d.vt = VT_I2;
-        v.iVal = value;
-        d.iVal = def;
-    });
+    return WriteScalar(*this, key, VT_I2, &VARIANT::iVal, value, def);
 }
 
 HRESULT PropertyWriter::WriteLong(const wchar_t* key, std::int32_t value, std::int32_t def) {
-    return WriteScalar(*this, key, [&](VARIANT& v, VARIANT& d) {
-        v.vt = d.vt = VT_I4;
-        v.lVal = value;
-        d.lVal = def;
-    });
+    return WriteScalar(*this, key, VT_I4, &VARIANT::lVal, value, def);
 }
 
 HRESULT PropertyWriter::WriteSingle(const wchar_t* key, float value, float def) {
-    return WriteScalar(*this, key, [&](VARIANT& v, VARIANT& d) {
-        v.vt = d.vt = VT_R4;
-        v.fltVal = value;
-        d.fltVal = def;
-    });
+    return WriteScalar(*this, key, VT_R4, &VARIANT::fltVal, value, def);
 }
 
 HRESULT PropertyWriter::WriteDouble(const wchar_t* key, double value, double def) {
-    return WriteScalar(*this, key, [&](VARIANT& v, VARIANT& d) {
-        v.vt = d.vt = VT_R8;
-        v.dblVal = value;
-        d.dblVal = def;
-    });
+    return WriteScalar(*this, key, VT_R8, &VARIANT::dblVal, value, def);
 }
 
 HRESULT PropertyWriter::WriteCurrency(const wchar_t* key, CY value, CY def) {
-    return WriteScalar(*this, key, [&](VARIANT& v, VARIANT& d) {
-        v.vt = d.vt = VT_CY;
-        v.cyVal = value;
-        d.cyVal = def;
-    });
+    return WriteScalar(*this, key, VT_CY, &VARIANT::cyVal, value, def);
 }
 
 HRESULT PropertyWriter::WriteString(const wchar_t* key, const std::wstring& value,
@@ -453,19 +432,12 @@ HRESULT PropertyWriter::WriteString(const wchar_t* key, const std::wstring& valu
 }
 
 HRESULT PropertyWriter::WriteDate(const wchar_t* key, DATE value, DATE def) {
-    return WriteScalar(*this, key, [&](VARIANT& v, VARIANT& d) {
-        v.vt = d.vt = VT_DATE;
-        v.date = value;
-        d.date = def;
-    });
+    return WriteScalar(*this, key, VT_DATE, &VARIANT::date, value, def);
 }
 
 HRESULT PropertyWriter::WriteColour(const wchar_t* key, OleColour value, OleColour def) {
-    return WriteScalar(*this, key, [&](VARIANT& v, VARIANT& d) {
-        v.vt = d.vt = VT_I4;
-        v.lVal = static_cast<LONG>(value);
-        d.lVal = static_cast<LONG>(def);
-    });
+    return WriteScalar(*this, key, VT_I4, &VARIANT::lVal, static_cast<LONG>(value),
+                       static_cast<LONG>(def));
 }
 
 HRESULT PropertyWriter::WriteFont(const wchar_t* key, const FontDesc& value, const FontDesc& def) {

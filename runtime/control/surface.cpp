@@ -35,6 +35,21 @@ Bitmap CopyToDib(HBITMAP src, void** bits, SIZE* size) {
     return copy;
 }
 
+// Keeps a copy of `picture` in `slot`, or clears it for none; false when the
+// copy fails (the slot stays as it was).
+bool KeepCopy(Bitmap& slot, HBITMAP picture) {
+    if (!picture) {
+        slot.reset();
+        return true;
+    }
+    void* bits = nullptr;
+    SIZE s{};
+    Bitmap copy = CopyToDib(picture, &bits, &s);
+    if (!copy) return false;
+    slot = std::move(copy);
+    return true;
+}
+
 }  // namespace
 
 Surface::Surface() {
@@ -310,15 +325,7 @@ bool Surface::PaintPicture(IPicture* picture, const PictureDraw& d) {
 }
 
 bool Surface::SetPicture(HBITMAP picture) {
-    if (!picture) {
-        picture_.reset();
-    } else {
-        void* bits = nullptr;
-        SIZE s{};
-        Bitmap copy = CopyToDib(picture, &bits, &s);
-        if (!copy) return false;
-        picture_ = std::move(copy);
-    }
+    if (!KeepCopy(picture_, picture)) return false;
     Cls();
     return true;
 }
@@ -366,15 +373,7 @@ bool Surface::SetMaskColour(OleColour c) {
 }
 
 bool Surface::SetMaskPicture(HBITMAP picture) {
-    if (!picture) {
-        maskPicture_.reset();
-    } else {
-        void* bits = nullptr;
-        SIZE s{};
-        Bitmap copy = CopyToDib(picture, &bits, &s);
-        if (!copy) return false;
-        maskPicture_ = std::move(copy);
-    }
+    if (!KeepCopy(maskPicture_, picture)) return false;
     UpdateRegion();
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include "runtime/data/dialect.h"
 #include "runtime/data/schema.h"
+#include "runtime/data/sqlite_text.h"
 #include "runtime/data/text_compare.h"
 
 namespace rt::data {
@@ -32,46 +33,6 @@ private:
 };
 
 namespace {
-
-std::string Utf8(std::wstring_view w) {
-    std::string out;
-    out.reserve(w.size() * 3);
-    for (size_t i = 0; i < w.size(); ++i) {
-        std::uint32_t c = static_cast<std::uint16_t>(w[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size()) {
-            const std::uint32_t lo = static_cast<std::uint16_t>(w[i + 1]);
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-                ++i;
-            }
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::wstring_view View16(const void* p, int bytes) {
-    return p ? std::wstring_view(static_cast<const wchar_t*>(p), static_cast<size_t>(bytes) / 2)
-             : std::wstring_view();
-}
-
-int WinCaseCollation(void*, int n1, const void* a, int n2, const void* b) {
-    return CompareNoCase(View16(a, n1), View16(b, n2));
-}
 
 void WLikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL ||
@@ -111,7 +72,7 @@ sqlite3* OpenRaw(const std::wstring& path, int flags) {
     }
     sqlite3_extended_result_codes(db, 0);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF16_ALIGNED, nullptr, WinCaseCollation, nullptr);
+    AddWinCaseCollation(db);
     sqlite3_create_function_v2(db, kLikeFunction, 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                                WLikeFunction, nullptr, nullptr, nullptr);
     return db;

@@ -10,10 +10,10 @@ std::wstring IntegerText(std::int64_t v) {
     return std::wstring(buf, r.ptr);
 }
 
-std::wstring RealText(double v) {
+std::wstring RealText(double v, int digits) {
     if (v == 0) return L"0";
     char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
     std::wstring s(buf, r.ptr);
     for (auto& c : s)
         if (c == L'e') c = L'E';

@@ -43,6 +43,8 @@ private:
 };
 
 std::wstring IntegerText(std::int64_t v);
-std::wstring RealText(double v);
+// At most `digits` significant digits, "." as the decimal point, an upper-case
+// exponent only for very large or very small values; zero is "0".
+std::wstring RealText(double v, int digits = 15);
 
 }  // namespace rt::data

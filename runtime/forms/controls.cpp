@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "runtime/forms/picture.h"
+#include "runtime/forms/window_util.h"
 
 namespace rt::forms {
 
@@ -388,16 +389,8 @@ LRESULT PictureBox::Message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
-        static HBRUSH brush = nullptr;
-        static COLORREF colour = CLR_INVALID;
-        const COLORREF want = TranslateColour(surface_.backColor);
-        if (!brush || colour != want) {
-            if (brush) DeleteObject(brush);
-            brush = CreateSolidBrush(want);
-            colour = want;
-        }
-        SetBkColor(reinterpret_cast<HDC>(wp), want);
-        return reinterpret_cast<LRESULT>(brush);
+        static CtlColourBrush brush;
+        return brush.Answer(wp, TranslateColour(surface_.backColor));
     }
     default:
         return DefWindowProcW(hwnd, msg, wp, lp);

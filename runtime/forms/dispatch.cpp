@@ -1,6 +1,7 @@
 #include "runtime/forms/dispatch.h"
 
 #include <cwctype>
+#include <limits>
 
 #include "runtime/forms/units.h"
 
@@ -11,6 +12,15 @@ std::wstring Upper(const std::wstring& s) {
     std::wstring u = s;
     for (auto& c : u) c = static_cast<wchar_t>(std::towupper(c));
     return u;
+}
+
+// A number rounded half to even into T; nothing when there is none or it overflows.
+template <typename T>
+std::optional<T> Rounded(std::optional<double> d) {
+    if (!d) return std::nullopt;
+    const auto r = RoundToRange(*d, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    if (!r) return std::nullopt;
+    return static_cast<T>(*r);
 }
 
 }  // namespace
@@ -26,21 +36,9 @@ std::optional<double> Variant::ToDouble() const {
     return out.dblVal;
 }
 
-std::optional<std::int32_t> Variant::ToInt32() const {
-    const auto d = ToDouble();
-    if (!d) return std::nullopt;
-    const auto r = RoundToRange(*d, INT32_MIN, INT32_MAX);
-    if (!r) return std::nullopt;
-    return static_cast<std::int32_t>(*r);
-}
+std::optional<std::int32_t> Variant::ToInt32() const { return Rounded<std::int32_t>(ToDouble()); }
 
-std::optional<std::int16_t> Variant::ToInt16() const {
-    const auto d = ToDouble();
-    if (!d) return std::nullopt;
-    const auto r = RoundToRange(*d, INT16_MIN, INT16_MAX);
-    if (!r) return std::nullopt;
-    return static_cast<std::int16_t>(*r);
-}
+std::optional<std::int16_t> Variant::ToInt16() const { return Rounded<std::int16_t>(ToDouble()); }
 
 std::optional<bool> Variant::ToBool() const {
     VARIANT out;

@@ -9,6 +9,7 @@
 #include "runtime/forms/controls.h"
 #include "runtime/forms/picture.h"
 #include "runtime/forms/site_control.h"
+#include "runtime/forms/window_util.h"
 
 namespace rt::forms {
 namespace {
@@ -46,15 +47,7 @@ double TwipsPerPixel(int cap) {
 
 // Owner of forms that are not shown in the taskbar and have no owner form.
 HWND HiddenOwner() {
-    static HWND hwnd = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"RtFormsHiddenOwner";
-        RegisterClassW(&wc);
-        return CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               wc.hInstance, nullptr);
-    }();
+    static HWND hwnd = CreateHelperWindow(L"RtFormsHiddenOwner", DefWindowProcW, WS_POPUP, nullptr);
     return hwnd;
 }
 
@@ -67,14 +60,7 @@ LRESULT CALLBACK DeferredProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 HWND DeferredWindow() {
-    static HWND hwnd = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DeferredProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"RtFormsDeferred";
-        RegisterClassW(&wc);
-        return CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    }();
+    static HWND hwnd = CreateHelperWindow(L"RtFormsDeferred", DeferredProc, 0, HWND_MESSAGE);
     return hwnd;
 }
 
@@ -947,20 +933,12 @@ LRESULT Form::FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handl
         return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
-        static HBRUSH brush = nullptr;
-        static COLORREF colour = CLR_INVALID;
+        static CtlColourBrush brush;
         HWND child = reinterpret_cast<HWND>(lp);
         auto* c = static_cast<Control*>(GetPropW(child, kControlProp));
         if (!c || dynamic_cast<TextBox*>(c)) return 0;
-        const COLORREF want = TranslateColour(backColor_);
-        if (!brush || colour != want) {
-            if (brush) DeleteObject(brush);
-            brush = CreateSolidBrush(want);
-            colour = want;
-        }
-        SetBkColor(reinterpret_cast<HDC>(wp), want);
         *handled = true;
-        return reinterpret_cast<LRESULT>(brush);
+        return brush.Answer(wp, TranslateColour(backColor_));
     }
     case WM_CLOSE:
         Unload(kFromControlMenu);

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/forms/window_util.h"
+
 namespace rt::forms {
 namespace {
 
@@ -33,15 +35,7 @@ LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 HWND NotifyWindow() {
-    static HWND hwnd = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = NotifyProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"RtFormsPictureNotify";
-        RegisterClassW(&wc);
-        return CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
-                             nullptr);
-    }();
+    static HWND hwnd = CreateHelperWindow(L"RtFormsPictureNotify", NotifyProc, 0, HWND_MESSAGE);
     return hwnd;
 }
 

@@ -44,29 +44,66 @@ HRESULT Unsupported(void** ppv) {
     return E_NOINTERFACE;
 }
 
-// ---------------------------------------------------------------- late-bound objects
-
-// An IDispatch over names: an ordered list of names gets DISPIDs 1..n;
-// Get/Put/Call go to virtuals.
-class NamedDispatch : public IDispatch, public RefCounted<NamedDispatch> {
+// IDispatch without type information.
+class UntypedDispatch : public IDispatch {
 public:
-    virtual ~NamedDispatch() = default;
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
+        if (n) *n = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+};
+
+// A reference-counted object whose one interface is IDispatch, also answering
+// for `also` (an event interface it stands for).
+template <class Derived>
+class DispatchObject : public UntypedDispatch, public RefCounted<Derived> {
+public:
+    explicit DispatchObject(const IID& also = IID_IDispatch) : also_(also) {}
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch) {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == also_) {
             *ppv = static_cast<IDispatch*>(this);
             AddRef();
             return S_OK;
         }
         return Unsupported(ppv);
     }
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP_(ULONG) AddRef() override { return this->AddRefImpl(); }
+    STDMETHODIMP_(ULONG) Release() override { return this->ReleaseImpl(); }
+
+private:
+    IID also_;
+};
+
+// Releases `p` and clears it.
+template <class T>
+void Drop(T*& p) {
+    if (p) p->Release();
+    p = nullptr;
+}
+
+// A Variant holding `d`, which it takes over from the caller.
+Variant Adopt(IDispatch* d) {
+    Variant v(d);
+    d->Release();
+    return v;
+}
+
+// The extent in HIMETRIC of a rectangle in pixels.
+SIZEL HimetricSize(const RECT& r) {
+    const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
+    return {static_cast<LONG>((r.right - r.left) * tx * 2540.0 / 1440.0 + 0.5),
+            static_cast<LONG>((r.bottom - r.top) * ty * 2540.0 / 1440.0 + 0.5)};
+}
+
+// ---------------------------------------------------------------- late-bound objects
+
+// An IDispatch over names: an ordered list of names gets DISPIDs 1..n;
+// Get/Put/Call go to virtuals.
+class NamedDispatch : public DispatchObject<NamedDispatch> {
+public:
+    virtual ~NamedDispatch() = default;
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (!names || !ids || count == 0) return E_POINTER;
         HRESULT hr = S_OK;
@@ -138,19 +175,10 @@ protected:
     std::optional<Variant> Get(DISPID id, const std::vector<Variant>& args) override {
         if (id >= kExtenderBase && id < kExtenderBase + static_cast<DISPID>(std::size(kExtenderNames))) {
             const std::wstring name = kExtenderNames[id - kExtenderBase];
-            if (name == L"Container") {
-                IDispatch* d = control_->Container() ? NewControlDispatch(control_->Container())
-                                                     : NewFormDispatch(&control_->GetForm());
-                Variant v(d);
-                d->Release();
-                return v;
-            }
-            if (name == L"Parent") {
-                IDispatch* d = NewFormDispatch(&control_->GetForm());
-                Variant v(d);
-                d->Release();
-                return v;
-            }
+            if (name == L"Container")
+                return Adopt(control_->Container() ? NewControlDispatch(control_->Container())
+                                                   : NewFormDispatch(&control_->GetForm()));
+            if (name == L"Parent") return Adopt(NewFormDispatch(&control_->GetForm()));
             if (name == L"Object") {
                 if (auto* com = dynamic_cast<ComControl*>(control_)) return Variant(com->Object().get());
                 return std::nullopt;
@@ -198,10 +226,7 @@ protected:
             c = all[static_cast<size_t>(*i)].get();
         }
         if (!c) return std::nullopt;
-        IDispatch* d = NewControlDispatch(c);
-        Variant v(d);
-        d->Release();
-        return v;
+        return Adopt(NewControlDispatch(c));
     }
     bool Put(DISPID, const Variant&) override { return false; }
 
@@ -225,12 +250,7 @@ protected:
         case 1: return Variant(form_->Name());
         case 2: return Variant(static_cast<int>(reinterpret_cast<INT_PTR>(form_->hWnd())));
         case 3: return Variant(form_->Caption());
-        case 4: {
-            IDispatch* d = new ControlsDispatch(form_);
-            Variant v(d);
-            d->Release();
-            return v;
-        }
+        case 4: return Adopt(new ControlsDispatch(form_));
         case 5: return Variant(static_cast<short>(form_->Scale()));
         default: return std::nullopt;
         }
@@ -295,7 +315,7 @@ private:
 class ControlSite final : public IOleClientSite,
                           public IOleInPlaceSite,
                           public IOleControlSite,
-                          public IDispatch,
+                          public UntypedDispatch,
                           public RefCounted<ControlSite> {
 public:
     explicit ControlSite(ComControl* owner) : owner_(owner) {}
@@ -399,11 +419,6 @@ public:
     STDMETHODIMP ShowPropertyFrame() override { return E_NOTIMPL; }
 
     // IDispatch: ambient properties.
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         static const struct { const wchar_t* name; DISPID id; } map[] = {
             {L"UserMode", DISPID_AMBIENT_USERMODE}, {L"DisplayName", DISPID_AMBIENT_DISPLAYNAME},
@@ -440,9 +455,10 @@ private:
 };
 
 // The event sink: delivers the control's events to the form by name.
-class EventSink final : public IDispatch, public RefCounted<EventSink> {
+class EventSink final : public DispatchObject<EventSink> {
 public:
-    EventSink(ComControl* owner, const IID& events, ITypeInfo* info) : owner_(owner), events_(events), info_(info) {
+    EventSink(ComControl* owner, const IID& events, ITypeInfo* info)
+        : DispatchObject(events), owner_(owner), info_(info) {
         if (info_) info_->AddRef();
     }
     ~EventSink() {
@@ -450,22 +466,6 @@ public:
     }
     void Detach() { owner_ = nullptr; }
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == events_) {
-            *ppv = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return Unsupported(ppv);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
         if (!owner_) return S_OK;
@@ -535,7 +535,6 @@ private:
     }
 
     ComControl* owner_;
-    IID events_;
     ITypeInfo* info_;
     std::map<DISPID, std::wstring> names_;
 };
@@ -590,9 +589,7 @@ HRESULT ComControl::Create(std::wstring* error) {
     object_ = Dispatch(d);
     if (d) d->Release();
 
-    const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
-    SIZEL extent{static_cast<LONG>((rect_.right - rect_.left) * tx * 2540.0 / 1440.0 + 0.5),
-                 static_cast<LONG>((rect_.bottom - rect_.top) * ty * 2540.0 / 1440.0 + 0.5)};
+    SIZEL extent = HimetricSize(rect_);
     ole_->SetExtent(DVASPECT_CONTENT, &extent);
     Advise();
     return Activate();
@@ -637,10 +634,7 @@ void ComControl::Advise() {
     }
     if (events != IID_NULL && SUCCEEDED(cpc->FindConnectionPoint(events, &point_)) && point_) {
         sink_ = new EventSink(this, events, eventInfo);
-        if (FAILED(point_->Advise(static_cast<IDispatch*>(sink_), &cookie_))) {
-            point_->Release();
-            point_ = nullptr;
-        }
+        if (FAILED(point_->Advise(static_cast<IDispatch*>(sink_), &cookie_))) Drop(point_);
     }
     if (eventInfo) eventInfo->Release();
     cpc->Release();
@@ -674,9 +668,7 @@ void ComControl::AcceptRect(const RECT& r) {
 void ComControl::SetPixelRect(const RECT& r) {
     rect_ = r;
     if (ole_) {
-        const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
-        SIZEL extent{static_cast<LONG>((r.right - r.left) * tx * 2540.0 / 1440.0 + 0.5),
-                     static_cast<LONG>((r.bottom - r.top) * ty * 2540.0 / 1440.0 + 0.5)};
+        SIZEL extent = HimetricSize(r);
         ole_->SetExtent(DVASPECT_CONTENT, &extent);
     }
     if (inplace_) inplace_->SetObjectRects(&rect_, &rect_);
@@ -816,41 +808,22 @@ bool ComControl::SaveProperties(Block* out) {
 }
 
 void ComControl::Release() {
-    if (point_) {
-        point_->Unadvise(cookie_);
-        point_->Release();
-        point_ = nullptr;
-    }
-    if (sink_) {
-        sink_->Detach();
-        sink_->Release();
-        sink_ = nullptr;
-    }
-    if (active_) {
-        active_->Release();
-        active_ = nullptr;
-    }
-    if (control_) {
-        control_->Release();
-        control_ = nullptr;
-    }
-    if (inplace_) {
-        inplace_->InPlaceDeactivate();
-        inplace_->Release();
-        inplace_ = nullptr;
-    }
+    if (point_) point_->Unadvise(cookie_);
+    Drop(point_);
+    if (sink_) sink_->Detach();
+    Drop(sink_);
+    Drop(active_);
+    Drop(control_);
+    if (inplace_) inplace_->InPlaceDeactivate();
+    Drop(inplace_);
     object_ = Dispatch();
     if (ole_) {
         ole_->Close(OLECLOSE_NOSAVE);
         ole_->SetClientSite(nullptr);
-        ole_->Release();
-        ole_ = nullptr;
     }
-    if (site_) {
-        site_->Detach();
-        site_->Release();
-        site_ = nullptr;
-    }
+    Drop(ole_);
+    if (site_) site_->Detach();
+    Drop(site_);
 }
 
 void ComControl::Destroy() {

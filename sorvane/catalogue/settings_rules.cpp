@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "runtime/data/value.h"
+
 namespace sorvane::catalogue {
 namespace {
 
@@ -98,13 +100,8 @@ std::vector<std::wstring> SplitList(std::wstring_view text) {
 }
 
 std::wstring SingleText(float value) {
-    if (value == 0.0f || !std::isfinite(value)) return L"0";
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
-    std::wstring s(buf, r.ptr);
-    for (auto& c : s)
-        if (c == L'e') c = L'E';
-    return s;
+    if (!std::isfinite(value)) return L"0";
+    return rt::data::RealText(value, 7);
 }
 
 }  // namespace sorvane::catalogue

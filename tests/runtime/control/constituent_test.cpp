@@ -11,6 +11,7 @@
 
 #include "runtime/control/constituent.h"
 #include "runtime/control/input.h"
+#include "tests/support/test_window.h"
 
 using namespace rt::control;
 
@@ -27,13 +28,8 @@ LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class ConstituentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ConstituentOwner";
-        RegisterClassW(&wc);
-        owner_ = CreateWindowW(L"ConstituentOwner", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150,
-                               nullptr, nullptr, wc.hInstance, nullptr);
+        owner_ = svtest::CreateTestWindow(L"ConstituentOwner", OwnerProc, WS_POPUP | WS_VISIBLE, 0, 0,
+                                          200, 150);
         ASSERT_NE(owner_, nullptr);
         g_set = &set_;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/control/input.h"
+#include "tests/support/test_window.h"
 
 using namespace rt::control;
 
@@ -80,14 +81,8 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSW wc{};
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"InputTestWindow";
-        RegisterClassW(&wc);
-        w_.hwnd = CreateWindowW(L"InputTestWindow", L"", WS_POPUP | WS_VISIBLE, 880, 640, 100, 80,
-                                nullptr, nullptr, wc.hInstance, nullptr);
+        w_.hwnd = svtest::CreateTestWindow(L"InputTestWindow", Proc, WS_POPUP | WS_VISIBLE, 880, 640,
+                                           100, 80, CS_DBLCLKS);
         ASSERT_NE(w_.hwnd, nullptr);
         SetWindowLongPtrW(w_.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w_));
         Pump();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/control/subclass.h"
+#include "tests/support/test_window.h"
 
 using namespace rt::control;
 
@@ -31,13 +32,7 @@ LRESULT CALLBACK FormProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class SubclassTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = FormProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"SubclassTestForm";
-        RegisterClassW(&wc);
-        form_ = CreateWindowW(L"SubclassTestForm", L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+        form_ = svtest::CreateTestWindow(L"SubclassTestForm", FormProc, WS_POPUP, 0, 0, 50, 50);
         ASSERT_NE(form_, nullptr);
         g_log.clear();
     }

@@ -7,6 +7,7 @@
 
 #include "runtime/control/properties.h"
 #include "runtime/control/surface.h"
+#include "tests/support/test_window.h"
 
 using namespace rt::control;
 
@@ -30,16 +31,8 @@ LRESULT CALLBACK TestProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class SurfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = TestProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"SurfaceTestWindow";
-        RegisterClassW(&wc);
-        RECT r{0, 0, 40, 30};
-        AdjustWindowRect(&r, WS_POPUP, FALSE);
-        hwnd_ = CreateWindowW(L"SurfaceTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0,
-                              r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+        hwnd_ = svtest::CreateTestWindow(L"SurfaceTestWindow", TestProc, WS_POPUP | WS_VISIBLE, 0, 0,
+                                         40, 30);
         ASSERT_NE(hwnd_, nullptr);
         surface_ = std::make_unique<Surface>();
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(surface_.get()));
@@ -181,11 +174,7 @@ TEST_F(SurfaceTest, OpaqueTextPaintsItsCellsInTheBackColour) {
 
 TEST_F(SurfaceTest, PicturesStretchAndLeaveTheMaskColourUnpainted) {
     HBITMAP bmp = MakeBitmap(2, 2, {kRed, RGB(0, 255, 0), RGB(0, 0, 255), kBlack});
-    PictureDraw d;
-    d.x = 10;
-    d.y = 10;
-    d.width = 20;
-    d.height = 10;
+    PictureDraw d{.x = 10, .y = 10, .width = 20, .height = 10};
     ASSERT_TRUE(surface_->PaintPicture(bmp, d));
     EXPECT_EQ(At(12, 11), kRed);
     EXPECT_EQ(At(28, 11), RGB(0, 255, 0));
@@ -202,9 +191,7 @@ TEST_F(SurfaceTest, PicturesStretchAndLeaveTheMaskColourUnpainted) {
 
     // Natural size with a source part: the bottom-right pixel only.
     surface_->Cls();
-    PictureDraw part;
-    part.srcX = 1;
-    part.srcY = 1;
+    PictureDraw part{.srcX = 1, .srcY = 1};
     ASSERT_TRUE(surface_->PaintPicture(bmp, part));
     EXPECT_EQ(At(0, 0), kBlack);
     EXPECT_EQ(At(1, 0), kWhite);
@@ -224,11 +211,7 @@ TEST_F(SurfaceTest, PictureObjectsPaintLikeTheirBitmaps) {
     pic->Release();  // owns bmp
     IPicture* loaded = PictureFromBytes(bytes);
     ASSERT_NE(loaded, nullptr);
-    PictureDraw d;
-    d.x = 4;
-    d.y = 4;
-    d.width = 8;
-    d.height = 4;
+    PictureDraw d{.x = 4, .y = 4, .width = 8, .height = 4};
     ASSERT_TRUE(surface_->PaintPicture(loaded, d));
     EXPECT_EQ(At(5, 5), kRed);
     EXPECT_EQ(At(10, 6), RGB(0, 0, 255));

@@ -10,35 +10,23 @@
 #include "runtime/data/data.h"
 #include "runtime/data/dialect.h"
 #include "runtime/data/schema.h"
-#include "runtime/data/text_compare.h"
+#include "runtime/data/sqlite_text.h"
 #include "tests/runtime/data/temp_folder.h"
 
 using rt::data::Data;
 using rt::data::Error;
 using rt::data::Statement;
+using rt::data::Utf8;
 using rt::data::Value;
 
 namespace {
-
-std::string Utf8(const std::wstring& w) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-    s.resize(static_cast<size_t>(n) - 1);
-    return s;
-}
 
 // A raw SQLite connection, for looking at the file from outside the control.
 class Raw {
 public:
     explicit Raw(const std::wstring& file, int flags = SQLITE_OPEN_READWRITE) {
         sqlite3_open_v2(Utf8(file).c_str(), &db_, flags, nullptr);
-        sqlite3_create_collation(db_, "wincase", SQLITE_UTF16_ALIGNED, nullptr,
-                                 [](void*, int n1, const void* a, int n2, const void* b) {
-                                     return rt::data::CompareNoCase(
-                                         std::wstring_view(static_cast<const wchar_t*>(a), size_t(n1) / 2),
-                                         std::wstring_view(static_cast<const wchar_t*>(b), size_t(n2) / 2));
-                                 });
+        rt::data::AddWinCaseCollation(db_);
     }
     ~Raw() { sqlite3_close_v2(db_); }
     // The first column of every row, as text; {"<error>"} when it fails.

@@ -15,6 +15,7 @@
 #include "runtime/forms/controls.h"
 #include "runtime/forms/form.h"
 #include "runtime/forms/services.h"
+#include "tests/support/client_pixels.h"
 #include "tests/support/test_paths.h"
 
 namespace rt::forms {
@@ -453,39 +454,24 @@ TEST_F(Forms, HandlersUseTheServicesATestReplaces) {
     EXPECT_EQ(fake.opened, std::vector<std::wstring>{L"C:\\models"});
 }
 
-DWORD Pixel(const std::vector<DWORD>& bits, int width, int x, int y) { return bits[y * width + x] & 0xFFFFFF; }
-
 TEST_F(Forms, DrawsBackColourWindowlessLabelsAndLines) {
     TestForm& f = Make();
     f.Show();
     RECT rc;
     GetClientRect(f.hWnd(), &rc);
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), rc.right, -rc.bottom, 1, 32};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, dib);
-    SendMessageW(f.hWnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    GdiFlush();
-    std::vector<DWORD> px(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + rc.right * rc.bottom);
-    const int w = rc.right;
-    EXPECT_EQ(Pixel(px, w, rc.right - 3, 150), 0xC0C0C0u) << "the form's back colour";
+    svtest::ClientPixels px(f.hWnd());
+    EXPECT_EQ(px.At(rc.right - 3, 150), 0xC0C0C0u) << "the form's back colour";
     const RECT red = f(L"lblArr", 1).PixelRect();
-    EXPECT_EQ(Pixel(px, w, red.right - 2, red.bottom - 2), 0xFF0000u) << "opaque label, BGR red";
+    EXPECT_EQ(px.At(red.right - 2, red.bottom - 2), 0xFF0000u) << "opaque label, BGR red";
     const RECT clear = f(L"lblArr", 0).PixelRect();
-    EXPECT_EQ(Pixel(px, w, clear.right - 2, clear.bottom - 2), 0xC0C0C0u) << "transparent label";
-    EXPECT_EQ(Pixel(px, w, 100, 250), 0xFF00FFu) << "the line at y 250";
-    EXPECT_EQ(Pixel(px, w, 100, 252), 0xC0C0C0u);
+    EXPECT_EQ(px.At(clear.right - 2, clear.bottom - 2), 0xC0C0C0u) << "transparent label";
+    EXPECT_EQ(px.At(100, 250), 0xFF00FFu) << "the line at y 250";
+    EXPECT_EQ(px.At(100, 252), 0xC0C0C0u);
 
     // Hiding the label clears its place.
     f(L"lblArr", 1).SetVisible(false);
-    SendMessageW(f.hWnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    GdiFlush();
-    EXPECT_EQ(static_cast<DWORD*>(bits)[(red.bottom - 2) * w + red.right - 2] & 0xFFFFFF, 0xC0C0C0u);
-    SelectObject(dc, old);
-    DeleteObject(dib);
-    DeleteDC(dc);
+    px.Print();
+    EXPECT_EQ(px.At(red.right - 2, red.bottom - 2), 0xC0C0C0u);
 }
 
 TEST_F(Forms, ColourKeyMakesTheWindowLayered) {
@@ -590,19 +576,11 @@ TEST_F(Forms, PictureBoxKeepsItsAutoRedrawSurfaceAndFormMouseIsInItsUnit) {
     FillRect(dc, &r, b);
     DeleteObject(b);
     // What was drawn stays when the window repaints.
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 100, -100, 1, 32};
-    void* bits = nullptr;
-    HDC mem = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    SendMessageW(p.hWnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
-    GdiFlush();
-    EXPECT_EQ(static_cast<DWORD*>(bits)[15 * 100 + 15] & 0xFFFFFF, 0x0000FFu);
-    EXPECT_EQ(static_cast<DWORD*>(bits)[50 * 100 + 50] & 0xFFFFFF, 0xFFFFFFu);
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
+    {
+        svtest::ClientPixels px(p.hWnd(), 100, 100);
+        EXPECT_EQ(px.At(15, 15), 0x0000FFu);
+        EXPECT_EQ(px.At(50, 50), 0xFFFFFFu);
+    }
     EXPECT_EQ(*p.GetProperty(L"hWnd")->ToInt32(), static_cast<int>(reinterpret_cast<INT_PTR>(p.hWnd())));
 
     SendMessageW(f.hWnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 150));

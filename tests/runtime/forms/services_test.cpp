@@ -17,6 +17,7 @@
 #include "runtime/forms/form.h"
 #include "runtime/forms/picture.h"
 #include "runtime/forms/services.h"
+#include "tests/support/client_pixels.h"
 #include "tests/support/test_paths.h"
 
 namespace rt::forms {
@@ -121,24 +122,13 @@ TEST(Pictures, AnImageTakesThePicturesSizeUnlessStretched) {
 
     // The form's back picture, by a name relative to the program, at its
     // natural size over the back colour.
-    RECT rc;
-    GetClientRect(f.hWnd(), &rc);
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), rc.right, -rc.bottom, 1, 32};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, dib);
     f(L"Image1").SetVisible(false);
     f(L"Image2").SetVisible(false);
-    SendMessageW(f.hWnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    GdiFlush();
-    const auto* px = static_cast<const DWORD*>(bits);
-    EXPECT_EQ(px[5 * rc.right + 5] & 0xFFFFFF, 0x0A141Eu);
-    EXPECT_EQ(px[5 * rc.right + 45] & 0xFFFFFF, 0xFFFFFFu);
-    SelectObject(dc, old);
-    DeleteObject(dib);
-    DeleteDC(dc);
+    {
+        svtest::ClientPixels px(f.hWnd());
+        EXPECT_EQ(px.At(5, 5), 0x0A141Eu);
+        EXPECT_EQ(px.At(45, 5), 0xFFFFFFu);
+    }
     f.Unload();
     DoEvents();
     SetQuitWhenNoFormLeft(true);
@@ -268,23 +258,12 @@ TEST(AlphaImage, ShowsThePngWithTransparencyAndReportsMouseInPixels) {
     EXPECT_EQ(knob.Left(), 20);
     EXPECT_EQ(knob.Width(), 8);
 
-    RECT rc;
-    GetClientRect(f.hWnd(), &rc);
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), rc.right, -rc.bottom, 1, 32};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, dib);
-    SendMessageW(f.hWnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    GdiFlush();
-    const auto* px = static_cast<const DWORD*>(bits);
-    EXPECT_EQ(px[21 * rc.right + 21] & 0xFFFFFF, 0x0000FFu) << "the opaque half";
-    EXPECT_EQ(px[21 * rc.right + 26] & 0xFFFFFF, 0xFFFFFFu) << "the transparent half shows the back colour";
-    EXPECT_EQ(px[21 * rc.right + 101] & 0xFFFFFF, 0xFFFFFFu) << "the track without picture shows nothing";
-    SelectObject(dc, old);
-    DeleteObject(dib);
-    DeleteDC(dc);
+    {
+        svtest::ClientPixels px(f.hWnd());
+        EXPECT_EQ(px.At(21, 21), 0x0000FFu) << "the opaque half";
+        EXPECT_EQ(px.At(26, 21), 0xFFFFFFu) << "the transparent half shows the back colour";
+        EXPECT_EQ(px.At(101, 21), 0xFFFFFFu) << "the track without picture shows nothing";
+    }
 
     // x and y inside the knob, in pixels; the left button as mask 1.
     SendMessageW(f.hWnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(23, 21));

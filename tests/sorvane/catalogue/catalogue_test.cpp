@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/data/data.h"
+#include "runtime/data/sqlite_text.h"
 #include "sorvane/catalogue/fill.h"
 #include "sorvane/catalogue/statements.h"
 #include "tests/runtime/data/temp_folder.h"
@@ -19,13 +20,6 @@ using namespace sorvane::catalogue;
 namespace {
 
 using Row = std::map<std::wstring, Value>;
-
-std::string Narrow(const std::wstring& w) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-    return s;
-}
 
 Row Entry(const wchar_t* id, const wchar_t* name, const wchar_t* type, const wchar_t* style, Value keywords,
           const wchar_t* picture, const wchar_t* model, int favourite, int common, int material) {
@@ -151,7 +145,7 @@ TEST_F(CatalogueFixture, StatementTable) {
         {SelectPeer(L"192.168.1.5"), L"select * from IP where IP='192.168.1.5'", {L"书房"}, L"MANE"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(c.text));
+        SCOPED_TRACE(rt::data::Utf8(c.text));
         EXPECT_EQ(c.st.Render(), c.text);
         auto rows = Column(c.st, c.field);
         auto expected = c.rows;
