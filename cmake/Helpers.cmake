@@ -48,3 +48,12 @@ function(sv_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
+
+# sv_control_server(<Name> <sources...>): an in-process control server
+# <Name>.ocx from server/<Name>.idl, server/<Name>.rc and server/<Name>.def.
+function(sv_control_server name)
+  add_library(${name} SHARED ${ARGN} server/${name}.rc server/${name}.def)
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".ocx")
+  sv_typelib(${name} ${CMAKE_CURRENT_SOURCE_DIR}/server/${name}.idl)
+  target_link_libraries(${name} PRIVATE rt_com)
+endfunction()

@@ -1,5 +1,7 @@
-// Kaldrien control server: class table and the four server entry points.
+// Kaldrien control server: its class table and the four server entry points.
 #include "kaldrien/server/server.h"
+
+#include "runtime/com/exports.h"
 
 #include "Kaldrien_h.h"
 
@@ -15,12 +17,4 @@ const rt::com::ServerInfo kServer{&LIBID_Kaldrien, 1, 0, L"Kaldrien", L"Kaldrien
 
 }  // namespace kaldrien
 
-STDAPI DllCanUnloadNow() { return rt::com::CanUnloadNow(); }
-
-STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-    return rt::com::GetClassObject(kaldrien::kServer, clsid, riid, ppv);
-}
-
-STDAPI DllRegisterServer() { return rt::com::RegisterServer(kaldrien::kServer); }
-
-STDAPI DllUnregisterServer() { return rt::com::UnregisterServer(kaldrien::kServer); }
+RT_COM_SERVER_EXPORTS(kaldrien::kServer)

@@ -1,5 +1,7 @@
-// Tessavo control server: class table and the four server entry points.
+// Tessavo control server: its class table and the four server entry points.
 #include "tessavo/server/server.h"
+
+#include "runtime/com/exports.h"
 
 #include "Tessavo_h.h"
 
@@ -17,12 +19,4 @@ const rt::com::ServerInfo kServer{&LIBID_Tessavo, 1, 0, L"Tessavo", L"Tessavo", 
 
 }  // namespace tessavo
 
-STDAPI DllCanUnloadNow() { return rt::com::CanUnloadNow(); }
-
-STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-    return rt::com::GetClassObject(tessavo::kServer, clsid, riid, ppv);
-}
-
-STDAPI DllRegisterServer() { return rt::com::RegisterServer(tessavo::kServer); }
-
-STDAPI DllUnregisterServer() { return rt::com::UnregisterServer(tessavo::kServer); }
+RT_COM_SERVER_EXPORTS(tessavo::kServer)
