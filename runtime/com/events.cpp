@@ -1,10 +1,107 @@
 #include "runtime/com/events.h"
 
+#include "runtime/com/server.h"
+
 #include <olectl.h>
 
+#include <atomic>
+#include <memory>
 #include <new>
 
 namespace rt::com {
+namespace {
+
+// Points handed out with a reference each.
+struct PointItems {
+    using Itf = IEnumConnectionPoints;
+    using Item = IConnectionPoint*;
+    using Held = Ptr<IConnectionPoint>;
+    static const IID& iid() { return IID_IEnumConnectionPoints; }
+    static Item Out(const Held& h) {
+        h->AddRef();
+        return h.get();
+    }
+};
+
+// Connections handed out with a reference to the sink each.
+struct ConnectionItems {
+    using Itf = IEnumConnections;
+    using Item = CONNECTDATA;
+    struct Held {
+        Ptr<IUnknown> sink;
+        DWORD cookie;
+    };
+    static const IID& iid() { return IID_IEnumConnections; }
+    static Item Out(const Held& h) {
+        h.sink->AddRef();
+        return {h.sink.get(), h.cookie};
+    }
+};
+
+// A standard enumerator over a snapshot; clones share the snapshot and
+// start at the same position.
+template <typename Items>
+class Enumerator final : public Items::Itf {
+public:
+    using Item = typename Items::Item;
+    using List = std::vector<typename Items::Held>;
+
+    static HRESULT Make(std::shared_ptr<const List> items, size_t pos, typename Items::Itf** out) {
+        if (!out) return E_POINTER;
+        *out = new (std::nothrow) Enumerator(std::move(items), pos);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == Items::iid()) {
+            *ppv = static_cast<typename Items::Itf*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+    STDMETHODIMP Next(ULONG count, Item* out, ULONG* fetched) override {
+        if (fetched) *fetched = 0;
+        if (!out || (!fetched && count != 1)) return E_POINTER;
+        ULONG n = 0;
+        for (; n < count && pos_ < items_->size(); ++n, ++pos_) out[n] = Items::Out((*items_)[pos_]);
+        if (fetched) *fetched = n;
+        return n == count ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP Skip(ULONG count) override {
+        const size_t left = items_->size() - pos_;
+        if (count > left) {
+            pos_ = items_->size();
+            return S_FALSE;
+        }
+        pos_ += count;
+        return S_OK;
+    }
+    STDMETHODIMP Reset() override {
+        pos_ = 0;
+        return S_OK;
+    }
+    STDMETHODIMP Clone(typename Items::Itf** out) override { return Make(items_, pos_, out); }
+
+private:
+    Enumerator(std::shared_ptr<const List> items, size_t pos) : items_(std::move(items)), pos_(pos) {}
+    ~Enumerator() = default;
+
+    std::atomic<ULONG> refs_{1};
+    ObjectCounter alive_;
+    std::shared_ptr<const List> items_;
+    size_t pos_;
+};
+
+}  // namespace
 
 void ConnectionPoint::Raise(DISPID id, std::initializer_list<VARIANT> args) {
     // DISPPARAMS holds the arguments last first.
@@ -91,7 +188,14 @@ STDMETHODIMP ConnectionPoint::Unadvise(DWORD cookie) {
 STDMETHODIMP ConnectionPoint::EnumConnections(IEnumConnections** e) {
     if (!e) return E_POINTER;
     *e = nullptr;
-    return E_NOTIMPL;
+    try {
+        auto list = std::make_shared<Enumerator<ConnectionItems>::List>();
+        list->reserve(sinks_.size());
+        for (const Sink& s : sinks_) list->push_back({s.sink, s.cookie});
+        return Enumerator<ConnectionItems>::Make(std::move(list), 0, e);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT FindPoint(std::initializer_list<ConnectionPoint*> points, REFIID iid,
@@ -106,6 +210,19 @@ HRESULT FindPoint(std::initializer_list<ConnectionPoint*> points, REFIID iid,
         }
     }
     return CONNECT_E_NOCONNECTION;
+}
+
+HRESULT EnumPoints(std::initializer_list<ConnectionPoint*> points, IEnumConnectionPoints** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    try {
+        auto list = std::make_shared<Enumerator<PointItems>::List>();
+        for (ConnectionPoint* p : points)
+            if (p) list->push_back(Ptr<IConnectionPoint>(p));
+        return Enumerator<PointItems>::Make(std::move(list), 0, out);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 }  // namespace rt::com

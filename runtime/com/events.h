@@ -11,6 +11,10 @@
 // Raise calls every sink synchronously; a by-reference argument points at the
 // caller's variable, so each sink sees what the previous one wrote and the
 // caller reads the final value. The owner stays alive while sinks run.
+//
+// EnumConnectionPoints and EnumConnections hand out standard enumerators over
+// a snapshot taken at the call; each item given out carries a reference of
+// its own, and an enumerator of points keeps their owner alive.
 #pragma once
 
 #include "runtime/com/ptr.h"
@@ -79,5 +83,7 @@ private:
 // FindConnectionPoint over a fixed set of points.
 HRESULT FindPoint(std::initializer_list<ConnectionPoint*> points, REFIID iid,
                   IConnectionPoint** out);
+// EnumConnectionPoints over a fixed set of points (null entries left out).
+HRESULT EnumPoints(std::initializer_list<ConnectionPoint*> points, IEnumConnectionPoints** out);
 
 }  // namespace rt::com

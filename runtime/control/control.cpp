@@ -419,6 +419,12 @@ HRESULT Control::InPlaceActivate(LONG verb, HWND parent, LPCRECT pos) {
     return S_OK;
 }
 
+void Control::TakeFocus() {
+    if (!canGetFocus_ || !hwnd_ || !IsWindowVisible(hwnd_) || !IsWindowEnabled(hwnd_)) return;
+    if (site_ && !uiActive_) InPlaceActivate(OLEIVERB_UIACTIVATE, nullptr, nullptr);
+    if (hwnd_ && GetFocus() != hwnd_) SetFocus(hwnd_);
+}
+
 void Control::DestroyWindowNow() {
     if (!hwnd_) return;
     if (visible_) {
@@ -598,9 +604,14 @@ STDMETHODIMP Control::GetControlInfo(CONTROLINFO* info) {
 
 STDMETHODIMP Control::OnMnemonic(MSG* msg) {
     if (!msg) return E_POINTER;
+    // Enter and Escape reach the control the container made its default or
+    // cancel control; they leave the focus where it is.
+    const bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+    const bool defaultCancel = keyDown && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
     const wchar_t key = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(msg->wParam)));
-    if (accessKeys_.find(key) == std::wstring::npos) return S_FALSE;
+    if (!defaultCancel && (!key || accessKeys_.find(key) == std::wstring::npos)) return S_FALSE;
     return com::Guard([&] {
+        if (!defaultCancel) TakeFocus();
         AccessKeyPress(static_cast<short>(key));
         return S_OK;
     });
@@ -754,8 +765,7 @@ STDMETHODIMP Control::GetGUID(DWORD kind, GUID* guid) {
 }
 
 STDMETHODIMP Control::EnumConnectionPoints(IEnumConnectionPoints** e) {
-    if (e) *e = nullptr;
-    return E_NOTIMPL;
+    return com::EnumPoints({class_.events ? &events_ : nullptr, &propNotify_}, e);
 }
 
 STDMETHODIMP Control::FindConnectionPoint(REFIID iid, IConnectionPoint** cp) {

@@ -50,7 +50,10 @@
 //   Width, Height, Visible, Enabled, Tag, ToolTipText, Container, Parent),
 //   read and written by name.
 // Focus and keys: SetCanGetFocus(false) keeps the focus away; SetAccessKeys
-//   (L"g") gives the container Alt+G, which arrives as AccessKeyPress.
+//   (L"g") gives the container Alt+G, which focuses the control (when it can
+//   take the focus) and arrives as AccessKeyPress('G'). As the container's
+//   default or cancel control (ambient DisplayAsDefault for the default), it
+//   gets Enter or Escape as AccessKeyPress(13) or (27), the focus unmoved.
 // Constituents: constituents() routes child windows (constituent.h);
 //   ChildControl (ole_child.h) hosts a control of ours inside this one.
 // Timers and subclassing: Timer (timers.h), WindowSubclass (subclass.h).
@@ -269,6 +272,7 @@ public:
 
 private:
     HRESULT InPlaceActivate(LONG verb, HWND parent, LPCRECT pos);
+    void TakeFocus();   // an access key: UI-activate and focus, if it may
     void DestroyWindowNow();
     void ApplyPixelSize(int w, int h);
     void RunResize();

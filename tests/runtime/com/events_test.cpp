@@ -1,6 +1,9 @@
 // Events through connection points: several sinks, synchronous calls,
-// by-reference arguments read back, the control alive while it raises.
+// by-reference arguments read back, the control alive while it raises,
+// and the enumerators of points and connections.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tests/runtime/control/testctl/testctl_client.h"
 
@@ -156,6 +159,188 @@ TEST_F(EventsTest, PropertyChangedReachesTheContainerAndMarksDirty) {
     EXPECT_EQ(sink.changed, (std::vector<DISPID>{kValue, kCaption}));
     EXPECT_EQ(persist->IsDirty(), S_OK);
     cp->Unadvise(cookie);
+}
+
+// The current reference count of a COM object.
+ULONG RefsOf(IUnknown* p) {
+    p->AddRef();
+    return p->Release();
+}
+
+// Walks an enumerator through Next, Skip, Reset and Clone; `key` names an
+// item, `drop` releases what Next handed out. `want` is the full list.
+template <typename Enum, typename Item, typename Key, typename KeyFn, typename DropFn>
+void CheckEnumeratorProtocol(Enum* e, const std::vector<Key>& want, KeyFn key, DropFn drop) {
+    const ULONG n = static_cast<ULONG>(want.size());
+    std::vector<Item> items(n + 2);
+    ULONG got = 99;
+    // More than there are: all of them and S_FALSE; then nothing.
+    ASSERT_EQ(e->Next(n + 2, items.data(), &got), S_FALSE);
+    ASSERT_EQ(got, n);
+    std::vector<Key> keys;
+    for (ULONG i = 0; i < got; ++i) {
+        keys.push_back(key(items[i]));
+        drop(items[i]);
+    }
+    EXPECT_EQ(keys, want);
+    EXPECT_EQ(e->Next(1, items.data(), &got), S_FALSE);
+    EXPECT_EQ(got, 0u);
+
+    struct Step {
+        const char* what;
+        HRESULT (*run)(Enum*);
+        HRESULT hr;
+    };
+    const Step steps[] = {
+        {"Reset", [](Enum* x) { return x->Reset(); }, S_OK},
+        {"Skip past the end", [](Enum* x) { return x->Skip(100); }, S_FALSE},
+        {"Reset again", [](Enum* x) { return x->Reset(); }, S_OK},
+        {"Skip one", [](Enum* x) { return x->Skip(1); }, S_OK},
+    };
+    for (const Step& s : steps) EXPECT_EQ(s.run(e), s.hr) << s.what;
+
+    // A clone starts where its original stands and moves on its own.
+    Ptr<Enum> clone;
+    ASSERT_EQ(e->Clone(clone.Put()), S_OK);
+    ASSERT_TRUE(clone);
+    Item one{};
+    ASSERT_EQ(clone->Next(1, &one, nullptr), n >= 2 ? S_OK : S_FALSE) << "one item: no count needed";
+    if (n >= 2) {
+        EXPECT_EQ(key(one), want[1]);
+        drop(one);
+    }
+    ASSERT_EQ(e->Next(1, &one, &got), n >= 2 ? S_OK : S_FALSE);
+    if (n >= 2) {
+        EXPECT_EQ(key(one), want[1]) << "the original did not move with the clone";
+        drop(one);
+    }
+
+    // Argument errors.
+    EXPECT_EQ(e->Next(2, items.data(), nullptr), E_POINTER) << "two items need a count";
+    EXPECT_EQ(e->Next(1, nullptr, &got), E_POINTER);
+    EXPECT_EQ(e->Clone(nullptr), E_POINTER);
+    Ptr<IUnknown> other;
+    EXPECT_EQ(e->QueryInterface(IID_IDispatch, other.PutVoid()), E_NOINTERFACE);
+}
+
+TEST_F(EventsTest, EnumConnectionPointsListsEachPointAndKeepsTheControlAlive) {
+    Ptr<IConnectionPointContainer> cpc = control_.As<IConnectionPointContainer>(IID_IConnectionPointContainer);
+    ASSERT_TRUE(cpc);
+    EXPECT_EQ(cpc->EnumConnectionPoints(nullptr), E_POINTER);
+    Ptr<IEnumConnectionPoints> points;
+    ASSERT_EQ(cpc->EnumConnectionPoints(points.Put()), S_OK);
+    ASSERT_TRUE(points);
+    auto iidOf = [](IConnectionPoint* p) {
+        IID iid{};
+        p->GetConnectionInterface(&iid);
+        return iid;
+    };
+    CheckEnumeratorProtocol<IEnumConnectionPoints, IConnectionPoint*, IID>(
+        points.get(), {kEvents, IID_IPropertyNotifySink}, iidOf, [](IConnectionPoint* p) { p->Release(); });
+
+    // The points are those FindConnectionPoint gives, and they connect.
+    points->Reset();
+    IConnectionPoint* first = nullptr;
+    ASSERT_EQ(points->Next(1, &first, nullptr), S_OK);
+    Ptr<IConnectionPoint> found;
+    ASSERT_EQ(cpc->FindConnectionPoint(kEvents, found.Put()), S_OK);
+    EXPECT_EQ(first, found.get());
+    Ptr<IConnectionPointContainer> back;
+    ASSERT_EQ(first->GetConnectionPointContainer(back.Put()), S_OK);
+    EXPECT_EQ(back.get(), cpc.get());
+    Ptr<Sink> sink = Sink::Make();
+    DWORD cookie = 0;
+    ASSERT_EQ(first->Advise(static_cast<IDispatch*>(sink.get()), &cookie), S_OK);
+    RaiseChange(4);
+    EXPECT_EQ(sink->ids(), (std::vector<DISPID>{kEvChange}));
+    EXPECT_EQ(first->Unadvise(cookie), S_OK);
+    first->Release();
+
+    // The enumerator (and a point it gave out) holds the control.
+    IConnectionPoint* held = nullptr;
+    points->Reset();
+    ASSERT_EQ(points->Next(1, &held, nullptr), S_OK);
+    found.Reset();
+    back.Reset();
+    cpc.Reset();
+    control_.Reset();
+    EXPECT_EQ(server_.Journal().find(L"Terminate"), std::wstring::npos) << "ended while enumerated";
+    points.Reset();
+    EXPECT_EQ(server_.Journal().find(L"Terminate"), std::wstring::npos) << "ended while a point was out";
+    held->Release();
+    EXPECT_NE(server_.Journal().find(L"Terminate"), std::wstring::npos) << "never ended";
+}
+
+TEST_F(EventsTest, EnumConnectionsGivesASnapshotOfTheSinksWithAReferenceEach) {
+    Ptr<IConnectionPointContainer> cpc = control_.As<IConnectionPointContainer>(IID_IConnectionPointContainer);
+    Ptr<IConnectionPoint> cp;
+    ASSERT_EQ(cpc->FindConnectionPoint(kEvents, cp.Put()), S_OK);
+    EXPECT_EQ(cp->EnumConnections(nullptr), E_POINTER);
+
+    // No sinks: an empty list.
+    Ptr<IEnumConnections> none;
+    ASSERT_EQ(cp->EnumConnections(none.Put()), S_OK);
+    CONNECTDATA cd{};
+    ULONG got = 7;
+    EXPECT_EQ(none->Next(1, &cd, &got), S_FALSE);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(cd.pUnk, nullptr);
+
+    Ptr<Sink> a = Sink::Make(), b = Sink::Make();
+    DWORD ca = 0, cb = 0;
+    ASSERT_EQ(cp->Advise(static_cast<IDispatch*>(a.get()), &ca), S_OK);
+    ASSERT_EQ(cp->Advise(static_cast<IDispatch*>(b.get()), &cb), S_OK);
+    ASSERT_NE(ca, cb);
+    Ptr<IEnumConnections> list;
+    ASSERT_EQ(cp->EnumConnections(list.Put()), S_OK);
+    CheckEnumeratorProtocol<IEnumConnections, CONNECTDATA, DWORD>(
+        list.get(), {ca, cb}, [](const CONNECTDATA& c) { return c.dwCookie; },
+        [](CONNECTDATA& c) { c.pUnk->Release(); });
+
+    // Each item names its sink and carries a reference the caller releases.
+    list->Reset();
+    const ULONG before = RefsOf(b.get());
+    CONNECTDATA two[2]{};
+    ASSERT_EQ(list->Next(2, two, &got), S_OK);
+    ASSERT_EQ(got, 2u);
+    EXPECT_EQ(two[0].pUnk, static_cast<IUnknown*>(static_cast<IDispatch*>(a.get())));
+    EXPECT_EQ(two[1].pUnk, static_cast<IUnknown*>(static_cast<IDispatch*>(b.get())));
+    EXPECT_EQ(RefsOf(b.get()), before + 1);
+    two[0].pUnk->Release();
+    two[1].pUnk->Release();
+    EXPECT_EQ(RefsOf(b.get()), before);
+
+    // A snapshot: an unadvised sink stays listed (and held) until the list goes.
+    ASSERT_EQ(cp->Unadvise(cb), S_OK);
+    list->Reset();
+    ASSERT_EQ(list->Skip(1), S_OK);
+    ASSERT_EQ(list->Next(1, &cd, nullptr), S_OK);
+    EXPECT_EQ(cd.dwCookie, cb);
+    cd.pUnk->Release();
+    EXPECT_GT(RefsOf(b.get()), 1u) << "the list holds the sink";
+    list.Reset();
+    EXPECT_EQ(RefsOf(b.get()), 1u) << "only the test holds it now";
+    Ptr<IEnumConnections> fresh;
+    ASSERT_EQ(cp->EnumConnections(fresh.Put()), S_OK);
+    ASSERT_EQ(fresh->Next(2, two, &got), S_FALSE);
+    ASSERT_EQ(got, 1u);
+    EXPECT_EQ(two[0].dwCookie, ca);
+    two[0].pUnk->Release();
+    ASSERT_EQ(cp->Unadvise(ca), S_OK);
+
+    // A list is an object of the server: it keeps the module loaded.
+    auto canUnload = server_.Export<HRESULT(WINAPI*)()>("DllCanUnloadNow");
+    ASSERT_NE(canUnload, nullptr);
+    Ptr<IEnumConnections> last;
+    ASSERT_EQ(cp->EnumConnections(last.Put()), S_OK);
+    fresh.Reset();
+    none.Reset();
+    cp.Reset();
+    cpc.Reset();
+    control_.Reset();
+    EXPECT_EQ(canUnload(), S_FALSE);
+    last.Reset();
+    EXPECT_EQ(canUnload(), S_OK);
 }
 
 }  // namespace

@@ -533,4 +533,136 @@ TEST_F(OleHostTest, ControlInfoPagesAndAccessKeys) {
     sink->Disconnect();
 }
 
+// The access key of a caption, stored or set: the character after the first
+// single "&", offered to the container as Alt+key.
+TEST_F(OleHostTest, AccessKeysComeFromTheCaptionStoredOrSet) {
+    struct Case {
+        const wchar_t* caption;
+        WORD key;   // 0: none
+    };
+    const Case cases[] = {
+        {L"&Go", 'G'}, {L"Sa&ve", 'V'}, {L"a&&b", 0}, {L"a&&b&c", 'C'}, {L"&&&x", 'X'},
+        {L"end&", 0},  {L"", 0},        {L"&7", '7'},
+    };
+    auto keyOf = [](IDispatch* d) -> WORD {
+        Ptr<IOleControl> oc = Ptr<IDispatch>(d).As<IOleControl>(IID_IOleControl);
+        CONTROLINFO info{};
+        info.cb = sizeof info;
+        if (FAILED(oc->GetControlInfo(&info)) || info.cAccel == 0) return 0;
+        ACCEL accel{};
+        if (info.cAccel != 1 || CopyAcceleratorTableW(info.hAccel, &accel, 1) != 1) return 0xFFFF;
+        return (accel.fVirt & FALT) ? accel.key : 0xFFFE;
+    };
+    ASSERT_EQ(box_.Site(control_.get()), S_OK);
+    for (const Case& c : cases) {
+        ASSERT_EQ(Put(control_.get(), kCaption, Variant(c.caption)), S_OK);
+        EXPECT_EQ(keyOf(control_.get()), c.key) << "set: " << testing::PrintToString(std::wstring(c.caption));
+
+        Ptr<IDispatch> stored = server_.Create();
+        MemoryPropertyBag* bag = MemoryPropertyBag::Create();
+        bag->Append(L"Caption", *Variant(c.caption).get());
+        Ptr<IPersistPropertyBag> persist = stored.As<IPersistPropertyBag>(IID_IPersistPropertyBag);
+        ASSERT_EQ(persist->Load(bag, nullptr), S_OK);
+        bag->Release();
+        EXPECT_EQ(keyOf(stored.get()), c.key) << "stored: " << testing::PrintToString(std::wstring(c.caption));
+    }
+}
+
+// OnMnemonic: the access key focuses a control that may take the focus and
+// raises AccessKeyPress; Enter and Escape (the container's default and cancel
+// control) raise it with 13 and 27 and leave the focus alone.
+TEST_F(OleHostTest, MnemonicsFocusTheControlAndRaiseAccessKeyPress) {
+    SiteAndActivate();
+    ASSERT_EQ(Put(control_.get(), kCaption, Variant(L"&Go")), S_OK);
+    HWND other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 200, 10, 50, 20, box_.window(),
+                                 nullptr, nullptr, nullptr);
+    Ptr<IOleControl> oc = control_.As<IOleControl>(IID_IOleControl);
+    Ptr<Sink> sink = Sink::Make();
+    ASSERT_EQ(sink->Connect(control_.get()), S_OK);
+    struct Case {
+        long mode;          // 2: the control never takes the focus
+        UINT message;
+        WPARAM key;
+        HRESULT hr;
+        const wchar_t* journal;
+        bool focused;       // the control has the focus afterwards
+    };
+    const Case cases[] = {
+        {1, WM_SYSKEYDOWN, 'G', S_OK, L"AccessKeyPress:71", true},
+        {1, WM_SYSKEYDOWN, 'H', S_FALSE, L"", false},
+        {1, WM_KEYDOWN, VK_RETURN, S_OK, L"AccessKeyPress:13", false},
+        {1, WM_KEYDOWN, VK_ESCAPE, S_OK, L"AccessKeyPress:27", false},
+        {1, WM_KEYUP, VK_RETURN, S_FALSE, L"", false},
+        {2, WM_SYSKEYDOWN, 'G', S_OK, L"AccessKeyPress:71", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " message " << c.message << " key " << c.key);
+        ASSERT_EQ(Put(control_.get(), kMode, Variant(c.mode)), S_OK);
+        SetFocus(other);
+        server_.Journal();
+        sink->events.clear();
+        MSG m{GetFocus(), c.message, c.key, 0};
+        EXPECT_EQ(oc->OnMnemonic(&m), c.hr);
+        EXPECT_EQ(server_.Journal(), c.journal);
+        EXPECT_EQ(sink->ids(), c.hr == S_OK ? std::vector<DISPID>{-600} : std::vector<DISPID>{});
+        EXPECT_EQ(GetFocus() == hwnd_, c.focused);
+        Ptr<IOleInPlaceObject> ip = control_.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+        ip->UIDeactivate();
+    }
+    EXPECT_EQ(oc->OnMnemonic(nullptr), E_POINTER);
+    sink->Disconnect();
+    DestroyWindow(other);
+}
+
+// A control writes its extender's properties through the site.
+TEST_F(OleHostTest, TheControlWritesItsExtenderThroughTheSite) {
+    auto putExtender = [](IDispatch* d, const wchar_t* name, const Variant& value, Call& c) {
+        Variant n(name);
+        Invoke(d, kPutExtender, DISPATCH_METHOD, {*n.get(), *value.get()}, c);
+    };
+    {
+        // Not sited: there is no extender to write.
+        Call c;
+        putExtender(control_.get(), L"Tag", Variant(L"x"), c);
+        EXPECT_EQ(c.hr, DISP_E_EXCEPTION);
+        EXPECT_EQ(c.excep.scode, E_NOINTERFACE);
+    }
+    SiteAndActivate();
+    NamedObject object;
+    struct Case {
+        const wchar_t* name;
+        Variant value;
+        HRESULT scode;          // S_OK: written
+        const wchar_t* key;     // where the container keeps it
+    };
+    const Case cases[] = {
+        {L"Tag", Variant(L"new tag"), S_OK, L"tag"},
+        {L"TOOLTIPTEXT", Variant(L"tip"), S_OK, L"tooltiptext"},
+        {L"Tag", Variant(42L), S_OK, L"tag"},
+        {L"Tag", Variant(static_cast<IDispatch*>(&object)), S_OK, L"tag"},   // an object: by reference
+        {L"NoSuch", Variant(1L), DISP_E_UNKNOWNNAME, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+        Call call;
+        putExtender(control_.get(), c.name, c.value, call);
+        if (c.scode == S_OK) {
+            ASSERT_EQ(call.hr, S_OK) << call.description();
+            const Variant& stored = box_.extender.values[c.key];
+            ASSERT_EQ(stored.vt(), c.value.vt());
+            if (c.value.vt() == VT_DISPATCH) EXPECT_EQ(stored.get()->pdispVal, c.value.get()->pdispVal);
+            else EXPECT_EQ(stored.ToString(), c.value.ToString());
+            // The control reads back what it wrote.
+            Call read;
+            Variant n(c.name);
+            Invoke(control_.get(), kExtender, DISPATCH_METHOD, {*n.get()}, read);
+            EXPECT_EQ(read.result.vt(), c.value.vt());
+        } else {
+            EXPECT_EQ(call.hr, DISP_E_EXCEPTION);
+            EXPECT_EQ(call.excep.scode, c.scode);
+        }
+    }
+    box_.extender.values[L"tag"] = Variant();   // let go of the stack object
+}
+
 }  // namespace

@@ -1,14 +1,20 @@
 // Control sites: the test control hosted on a form through the standard OLE
 // interfaces: stored properties from the definition, in-place activation in
-// its container, ambient properties, the extender, events by name (with the
-// index of a control array and by-reference arguments), late-bound members,
-// Tab order shared with intrinsic controls, saving back, and release.
+// its container, ambient properties, the extender (read and written by the
+// control), events by name (with the index of a control array and
+// by-reference arguments), late-bound members, Tab order shared with
+// intrinsic controls, access keys and default / cancel controls, a control
+// invisible at run time, creation by ProgID from the registry, saving back,
+// and release.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <ole2.h>
 #include <commctrl.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +109,11 @@ protected:
         // Known to COM in this process only: no registration needed.
         ASSERT_EQ(CoRegisterClassObject(testctl::kClsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_), S_OK);
         factory->Release();
+        ASSERT_EQ(get(testctl::kHiddenClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+        ASSERT_EQ(CoRegisterClassObject(testctl::kHiddenClsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                        &hiddenCookie_),
+                  S_OK);
+        factory->Release();
         SetQuitWhenNoFormLeft(false);
         SetLogFilePath(svtest::ExeDir() + L"\\sites_test.log");
         server_.Journal();
@@ -111,6 +122,7 @@ protected:
         form_.reset();
         DoEvents();
         CoRevokeClassObject(cookie_);
+        CoRevokeClassObject(hiddenCookie_);
         SetQuitWhenNoFormLeft(true);
     }
     HostForm& Make() {
@@ -127,9 +139,31 @@ protected:
     }
 
     testctl::Server server_;
-    DWORD cookie_ = 0;
+    DWORD cookie_ = 0, hiddenCookie_ = 0;
     std::unique_ptr<HostForm> form_;
 };
+
+// A form that logs "<control>.<event>" for the events listed.
+class LoggingForm : public Form {
+public:
+    LoggingForm(const char* definition, std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> events)
+        : Form(ParseDefinition(definition, L"logging.frm")) {
+        for (const auto& [control, event] : events) {
+            const std::wstring entry = std::wstring(control) + L"." + event;
+            On(control, event, [this, entry](EventArgs&) { log.push_back(entry); });
+        }
+    }
+    std::vector<std::wstring> log;
+};
+
+// Sends a key through the form as the message loop does.
+bool SendKey(Form& f, UINT message, WPARAM key, LPARAM lParam = 0) {
+    MSG m{GetFocus(), message, key, lParam};
+    if (f.PreTranslate(m)) return true;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+    return false;
+}
 
 TEST_F(Sites, LoadsStoredPropertiesAndActivatesInItsContainer) {
     HostForm& f = Make();
@@ -302,6 +336,239 @@ TEST_F(Sites, SavesBackIntoTheDefinitionFormatAndReleasesOnUnload) {
     EXPECT_FALSE(IsWindow(w));
     const std::wstring journal = server_.Journal();
     EXPECT_NE(journal.find(L"Terminate"), std::wstring::npos) << journal;
+}
+
+TEST_F(Sites, TheControlWritesItsExtender) {
+    HostForm& f = Make();
+    auto& ctl = f.Ctl<ComControl>(L"Ctl1");
+    auto put = [&](const wchar_t* name, const Variant& value) {
+        return ctl.Object().Call(L"PutExtender", {Variant(name), value}).has_value();
+    };
+    ASSERT_TRUE(put(L"Tag", Variant(L"written")));
+    EXPECT_EQ(ctl.GetProperty(L"Tag")->ToString(), L"written");
+    ASSERT_TRUE(put(L"left", Variant(44))) << "names in any case";
+    EXPECT_EQ(ctl.PixelRect().left, 44) << "in the container's unit (pixels)";
+    RECT r;
+    GetWindowRect(ctl.hWnd(), &r);
+    MapWindowPoints(nullptr, f.Find(L"Frame1")->hWnd(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 44) << "the window moved";
+    ASSERT_TRUE(put(L"Visible", Variant(false)));
+    EXPECT_FALSE(IsWindowVisible(ctl.hWnd()));
+    EXPECT_EQ(Call(ctl, L"Extender", L"Visible"), L"False");
+    ASSERT_TRUE(put(L"Visible", Variant(true)));
+    EXPECT_TRUE(IsWindowVisible(ctl.hWnd()));
+    ASSERT_TRUE(put(L"ToolTipText", Variant(L"from the control")));
+    EXPECT_EQ(ctl.ToolTipText(), L"from the control");
+
+    // What the extender cannot take is refused, and nothing changes.
+    EXPECT_FALSE(put(L"Left", Variant(L"abc")));
+    EXPECT_FALSE(put(L"NoSuchProperty", Variant(1)));
+    EXPECT_EQ(ctl.PixelRect().left, 44);
+}
+
+const char kKeysWindow[] =
+    "Begin Form Keys\n"
+    "    ScaleMode = 3\n"
+    "    Width = 9000\n"
+    "    Height = 6000\n"
+    "    Begin TextBox Text1\n"
+    "        Left = 150\n"
+    "        Top = 150\n"
+    "        Width = 1500\n"
+    "        Height = 375\n"
+    "        TabIndex = 0\n"
+    "    End\n"
+    "    Begin RtTestCtl.TestCtl Go {296B2796-B6EE-40F2-8525-7B78CD1D68F3}\n"
+    "        Caption = \"&Go\"\n"
+    "        Left = 150\n"
+    "        Top = 750\n"
+    "        Width = 1500\n"
+    "        Height = 450\n"
+    "        TabIndex = 1\n"
+    "    End\n"
+    "    Begin RtTestCtl.TestCtl Still {296B2796-B6EE-40F2-8525-7B78CD1D68F3}\n"
+    "        Caption = \"&Still\"\n"
+    "        Left = 1800\n"
+    "        Top = 750\n"
+    "        Width = 1500\n"
+    "        Height = 450\n"
+    "        TabIndex = 2\n"
+    "    End\n"
+    "    Begin RtTestCtl.TestCtl Ok {296B2796-B6EE-40F2-8525-7B78CD1D68F3}\n"
+    "        Caption = \"OK\"\n"
+    "        Default = True\n"
+    "        Left = 150\n"
+    "        Top = 1500\n"
+    "        Width = 1500\n"
+    "        Height = 450\n"
+    "        TabIndex = 3\n"
+    "    End\n"
+    "    Begin RtTestCtl.TestCtl Quit {296B2796-B6EE-40F2-8525-7B78CD1D68F3}\n"
+    "        Caption = \"Quit\"\n"
+    "        Cancel = True\n"
+    "        Left = 1800\n"
+    "        Top = 1500\n"
+    "        Width = 1500\n"
+    "        Height = 450\n"
+    "        TabIndex = 4\n"
+    "    End\n"
+    "    Begin RtTestCtl.HiddenCtl Hid1 {565F073F-48C7-4216-8F49-A9BDABC2327B}\n"
+    "        Left = 3600\n"
+    "        Top = 150\n"
+    "        Width = 600\n"
+    "        Height = 600\n"
+    "        Value = 3\n"
+    "    End\n"
+    "End\n";
+
+TEST_F(Sites, AccessKeysAndDefaultAndCancelReachComControls) {
+    LoggingForm f(kKeysWindow, {{L"Go", L"Click"}, {L"Still", L"Click"}, {L"Ok", L"Click"}, {L"Quit", L"Click"}});
+    ASSERT_TRUE(f.Load());
+    f.Show();
+    ASSERT_TRUE(f(L"Still").SetProperty(L"Mode", Variant(2)));   // it never takes the focus
+    auto& ok = f.Ctl<ComControl>(L"Ok");
+    EXPECT_EQ(Call(ok, L"Ambient", L"DisplayAsDefault"), L"True") << "the default control is told so";
+    EXPECT_EQ(Call(f.Ctl<ComControl>(L"Quit"), L"Ambient", L"DisplayAsDefault"), L"False");
+    EXPECT_EQ(Call(f.Ctl<ComControl>(L"Go"), L"Ambient", L"DisplayAsDefault"), L"False");
+
+    const LPARAM alt = 1 << 29;
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM key;
+        LPARAM lParam;
+        bool used;                   // the form took the key
+        const wchar_t* journal;      // what the control saw
+        const wchar_t* event;        // the handler that ran, or null
+        const wchar_t* focus;        // who has the focus afterwards
+    };
+    const Case cases[] = {
+        {"Alt+G: its access key focuses it", WM_SYSKEYDOWN, 'G', alt, true, L"AccessKeyPress:71", L"Go.Click", L"Go"},
+        {"Alt+S: one that never takes the focus", WM_SYSKEYDOWN, 'S', alt, true, L"AccessKeyPress:83", L"Still.Click",
+         L"Text1"},
+        {"Enter: the default control", WM_KEYDOWN, VK_RETURN, 0, true, L"AccessKeyPress:13", L"Ok.Click", L"Text1"},
+        {"Escape: the cancel control", WM_KEYDOWN, VK_ESCAPE, 0, true, L"AccessKeyPress:27", L"Quit.Click", L"Text1"},
+        {"Alt+Z: nobody's key", WM_SYSKEYDOWN, 'Z', alt, false, L"", nullptr, L"Text1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f(L"Text1").SetFocus();
+        ASSERT_TRUE(f(L"Text1").HasFocus());
+        f.log.clear();
+        server_.Journal();
+        EXPECT_EQ(SendKey(f, c.message, c.key, c.lParam), c.used);
+        EXPECT_EQ(server_.Journal(), c.journal);
+        EXPECT_EQ(f.log, c.event ? std::vector<std::wstring>{c.event} : std::vector<std::wstring>{});
+        EXPECT_TRUE(f(c.focus).HasFocus());
+    }
+
+    // A disabled default control is not pressed.
+    ok.SetEnabled(false);
+    f(L"Text1").SetFocus();
+    f.log.clear();
+    server_.Journal();
+    EXPECT_FALSE(SendKey(f, WM_KEYDOWN, VK_RETURN));
+    EXPECT_EQ(server_.Journal(), L"");
+    EXPECT_TRUE(f.log.empty());
+    f.Unload();
+}
+
+TEST_F(Sites, AControlInvisibleAtRunTimeIsCreatedHiddenAndRaisesEvents) {
+    LoggingForm f(kKeysWindow, {{L"Hid1", L"Timer"}});
+    std::vector<std::wstring> changes;
+    f.On(L"Hid1", L"Change", [&](EventArgs& e) {
+        changes.push_back(e.Text(0));
+        e[0] = Variant(e.Int(0) * 10);
+    });
+    ASSERT_TRUE(f.Load());
+    f.Show();
+    auto& hidden = f.Ctl<ComControl>(L"Hid1");
+    EXPECT_TRUE(hidden.MiscStatus() & OLEMISC_INVISIBLEATRUNTIME);
+    ASSERT_NE(hidden.hWnd(), nullptr) << "it has its window";
+    EXPECT_TRUE(IsWindow(hidden.hWnd()));
+    EXPECT_EQ(GetParent(hidden.hWnd()), f.hWnd());
+    EXPECT_FALSE(IsWindowVisible(hidden.hWnd()));
+    EXPECT_EQ(*hidden.Object().Get(L"Value")->ToInt32(), 3) << "its stored properties were read";
+    EXPECT_EQ(Call(hidden, L"Ambient", L"UserMode"), L"True");
+    for (Control* c : f.TabOrder()) EXPECT_NE(c, &hidden) << "no Tab stop";
+
+    // Showing it through the host or its extender leaves it hidden.
+    EXPECT_TRUE(f(L"Hid1").SetProperty(L"Visible", Variant(true)));
+    EXPECT_TRUE(hidden.Object().Call(L"PutExtender", {Variant(L"Visible"), Variant(true)}).has_value());
+    EXPECT_FALSE(IsWindowVisible(hidden.hWnd()));
+
+    // Its events reach the form's handlers, by-reference arguments included.
+    auto after = hidden.Object().Call(L"Raise", {Variant(4)});
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after->ToInt32(), 40);
+    EXPECT_EQ(changes, std::vector<std::wstring>{L"4"});
+
+    // A timer: the classic control invisible at run time.
+    ASSERT_TRUE(f(L"Hid1").SetProperty(L"Interval", Variant(10)));
+    const DWORD start = GetTickCount();
+    while (f.log.empty() && GetTickCount() - start < 3000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        DoEvents();
+    }
+    ASSERT_TRUE(f(L"Hid1").SetProperty(L"Interval", Variant(0)));
+    ASSERT_FALSE(f.log.empty()) << "no Timer event reached the form";
+    EXPECT_EQ(f.log.front(), L"Hid1.Timer");
+    HWND w = hidden.hWnd();
+    EXPECT_TRUE(f.Unload());
+    EXPECT_FALSE(IsWindow(w));
+}
+
+// A COM control named by its ProgID only, found through the registry.
+TEST(SitesByProgId, AControlNamedByProgIdOnlyIsCreatedFromTheRegistry) {
+    using EntryPoint = HRESULT(WINAPI*)();
+    testctl::RegistryLock lock;
+    testctl::Server server;
+    ASSERT_NE(server.module(), nullptr);
+    SetQuitWhenNoFormLeft(false);
+    const std::wstring logPath = svtest::ExeDir() + L"\\sites_progid.log";
+    DeleteFileW(logPath.c_str());
+    SetLogFilePath(logPath);
+    ASSERT_EQ(server.Export<EntryPoint>("DllRegisterServer")(), S_OK);
+    {
+        LoggingForm f(
+            "Begin Form ByName\n"
+            "    ScaleMode = 3\n"
+            "    Begin RtTestCtl.TestCtl Named\n"
+            "        Left = 150\n"
+            "        Top = 150\n"
+            "        Width = 1500\n"
+            "        Height = 750\n"
+            "        Value = 21\n"
+            "    End\n"
+            "    Begin RtTestCtl.HiddenCtl Quiet\n"
+            "    End\n"
+            "    Begin RtTestCtl.NoSuchCtl Missing\n"
+            "    End\n"
+            "End\n",
+            {{L"Named", L"Change"}});
+        ASSERT_TRUE(f.Load()) << "the form loads without the missing class";
+        f.Show();
+        auto* named = dynamic_cast<ComControl*>(f.Find(L"Named"));
+        ASSERT_NE(named, nullptr) << "not created by ProgID";
+        ASSERT_NE(named->hWnd(), nullptr);
+        EXPECT_TRUE(IsWindowVisible(named->hWnd()));
+        EXPECT_EQ(*named->Object().Get(L"Value")->ToInt32(), 21);
+        EXPECT_EQ(named->Object().Call(L"Ambient", {Variant(L"DisplayName")})->ToString(), L"Named");
+        EXPECT_TRUE(named->Object().Call(L"Raise", {Variant(1)}).has_value());
+        EXPECT_EQ(f.log, std::vector<std::wstring>{L"Named.Change"});
+        auto* quiet = dynamic_cast<ComControl*>(f.Find(L"Quiet"));
+        ASSERT_NE(quiet, nullptr);
+        EXPECT_TRUE(quiet->MiscStatus() & OLEMISC_INVISIBLEATRUNTIME);
+        EXPECT_EQ(f.Find(L"Missing"), nullptr);
+        f.Unload();
+    }
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(server.Export<EntryPoint>("DllUnregisterServer")(), S_OK);
+    std::ifstream in(std::filesystem::path(logPath), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("RtTestCtl.NoSuchCtl"), std::string::npos) << log;
+    EXPECT_EQ(log.find("RtTestCtl.TestCtl"), std::string::npos) << log;
+    SetQuitWhenNoFormLeft(true);
 }
 
 }  // namespace

@@ -51,10 +51,7 @@ public:
     STDMETHODIMP put_Caption(BSTR* v) override {
         if (!v) return E_POINTER;
         return rt::com::Guard([&] {
-            caption_ = *v ? std::wstring(*v, SysStringLen(*v)) : std::wstring();
-            // "&x" marks the access key.
-            const size_t amp = caption_.find(L'&');
-            SetAccessKeys(amp + 1 < caption_.size() ? caption_.substr(amp + 1, 1) : L"");
+            SetCaption(*v ? std::wstring(*v, SysStringLen(*v)) : std::wstring());
             PropertyChanged(L"Caption");
             return S_OK;
         });
@@ -195,6 +192,13 @@ public:
         Control::Refresh();
         return S_OK;
     }
+    STDMETHODIMP PutExtender(BSTR name, VARIANT value) override {
+        if (!name) return E_POINTER;
+        return rt::com::Guard([&] {
+            const HRESULT hr = extender().Put(name, rt::com::Variant(value));
+            return FAILED(hr) ? Error(hr, L"Extender property not set", IID__TestCtl) : S_OK;
+        });
+    }
 
 protected:
     void Initialize() override {
@@ -203,12 +207,12 @@ protected:
     }
     void InitProperties() override {
         Note(L"InitProperties");
-        caption_ = ambient().DisplayName();
+        SetCaption(ambient().DisplayName());
     }
     void ReadProperties(rt::control::PropertyReader& in) override {
         Note(L"ReadProperties");
         value_ = in.ReadLong(L"Value", 0);
-        caption_ = in.ReadString(L"Caption", L"TestCtl");
+        SetCaption(in.ReadString(L"Caption", L"TestCtl"));
         surface().SetBackColour(in.ReadColour(L"BackColor", 0x8000000F));
         font_.SetDesc(in.ReadFont(L"Font", ambient().Font()));
         mode_ = static_cast<TestMode>(in.ReadLong(L"Mode", ModeOne));
@@ -245,7 +249,11 @@ protected:
         Refresh();
     }
     void AmbientChanged(const std::wstring& name) override { Note(L"AmbientChanged:" + name); }
-    void AccessKeyPress(short) override { Control::Raise(-600); }
+    // Its access key, or Enter / Escape as the default / cancel control: a click.
+    void AccessKeyPress(short key) override {
+        Note(L"AccessKeyPress:" + std::to_wstring(key));
+        Control::Raise(-600);
+    }
     void Terminate() override {
         inner_.Destroy();
         Note(L"Terminate");
@@ -268,6 +276,18 @@ protected:
     void OnDblClick() override { Control::Raise(-601); }
 
 private:
+    // The caption's access key is the character after its first single "&"
+    // ("&&" stands for an ampersand).
+    void SetCaption(std::wstring caption) {
+        caption_ = std::move(caption);
+        std::wstring key;
+        for (size_t i = 0; i + 1 < caption_.size() && key.empty(); ++i) {
+            if (caption_[i] != L'&') continue;
+            if (caption_[i + 1] != L'&') key = caption_.substr(i + 1, 1);
+            ++i;
+        }
+        SetAccessKeys(key);
+    }
     template <typename T, typename V>
     static HRESULT Out(T* out, V value) {
         if (!out) return E_POINTER;
