@@ -42,20 +42,11 @@ std::wstring WindowText(HWND hwnd) {
     return s;
 }
 
-IPicture* PictureFromVariant(const Variant& v) {
-    IDispatch* d = v.ToDispatch();
-    IPicture* p = nullptr;
-    if (d) d->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&p));
-    return p;
+com::Ptr<IPicture> PictureFromVariant(const Variant& v) {
+    return com::Ptr<IDispatch>(v.ToDispatch()).As<IPicture>(IID_IPicture);
 }
 
-Variant PictureVariant(IPicture* p) {
-    IDispatch* d = nullptr;
-    if (p) p->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
-    Variant v(d);
-    if (d) d->Release();
-    return v;
-}
+Variant PictureVariant(const com::Ptr<IPicture>& p) { return Variant(p.As<IDispatch>(IID_IDispatch).get()); }
 
 // The control after `c` in the tab order (labels and frames pass the focus on).
 bool FocusAfter(Form& form, const Control* c) {
@@ -86,10 +77,6 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---------------------------------------------------------------- surface
 
-ContainerSurface::~ContainerSurface() {
-    if (picture) picture->Release();
-}
-
 void ContainerSurface::Forget(Control* c) {
     if (hover_ == c) hover_ = nullptr;
     if (capture_ == c) capture_ = nullptr;
@@ -106,8 +93,8 @@ void ContainerSurface::Paint(HWND hwnd, HDC dc, const std::vector<Control*>& chi
     FillRect(mem, &rc, brush);
     DeleteObject(brush);
     if (picture) {
-        const SIZE s = PictureSizePixels(picture);
-        RenderPicture(mem, picture, RECT{0, 0, s.cx, s.cy});
+        const SIZE s = PictureSizePixels(picture.get());
+        RenderPicture(mem, picture.get(), RECT{0, 0, s.cx, s.cy});
     }
     if (background) background(mem);
     for (Control* c : children)
@@ -288,8 +275,6 @@ void PictureBox::Cls() {
 }
 
 void PictureBox::SetPicture(IPicture* picture) {
-    if (picture) picture->AddRef();
-    if (surface_.picture) surface_.picture->Release();
     surface_.picture = picture;
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -329,14 +314,12 @@ bool PictureBox::SetProperty(const std::wstring& name, const Variant& value) {
     }
     if (n == L"SCALEMODE") {
         const auto v = value.ToInt32();
-        if (!v || (*v != 1 && *v != 3)) return false;
+        if (!v || !control::IsValidScaleMode(*v)) return false;
         scale_ = static_cast<ScaleMode>(*v);
         return true;
     }
     if (n == L"PICTURE") {
-        IPicture* p = PictureFromVariant(value);
-        SetPicture(p);
-        if (p) p->Release();
+        SetPicture(PictureFromVariant(value).get());
         return true;
     }
     if (n == L"AUTOREDRAW") { autoRedraw = value.ToBool().value_or(false); return true; }
@@ -489,22 +472,16 @@ Image::Image(Form& form, Control* container, const Block& block) : Control(form,
     stretch = block.Bool(L"Stretch", false);
     tabStop = false;
     if (const Value* p = block.Find(L"Picture"); p && std::holds_alternative<PictureRef>(*p)) {
-        IPicture* pic = LoadPictureFile(ResolvePicturePath(std::get<PictureRef>(*p).file));
-        SetPicture(pic);
-        if (pic) pic->Release();
+        SetPicture(LoadPictureFile(ResolvePicturePath(std::get<PictureRef>(*p).file)).get());
     }
 }
 
-Image::~Image() {
-    if (picture_) picture_->Release();
-}
+Image::~Image() = default;
 
 void Image::SetPicture(IPicture* picture) {
-    if (picture) picture->AddRef();
-    if (picture_) picture_->Release();
     picture_ = picture;
     if (picture_ && !stretch) {
-        const SIZE s = PictureSizePixels(picture_);
+        const SIZE s = PictureSizePixels(picture_.get());
         SetPixelRect(RECT{rect_.left, rect_.top, rect_.left + s.cx, rect_.top + s.cy});
     }
     InvalidateArea();
@@ -513,12 +490,12 @@ void Image::SetPicture(IPicture* picture) {
 void Image::PaintWindowless(HDC dc) {
     if (!picture_) return;
     if (stretch) {
-        RenderPicture(dc, picture_, rect_);
+        RenderPicture(dc, picture_.get(), rect_);
     } else {
-        const SIZE s = PictureSizePixels(picture_);
+        const SIZE s = PictureSizePixels(picture_.get());
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, rect_.left, rect_.top, rect_.right, rect_.bottom);
-        RenderPicture(dc, picture_, RECT{rect_.left, rect_.top, rect_.left + s.cx, rect_.top + s.cy});
+        RenderPicture(dc, picture_.get(), RECT{rect_.left, rect_.top, rect_.left + s.cx, rect_.top + s.cy});
         RestoreDC(dc, saved);
     }
 }
@@ -535,9 +512,7 @@ std::optional<Variant> Image::GetProperty(const std::wstring& name) {
 bool Image::SetProperty(const std::wstring& name, const Variant& value) {
     const std::wstring n = Upper(name);
     if (n == L"PICTURE") {
-        IPicture* p = PictureFromVariant(value);
-        SetPicture(p);
-        if (p) p->Release();
+        SetPicture(PictureFromVariant(value).get());
         return true;
     }
     if (n == L"STRETCH") { stretch = value.ToBool().value_or(false); InvalidateArea(); return true; }

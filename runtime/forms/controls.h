@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/com/ptr.h"
 #include "runtime/forms/form.h"
 
 namespace rt::forms {
@@ -39,9 +40,8 @@ public:
     void Forget(Control* c);
 
     std::uint32_t backColor = 0x8000000F;
-    IPicture* picture = nullptr;  // owned
+    com::Ptr<IPicture> picture;
     std::function<void(HDC)> background;  // drawn over the back colour and picture
-    ~ContainerSurface();
 
 private:
     Control* hover_ = nullptr;
@@ -137,14 +137,14 @@ public:
     // Takes a reference; null clears. Without Stretch the control takes the
     // picture's size.
     void SetPicture(IPicture* picture);
-    IPicture* Picture() const { return picture_; }
+    IPicture* Picture() const { return picture_.get(); }
     bool stretch = false;
 
     std::optional<Variant> GetProperty(const std::wstring& name) override;
     bool SetProperty(const std::wstring& name, const Variant& value) override;
 
 private:
-    IPicture* picture_ = nullptr;
+    com::Ptr<IPicture> picture_;
 };
 
 class Line : public Control {

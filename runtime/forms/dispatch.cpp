@@ -25,15 +25,12 @@ std::optional<T> Rounded(std::optional<double> d) {
 
 }  // namespace
 
-Variant::Variant(const VARIANT& v) : Variant() { VariantCopy(&v_, const_cast<VARIANT*>(&v)); }
-
 std::optional<double> Variant::ToDouble() const {
-    VARIANT src = v_;
-    if (src.vt == (VT_BYREF | VT_VARIANT)) src = *src.pvarVal;
-    VARIANT out;
-    VariantInit(&out);
-    if (FAILED(VariantChangeType(&out, &src, 0, VT_R8))) return std::nullopt;
-    return out.dblVal;
+    const VARIANT* src = get();
+    if (src->vt == (VT_BYREF | VT_VARIANT) && src->pvarVal) src = src->pvarVal;
+    com::Variant out;
+    if (FAILED(VariantChangeType(out.get(), const_cast<VARIANT*>(src), 0, VT_R8))) return std::nullopt;
+    return out.get()->dblVal;
 }
 
 std::optional<std::int32_t> Variant::ToInt32() const { return Rounded<std::int32_t>(ToDouble()); }
@@ -41,45 +38,17 @@ std::optional<std::int32_t> Variant::ToInt32() const { return Rounded<std::int32
 std::optional<std::int16_t> Variant::ToInt16() const { return Rounded<std::int16_t>(ToDouble()); }
 
 std::optional<bool> Variant::ToBool() const {
-    VARIANT out;
-    VariantInit(&out);
-    if (FAILED(VariantChangeType(&out, const_cast<VARIANT*>(&v_), 0, VT_BOOL))) return std::nullopt;
-    return out.boolVal != VARIANT_FALSE;
-}
-
-std::wstring Variant::ToString() const {
-    VARIANT out;
-    VariantInit(&out);
-    if (FAILED(VariantChangeType(&out, const_cast<VARIANT*>(&v_), 0, VT_BSTR))) return {};
-    std::wstring s(out.bstrVal ? out.bstrVal : L"", out.bstrVal ? SysStringLen(out.bstrVal) : 0);
-    VariantClear(&out);
-    return s;
+    com::Variant out;
+    if (!To(VT_BOOL, out)) return std::nullopt;
+    return out.get()->boolVal != VARIANT_FALSE;
 }
 
 IDispatch* Variant::ToDispatch() const {
-    if (v_.vt == VT_DISPATCH) return v_.pdispVal;
-    if (v_.vt == (VT_DISPATCH | VT_BYREF) && v_.ppdispVal) return *v_.ppdispVal;
-    if (v_.vt == (VT_VARIANT | VT_BYREF) && v_.pvarVal && v_.pvarVal->vt == VT_DISPATCH)
-        return v_.pvarVal->pdispVal;
+    const VARIANT& v = *get();
+    if (v.vt == VT_DISPATCH) return v.pdispVal;
+    if (v.vt == (VT_DISPATCH | VT_BYREF) && v.ppdispVal) return *v.ppdispVal;
+    if (v.vt == (VT_VARIANT | VT_BYREF) && v.pvarVal && v.pvarVal->vt == VT_DISPATCH) return v.pvarVal->pdispVal;
     return nullptr;
-}
-
-Dispatch::Dispatch(IDispatch* d) : d_(d) {
-    if (d_) d_->AddRef();
-}
-
-Dispatch& Dispatch::operator=(const Dispatch& o) {
-    if (this != &o) {
-        if (o.d_) o.d_->AddRef();
-        if (d_) d_->Release();
-        d_ = o.d_;
-        ids_ = o.ids_;
-    }
-    return *this;
-}
-
-Dispatch::~Dispatch() {
-    if (d_) d_->Release();
 }
 
 std::optional<DISPID> Dispatch::Id(const std::wstring& name) {
@@ -121,16 +90,12 @@ std::optional<Variant> Dispatch::Invoke(const std::wstring& name, WORD flags, st
                         &argErr);
     }
     if (FAILED(hr)) {
-        std::wstring desc;
-        if (hr == DISP_E_EXCEPTION) {
-            if (ei.pfnDeferredFillIn) ei.pfnDeferredFillIn(&ei);
-            if (ei.bstrDescription) desc = ei.bstrDescription;
-            if (ei.scode) hr = ei.scode;
-        }
-        SysFreeString(ei.bstrDescription);
-        SysFreeString(ei.bstrSource);
-        SysFreeString(ei.bstrHelpFile);
-        error_ = DispatchError{hr, name, desc};
+        const bool raised = hr == DISP_E_EXCEPTION;
+        if (raised && ei.pfnDeferredFillIn) ei.pfnDeferredFillIn(&ei);
+        const com::Bstr desc = com::Bstr::Adopt(ei.bstrDescription), source = com::Bstr::Adopt(ei.bstrSource),
+                        help = com::Bstr::Adopt(ei.bstrHelpFile);
+        if (raised && ei.scode) hr = ei.scode;
+        error_ = DispatchError{hr, name, raised ? desc.str() : std::wstring()};
         return std::nullopt;
     }
     return result;

@@ -11,55 +11,40 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "runtime/com/ptr.h"
 
 namespace rt::forms {
 
-class Variant {
+// rt::com::Variant (which owns the value), made implicitly from the values
+// late-bound calls pass, with the conversions of the platform's runtime in
+// place of rt::com::Variant's fallback ones.
+class Variant : public com::Variant {
 public:
-    Variant() { VariantInit(&v_); }
-    Variant(const VARIANT& v);  // copies
-    Variant(const Variant& o) : Variant(o.v_) {}
-    Variant(Variant&& o) noexcept : v_(o.v_) { VariantInit(&o.v_); }
-    Variant& operator=(Variant o) noexcept {
-        std::swap(v_, o.v_);
-        return *this;
-    }
-    ~Variant() { VariantClear(&v_); }
+    using com::Variant::Variant;
+    Variant() = default;
+    Variant(com::Variant v) noexcept : com::Variant(std::move(v)) {}  // takes it over
+    Variant(int v) : com::Variant(v) {}                                // VT_I4
+    Variant(short v) : com::Variant(v) {}                              // VT_I2
+    Variant(float v) : com::Variant(v) {}                              // VT_R4
+    Variant(double v) : com::Variant(v) {}                             // VT_R8
+    Variant(bool v) : com::Variant(v) {}                               // VT_BOOL
+    Variant(const wchar_t* s) : com::Variant(s) {}                     // VT_BSTR
+    Variant(const std::wstring& s) : com::Variant(std::wstring_view(s)) {}
+    Variant(IDispatch* d) : com::Variant(d) {}                         // adds a reference
 
-    Variant(int v) : Variant() { v_.vt = VT_I4; v_.lVal = v; }
-    Variant(short v) : Variant() { v_.vt = VT_I2; v_.iVal = v; }
-    Variant(float v) : Variant() { v_.vt = VT_R4; v_.fltVal = v; }
-    Variant(double v) : Variant() { v_.vt = VT_R8; v_.dblVal = v; }
-    Variant(bool v) : Variant() { v_.vt = VT_BOOL; v_.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE; }
-    Variant(const wchar_t* s) : Variant() { v_.vt = VT_BSTR; v_.bstrVal = SysAllocString(s); }
-    Variant(const std::wstring& s) : Variant() {
-        v_.vt = VT_BSTR;
-        v_.bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
-    }
-    Variant(IDispatch* d) : Variant() {  // adds a reference
-        v_.vt = VT_DISPATCH;
-        v_.pdispVal = d;
-        if (d) d->AddRef();
-    }
+    bool IsEmpty() const { return vt() == VT_EMPTY; }
 
-    VARIANT* get() { return &v_; }
-    const VARIANT* get() const { return &v_; }
-    VARTYPE vt() const { return v_.vt; }
-    bool IsEmpty() const { return v_.vt == VT_EMPTY; }
-
-    // Conversions as the platform's runtime does them: numbers to integers
-    // round half to even and fail on overflow; strings are parsed in the
-    // user's locale; Boolean True is -1.
+    // Numbers to integers round half to even and fail on overflow; strings
+    // are parsed in the user's locale; Boolean True is -1.
     std::optional<std::int32_t> ToInt32() const;
     std::optional<std::int16_t> ToInt16() const;
     std::optional<double> ToDouble() const;
     std::optional<bool> ToBool() const;
-    std::wstring ToString() const;  // "" when it has no text form
+    // ToString: "" when it has no text form (rt::com::Variant's).
     IDispatch* ToDispatch() const;  // borrowed; null when not an object
-
-private:
-    VARIANT v_;
 };
 
 // A failed late-bound call.
@@ -72,13 +57,10 @@ struct DispatchError {
 class Dispatch {
 public:
     Dispatch() = default;
-    explicit Dispatch(IDispatch* d);  // adds a reference
-    Dispatch(const Dispatch& o) : Dispatch(o.d_) {}
-    Dispatch& operator=(const Dispatch& o);
-    ~Dispatch();
+    explicit Dispatch(IDispatch* d) : d_(d) {}  // adds a reference
 
-    IDispatch* get() const { return d_; }
-    explicit operator bool() const { return d_ != nullptr; }
+    IDispatch* get() const { return d_.get(); }
+    explicit operator bool() const { return static_cast<bool>(d_); }
 
     // Property get (with optional index arguments). Nothing on failure; the
     // failure is kept in LastError().
@@ -95,7 +77,7 @@ public:
 private:
     std::optional<Variant> Invoke(const std::wstring& name, WORD flags, std::vector<Variant>& args);
 
-    IDispatch* d_ = nullptr;
+    com::Ptr<IDispatch> d_;
     std::map<std::wstring, DISPID> ids_;  // keys folded to upper case
     DispatchError error_;
 };

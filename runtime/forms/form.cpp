@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <fstream>
 
+#include "runtime/control/gdi.h"
 #include "runtime/forms/controls.h"
 #include "runtime/forms/picture.h"
 #include "runtime/forms/site_control.h"
@@ -81,8 +82,9 @@ int YOf(LPARAM lp) { return static_cast<short>(HIWORD(lp)); }
 // ---------------------------------------------------------------- helpers
 
 COLORREF TranslateColour(std::uint32_t c) {
-    if (c & 0x80000000u) return GetSysColor(static_cast<int>(c & 0xFF));
-    return c & 0x00FFFFFFu;
+    // What names no OLE colour keeps this runtime's reading: with the high
+    // bit set the low byte as a system colour index, else the RGB bits.
+    return control::ResolveColour(c, (c & 0x80000000u) ? GetSysColor(static_cast<int>(c & 0xFF)) : c & 0x00FFFFFFu);
 }
 
 double TwipsPerPixelX() { return TwipsPerPixel(LOGPIXELSX); }
@@ -575,7 +577,6 @@ bool Form::Load() {
     auto& surface = Surfaces().map[this];
     surface.backColor = backColor_;
     if (const Value* p = def_.Find(L"Picture"); p && std::holds_alternative<PictureRef>(*p)) {
-        if (surface.picture) surface.picture->Release();
         surface.picture = LoadPictureFile(ResolvePicturePath(std::get<PictureRef>(*p).file));
     }
     LoadedForms().push_back(this);

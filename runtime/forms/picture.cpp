@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/control/gdi.h"
 #include "runtime/forms/window_util.h"
 
 namespace rt::forms {
@@ -23,12 +24,11 @@ struct UrlJob {
 LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kDoneMessage) {
         std::unique_ptr<UrlJob> job(reinterpret_cast<UrlJob*>(lp));
-        IPicture* pic = job->file.empty() ? nullptr : LoadPictureFile(job->file);
+        const auto pic = job->file.empty() ? com::Ptr<IPicture>() : LoadPictureFile(job->file);
         try {
-            if (job->done) job->done(pic);
+            if (job->done) job->done(pic.get());
         } catch (...) {
         }
-        if (pic) pic->Release();
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
@@ -68,12 +68,11 @@ std::wstring ResolvePicturePath(const std::wstring& file, const std::wstring& ba
     return (base.empty() ? ProgramFolder() : base) + L"\\" + file;
 }
 
-IPicture* LoadPictureFile(const std::wstring& path) {
-    if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
-    IPicture* pic = nullptr;
-    if (FAILED(OleLoadPicturePath(const_cast<LPOLESTR>(path.c_str()), nullptr, 0, 0, IID_IPicture,
-                                  reinterpret_cast<void**>(&pic))))
-        return nullptr;
+com::Ptr<IPicture> LoadPictureFile(const std::wstring& path) {
+    com::Ptr<IPicture> pic;
+    if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return pic;
+    if (FAILED(OleLoadPicturePath(const_cast<LPOLESTR>(path.c_str()), nullptr, 0, 0, IID_IPicture, pic.PutVoid())))
+        pic.Reset();
     return pic;
 }
 
@@ -109,33 +108,24 @@ HBITMAP LoadAlphaBitmap(const std::wstring& path, SIZE* size) {
     UINT w = 0, h = 0;
     Gdiplus::DllExports::GdipGetImageWidth(bmp, &w);
     Gdiplus::DllExports::GdipGetImageHeight(bmp, &h);
-    HBITMAP dib = nullptr;
-    if (w && h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = static_cast<LONG>(w);
-        bi.bmiHeader.biHeight = -static_cast<LONG>(h);
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (dib) {
-            Gdiplus::BitmapData data{};
-            data.Width = w;
-            data.Height = h;
-            data.Stride = static_cast<INT>(w * 4);
-            data.PixelFormat = PixelFormat32bppPARGB;
-            data.Scan0 = bits;
-            Gdiplus::GpRect rect(0, 0, static_cast<INT>(w), static_cast<INT>(h));
-            if (Gdiplus::DllExports::GdipBitmapLockBits(
-                    bmp, &rect, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                    PixelFormat32bppPARGB, &data) == Gdiplus::Ok) {
-                Gdiplus::DllExports::GdipBitmapUnlockBits(bmp, &data);
-                if (size) *size = SIZE{static_cast<LONG>(w), static_cast<LONG>(h)};
-            } else {
-                DeleteObject(dib);
-                dib = nullptr;
-            }
+    void* bits = nullptr;
+    HBITMAP dib = control::CreateDib32(static_cast<int>(w), static_cast<int>(h), &bits);
+    if (dib) {
+        Gdiplus::BitmapData data{};
+        data.Width = w;
+        data.Height = h;
+        data.Stride = static_cast<INT>(w * 4);
+        data.PixelFormat = PixelFormat32bppPARGB;
+        data.Scan0 = bits;
+        Gdiplus::GpRect rect(0, 0, static_cast<INT>(w), static_cast<INT>(h));
+        if (Gdiplus::DllExports::GdipBitmapLockBits(
+                bmp, &rect, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                PixelFormat32bppPARGB, &data) == Gdiplus::Ok) {
+            Gdiplus::DllExports::GdipBitmapUnlockBits(bmp, &data);
+            if (size) *size = SIZE{static_cast<LONG>(w), static_cast<LONG>(h)};
+        } else {
+            DeleteObject(dib);
+            dib = nullptr;
         }
     }
     Gdiplus::DllExports::GdipDisposeImage(bmp);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "runtime/com/ptr.h"
+
 namespace rt::forms {
 
 // `file` as is when absolute, else joined to `base` (the program's folder
@@ -19,9 +21,9 @@ std::wstring ResolvePicturePath(const std::wstring& file, const std::wstring& ba
 // The program's folder (no trailing separator).
 std::wstring ProgramFolder();
 
-// A picture object for the file, or null (missing, unreadable, not a
-// picture). The caller releases it.
-IPicture* LoadPictureFile(const std::wstring& path);
+// A picture object for the file, or empty (missing, unreadable, not a
+// picture).
+com::Ptr<IPicture> LoadPictureFile(const std::wstring& path);
 
 // Size of a picture in pixels (0, 0 for null).
 SIZE PictureSizePixels(IPicture* picture);

@@ -7,18 +7,18 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/com/ptr.h"
 #include "runtime/forms/picture.h"
 
 namespace rt::forms {
 namespace {
 
 bool FontToValue(IUnknown* unk, Value* out) {
-    IFont* font = nullptr;
-    if (!unk || FAILED(unk->QueryInterface(IID_IFont, reinterpret_cast<void**>(&font)))) return false;
+    const auto font = com::Ptr<IUnknown>(unk).As<IFont>(IID_IFont);
+    if (!font) return false;
     FontSpec f;
-    BSTR name = nullptr;
-    if (SUCCEEDED(font->get_Name(&name)) && name) f.name = name;
-    SysFreeString(name);
+    com::Bstr name;
+    if (SUCCEEDED(font->get_Name(name.Put())) && name.get()) f.name = name.get();
     CY size{};
     font->get_Size(&size);
     f.size = static_cast<double>(size.int64) / 10000.0;
@@ -30,7 +30,6 @@ bool FontToValue(IUnknown* unk, Value* out) {
     SHORT cs = 0;
     font->get_Charset(&cs);
     f.charset = cs;
-    font->Release();
     *out = f;
     return true;
 }
@@ -63,22 +62,17 @@ public:
         const Value* v = block_->Find(name);
         if (!v) return E_INVALIDARG;
         const VARTYPE wanted = var->vt;
-        VARIANT got;
-        VariantInit(&got);
-        if (!ValueToVariant(*v, base_, &got)) return E_FAIL;
-        if (auto* f = std::get_if<FontSpec>(v); f && got.vt == VT_DISPATCH) Remember(got.pdispVal, *f);
-        if (wanted == VT_EMPTY || wanted == got.vt) {
-            VariantClear(var);
-            *var = got;
-            return S_OK;
+        com::Variant got;
+        if (!ValueToVariant(*v, base_, got.Put())) return E_FAIL;
+        if (auto* f = std::get_if<FontSpec>(v); f && got.vt() == VT_DISPATCH) Remember(got.get()->pdispVal, *f);
+        if (wanted != VT_EMPTY && wanted != got.vt()) {
+            com::Variant conv;
+            const HRESULT hr = VariantChangeType(conv.get(), got.get(), 0, wanted);
+            if (FAILED(hr)) return hr;
+            got = std::move(conv);
         }
-        VARIANT conv;
-        VariantInit(&conv);
-        const HRESULT hr = VariantChangeType(&conv, &got, 0, wanted);
-        VariantClear(&got);
-        if (FAILED(hr)) return hr;
         VariantClear(var);
-        *var = conv;
+        *var = got.Detach();
         return S_OK;
     }
     STDMETHODIMP Write(LPCOLESTR name, VARIANT* var) override {
@@ -126,10 +120,8 @@ public:
             const auto& p = block_->properties[first + i];
             PROPBAG2 info{};
             info.dwType = PROPBAG2_TYPE_DATA;
-            VARIANT v;
-            VariantInit(&v);
-            if (ValueToVariant(p.value, base_, &v)) info.vt = v.vt;
-            VariantClear(&v);
+            com::Variant v;
+            if (ValueToVariant(p.value, base_, v.Put())) info.vt = v.vt();
             const size_t bytes = (p.key.size() + 1) * sizeof(wchar_t);
             info.pstrName = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
             if (!info.pstrName) return E_OUTOFMEMORY;
@@ -141,27 +133,19 @@ public:
     }
     STDMETHODIMP LoadObject(LPCOLESTR, DWORD, IUnknown*, IErrorLog*) override { return E_NOTIMPL; }
 
-    ~BlockBag() {
-        for (auto& g : given_) g.first->Release();
-    }
-
 private:
     // The platform's font object reports the face and size it realised, which
     // may differ from those asked for (a missing face): a font this bag handed
     // out is written back with the name, size and character set it was given.
     void Remember(IDispatch* font, const FontSpec& spec) {
-        IUnknown* unk = nullptr;
-        if (SUCCEEDED(font->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unk))))
-            given_.emplace_back(unk, spec);
+        if (auto unk = com::Ptr<IDispatch>(font).As<IUnknown>(IID_IUnknown)) given_.emplace_back(unk, spec);
     }
     FontSpec Recall(const VARIANT& var, const FontSpec& read) const {
         const VARIANT* src = var.vt == (VT_BYREF | VT_VARIANT) ? var.pvarVal : &var;
-        IUnknown* unk = nullptr;
-        if (!src->punkVal || FAILED(src->punkVal->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unk))))
-            return read;
-        unk->Release();
+        const auto unk = com::Ptr<IUnknown>(src->punkVal).As<IUnknown>(IID_IUnknown);
+        if (!unk) return read;
         for (const auto& g : given_) {
-            if (g.first != unk) continue;
+            if (g.first.get() != unk.get()) continue;
             FontSpec f = g.second;
             f.bold = read.bold;
             f.italic = read.italic;
@@ -172,7 +156,7 @@ private:
         return read;
     }
 
-    std::vector<std::pair<IUnknown*, FontSpec>> given_;
+    std::vector<std::pair<com::Ptr<IUnknown>, FontSpec>> given_;
     ULONG refs_ = 1;
     Block* block_;
     std::wstring base_;
@@ -183,33 +167,24 @@ private:
 bool ValueToVariant(const Value& value, const std::wstring& pictureBase, VARIANT* out) {
     VariantInit(out);
     if (auto* i = std::get_if<std::int64_t>(&value)) {
-        if (*i >= INT32_MIN && *i <= INT32_MAX) {
-            out->vt = VT_I4;
-            out->lVal = static_cast<LONG>(*i);
-        } else {
-            out->vt = VT_R8;
-            out->dblVal = static_cast<double>(*i);
-        }
+        if (*i >= INT32_MIN && *i <= INT32_MAX) *out = com::Variant(static_cast<long>(*i)).Detach();
+        else *out = com::Variant(static_cast<double>(*i)).Detach();
         return true;
     }
     if (auto* d = std::get_if<double>(&value)) {
-        out->vt = VT_R8;
-        out->dblVal = *d;
+        *out = com::Variant(*d).Detach();
         return true;
     }
     if (auto* s = std::get_if<std::wstring>(&value)) {
-        out->vt = VT_BSTR;
-        out->bstrVal = SysAllocStringLen(s->data(), static_cast<UINT>(s->size()));
+        *out = com::Variant(std::wstring_view(*s)).Detach();
         return out->bstrVal != nullptr;
     }
     if (auto* b = std::get_if<bool>(&value)) {
-        out->vt = VT_BOOL;
-        out->boolVal = *b ? VARIANT_TRUE : VARIANT_FALSE;
+        *out = com::Variant(*b).Detach();
         return true;
     }
     if (auto* c = std::get_if<Colour>(&value)) {
-        out->vt = VT_I4;
-        out->lVal = static_cast<LONG>(c->value);
+        *out = com::Variant(static_cast<long>(c->value)).Detach();
         return true;
     }
     if (auto* f = std::get_if<FontSpec>(&value)) {
@@ -228,14 +203,11 @@ bool ValueToVariant(const Value& value, const std::wstring& pictureBase, VARIANT
         return true;
     }
     const auto& p = std::get<PictureRef>(value);
-    IPicture* pic = LoadPictureFile(ResolvePicturePath(p.file, pictureBase));
-    if (!pic) return false;
-    IDispatch* disp = nullptr;
-    pic->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp));
-    pic->Release();
+    const auto pic = LoadPictureFile(ResolvePicturePath(p.file, pictureBase));
+    auto disp = pic.As<IDispatch>(IID_IDispatch);
     if (!disp) return false;
     out->vt = VT_DISPATCH;
-    out->pdispVal = disp;
+    out->pdispVal = disp.Detach();
     return true;
 }
 

@@ -90,7 +90,7 @@ Services* g_current = nullptr;
 
 }  // namespace
 
-IPicture* Services::LoadPicture(const std::wstring& path) { return LoadPictureFile(path); }
+IPicture* Services::LoadPicture(const std::wstring& path) { return LoadPictureFile(path).Detach(); }
 
 HBITMAP Services::LoadAlphaPicture(const std::wstring& path, SIZE* size) { return LoadAlphaBitmap(path, size); }
 

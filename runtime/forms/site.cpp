@@ -76,19 +76,8 @@ private:
     IID also_;
 };
 
-// Releases `p` and clears it.
-template <class T>
-void Drop(T*& p) {
-    if (p) p->Release();
-    p = nullptr;
-}
-
 // A Variant holding `d`, which it takes over from the caller.
-Variant Adopt(IDispatch* d) {
-    Variant v(d);
-    d->Release();
-    return v;
-}
+Variant Adopt(IDispatch* d) { return Variant(com::Ptr<IDispatch>::Adopt(d).get()); }
 
 // The extent in HIMETRIC of a rectangle in pixels.
 SIZEL HimetricSize(const RECT& r) {
@@ -121,14 +110,11 @@ public:
                 for (UINT i = params->cArgs; i > 0; --i) args.emplace_back(params->rgvarg[i - 1]);
             if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
                 if (args.empty()) return DISP_E_BADPARAMCOUNT;
-                return Put(id, args.back()) ? S_OK : DISP_E_MEMBERNOTFOUND;
+                return Put(id, args.back());
             }
             std::optional<Variant> r = Get(id, args);
             if (!r) return DISP_E_MEMBERNOTFOUND;
-            if (result) {
-                VariantInit(result);
-                VariantCopy(result, r->get());
-            }
+            if (result) *result = r->Detach();
             return S_OK;
         } catch (...) {
             return E_UNEXPECTED;
@@ -138,16 +124,23 @@ public:
 protected:
     virtual DISPID IdOf(const std::wstring& name) = 0;
     virtual std::optional<Variant> Get(DISPID id, const std::vector<Variant>& args) = 0;
-    virtual bool Put(DISPID id, const Variant& value) = 0;
+    // S_OK, DISP_E_MEMBERNOTFOUND (no such member to write) or
+    // DISP_E_TYPEMISMATCH (a value of the wrong kind).
+    virtual HRESULT Put(DISPID id, const Variant& value) = 0;
 };
 
 IDispatch* NewFormDispatch(Form* form);
 IDispatch* NewControlDispatch(Control* control);
 
 // The names the extender and the intrinsic controls' late-bound objects know.
-const wchar_t* const kExtenderNames[] = {L"Name", L"Left", L"Top", L"Width", L"Height", L"Visible", L"Enabled",
-                                         L"Tag", L"ToolTipText", L"Container", L"Parent", L"Index",
-                                         L"TabIndex", L"TabStop", L"Object", L"hWnd"};
+// Those marked writable may be written; the others are read-only.
+const struct {
+    const wchar_t* name;
+    bool writable;
+} kExtenderNames[] = {
+    {L"Name", false}, {L"Left", true}, {L"Top", true}, {L"Width", true}, {L"Height", true}, {L"Visible", true},
+    {L"Enabled", true}, {L"Tag", true}, {L"ToolTipText", true}, {L"Container", false}, {L"Parent", false},
+    {L"Index", false}, {L"TabIndex", true}, {L"TabStop", true}, {L"Object", false}, {L"hWnd", false}};
 constexpr DISPID kExtenderBase = 0x40000;  // far from the controls' own ids
 constexpr DISPID kDynamicBase = 0x50000;
 
@@ -161,7 +154,7 @@ public:
 protected:
     DISPID IdOf(const std::wstring& name) override {
         for (size_t i = 0; i < std::size(kExtenderNames); ++i)
-            if (SameKey(name, kExtenderNames[i])) return kExtenderBase + static_cast<DISPID>(i);
+            if (SameKey(name, kExtenderNames[i].name)) return kExtenderBase + static_cast<DISPID>(i);
         if (auto* com = dynamic_cast<ComControl*>(control_)) {
             if (auto id = com->Object().Id(name)) return *id;
             return DISPID_UNKNOWN;
@@ -174,7 +167,7 @@ protected:
     }
     std::optional<Variant> Get(DISPID id, const std::vector<Variant>& args) override {
         if (id >= kExtenderBase && id < kExtenderBase + static_cast<DISPID>(std::size(kExtenderNames))) {
-            const std::wstring name = kExtenderNames[id - kExtenderBase];
+            const std::wstring name = kExtenderNames[id - kExtenderBase].name;
             if (name == L"Container")
                 return Adopt(control_->Container() ? NewControlDispatch(control_->Container())
                                                    : NewFormDispatch(&control_->GetForm()));
@@ -190,13 +183,18 @@ protected:
         if (auto* com = dynamic_cast<ComControl*>(control_)) return com->InvokeById(id, args);
         return std::nullopt;
     }
-    bool Put(DISPID id, const Variant& value) override {
-        if (id >= kExtenderBase && id < kExtenderBase + static_cast<DISPID>(std::size(kExtenderNames)))
-            return control_->SetProperty(kExtenderNames[id - kExtenderBase], value);
+    HRESULT Put(DISPID id, const Variant& value) override {
+        if (id >= kExtenderBase && id < kExtenderBase + static_cast<DISPID>(std::size(kExtenderNames))) {
+            const auto& extender = kExtenderNames[id - kExtenderBase];
+            if (control_->SetProperty(extender.name, value)) return S_OK;
+            return extender.writable ? DISP_E_TYPEMISMATCH : DISP_E_MEMBERNOTFOUND;
+        }
+        bool done = false;
         if (id >= kDynamicBase && id < kDynamicBase + static_cast<DISPID>(dynamic_.size()))
-            return control_->SetProperty(dynamic_[id - kDynamicBase], value);
-        if (auto* com = dynamic_cast<ComControl*>(control_)) return com->PutById(id, value);
-        return false;
+            done = control_->SetProperty(dynamic_[id - kDynamicBase], value);
+        else if (auto* com = dynamic_cast<ComControl*>(control_))
+            done = com->PutById(id, value);
+        return done ? S_OK : DISP_E_MEMBERNOTFOUND;
     }
 
 private:
@@ -228,7 +226,7 @@ protected:
         if (!c) return std::nullopt;
         return Adopt(NewControlDispatch(c));
     }
-    bool Put(DISPID, const Variant&) override { return false; }
+    HRESULT Put(DISPID, const Variant&) override { return DISP_E_MEMBERNOTFOUND; }
 
 private:
     Form* form_;
@@ -255,12 +253,10 @@ protected:
         default: return std::nullopt;
         }
     }
-    bool Put(DISPID id, const Variant& value) override {
-        if (id == 3) {
-            form_->SetCaption(value.ToString());
-            return true;
-        }
-        return false;
+    HRESULT Put(DISPID id, const Variant& value) override {
+        if (id != 3) return DISP_E_MEMBERNOTFOUND;
+        form_->SetCaption(value.ToString());
+        return S_OK;
     }
 
 private:
@@ -319,7 +315,7 @@ class ControlSite final : public IOleClientSite,
                           public RefCounted<ControlSite> {
 public:
     explicit ControlSite(ComControl* owner) : owner_(owner) {}
-    void Detach() { owner_ = nullptr; }
+    void ForgetOwner() { owner_ = nullptr; }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
@@ -443,8 +439,8 @@ public:
         try {
             std::optional<Variant> v = owner_->AmbientProperty(id);
             if (!v) return DISP_E_MEMBERNOTFOUND;
-            VariantInit(result);
-            return VariantCopy(result, v->get());
+            *result = v->Detach();
+            return S_OK;
         } catch (...) {
             return E_UNEXPECTED;
         }
@@ -458,13 +454,8 @@ private:
 class EventSink final : public DispatchObject<EventSink> {
 public:
     EventSink(ComControl* owner, const IID& events, ITypeInfo* info)
-        : DispatchObject(events), owner_(owner), info_(info) {
-        if (info_) info_->AddRef();
-    }
-    ~EventSink() {
-        if (info_) info_->Release();
-    }
-    void Detach() { owner_ = nullptr; }
+        : DispatchObject(events), owner_(owner), info_(info) {}
+    void ForgetOwner() { owner_ = nullptr; }
 
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
@@ -477,11 +468,9 @@ public:
             for (UINT i = n; i > 0; --i) {
                 const VARIANT& a = params->rgvarg[i - 1];
                 if (a.vt & VT_BYREF) {
-                    VARIANT copy;
-                    VariantInit(&copy);
-                    VariantCopyInd(&copy, const_cast<VARIANT*>(&a));
-                    args.emplace_back(copy);
-                    VariantClear(&copy);
+                    Variant copy;
+                    VariantCopyInd(copy.Put(), const_cast<VARIANT*>(&a));
+                    args.push_back(std::move(copy));
                 } else {
                     args.emplace_back(a);
                 }
@@ -497,23 +486,21 @@ public:
                     VariantCopy(a.pvarVal, args[i].get());
                     continue;
                 }
-                VARIANT conv;
-                VariantInit(&conv);
-                if (FAILED(VariantChangeType(&conv, args[i].get(), 0, base))) continue;
+                com::Variant conv;
+                if (!args[i].To(base, conv)) continue;
+                const VARIANT& c = *conv.get();
                 switch (base) {
-                case VT_I2: *a.piVal = conv.iVal; break;
-                case VT_I4: *a.plVal = conv.lVal; break;
-                case VT_R4: *a.pfltVal = conv.fltVal; break;
-                case VT_R8: *a.pdblVal = conv.dblVal; break;
-                case VT_BOOL: *a.pboolVal = conv.boolVal; break;
+                case VT_I2: *a.piVal = c.iVal; break;
+                case VT_I4: *a.plVal = c.lVal; break;
+                case VT_R4: *a.pfltVal = c.fltVal; break;
+                case VT_R8: *a.pdblVal = c.dblVal; break;
+                case VT_BOOL: *a.pboolVal = c.boolVal; break;
                 case VT_BSTR:
                     SysFreeString(*a.pbstrVal);
-                    *a.pbstrVal = conv.bstrVal;
-                    conv.vt = VT_EMPTY;
+                    *a.pbstrVal = conv.Detach().bstrVal;
                     break;
                 default: break;
                 }
-                VariantClear(&conv);
             }
         } catch (...) {
         }
@@ -525,17 +512,16 @@ private:
         if (auto it = names_.find(id); it != names_.end()) return it->second;
         std::wstring name;
         if (info_) {
-            BSTR b = nullptr;
+            com::Bstr b;
             UINT got = 0;
-            if (SUCCEEDED(info_->GetNames(id, &b, 1, &got)) && got == 1 && b) name = b;
-            SysFreeString(b);
+            if (SUCCEEDED(info_->GetNames(id, b.Put(), 1, &got)) && got == 1 && b.get()) name = b.get();
         }
         names_[id] = name;
         return name;
     }
 
     ComControl* owner_;
-    ITypeInfo* info_;
+    com::Ptr<ITypeInfo> info_;
     std::map<DISPID, std::wstring> names_;
 };
 
@@ -557,37 +543,29 @@ HRESULT ComControl::Create(std::wstring* error) {
         if (error) *error = L"class " + block_.className + L" is not registered";
         return hr;
     }
-    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, reinterpret_cast<void**>(&ole_));
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, ole_.PutVoid());
     if (FAILED(hr) || !ole_) {
         wchar_t buf[16];
         wsprintfW(buf, L"%08lX", static_cast<unsigned long>(hr));
         if (error) *error = L"class " + block_.className + L" cannot be created (" + buf + L")";
-        ole_ = nullptr;
+        ole_.Reset();
         return FAILED(hr) ? hr : E_NOINTERFACE;
     }
-    site_ = new ControlSite(this);
+    site_ = com::Ptr<ControlSite>::Adopt(new ControlSite(this));
     ole_->GetMiscStatus(DVASPECT_CONTENT, &misc_);
-    if (misc_ & OLEMISC_SETCLIENTSITEFIRST) ole_->SetClientSite(site_);
+    if (misc_ & OLEMISC_SETCLIENTSITEFIRST) ole_->SetClientSite(site_.get());
 
-    IPersistPropertyBag* ppb = nullptr;
-    IPersistStreamInit* psi = nullptr;
-    if (SUCCEEDED(ole_->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&ppb))) && ppb) {
-        IPropertyBag* bag = nullptr;
-        CreateBlockPropertyBag(&block_, L"", IID_IPropertyBag, reinterpret_cast<void**>(&bag));
-        hr = block_.properties.empty() || !bag ? ppb->InitNew() : ppb->Load(bag, nullptr);
+    if (auto ppb = ole_.As<IPersistPropertyBag>(IID_IPersistPropertyBag)) {
+        com::Ptr<IPropertyBag> bag;
+        CreateBlockPropertyBag(&block_, L"", IID_IPropertyBag, bag.PutVoid());
+        hr = block_.properties.empty() || !bag ? ppb->InitNew() : ppb->Load(bag.get(), nullptr);
         if (FAILED(hr) && !block_.properties.empty()) hr = ppb->InitNew();
-        if (bag) bag->Release();
-        ppb->Release();
-    } else if (SUCCEEDED(ole_->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&psi))) && psi) {
+    } else if (auto psi = ole_.As<IPersistStreamInit>(IID_IPersistStreamInit)) {
         psi->InitNew();
-        psi->Release();
     }
-    if (!(misc_ & OLEMISC_SETCLIENTSITEFIRST)) ole_->SetClientSite(site_);
+    if (!(misc_ & OLEMISC_SETCLIENTSITEFIRST)) ole_->SetClientSite(site_.get());
 
-    IDispatch* d = nullptr;
-    ole_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
-    object_ = Dispatch(d);
-    if (d) d->Release();
+    object_ = Dispatch(ole_.As<IDispatch>(IID_IDispatch).get());
 
     SIZEL extent = HimetricSize(rect_);
     ole_->SetExtent(DVASPECT_CONTENT, &extent);
@@ -596,19 +574,15 @@ HRESULT ComControl::Create(std::wstring* error) {
 }
 
 void ComControl::Advise() {
-    IConnectionPointContainer* cpc = nullptr;
-    if (FAILED(ole_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc))) || !cpc) return;
+    const auto cpc = ole_.As<IConnectionPointContainer>(IID_IConnectionPointContainer);
+    if (!cpc) return;
     IID events = IID_NULL;
-    ITypeInfo* eventInfo = nullptr;
-    IProvideClassInfo2* pci2 = nullptr;
-    if (SUCCEEDED(ole_->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&pci2))) && pci2) {
+    com::Ptr<ITypeInfo> eventInfo;
+    if (auto pci2 = ole_.As<IProvideClassInfo2>(IID_IProvideClassInfo2))
         pci2->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &events);
-        pci2->Release();
-    }
-    IProvideClassInfo* pci = nullptr;
-    if (SUCCEEDED(ole_->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&pci))) && pci) {
-        ITypeInfo* cls = nullptr;
-        if (SUCCEEDED(pci->GetClassInfo(&cls)) && cls) {
+    if (auto pci = ole_.As<IProvideClassInfo>(IID_IProvideClassInfo)) {
+        com::Ptr<ITypeInfo> cls;
+        if (SUCCEEDED(pci->GetClassInfo(cls.Put())) && cls) {
             TYPEATTR* attr = nullptr;
             if (SUCCEEDED(cls->GetTypeAttr(&attr))) {
                 for (UINT i = 0; i < attr->cImplTypes && !eventInfo; ++i) {
@@ -616,14 +590,12 @@ void ComControl::Advise() {
                     cls->GetImplTypeFlags(i, &flags);
                     if ((flags & IMPLTYPEFLAG_FDEFAULT) && (flags & IMPLTYPEFLAG_FSOURCE)) {
                         HREFTYPE ref = 0;
-                        if (SUCCEEDED(cls->GetRefTypeOfImplType(i, &ref))) cls->GetRefTypeInfo(ref, &eventInfo);
+                        if (SUCCEEDED(cls->GetRefTypeOfImplType(i, &ref))) cls->GetRefTypeInfo(ref, eventInfo.Put());
                     }
                 }
                 cls->ReleaseTypeAttr(attr);
             }
-            cls->Release();
         }
-        pci->Release();
     }
     if (eventInfo && events == IID_NULL) {
         TYPEATTR* attr = nullptr;
@@ -632,24 +604,23 @@ void ComControl::Advise() {
             eventInfo->ReleaseTypeAttr(attr);
         }
     }
-    if (events != IID_NULL && SUCCEEDED(cpc->FindConnectionPoint(events, &point_)) && point_) {
-        sink_ = new EventSink(this, events, eventInfo);
-        if (FAILED(point_->Advise(static_cast<IDispatch*>(sink_), &cookie_))) Drop(point_);
+    if (events != IID_NULL && SUCCEEDED(cpc->FindConnectionPoint(events, point_.Put())) && point_) {
+        sink_ = com::Ptr<EventSink>::Adopt(new EventSink(this, events, eventInfo.get()));
+        if (FAILED(point_->Advise(static_cast<IDispatch*>(sink_.get()), &cookie_))) point_.Reset();
     }
-    if (eventInfo) eventInfo->Release();
-    cpc->Release();
 }
 
 HRESULT ComControl::Activate() {
     RECT r = rect_;
-    HRESULT hr = ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, ContainerWindow(), &r);
-    if (SUCCEEDED(ole_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inplace_))) && inplace_) {
+    HRESULT hr = ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, ContainerWindow(), &r);
+    inplace_ = ole_.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    if (inplace_) {
         HWND w = nullptr;
         if (SUCCEEDED(inplace_->GetWindow(&w))) hwnd_ = w;
         inplace_->SetObjectRects(&rect_, &rect_);
     }
-    ole_->QueryInterface(IID_IOleControl, reinterpret_cast<void**>(&control_));
-    ole_->QueryInterface(IID_IOleInPlaceActiveObject, reinterpret_cast<void**>(&active_));
+    control_ = ole_.As<IOleControl>(IID_IOleControl);
+    active_ = ole_.As<IOleInPlaceActiveObject>(IID_IOleInPlaceActiveObject);
     if (hwnd_) {
         const bool runtimeHidden = misc_ & OLEMISC_INVISIBLEATRUNTIME;
         if (!visible_ || runtimeHidden) ShowWindow(hwnd_, SW_HIDE);
@@ -686,7 +657,7 @@ bool ComControl::CanFocus() const {
 void ComControl::SetFocus() {
     if (!hwnd_) return;
     RECT r = rect_;
-    if (ole_) ole_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_, 0, ContainerWindow(), &r);
+    if (ole_) ole_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_.get(), 0, ContainerWindow(), &r);
     if (!HasFocus()) ::SetFocus(hwnd_);
 }
 
@@ -742,10 +713,8 @@ std::optional<Variant> ComControl::AmbientProperty(DISPID id) {
         FontSpec spec{L"宋体", 9, false, false, false, false, 134};
         if (const Value* f = form_.Definition().Find(L"Font"); f && std::holds_alternative<FontSpec>(*f))
             spec = std::get<FontSpec>(*f);
-        VARIANT v;
-        if (!ValueToVariant(spec, L"", &v)) return std::nullopt;
-        Variant out(v);
-        VariantClear(&v);
+        Variant out;
+        if (!ValueToVariant(spec, L"", out.Put())) return std::nullopt;
         return out;
     }
     case DISPID_AMBIENT_LOCALEID: return Variant(static_cast<int>(GetUserDefaultLCID()));
@@ -790,40 +759,37 @@ std::optional<Variant> ComControl::GetProperty(const std::wstring& name) {
 
 bool ComControl::SetProperty(const std::wstring& name, const Variant& value) {
     const std::wstring n = Upper(name);
-    for (const wchar_t* e : kExtenderNames)
-        if (n == Upper(e)) return Control::SetProperty(name, value);
+    for (const auto& e : kExtenderNames)
+        if (n == Upper(e.name)) return Control::SetProperty(name, value);
     return object_.Put(name, value);
 }
 
 bool ComControl::SaveProperties(Block* out) {
     if (!ole_ || !out) return false;
-    IPersistPropertyBag* ppb = nullptr;
-    if (FAILED(ole_->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&ppb))) || !ppb) return false;
-    IPropertyBag* bag = nullptr;
-    CreateBlockPropertyBag(out, L"", IID_IPropertyBag, reinterpret_cast<void**>(&bag));
-    const HRESULT hr = bag ? ppb->Save(bag, TRUE, TRUE) : E_OUTOFMEMORY;
-    if (bag) bag->Release();
-    ppb->Release();
-    return SUCCEEDED(hr);
+    const auto ppb = ole_.As<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    if (!ppb) return false;
+    com::Ptr<IPropertyBag> bag;
+    CreateBlockPropertyBag(out, L"", IID_IPropertyBag, bag.PutVoid());
+    return SUCCEEDED(bag ? ppb->Save(bag.get(), TRUE, TRUE) : E_OUTOFMEMORY);
 }
 
 void ComControl::Release() {
     if (point_) point_->Unadvise(cookie_);
-    Drop(point_);
-    if (sink_) sink_->Detach();
-    Drop(sink_);
-    Drop(active_);
-    Drop(control_);
+    point_.Reset();
+    if (sink_) sink_->ForgetOwner();
+    sink_.Reset();
+    active_.Reset();
+    control_.Reset();
     if (inplace_) inplace_->InPlaceDeactivate();
-    Drop(inplace_);
+    inplace_.Reset();
     object_ = Dispatch();
     if (ole_) {
         ole_->Close(OLECLOSE_NOSAVE);
         ole_->SetClientSite(nullptr);
     }
-    Drop(ole_);
-    if (site_) site_->Detach();
-    Drop(site_);
+    ole_.Reset();
+    if (site_) site_->ForgetOwner();
+    site_.Reset();
 }
 
 void ComControl::Destroy() {

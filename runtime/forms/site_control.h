@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/com/ptr.h"
 #include "runtime/forms/form.h"
 
 namespace rt::forms {
@@ -29,7 +30,7 @@ public:
 
     // The control's own members, late-bound.
     Dispatch& Object() { return object_; }
-    IOleObject* OleObject() const { return ole_; }
+    IOleObject* OleObject() const { return ole_.get(); }
     DWORD MiscStatus() const { return misc_; }
 
     // Writes the control's properties (WriteProperties) into `out`.
@@ -61,15 +62,15 @@ private:
     void Release();
 
     Block block_;
-    IOleObject* ole_ = nullptr;
-    IOleInPlaceObject* inplace_ = nullptr;
-    IOleInPlaceActiveObject* active_ = nullptr;
-    IOleControl* control_ = nullptr;
-    IConnectionPoint* point_ = nullptr;
+    com::Ptr<IOleObject> ole_;
+    com::Ptr<IOleInPlaceObject> inplace_;
+    com::Ptr<IOleInPlaceActiveObject> active_;
+    com::Ptr<IOleControl> control_;
+    com::Ptr<IConnectionPoint> point_;
     DWORD cookie_ = 0;
     DWORD misc_ = 0;
-    ControlSite* site_ = nullptr;
-    EventSink* sink_ = nullptr;
+    com::Ptr<ControlSite> site_;
+    com::Ptr<EventSink> sink_;
     Dispatch object_;
 };
 

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "runtime/control/scale.h"
+
 namespace rt::forms {
 
 // Scale of a form or picture box: twips (1, the default) or pixels (3).
-enum class ScaleMode { Twips = 1, Pixels = 3 };
+using control::ScaleMode;
 
 // Nearest whole number, halves to the even one (0.5 -> 0, 1.5 -> 2, -2.5 -> -2).
 inline double RoundHalfEven(double v) {

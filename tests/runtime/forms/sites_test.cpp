@@ -360,10 +360,25 @@ TEST_F(Sites, TheControlWritesItsExtender) {
     ASSERT_TRUE(put(L"ToolTipText", Variant(L"from the control")));
     EXPECT_EQ(ctl.ToolTipText(), L"from the control");
 
-    // What the extender cannot take is refused, and nothing changes.
-    EXPECT_FALSE(put(L"Left", Variant(L"abc")));
-    EXPECT_FALSE(put(L"NoSuchProperty", Variant(1)));
+    // What the extender cannot take is refused with its reason, and nothing changes.
+    const struct {
+        const wchar_t* name;
+        Variant value;
+        HRESULT hr;
+    } refused[] = {
+        {L"Left", Variant(L"abc"), DISP_E_TYPEMISMATCH},
+        {L"Visible", Variant(L"maybe"), DISP_E_TYPEMISMATCH},
+        {L"TabIndex", Variant(L"x"), DISP_E_TYPEMISMATCH},
+        {L"Name", Variant(L"Other"), DISP_E_MEMBERNOTFOUND},  // read-only
+        {L"NoSuchProperty", Variant(1), DISP_E_UNKNOWNNAME},
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(put(r.name, r.value)) << r.name;
+        EXPECT_EQ(ctl.Object().LastError().hr, r.hr) << r.name;
+    }
     EXPECT_EQ(ctl.PixelRect().left, 44);
+    EXPECT_TRUE(IsWindowVisible(ctl.hWnd()));
+    EXPECT_EQ(ctl.Name(), L"Ctl1");
 }
 
 const char kKeysWindow[] =
