@@ -234,7 +234,7 @@ HRESULT InvokeWithRecords(ITypeInfo* info, void* self, const FUNCDESC* f, DISPPA
 }
 }  // namespace
 
-HRESULT ModuleTypeLib(ITypeLib** lib) {
+HRESULT ModuleTypeLib(ITypeLib** lib) try {
     if (!lib) return E_POINTER;
     *lib = nullptr;
     if (!g_typeLib) {
@@ -247,6 +247,8 @@ HRESULT ModuleTypeLib(ITypeLib** lib) {
     g_typeLib->AddRef();
     *lib = g_typeLib;
     return S_OK;
+} catch (...) {
+    return E_OUTOFMEMORY;
 }
 
 HRESULT ModuleTypeInfo(REFGUID guid, ITypeInfo** info) {
@@ -346,6 +348,19 @@ HRESULT InvokeTypeInfo(ITypeInfo* info, void* self, DISPID id, WORD flags, DISPP
             info = vtable.get();
     }
 
+    // A shallow copy of the arguments; values aimed at by-reference parameters
+    // are replaced by references to converted temporaries.
+    std::vector<VARIANTARG> args;
+    std::vector<Variant> temps;
+    std::vector<VARIANT*> backTo;   // a caller's variant that takes its converted temp back
+    try {
+        args.assign(params->rgvarg, params->rgvarg + params->cArgs);
+        temps.resize(params->cArgs);
+        backTo.assign(params->cArgs, nullptr);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+
     FUNCDESC* f = nullptr;
     HRESULT hr = FindFunc(info, id, flags, &f);
     if (FAILED(hr)) return hr;
@@ -357,7 +372,11 @@ HRESULT InvokeTypeInfo(ITypeInfo* info, void* self, DISPID id, WORD flags, DISPP
         flags = DISPATCH_PROPERTYPUT;
 
     if (TouchesRecords(info, f)) {
-        hr = InvokeWithRecords(info, self, f, params, result, argErr);
+        try {
+            hr = InvokeWithRecords(info, self, f, params, result, argErr);
+        } catch (...) {
+            hr = E_OUTOFMEMORY;
+        }
         info->ReleaseFuncDesc(f);
         if (FAILED(hr) && (hr & 0xFFFF0000) != (DISP_E_EXCEPTION & 0xFFFF0000)) {
             // The member's own failure: report it as an exception.
@@ -377,10 +396,6 @@ HRESULT InvokeTypeInfo(ITypeInfo* info, void* self, DISPID id, WORD flags, DISPP
         return hr;
     }
 
-    // A shallow copy of the arguments; values aimed at by-reference parameters
-    // are replaced by references to converted temporaries.
-    std::vector<VARIANTARG> args(params->rgvarg, params->rgvarg + params->cArgs);
-    std::vector<Variant> temps(params->cArgs);
     const UINT named = params->cNamedArgs;
     const UINT positional = params->cArgs - named;
     const int formal = f->cParams;
@@ -397,9 +412,24 @@ HRESULT InvokeTypeInfo(ITypeInfo* info, void* self, DISPID id, WORD flags, DISPP
         const ELEMDESC& e = f->lprgelemdescParam[p];
         if (e.paramdesc.wParamFlags & PARAMFLAG_FRETVAL) continue;
         const VARTYPE want = VtOf(info, e.tdesc);
-        if (!(want & VT_BYREF) || (arg.vt & VT_BYREF) || IsMissing(arg)) continue;
         const VARTYPE base = want & ~VT_BYREF;
+        VARIANT* variable = nullptr;   // a reference to a caller's variant, for a typed parameter
+        if (arg.vt == (VT_BYREF | VT_VARIANT) && arg.pvarVal && base != VT_VARIANT && base != VT_RECORD) {
+            VARIANT* inner = arg.pvarVal;
+            if (!(want & VT_BYREF) || (inner->vt & VT_BYREF)) {
+                arg = *inner;   // its value, or the reference it holds
+            } else if (inner->vt == base) {
+                arg.vt = want;   // the member writes straight into the caller's variant
+                arg.byref = &inner->bVal;
+                continue;
+            } else {
+                arg = *inner;   // converted below; the result goes back after the call
+                variable = inner;
+            }
+        }
+        if (!(want & VT_BYREF) || (arg.vt & VT_BYREF) || IsMissing(arg)) continue;
         if (base == VT_RECORD) continue;
+        backTo[a] = variable;
         Variant& temp = temps[a];
         if (base == VT_VARIANT || arg.vt == base) {
             hr = VariantCopy(temp.get(), &arg);
@@ -427,6 +457,10 @@ HRESULT InvokeTypeInfo(ITypeInfo* info, void* self, DISPID id, WORD flags, DISPP
     EXCEPINFO* ei = excep ? excep : &local;
     SetErrorInfo(0, nullptr);
     hr = info->Invoke(self, id, flags, &dp, result, ei, argErr);
+    if (SUCCEEDED(hr)) {
+        for (UINT a = 0; a < params->cArgs; ++a)
+            if (backTo[a]) VariantCopy(backTo[a], temps[a].get());
+    }
     if (hr == DISP_E_EXCEPTION) {
         // Make sure the caller finds the description both ways.
         if (!ei->bstrDescription) {

@@ -104,22 +104,27 @@ private:
 }  // namespace
 
 void ConnectionPoint::Raise(DISPID id, std::initializer_list<VARIANT> args) {
-    // DISPPARAMS holds the arguments last first.
-    std::vector<VARIANTARG> reversed(args.begin(), args.end());
-    for (size_t i = 0, j = reversed.size(); i + 1 < j; ++i, --j) std::swap(reversed[i], reversed[j - 1]);
     if (!sinks_.empty()) {
         Ptr<IUnknown> keep(owner_);   // a handler may release the control
-        std::vector<Ptr<IUnknown>> snapshot;
-        snapshot.reserve(sinks_.size());
-        for (const Sink& s : sinks_) snapshot.push_back(s.sink);
-        for (const Ptr<IUnknown>& s : snapshot) {
-            DISPPARAMS dp{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-            auto* d = static_cast<IDispatch*>(s.get());
-            d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp, nullptr, nullptr,
-                      nullptr);
+        try {
+            // DISPPARAMS holds the arguments last first.
+            std::vector<VARIANTARG> reversed(args.begin(), args.end());
+            for (size_t i = 0, j = reversed.size(); i + 1 < j; ++i, --j)
+                std::swap(reversed[i], reversed[j - 1]);
+            std::vector<Ptr<IUnknown>> snapshot;
+            snapshot.reserve(sinks_.size());
+            for (const Sink& s : sinks_) snapshot.push_back(s.sink);
+            for (const Ptr<IUnknown>& s : snapshot) {
+                DISPPARAMS dp{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+                auto* d = static_cast<IDispatch*>(s.get());
+                d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp, nullptr, nullptr,
+                          nullptr);
+            }
+        } catch (...) {
+            // Out of memory: the event is lost, never thrown at the caller.
         }
     }
-    for (VARIANTARG& v : reversed)
+    for (VARIANT v : args)   // shallow copies: clears what the values own
         if (!(v.vt & VT_BYREF)) VariantClear(&v);
 }
 
@@ -127,7 +132,11 @@ void ConnectionPoint::ForEach(const std::function<void(IUnknown*)>& fn) {
     if (sinks_.empty()) return;
     Ptr<IUnknown> keep(owner_);
     std::vector<Ptr<IUnknown>> snapshot;
-    for (const Sink& s : sinks_) snapshot.push_back(s.sink);
+    try {
+        for (const Sink& s : sinks_) snapshot.push_back(s.sink);
+    } catch (...) {
+        return;
+    }
     for (const Ptr<IUnknown>& s : snapshot) fn(s.get());
 }
 

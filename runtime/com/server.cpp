@@ -191,7 +191,7 @@ HRESULT CanUnloadNow() {
     return S_OK;
 }
 
-HRESULT RegisterServer(const ServerInfo& server) {
+HRESULT RegisterServer(const ServerInfo& server) try {
     const std::wstring path = ModulePath();
     if (path.empty()) return HRESULT_FROM_WIN32(GetLastError());
 
@@ -212,9 +212,12 @@ HRESULT RegisterServer(const ServerInfo& server) {
         }
     }
     return S_OK;
+} catch (...) {
+    UnregisterServer(server);
+    return E_OUTOFMEMORY;
 }
 
-HRESULT UnregisterServer(const ServerInfo& server) {
+HRESULT UnregisterServer(const ServerInfo& server) try {
     HRESULT hr = S_OK;
     for (const ClassEntry& c : server.classes) {
         if (!(c.flags & kRegistered)) continue;
@@ -229,6 +232,8 @@ HRESULT UnregisterServer(const ServerInfo& server) {
         if (FAILED(tl) && SUCCEEDED(hr)) hr = SELFREG_E_TYPELIB;
     }
     return hr;
+} catch (...) {
+    return E_OUTOFMEMORY;
 }
 
 }  // namespace rt::com

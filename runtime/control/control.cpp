@@ -708,6 +708,7 @@ STDMETHODIMP Control::Save(IPropertyBag* bag, BOOL clearDirty, BOOL) {
     return com::Guard([&] {
         PropertyWriter out(bag);
         WriteProperties(out);
+        if (FAILED(out.result())) return out.result();  // not stored: stays dirty
         if (clearDirty) dirty_ = false;
         return S_OK;
     });

@@ -323,8 +323,12 @@ template <typename T>
 HRESULT Create(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    T* object = new (std::nothrow) T();
-    if (!object) return E_OUTOFMEMORY;
+    T* object = nullptr;
+    try {
+        object = new T();  // its members may throw while it is built
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
     object->CallSafely(&Control::Initialize);
     object->initialised_ = true;
     const HRESULT hr = object->QueryInterface(riid, ppv);

@@ -157,7 +157,9 @@ private:
                             UINT*) override {
             DISPPARAMS none{};
             try {
-                if (site_.onEvent_) site_.onEvent_(id, params ? *params : none);
+                // A copy: the handler may destroy the child, and with it onEvent_.
+                const EventHandler handler = site_.onEvent_;
+                if (handler) handler(id, params ? *params : none);
             } catch (...) {
             }
             return S_OK;

@@ -90,8 +90,7 @@ HRESULT STDMETHODCALLTYPE MemoryPropertyBag::Read(LPCOLESTR name, VARIANT* var, 
                          ? VariantCopy(&out, const_cast<VARIANT*>(found))
                          : VariantChangeType(&out, const_cast<VARIANT*>(found), 0, want);
         if (FAILED(hr)) return hr;
-        VariantClear(var);
-        *var = out;
+        *var = out;  // the caller's vt was a type hint, its value not ours to clear
         if (reads)
             ++*reads;
         else

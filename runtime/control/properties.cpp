@@ -169,6 +169,10 @@ PictureBytes BmpFileOf(HBITMAP bmp) {
     if (!bmp || !GetObjectW(bmp, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight == 0)
         return bytes;
     const int w = bm.bmWidth, h = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
+    // A file size field holds 32 bits: larger images have no BMP file.
+    if (4ull * static_cast<unsigned>(w) * static_cast<unsigned>(h) >
+        0xFFFFFFFFull - sizeof(BITMAPFILEHEADER) - sizeof(BITMAPINFOHEADER))
+        return bytes;
     BITMAPINFOHEADER bih{};
     bih.biSize = sizeof(bih);
     bih.biWidth = w;
@@ -372,9 +376,9 @@ PictureBytes PropertyReader::ReadPicture(const wchar_t* key, const PictureBytes&
 // ---- writing --------------------------------------------------------------
 
 HRESULT PropertyWriter::WriteVariant(const wchar_t* key, const VARIANT& v, const VARIANT* def) {
-    if (!bag_ || !key) return E_POINTER;
+    if (!bag_ || !key) return Note(E_POINTER);
     if (def && def->vt != VT_EMPTY && PropertyValuesEqual(v, *def)) return S_OK;
-    return bag_->Write(key, const_cast<VARIANT*>(&v));
+    return Note(bag_->Write(key, const_cast<VARIANT*>(&v)));
 }
 
 namespace {
@@ -423,11 +427,11 @@ HRESULT PropertyWriter::WriteCurrency(const wchar_t* key, CY value, CY def) {
 
 HRESULT PropertyWriter::WriteString(const wchar_t* key, const std::wstring& value,
                                     const std::wstring& def) {
-    if (value == def) return bag_ && key ? S_OK : E_POINTER;
+    if (value == def) return bag_ && key ? S_OK : Note(E_POINTER);
     Var v;
     v.v.vt = VT_BSTR;
     v.v.bstrVal = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
-    if (!v.v.bstrVal) return E_OUTOFMEMORY;
+    if (!v.v.bstrVal) return Note(E_OUTOFMEMORY);
     return WriteVariant(key, v.v, nullptr);
 }
 
@@ -441,27 +445,27 @@ HRESULT PropertyWriter::WriteColour(const wchar_t* key, OleColour value, OleColo
 }
 
 HRESULT PropertyWriter::WriteFont(const wchar_t* key, const FontDesc& value, const FontDesc& def) {
-    if (!bag_ || !key) return E_POINTER;
+    if (!bag_ || !key) return Note(E_POINTER);
     if (value == def) return S_OK;
     IFont* font = CreateFontObject(value);
-    if (!font) return E_FAIL;
+    if (!font) return Note(E_FAIL);
     Var v;
     v.v.vt = VT_UNKNOWN;
     v.v.punkVal = font;  // released with v
-    return bag_->Write(key, &v.v);
+    return Note(bag_->Write(key, &v.v));
 }
 
 HRESULT PropertyWriter::WritePicture(const wchar_t* key, const PictureBytes& value,
                                      const PictureBytes& def) {
-    if (!bag_ || !key) return E_POINTER;
+    if (!bag_ || !key) return Note(E_POINTER);
     if (value == def) return S_OK;
     SAFEARRAY* sa = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(value.size()));
-    if (!sa) return E_OUTOFMEMORY;
+    if (!sa) return Note(E_OUTOFMEMORY);
     if (!value.empty()) {
         void* data = nullptr;
         if (FAILED(SafeArrayAccessData(sa, &data))) {
             SafeArrayDestroy(sa);
-            return E_FAIL;
+            return Note(E_FAIL);
         }
         std::memcpy(data, value.data(), value.size());
         SafeArrayUnaccessData(sa);
@@ -469,7 +473,7 @@ HRESULT PropertyWriter::WritePicture(const wchar_t* key, const PictureBytes& val
     Var v;
     v.v.vt = VT_ARRAY | VT_UI1;
     v.v.parray = sa;
-    return bag_->Write(key, &v.v);
+    return Note(bag_->Write(key, &v.v));
 }
 
 }  // namespace rt::control

@@ -83,8 +83,16 @@ public:
     // Any value against any default (null or VT_EMPTY default: always written).
     HRESULT WriteVariant(const wchar_t* key, const VARIANT& v, const VARIANT* def);
 
+    // S_OK, or the first failure of any write so far.
+    HRESULT result() const { return result_; }
+
 private:
+    HRESULT Note(HRESULT hr) {
+        if (FAILED(hr) && SUCCEEDED(result_)) result_ = hr;
+        return hr;
+    }
     IPropertyBag* bag_;
+    HRESULT result_ = S_OK;
 };
 
 // True when the two values are equal as stored properties (the rule above).

@@ -15,7 +15,9 @@ int RoundToInt(double v) {
 }
 
 PixelRect BoxPixels(int x1, int y1, int x2, int y2) {
-    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
+    // The far edge one past the corner, without overflowing at the largest pixel.
+    const auto past = [](int v) { return v < 2147483647 ? v + 1 : v; };
+    return {std::min(x1, x2), std::min(y1, y2), past(std::max(x1, x2)), past(std::max(y1, y2))};
 }
 
 std::vector<std::wstring_view> SplitLines(std::wstring_view text) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -312,6 +313,21 @@ bool Recordset::Read(int index, Value& out) const {
     return true;
 }
 
+std::uint32_t Recordset::AddText(const wchar_t* text, size_t n) {
+    const size_t at = arena_.size();
+    if (open_ && at + n > arena_.capacity()) {
+        // Views of the open set point into the arena: move on to a larger
+        // one and keep the old one as it is.
+        std::vector<wchar_t> next;
+        next.reserve(std::max(arena_.capacity() * 2, at + n));
+        next.assign(arena_.begin(), arena_.end());
+        retired_.push_back(std::move(arena_));
+        arena_ = std::move(next);
+    }
+    arena_.insert(arena_.end(), text, text + n);
+    return static_cast<std::uint32_t>(at);
+}
+
 void Recordset::Store(long row, int col, const Value& v) {
     const size_t at = static_cast<size_t>(row) * columns_.size() + static_cast<size_t>(col);
     kinds_[at] = static_cast<std::uint8_t>(v.kind());
@@ -321,9 +337,8 @@ void Recordset::Store(long row, int col, const Value& v) {
     case Value::Kind::Integer: c.integer = v.integer(); break;
     case Value::Kind::Real: c.real = v.real(); break;
     case Value::Kind::Text:
-        c.text.offset = static_cast<std::uint32_t>(arena_.size());
+        c.text.offset = AddText(v.text().data(), v.text().size());
         c.text.length = static_cast<std::uint32_t>(v.text().size());
-        arena_.insert(arena_.end(), v.text().begin(), v.text().end());
         break;
     }
 }
@@ -351,11 +366,8 @@ bool Recordset::AppendRow(void* stmtPtr) {
             const size_t n = static_cast<size_t>(sqlite3_column_bytes16(st, c)) / 2;
             if (!p && n) return false;  // out of memory
             kind = Value::Kind::Text;
-            cell.text.offset = static_cast<std::uint32_t>(arena_.size());
+            cell.text.offset = AddText(static_cast<const wchar_t*>(p), n);
             cell.text.length = static_cast<std::uint32_t>(n);
-            const size_t at = arena_.size();
-            arena_.resize(at + n);
-            if (n) std::memcpy(arena_.data() + at, p, n * sizeof(wchar_t));
             break;
         }
         default:  // Null, and pictures or other binary values, which no field holds
@@ -551,6 +563,7 @@ void Recordset::Close() {
     std::vector<std::uint8_t>().swap(kinds_);
     std::vector<std::uint8_t>().swap(deleted_);
     std::vector<wchar_t>().swap(arena_);
+    std::vector<std::vector<wchar_t>>().swap(retired_);
     live_ = 0;
     pos_ = 0;
     connection_.reset();

@@ -130,6 +130,7 @@ private:
     bool HasRow() const;
     long Rows() const { return static_cast<long>(rowIds_.size()); }
     void Store(long row, int col, const Value& v);
+    std::uint32_t AddText(const wchar_t* text, size_t n);  // offset in the arena
     bool AppendRow(void* stmt);  // from a prepared "SELECT rowid, *"
     bool BindGuard(void* stmt, int first, long row) const;
     std::wstring GuardSql() const;
@@ -142,6 +143,7 @@ private:
     std::vector<std::uint8_t> kinds_;        // rows x columns, a Value::Kind each
     std::vector<std::uint8_t> deleted_;
     std::vector<wchar_t> arena_;             // text of every cell
+    std::vector<std::vector<wchar_t>> retired_;  // earlier arenas that views may still show
     long live_ = 0;
     long pos_ = 0;                           // the current row; Rows() past the last
     Mode mode_ = Mode::None;

@@ -117,6 +117,44 @@ TEST_F(DispatchTest, ByReferenceArgumentsComeBackToTheCaller) {
     EXPECT_EQ(a, 2);
     EXPECT_EQ(b, 1);
 
+    // A script's variables arrive as references to variants: the member
+    // gets their values and what it writes comes back into them.
+    VARIANT va, vb;
+    VariantInit(&va);
+    VariantInit(&vb);
+    va.vt = vb.vt = VT_I2;
+    va.iVal = 5;
+    vb.iVal = 6;
+    VARIANT wa, wb;
+    wa.vt = wb.vt = VT_BYREF | VT_VARIANT;
+    wa.pvarVal = &va;
+    wb.pvarVal = &vb;
+    Call variants;
+    Invoke(d(), kSwap, DISPATCH_METHOD, {wa, wb}, variants);
+    EXPECT_EQ(variants.hr, S_OK) << variants.description();
+    EXPECT_EQ(va.iVal, 6);
+    EXPECT_EQ(vb.iVal, 5);
+    // Of another kind: converted on the way in, the member's kind on the way out.
+    va.vt = VT_I4;
+    va.lVal = 8;
+    Variant text(L"9");
+    VariantCopy(&vb, text.get());
+    Call converted;
+    Invoke(d(), kSwap, DISPATCH_METHOD, {wa, wb}, converted);
+    EXPECT_EQ(converted.hr, S_OK) << converted.description();
+    EXPECT_EQ(va.vt, VT_I2);
+    EXPECT_EQ(va.iVal, 9);
+    EXPECT_EQ(vb.vt, VT_I2);
+    EXPECT_EQ(vb.iVal, 8);
+    // For parameters by value, the variant's value.
+    VariantCopy(&va, text.get());
+    Call sum;
+    Invoke(d(), kAdd, DISPATCH_METHOD, {wa, wb}, sum);
+    EXPECT_EQ(sum.hr, S_OK) << sum.description();
+    EXPECT_EQ(sum.result.ToLong(), 17);
+    VariantClear(&va);
+    VariantClear(&vb);
+
     Call values;   // values are accepted too; nothing comes back
     Invoke(d(), kSwap, DISPATCH_METHOD, {*Variant(3L).get(), *Variant(4L).get()}, values);
     EXPECT_EQ(values.hr, S_OK);

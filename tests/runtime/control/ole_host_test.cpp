@@ -666,3 +666,29 @@ TEST_F(OleHostTest, TheControlWritesItsExtenderThroughTheSite) {
 }
 
 }  // namespace
+
+namespace {
+// A property bag whose every write fails (a full disk, a read-only store).
+class RefusingBag final : public IPropertyBag {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = riid == IID_IUnknown || riid == IID_IPropertyBag ? this : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP Read(LPCOLESTR, VARIANT*, IErrorLog*) override { return E_INVALIDARG; }
+    STDMETHODIMP Write(LPCOLESTR, VARIANT*) override { return STG_E_MEDIUMFULL; }
+};
+}  // namespace
+
+TEST_F(OleHostTest, SaveIntoABagThatRefusesReportsTheFailureAndStaysDirty) {
+    ASSERT_EQ(box_.Site(control_.get()), S_OK);
+    ASSERT_EQ(Put(control_.get(), kValue, Variant(5L)), S_OK);
+    Ptr<IPersistPropertyBag> pb = control_.As<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    Ptr<IPersistStreamInit> ps = control_.As<IPersistStreamInit>(IID_IPersistStreamInit);
+    ASSERT_EQ(ps->IsDirty(), S_OK);
+    RefusingBag bag;
+    EXPECT_EQ(pb->Save(&bag, TRUE, TRUE), STG_E_MEDIUMFULL);
+    EXPECT_EQ(ps->IsDirty(), S_OK) << "nothing was stored";
+}

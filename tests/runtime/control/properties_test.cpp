@@ -293,3 +293,40 @@ TEST(PropertiesTest, BagReadConvertsToTheCallersTypeAndReportsMissingKeys) {
     EXPECT_EQ(bag->Read(L"Nothing", &out, nullptr), E_INVALIDARG);
     EXPECT_EQ(bag->Read(nullptr, &out, nullptr), E_POINTER);
 }
+
+// The caller's VARIANT only names the type it wants: whatever its value
+// field holds is not the caller's to give up and must not be released.
+TEST(PropertiesTest, BagReadLeavesTheValueFieldOfTheTypeHintAlone) {
+    struct Counted : IUnknown {
+        ULONG refs = 1;
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+            *ppv = riid == IID_IUnknown ? this : nullptr;
+            if (!*ppv) return E_NOINTERFACE;
+            AddRef();
+            return S_OK;
+        }
+        STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+        STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    } stored, stale;
+    Bag bag;
+    VARIANT in;
+    VariantInit(&in);
+    in.vt = VT_UNKNOWN;
+    in.punkVal = &stored;
+    ASSERT_EQ(bag->Append(L"Object", in), S_OK);
+
+    for (VARTYPE hint : {VARTYPE(VT_UNKNOWN), VARTYPE(VT_EMPTY)}) {
+        SCOPED_TRACE(hint);
+        VARIANT out;
+        VariantInit(&out);
+        out.vt = hint;
+        out.punkVal = &stale;  // left over in the caller's variable
+        ASSERT_EQ(bag->Read(L"Object", &out, nullptr), S_OK);
+        EXPECT_EQ(out.vt, VT_UNKNOWN);
+        EXPECT_EQ(out.punkVal, &stored);
+        VariantClear(&out);
+        EXPECT_EQ(stale.refs, 1u);
+    }
+    bag->Clear();
+    EXPECT_EQ(stored.refs, 1u);
+}

@@ -112,6 +112,20 @@ TEST_F(SurfaceTest, LinesLeaveTheirEndPointAndBoxesIncludeBothCorners) {
     for (const auto& p : probes) EXPECT_EQ(At(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
+// Corners far outside the image (beyond the range of pixel numbers) still
+// cover the image up to its edges.
+TEST_F(SurfaceTest, BoxesReachingPastThePixelRangeCoverTheImage) {
+    surface_->FilledBox(5, 5, 1e12, 1e12);
+    EXPECT_EQ(At(4, 4), kWhite);
+    EXPECT_EQ(At(5, 5), kBlack);
+    EXPECT_EQ(At(39, 29), kBlack);
+    surface_->Cls();
+    surface_->FilledBox(-1e12, -1e12, 2, 2);
+    EXPECT_EQ(At(0, 0), kBlack);
+    EXPECT_EQ(At(2, 2), kBlack);
+    EXPECT_EQ(At(3, 3), kWhite);
+}
+
 TEST_F(SurfaceTest, ColoursTranslateSystemColoursAndRefuseNonColours) {
     surface_->FilledBox(0, 0, 3, 3, 0x80000012);  // button text
     EXPECT_EQ(At(1, 1), GetSysColor(COLOR_BTNTEXT));

@@ -513,3 +513,32 @@ TEST_F(Catalogue, KilledWriterLosesNothingStored) {
 }
 
 }  // namespace
+
+// A field view of one row stays valid while other rows are written or added
+// (a large text, so that storage given back would be gone at once).
+TEST_F(Catalogue, FieldViewsOutliveWritesToOtherRows) {
+    const std::wstring large(400000, L'名');
+    AddEntry({{L"ID", L"1"}, {L"名称", large}});
+    AddEntry({{L"ID", L"2"}, {L"名称", L"短"}});
+    data_.SetRecordSource(L"select * from mytable");
+    ASSERT_TRUE(data_.Refresh());
+    auto rs = data_.Recordset();
+    const int name = rs->FieldIndex(L"名称");
+    ASSERT_TRUE(rs->MoveFirst());
+    rt::data::FieldView first;
+    ASSERT_TRUE(rs->View(name, first));
+
+    const std::wstring longer(1000000, L'长');
+    ASSERT_TRUE(rs->MoveNext());
+    ASSERT_TRUE(rs->Edit());
+    ASSERT_TRUE(rs->Fields(L"名称").SetValue(longer));
+    ASSERT_TRUE(rs->Update());
+    ASSERT_TRUE(rs->AddNew());
+    ASSERT_TRUE(rs->Fields(L"ID").SetValue(L"3"));
+    ASSERT_TRUE(rs->Fields(L"名称").SetValue(longer + longer));
+    ASSERT_TRUE(rs->Update());
+
+    EXPECT_TRUE(first.text == large);
+    ASSERT_TRUE(rs->MoveFirst());
+    EXPECT_TRUE(rs->Fields(L"名称").value() == Value(large));
+}
