@@ -1,9 +1,11 @@
 #include "runtime/control/control.h"
 
+#include "runtime/control/entry.h"
 #include "runtime/control/ole_stream.h"
 #include "runtime/control/propbag.h"
 
 #include <cwctype>
+#include <utility>
 #include <vector>
 
 namespace rt::control {
@@ -168,6 +170,8 @@ STDMETHODIMP_(ULONG) Control::Release() {
     const ULONG n = --refs_;
     if (n != 0) return n;
     refs_ = 1;   // calls made while closing must not free the object again
+    // Control code may still run below a system entry: the entry releases it.
+    if (Entry::Defer(static_cast<IOleObject*>(this))) return 0;
     if (!terminated_) {
         terminated_ = true;
         Close(OLECLOSE_NOSAVE);
@@ -197,7 +201,9 @@ Extender Control::extender() const {
 // ---- services --------------------------------------------------------------
 
 void Control::Raise(DISPID id, std::initializer_list<VARIANT> args) {
-    if (freeze_ > 0 || !class_.events) {
+    // The window of the message being handled is gone: no more of its events.
+    const bool windowGone = messageWindow_ && messageWindow_ != hwnd_;
+    if (freeze_ > 0 || !class_.events || windowGone) {
         // Frozen: the event is dropped; values passed in are still owned here.
         for (VARIANT v : args)
             if (!(v.vt & VT_BYREF)) VariantClear(&v);
@@ -300,18 +306,19 @@ LRESULT CALLBACK Control::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     auto* c = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!c) return DefWindowProcW(hwnd, msg, wParam, lParam);
     LRESULT result = 0;
-    c->AddRef();   // a handler may release the control
+    Entry entry;   // a handler may release the control
+    const HWND outer = std::exchange(c->messageWindow_, hwnd);
     try {
         result = c->WindowProc(msg, wParam, lParam);
     } catch (...) {
-        result = DefWindowProcW(hwnd, msg, wParam, lParam);
+        result = IsWindow(hwnd) ? DefWindowProcW(hwnd, msg, wParam, lParam) : 0;
     }
+    c->messageWindow_ = outer;
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         c->surface_.Detach();
         c->hwnd_ = nullptr;
     }
-    c->Release();
     return result;
 }
 
@@ -324,7 +331,7 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_PAINT:
         CallSafely(&Control::Paint);
-        surface_.HandlePaint();
+        if (hwnd_ == hwnd) surface_.HandlePaint();
         return 0;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) {
@@ -360,8 +367,11 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
+    // A handler (Resize, the site) may have destroyed the window or closed us.
+    if (hwnd_ != hwnd) return 0;
     WPARAM w = wParam;
     if (input_.Route(hwnd, msg, w, lParam, result)) return result;
+    if (hwnd_ != hwnd) return 0;
     return DefWindowProcW(hwnd, msg, w, lParam);
 }
 

@@ -40,8 +40,14 @@
 //   for a new size and may be called inside Resize (Resize runs again).
 // Events: Raise(dispid, {Ref(x), Val(y)}) calls every sink of the source
 //   dispinterface synchronously (runtime/com/events.h); x holds what the
-//   last handler wrote. PropertyChanged(L"Name") tells the container
-//   (IPropertyNotifySink, by the member's DISPID) and marks the control dirty.
+//   last handler wrote. Once a handler destroys the window (or closes the
+//   control) while one of its messages is handled, the rest of that
+//   message raises nothing and leaves the window alone.
+//   PropertyChanged(L"Name") tells the container (IPropertyNotifySink, by
+//   the member's DISPID) and marks the control dirty.
+// Lifetime: every entry from the system (window procedure, Timer tick,
+//   WindowSubclass and constituent notifications, ChildControl events)
+//   keeps the control alive until it returns (entry.h).
 // Stored properties: PropertyReader/PropertyWriter (properties.h), the same
 //   for property bags and streams (IPersistStreamInit keeps a bag's entries).
 // Font objects: SharedFont (ole_font.h) follows the host's IFont.
@@ -290,6 +296,7 @@ private:
     com::ConnectionPoint events_;
     com::ConnectionPoint propNotify_;
     HWND hwnd_ = nullptr;
+    HWND messageWindow_ = nullptr;   // the window whose message is being handled
     SIZEL extent_{};                 // HIMETRIC
     Surface surface_;
     InputRouter input_;

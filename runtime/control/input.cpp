@@ -79,13 +79,34 @@ bool InputRouter::TakeFocus(HWND hwnd) {
     return GetFocus() == hwnd;
 }
 
+void InputRouter::Forget() {
+    tracking_ = hovering_ = leftDown_ = afterDblClick_ = false;
+}
+
+bool InputRouter::Gone(HWND hwnd) {
+    if (IsWindow(hwnd)) return false;
+    Forget();
+    window_ = nullptr;
+    return true;
+}
+
 bool InputRouter::Route(HWND hwnd, UINT msg, WPARAM& wParam, LPARAM lParam, LRESULT& result) {
+    if (hwnd != window_) {
+        Forget();
+        window_ = hwnd;
+    }
+    // After an event: true when its handler destroyed the window.
+    auto ended = [&] {
+        if (!Gone(hwnd)) return false;
+        result = 0;
+        return true;
+    };
     try {
         switch (msg) {
         case WM_MOUSEMOVE:
             if (!tracking_) ArmTracking(hwnd);
             events_.OnMouseMove(Args(ButtonMaskOf(wParam), wParam, lParam));
-            return false;
+            return ended();
 
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
@@ -101,7 +122,7 @@ bool InputRouter::Route(HWND hwnd, UINT msg, WPARAM& wParam, LPARAM lParam, LRES
                 afterDblClick_ = false;
             }
             events_.OnMouseDown(Args(button, wParam, lParam));
-            return false;
+            return ended();
         }
 
         case WM_LBUTTONDBLCLK:
@@ -109,7 +130,7 @@ bool InputRouter::Route(HWND hwnd, UINT msg, WPARAM& wParam, LPARAM lParam, LRES
             leftDown_ = false;
             afterDblClick_ = true;
             events_.OnDblClick();
-            return false;
+            return ended();
 
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
@@ -127,8 +148,9 @@ bool InputRouter::Route(HWND hwnd, UINT msg, WPARAM& wParam, LPARAM lParam, LRES
             }
             if (!(wParam & kAnyButton) && GetCapture() == hwnd) ReleaseCapture();
             events_.OnMouseUp(Args(button, wParam, lParam));
+            if (ended()) return true;
             if (click) events_.OnClick();
-            return false;
+            return ended();
         }
 
         case WM_MOUSEWHEEL: {
@@ -137,7 +159,7 @@ bool InputRouter::Route(HWND hwnd, UINT msg, WPARAM& wParam, LPARAM lParam, LRES
             const WPARAM keys = GET_KEYSTATE_WPARAM(wParam);
             MouseArgs a = Args(ButtonMaskOf(keys), keys, MAKELPARAM(pt.x, pt.y));
             events_.OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), a);
-            return false;
+            return ended();
         }
 
         case WM_MOUSEHOVER:
@@ -145,13 +167,13 @@ bool InputRouter::Route(HWND hwnd, UINT msg, WPARAM& wParam, LPARAM lParam, LRES
                 hovering_ = true;
                 events_.OnMouseHover();
             }
-            return false;
+            return ended();
 
         case WM_MOUSELEAVE:
             tracking_ = false;
             hovering_ = false;
             events_.OnMouseLeave();
-            return false;
+            return ended();
 
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
@@ -162,6 +184,7 @@ bool InputRouter::Route(HWND hwnd, UINT msg, WPARAM& wParam, LPARAM lParam, LRES
                 events_.OnKeyDown(code, KeyShiftMask());
             else
                 events_.OnKeyUp(code, KeyShiftMask());
+            if (ended()) return true;
             if (code == 0) {
                 result = 0;
                 return true;
@@ -173,6 +196,7 @@ bool InputRouter::Route(HWND hwnd, UINT msg, WPARAM& wParam, LPARAM lParam, LRES
         case WM_CHAR: {
             auto ascii = static_cast<std::int16_t>(wParam);
             events_.OnKeyPress(ascii);
+            if (ended()) return true;
             if (ascii == 0) {
                 result = 0;
                 return true;
@@ -183,11 +207,11 @@ bool InputRouter::Route(HWND hwnd, UINT msg, WPARAM& wParam, LPARAM lParam, LRES
 
         case WM_SETFOCUS:
             events_.OnGotFocus();
-            return false;
+            return ended();
 
         case WM_KILLFOCUS:
             events_.OnLostFocus();
-            return false;
+            return ended();
 
         case WM_SETCURSOR:
             if (reinterpret_cast<HWND>(wParam) == hwnd && SetCursorFor(hwnd, lParam)) {
@@ -204,7 +228,8 @@ bool InputRouter::Route(HWND hwnd, UINT msg, WPARAM& wParam, LPARAM lParam, LRES
             return false;
         }
     } catch (...) {
-        return false;  // the message goes on to default processing
+        // The message goes on to default processing, if the window is still there.
+        return ended();
     }
 }
 

@@ -23,6 +23,9 @@
 //   over the client area shows it (0 leaves the class cursor).
 // Focus: GotFocus/LostFocus from WM_SETFOCUS/WM_KILLFOCUS; TakeFocus().
 // Handlers' exceptions never leave Route (they are caught and dropped).
+// A handler that destroys the window ends the message: no further event is
+// raised for it and Route returns true (result 0), so nothing touches the
+// window; the press, hover and tracking state start afresh on a new window.
 #pragma once
 
 #include <windows.h>
@@ -85,8 +88,11 @@ private:
     MouseArgs Args(int button, WPARAM wParam, LPARAM lParam) const;
     void ArmTracking(HWND hwnd);
     bool SetCursorFor(HWND hwnd, LPARAM lParam);
+    bool Gone(HWND hwnd);   // the window was destroyed (state reset)
+    void Forget();
 
     InputEvents& events_;
+    HWND window_ = nullptr;      // the window the state below belongs to
     std::function<Scale()> scale_;
     DWORD hoverTime_ = HOVER_DEFAULT;
     bool tracking_ = false;

@@ -5,6 +5,8 @@
 
 #include <new>
 
+#include "runtime/control/entry.h"
+
 namespace rt::control {
 
 // The inner control's site and event sink.
@@ -156,6 +158,7 @@ private:
         STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                             UINT*) override {
             DISPPARAMS none{};
+            Entry entry;   // the handler may release the outer control
             try {
                 // A copy: the handler may destroy the child, and with it onEvent_.
                 const EventHandler handler = site_.onEvent_;

@@ -1,5 +1,6 @@
 #include "runtime/control/ole_font.h"
 
+#include "runtime/control/entry.h"
 #include "runtime/control/properties.h"
 
 namespace rt::control {
@@ -20,6 +21,7 @@ public:
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP OnChanged(DISPID) override {
+        Entry entry;   // the control's code runs for the font's holder
         try {
             if (owner_.onChanged_) owner_.onChanged_();
         } catch (...) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "runtime/control/entry.h"
+
 namespace rt::control {
 
 // One subclass of one window. Lives on while a call of its procedure runs,
@@ -115,6 +117,7 @@ void WindowSubclass::Unwatch(UINT msg, Phase when) {
 LRESULT CALLBACK WindowSubclass::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR, DWORD_PTR ref) {
     auto* s = reinterpret_cast<State*>(ref);
+    Entry entry;   // a handler may release the control it runs for
     ++s->depth;
     SubclassCall c{true, hwnd, msg, wParam, lParam, false, 0};
     if (!s->removed && s->Watches(true, msg)) s->Call(c);

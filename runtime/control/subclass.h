@@ -13,7 +13,8 @@
 // the previous procedure has seen it). Any number of WindowSubclass objects
 // may subclass one window and be removed in any order; one may be removed or
 // destroyed from inside its own handler. A handler that throws is caught: the
-// message still reaches the previous procedure.
+// message still reaches the previous procedure. Each call runs in an Entry
+// (entry.h): a control a handler releases lives until the call returns.
 #pragma once
 
 #include <windows.h>

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "runtime/control/entry.h"
 #include "runtime/control/module_class.h"
 
 namespace rt::control {
@@ -22,6 +23,7 @@ struct TimerTable {
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg != WM_TIMER) return DefWindowProcW(hwnd, msg, wParam, lParam);
+        Entry entry;   // the callback may release its control
         try {
             auto& t = Get();
             auto it = t.running.find(wParam);

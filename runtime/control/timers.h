@@ -7,7 +7,8 @@
 // period later. Enabling an enabled timer changes nothing. Ticks arrive
 // through the thread's message loop (a message-only window per thread) and
 // call the callback in C++; an exception from it is caught and dropped. A
-// timer may be stopped or destroyed from its own callback.
+// timer may be stopped or destroyed from its own callback, which runs in an
+// Entry (entry.h): a control it releases lives until the tick returns.
 //
 //   rt::control::Timer t([&] { Step(); });
 //   t.SetInterval(100); t.SetEnabled(true);

@@ -22,6 +22,8 @@ public:
     int wheel = 0;
     std::int16_t replaceKey = -1;   // KeyDown/KeyPress set the code to this
     bool throwOnDown = false;
+    std::string destroyOn;          // the event whose handler destroys `window`
+    HWND window = nullptr;
 
     void OnMouseDown(const MouseArgs& a) override {
         Add("down", a);
@@ -29,32 +31,36 @@ public:
     }
     void OnMouseUp(const MouseArgs& a) override { Add("up", a); }
     void OnMouseMove(const MouseArgs& a) override { Add("move", a); }
-    void OnClick() override { log.push_back("click"); }
-    void OnDblClick() override { log.push_back("dblclick"); }
+    void OnClick() override { Record("click"); }
+    void OnDblClick() override { Record("dblclick"); }
     void OnMouseWheel(int delta, const MouseArgs& a) override {
         wheel = delta;
         Add("wheel", a);
     }
-    void OnMouseHover() override { log.push_back("hover"); }
-    void OnMouseLeave() override { log.push_back("leave"); }
+    void OnMouseHover() override { Record("hover"); }
+    void OnMouseLeave() override { Record("leave"); }
     void OnKeyDown(std::int16_t& code, int shift) override {
-        log.push_back("keydown " + std::to_string(code) + " " + std::to_string(shift));
+        Record("keydown " + std::to_string(code) + " " + std::to_string(shift));
         if (replaceKey >= 0) code = replaceKey;
     }
     void OnKeyPress(std::int16_t& ascii) override {
-        log.push_back("keypress " + std::to_string(ascii));
+        Record("keypress " + std::to_string(ascii));
         if (replaceKey >= 0) ascii = replaceKey;
     }
     void OnKeyUp(std::int16_t& code, int shift) override {
-        log.push_back("keyup " + std::to_string(code) + " " + std::to_string(shift));
+        Record("keyup " + std::to_string(code) + " " + std::to_string(shift));
     }
-    void OnGotFocus() override { log.push_back("gotfocus"); }
-    void OnLostFocus() override { log.push_back("lostfocus"); }
+    void OnGotFocus() override { Record("gotfocus"); }
+    void OnLostFocus() override { Record("lostfocus"); }
 
 private:
+    void Record(const std::string& event) {
+        log.push_back(event);
+        if (!destroyOn.empty() && event.rfind(destroyOn, 0) == 0) DestroyWindow(window);
+    }
     void Add(const char* what, const MouseArgs& a) {
         last = a;
-        log.push_back(what);
+        Record(what);
     }
 };
 
@@ -257,6 +263,57 @@ TEST_F(InputTest, AFailingHandlerLeavesTheMessageToDefaultProcessing) {
     Send(WM_CHAR, 'z');
     EXPECT_EQ(w_.defaultChars, (std::vector<WPARAM>{'z'}));
     Send(WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+}
+
+// A handler that destroys the window ends its message: no later event of it,
+// no default processing, and a press on the old window is not a Click later.
+TEST_F(InputTest, AHandlerThatDestroysTheWindowEndsTheMessage) {
+    struct Case {
+        const char* destroyOn;
+        std::vector<UINT> messages;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"up", {WM_LBUTTONDOWN, WM_LBUTTONUP}, {"down", "up"}},
+        {"keydown", {WM_KEYDOWN}, {"keydown 65 0"}},
+        {"keypress", {WM_CHAR}, {"keypress 65"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destroyOn);
+        HWND h = CreateWindowW(L"InputTestWindow", L"", WS_POPUP, 880, 640, 100, 80, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(h, nullptr);
+        ShowWindow(h, SW_SHOWNA);   // not active: its end moves no focus
+        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w_));
+        w_.events.window = h;
+        w_.events.destroyOn = c.destroyOn;
+        Log().clear();
+        w_.defaultKeys.clear();
+        w_.defaultChars.clear();
+        for (UINT m : c.messages) {
+            const bool mouse = m >= WM_MOUSEFIRST && m <= WM_MOUSELAST;
+            SendMessageW(h, m, m == WM_LBUTTONUP ? 0 : mouse ? MK_LBUTTON : 'A', MAKELPARAM(5, 5));
+        }
+        EXPECT_FALSE(IsWindow(h));
+        EXPECT_EQ(Log(), c.events);
+        EXPECT_TRUE(w_.defaultKeys.empty()) << "default processing of a destroyed window";
+        EXPECT_TRUE(w_.defaultChars.empty());
+    }
+    w_.events.destroyOn.clear();
+
+    // A press whose handler destroyed its window leaves no press behind for
+    // the next window (the fixture's) the router serves.
+    w_.events.destroyOn = "down";
+    HWND gone = CreateWindowW(L"InputTestWindow", L"", WS_POPUP, 880, 640, 100, 80, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(gone, SW_SHOWNA);
+    SetWindowLongPtrW(gone, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w_));
+    w_.events.window = gone;
+    SendMessageW(gone, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    w_.events.destroyOn.clear();
+    Log().clear();
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"up"})) << "no Click without a press on this window";
 }
 
 TEST(AccessKeyTest, MnemonicsFollowTheAmpersandRules) {

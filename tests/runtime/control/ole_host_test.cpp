@@ -398,6 +398,96 @@ TEST_F(OleHostTest, TimerTicksAtItsIntervalAndNotAtZero) {
     sink->Disconnect();
 }
 
+// A handler that lets the last reference go during a timer tick or a key of a
+// subclassed constituent: the control's code after the handlers ("Tick:" and
+// "EditKey:" with its caption) still runs on a live control, and Terminate
+// comes when the system's call returns.
+TEST_F(OleHostTest, AHandlerMayReleaseTheControlInATimerTickOrAConstituentsKey) {
+    struct Case {
+        DISPID event;
+        const wchar_t* after;   // the control's journal entry after the handlers
+    };
+    const Case cases[] = {{kEvTimer, L"Tick:TestCtl1"}, {-602, L"EditKey:TestCtl1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        Container box;
+        Ptr<IDispatch> control = server_.Create();
+        ASSERT_EQ(box.Site(control.get()), S_OK);
+        ASSERT_EQ(box.Activate({0, 0, 100, 50}), S_OK);
+        bool released = false;
+        Ptr<Sink> sink;
+        sink = Sink::Make([&](DISPID id, DISPPARAMS&) {
+            if (id != c.event || released) return;
+            released = true;
+            box.Close();
+            sink->Disconnect();
+            control.Reset();   // the last reference outside the control
+        });
+        ASSERT_EQ(sink->Connect(control.get()), S_OK);
+        HWND edit = nullptr;
+        if (c.event == -602) {
+            Call add;
+            Invoke(control.get(), kAddEdit, DISPATCH_METHOD, {}, add);
+            ASSERT_EQ(add.hr, S_OK) << add.description();
+            edit = reinterpret_cast<HWND>(static_cast<LONG_PTR>(add.result.ToLong()));
+        } else {
+            ASSERT_EQ(Put(control.get(), kInterval, Variant(10L)), S_OK);
+        }
+        server_.Journal();
+        if (edit) SendMessageW(edit, WM_KEYDOWN, 'A', 0);
+        const DWORD start = GetTickCount();
+        while (!released && GetTickCount() - start < 3000) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+        }
+        ASSERT_TRUE(released);
+        const std::wstring journal = server_.Journal();
+        const size_t after = journal.find(c.after), end = journal.find(L"Terminate");
+        ASSERT_NE(end, std::wstring::npos) << "released";
+        EXPECT_LT(after, end) << journal;
+    }
+}
+
+// A handler that destroys the window or closes the control ends the message
+// being handled: no Click after that MouseUp, and a press whose handler closed
+// the control is no press on its next window.
+TEST_F(OleHostTest, NoEventFollowsAHandlerThatDestroysTheWindowOrClosesTheControl) {
+    struct Case {
+        const char* name;
+        DISPID on;      // the event whose handler does it
+        bool close;     // close the control (else destroy its window)
+    };
+    const Case cases[] = {
+        {"MouseUp destroys the window", -607, false},
+        {"MouseUp closes the control", -607, true},
+        {"MouseDown closes the control, which comes back", -605, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Container box;
+        Ptr<IDispatch> control = server_.Create();
+        ASSERT_EQ(box.Site(control.get()), S_OK);
+        ASSERT_EQ(box.Activate({0, 0, 100, 50}), S_OK);
+        HWND hwnd = box.ControlWindow();
+        Ptr<Sink> sink = Sink::Make([&](DISPID id, DISPPARAMS&) {
+            if (id != c.on || !IsWindow(hwnd)) return;
+            if (c.close) box.object()->Close(OLECLOSE_NOSAVE);
+            else DestroyWindow(hwnd);
+        });
+        ASSERT_EQ(sink->Connect(control.get()), S_OK);
+        SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        if (IsWindow(hwnd)) {
+            SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        } else {
+            ASSERT_EQ(box.Activate({0, 0, 100, 50}), S_OK);
+            SendMessageW(box.ControlWindow(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        }
+        EXPECT_FALSE(IsWindow(hwnd));
+        EXPECT_EQ(sink->ids(), (std::vector<DISPID>{-605, -607}));
+        sink->Disconnect();
+    }
+}
+
 TEST_F(OleHostTest, ChangesToTheSharedFontObjectReachTheControl) {
     SiteAndActivate();
     Variant got = Get(control_.get(), -512);

@@ -2,6 +2,7 @@
 // and the server's class table and entry points.
 #include "runtime/com/object.h"
 #include "runtime/com/server.h"
+#include "runtime/control/constituent.h"
 #include "runtime/control/control.h"
 #include "runtime/control/ole_child.h"
 #include "runtime/control/ole_font.h"
@@ -32,7 +33,10 @@ public:
 
     explicit TestCtl(const rt::control::ControlClass& cls = kClass)
         : ControlOf(cls),
-          timer_([this] { Control::Raise(2); }),
+          timer_([this] {
+              Control::Raise(2);
+              Note(L"Tick:" + caption_);   // control code after the handlers
+          }),
           font_([this] { FontChanged(); }) {}
 
     // ---- _TestCtl ----
@@ -200,6 +204,25 @@ public:
         });
     }
 
+    // An edit constituent whose keys the control sees first (its subclass):
+    // KeyDown with the key code, then the journal entry "EditKey:<caption>".
+    STDMETHODIMP AddEdit(long* hwnd) override {
+        if (!hwnd) return E_POINTER;
+        return rt::com::Guard([&] {
+            if (!edit_.Create(hWnd(), rt::control::ConstituentKind::Edit, 0, {0, 0, 40, 20}, 1))
+                return Error(E_FAIL, L"No edit", IID__TestCtl);
+            edit_.subclass().Attach(edit_.hwnd(), [this](rt::control::SubclassCall& c) {
+                auto key = static_cast<std::int16_t>(c.wParam);
+                KeyEvent(-602, key, 0);
+                Note(L"EditKey:" + caption_);
+            });
+            edit_.subclass().Watch(WM_KEYDOWN, rt::control::Phase::Before);
+            constituents().Add(&edit_);
+            *hwnd = static_cast<long>(reinterpret_cast<LONG_PTR>(edit_.hwnd()));
+            return S_OK;
+        });
+    }
+
 protected:
     void Initialize() override {
         Note(L"Initialize");
@@ -312,6 +335,7 @@ private:
     rt::control::Timer timer_;
     rt::control::SharedFont font_;
     rt::control::ChildControl inner_;
+    rt::control::Constituent edit_;
 };
 
 // The same control marked invisible at run time.

@@ -22,7 +22,7 @@ enum : DISPID {
     kText = 0x68030003, kAdd = 0x60030000, kDescribe = 0x60030001, kFail = 0x60030002,
     kSwap = 0x60030003, kMakePoint = 0x60030004, kOffset = 0x60030005, kAmbient = 0x60030006,
     kExtender = 0x60030007, kRaise = 0x60030008, kAddInner = 0x60030009, kInnerRaise = 0x6003000A,
-    kPutExtender = 0x6003000B,
+    kPutExtender = 0x6003000B, kAddEdit = 0x6003000C,
     kEvChange = 1, kEvTimer = 2,
 };
 
