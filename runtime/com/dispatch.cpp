@@ -135,6 +135,7 @@ HRESULT InvokeWithRecords(ITypeInfo* info, void* self, const FUNCDESC* f, DISPPA
     std::vector<VARIANTARG> values(n);
     std::vector<VARIANTARG*> pointers(n);
     std::vector<Variant> temps(n);
+    std::vector<VARIANT*> backTo(n, nullptr);  // a caller's variant that takes its converted temp back
     Ptr<IRecordInfo> resultRecord;
     void* resultData = nullptr;
     int resultParam = -1;
@@ -186,6 +187,19 @@ HRESULT InvokeWithRecords(ITypeInfo* info, void* self, const FUNCDESC* f, DISPPA
             values[p].llVal = reinterpret_cast<LONG_PTR>(g->byref);
             continue;
         }
+        if ((want & VT_BYREF) && base != VT_VARIANT && g->vt == (VT_BYREF | VT_VARIANT) && g->pvarVal) {
+            VARIANT* inner = g->pvarVal;
+            if (inner->vt == want) {   // the reference it holds
+                values[p].llVal = reinterpret_cast<LONG_PTR>(inner->byref);
+                continue;
+            }
+            if (inner->vt == base) {   // the member writes straight into the caller's variant
+                values[p].llVal = reinterpret_cast<LONG_PTR>(&inner->bVal);
+                continue;
+            }
+            // Converted below; the result goes back after the call.
+            if (!(inner->vt & VT_BYREF)) backTo[p] = inner;
+        }
         VARIANT plain;
         VariantInit(&plain);
         hr = VariantCopyInd(&plain, g);
@@ -218,6 +232,8 @@ HRESULT InvokeWithRecords(ITypeInfo* info, void* self, const FUNCDESC* f, DISPPA
         if (resultData) resultRecord->RecordDestroy(resultData);
         return hr;
     }
+    for (int p = 0; p < n; ++p)
+        if (backTo[p]) VariantCopy(backTo[p], temps[p].get());
     if (resultParam >= 0 && result) {
         VariantClear(result);
         if (resultData) {
@@ -467,7 +483,7 @@ HRESULT InvokeTypeInfo(ITypeInfo* info, void* self, DISPID id, WORD flags, DISPP
             Ptr<IErrorInfo> err;
             if (GetErrorInfo(0, err.Put()) == S_OK && err) {
                 err->GetDescription(&ei->bstrDescription);
-                err->GetSource(&ei->bstrSource);
+                if (!ei->bstrSource) err->GetSource(&ei->bstrSource);  // else the member's own
             }
         }
         SetErrorFromExcep(*ei);

@@ -52,8 +52,6 @@ bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool Exec16(sqlite3* db, const std::wstring& sql) { return Exec(db, Utf8(sql).c_str()); }
-
 bool Prepare(sqlite3_stmt** stmt, sqlite3* db, const std::wstring& sql) {
     *stmt = nullptr;
     return sqlite3_prepare16_v2(db, sql.c_str(), static_cast<int>(sql.size() * sizeof(wchar_t)), stmt,
@@ -64,6 +62,27 @@ struct StmtGuard {
     sqlite3_stmt* stmt = nullptr;
     ~StmtGuard() { sqlite3_finalize(stmt); }
 };
+
+// Undoes everything written since it was made unless Commit() succeeds.
+// Declared before the statements it covers, so that they end first.
+struct Savepoint {
+    explicit Savepoint(sqlite3* d) : db(d), open(Exec(d, "SAVEPOINT rs_write")) {}
+    ~Savepoint() {
+        if (open) Exec(db, "ROLLBACK TO rs_write; RELEASE rs_write");
+    }
+    bool Commit() {
+        open = !Exec(db, "RELEASE rs_write");
+        return !open;
+    }
+    sqlite3* db;
+    bool open;
+};
+
+// Room for `extra` more elements, growing geometrically.
+template <typename T>
+void Grow(std::vector<T>& v, size_t extra) {
+    if (v.size() + extra > v.capacity()) v.reserve(std::max(v.capacity() * 2, v.size() + extra));
+}
 
 sqlite3* OpenRaw(const std::wstring& path, int flags) {
     sqlite3* db = nullptr;
@@ -83,12 +102,13 @@ sqlite3* OpenRaw(const std::wstring& path, int flags) {
 // crash never leaves a half-made file under the catalogue's name.
 bool CreateCatalogue(const std::wstring& path) {
     const std::wstring temp = path + L".new";
+    const std::string schema = Utf8(CatalogueSchemaSql());  // nothing throws once the file is open
     std::error_code ec;
     std::filesystem::remove(std::filesystem::path(temp), ec);
     sqlite3* db = OpenRaw(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!db) return false;
     bool ok = Exec(db, "PRAGMA encoding='UTF-16le'") && Exec(db, "PRAGMA journal_mode=WAL") &&
-              Exec(db, "BEGIN") && Exec16(db, CatalogueSchemaSql()) && Exec(db, "COMMIT");
+              Exec(db, "BEGIN") && Exec(db, schema.c_str()) && Exec(db, "COMMIT");
     ok = (sqlite3_close(db) == SQLITE_OK) && ok;
     if (!ok) {
         std::filesystem::remove(std::filesystem::path(temp), ec);
@@ -117,7 +137,13 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
         err = Error::NoDatabase;
         return nullptr;
     }
-    auto conn = std::make_shared<Connection>(db);
+    std::shared_ptr<Connection> conn;
+    try {
+        conn = std::make_shared<Connection>(db);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
     Exec(db, "PRAGMA synchronous=FULL");
     Exec(db, "PRAGMA cache_size=-16384");  // 16 MB of pages: repeated listings stay in memory
     // A catalogue (all three tables present) is kept in write-ahead mode; a
@@ -229,7 +255,11 @@ bool Field::Text(std::wstring& out) const {
     Value v;
     if (!Read(v)) return false;
     if (v.IsNull()) return rs_->Fail(Error::NullValue);
-    return v.ToText(out);
+    try {
+        return v.ToText(out);
+    } catch (...) {
+        return rs_->Fail(Error::OutOfMemory);
+    }
 }
 
 bool Field::SetValue(const Value& v) const {
@@ -304,26 +334,39 @@ bool Recordset::View(int index, FieldView& out) const {
 bool Recordset::Read(int index, Value& out) const {
     FieldView v;
     if (!View(index, v)) return false;
-    switch (v.kind) {
-    case Value::Kind::Null: out = Value(); break;
-    case Value::Kind::Integer: out = Value(static_cast<long long>(v.integer)); break;
-    case Value::Kind::Real: out = Value(v.real); break;
-    case Value::Kind::Text: out = Value(v.text); break;
+    try {
+        switch (v.kind) {
+        case Value::Kind::Null: out = Value(); break;
+        case Value::Kind::Integer: out = Value(static_cast<long long>(v.integer)); break;
+        case Value::Kind::Real: out = Value(v.real); break;
+        case Value::Kind::Text: out = Value(v.text); break;
+        }
+    } catch (...) {
+        return Fail(Error::OutOfMemory);
     }
     return true;
 }
 
-std::uint32_t Recordset::AddText(const wchar_t* text, size_t n) {
+void Recordset::ReserveText(size_t n) {
     const size_t at = arena_.size();
-    if (open_ && at + n > arena_.capacity()) {
-        // Views of the open set point into the arena: move on to a larger
-        // one and keep the old one as it is.
-        std::vector<wchar_t> next;
-        next.reserve(std::max(arena_.capacity() * 2, at + n));
-        next.assign(arena_.begin(), arena_.end());
-        retired_.push_back(std::move(arena_));
-        arena_ = std::move(next);
+    if (at + n <= arena_.capacity()) return;
+    const size_t room = std::max(arena_.capacity() * 2, at + n);
+    if (!open_) {
+        arena_.reserve(room);
+        return;
     }
+    // Views of the open set point into the arena: move on to a larger one
+    // and keep the old one as it is.
+    std::vector<wchar_t> next;
+    next.reserve(room);
+    next.assign(arena_.begin(), arena_.end());
+    retired_.push_back(std::move(arena_));
+    arena_ = std::move(next);
+}
+
+std::uint32_t Recordset::AddText(const wchar_t* text, size_t n) {
+    ReserveText(n);  // does nothing when reserved before
+    const size_t at = arena_.size();
     arena_.insert(arena_.end(), text, text + n);
     return static_cast<std::uint32_t>(at);
 }
@@ -346,6 +389,19 @@ void Recordset::Store(long row, int col, const Value& v) {
 bool Recordset::AppendRow(void* stmtPtr) {
     auto* st = static_cast<sqlite3_stmt*>(stmtPtr);
     const size_t ncol = columns_.size();
+    // Room for the whole row first: below this nothing allocates.
+    size_t text = 0;
+    for (size_t i = 0; i < ncol; ++i) {
+        const int c = static_cast<int>(i) + 1;
+        if (sqlite3_column_type(st, c) != SQLITE_TEXT) continue;
+        if (!sqlite3_column_text16(st, c) && sqlite3_errcode(sqlite3_db_handle(st)) == SQLITE_NOMEM) return false;
+        text += static_cast<size_t>(sqlite3_column_bytes16(st, c)) / 2;
+    }
+    Grow(rowIds_, 1);
+    Grow(deleted_, 1);
+    Grow(cells_, ncol);
+    Grow(kinds_, ncol);
+    ReserveText(text);
     rowIds_.push_back(sqlite3_column_int64(st, 0));
     deleted_.push_back(0);
     for (size_t i = 0; i < ncol; ++i) {
@@ -364,7 +420,6 @@ bool Recordset::AppendRow(void* stmtPtr) {
         case SQLITE_TEXT: {
             const void* p = sqlite3_column_text16(st, c);
             const size_t n = static_cast<size_t>(sqlite3_column_bytes16(st, c)) / 2;
-            if (!p && n) return false;  // out of memory
             kind = Value::Kind::Text;
             cell.text.offset = AddText(static_cast<const wchar_t*>(p), n);
             cell.text.length = static_cast<std::uint32_t>(n);
@@ -378,6 +433,14 @@ bool Recordset::AppendRow(void* stmtPtr) {
     }
     ++live_;
     return true;
+}
+
+void Recordset::DropLastRow() {
+    rowIds_.pop_back();
+    deleted_.pop_back();
+    cells_.resize(cells_.size() - columns_.size());
+    kinds_.resize(kinds_.size() - columns_.size());
+    --live_;
 }
 
 std::wstring Recordset::GuardSql() const {
@@ -409,20 +472,29 @@ bool Recordset::BindGuard(void* stmtPtr, int first, long row) const {
     return true;
 }
 
+bool Recordset::ClearPending() {
+    mode_ = Mode::None;
+    try {
+        pending_.assign(columns_.size(), Value());
+        pendingSet_.assign(columns_.size(), 0);
+    } catch (...) {
+        return Fail(Error::OutOfMemory);
+    }
+    return true;
+}
+
 bool Recordset::AddNew() {
     if (!open_) return Fail(Error::Closed);
+    if (!ClearPending()) return false;
     mode_ = Mode::Adding;
-    pending_.assign(columns_.size(), Value());
-    pendingSet_.assign(columns_.size(), 0);
     return true;
 }
 
 bool Recordset::Edit() {
     if (!open_) return Fail(Error::Closed);
     if (!HasRow()) return Fail(Error::NoCurrentRow);
+    if (!ClearPending()) return false;
     mode_ = Mode::Editing;
-    pending_.assign(columns_.size(), Value());
-    pendingSet_.assign(columns_.size(), 0);
     return true;
 }
 
@@ -431,35 +503,39 @@ bool Recordset::SetValue(int index, const Value& v) {
     if (index < 0 || index >= FieldCount()) return Fail(Error::NoField);
     if (mode_ == Mode::None) return Fail(Error::NotEditing);
     Value stored;
-    const Kind kind = columns_[static_cast<size_t>(index)].kind;
-    if (v.IsNull() || kind == Kind::Any) {
-        stored = v;
-    } else if (kind == Kind::Text) {
-        std::wstring t;
-        v.ToText(t);
-        stored = Value(std::move(t));
-    } else {
-        double d = 0;
-        if (v.kind() == Value::Kind::Integer) {
-            d = static_cast<double>(v.integer());
-        } else if (v.kind() == Value::Kind::Real) {
-            d = v.real();
-        } else if (!ParseNumberText(v.text(), d)) {
-            return Fail(Error::TypeMismatch);
-        }
-        if (kind == Kind::Integer) {
-            std::int64_t i = 0;
+    try {
+        const Kind kind = columns_[static_cast<size_t>(index)].kind;
+        if (v.IsNull() || kind == Kind::Any) {
+            stored = v;
+        } else if (kind == Kind::Text) {
+            std::wstring t;
+            v.ToText(t);
+            stored = Value(std::move(t));
+        } else {
+            double d = 0;
             if (v.kind() == Value::Kind::Integer) {
-                i = v.integer();
-                if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
-                    return Fail(Error::TypeMismatch);
-            } else if (!RoundToInt32(d, i)) {
+                d = static_cast<double>(v.integer());
+            } else if (v.kind() == Value::Kind::Real) {
+                d = v.real();
+            } else if (!ParseNumberText(v.text(), d)) {
                 return Fail(Error::TypeMismatch);
             }
-            stored = Value(static_cast<long long>(i));
-        } else {
-            stored = Value(d);
+            if (kind == Kind::Integer) {
+                std::int64_t i = 0;
+                if (v.kind() == Value::Kind::Integer) {
+                    i = v.integer();
+                    if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
+                        return Fail(Error::TypeMismatch);
+                } else if (!RoundToInt32(d, i)) {
+                    return Fail(Error::TypeMismatch);
+                }
+                stored = Value(static_cast<long long>(i));
+            } else {
+                stored = Value(d);
+            }
         }
+    } catch (...) {
+        return Fail(Error::OutOfMemory);
     }
     pending_[static_cast<size_t>(index)] = std::move(stored);
     pendingSet_[static_cast<size_t>(index)] = 1;
@@ -469,54 +545,82 @@ bool Recordset::SetValue(int index, const Value& v) {
 bool Recordset::Update() {
     if (!open_) return Fail(Error::Closed);
     if (mode_ == Mode::None) return Fail(Error::NotEditing);
-    sqlite3* db = connection_->db();
     const Mode mode = mode_;
     mode_ = Mode::None;
+    try {
+        return mode == Mode::Adding ? StoreNew() : StoreChanges();
+    } catch (...) {  // thrown only before anything is stored (or rolled back)
+        return Fail(Error::OutOfMemory);
+    }
+}
+
+bool Recordset::StoreNew() {
+    sqlite3* db = connection_->db();
     std::vector<int> changed;
     for (size_t i = 0; i < columns_.size(); ++i)
         if (pendingSet_[i]) changed.push_back(static_cast<int>(i));
-
-    StmtGuard st;
-    if (mode == Mode::Adding) {
-        std::wstring sql = L"INSERT INTO " + QuoteIdentifier(table_);
-        if (changed.empty()) {
-            sql += L" DEFAULT VALUES";
-        } else {
-            std::wstring names, marks;
-            for (const int c : changed) {
-                if (!names.empty()) {
-                    names += L", ";
-                    marks += L", ";
-                }
-                names += QuoteIdentifier(columns_[static_cast<size_t>(c)].name);
-                marks += L"?";
+    std::wstring sql = L"INSERT INTO " + QuoteIdentifier(table_);
+    if (changed.empty()) {
+        sql += L" DEFAULT VALUES";
+    } else {
+        std::wstring names, marks;
+        for (const int c : changed) {
+            if (!names.empty()) {
+                names += L", ";
+                marks += L", ";
             }
-            sql += L" (" + names + L") VALUES (" + marks + L")";
+            names += QuoteIdentifier(columns_[static_cast<size_t>(c)].name);
+            marks += L"?";
         }
+        sql += L" (" + names + L") VALUES (" + marks + L")";
+    }
+    const std::wstring read = L"SELECT rowid, * FROM " + QuoteIdentifier(table_) + L" WHERE rowid = ?";
+
+    // The new row joins the end of the set as stored, in the same step as
+    // the file gets it; the current row stays where it was (past the last
+    // row stays past the last row).
+    const bool atEnd = pos_ >= Rows();
+    bool appended = false;
+    Savepoint save(db);
+    if (!save.open) return Fail(EngineError(db, sqlite3_errcode(db)));
+    {
+        StmtGuard st;
         if (!Prepare(&st.stmt, db, sql)) return Fail(EngineError(db, sqlite3_errcode(db)));
         int n = 1;
         for (const int c : changed)
             if (!BindValue(st.stmt, n++, pending_[static_cast<size_t>(c)])) return Fail(Error::Engine);
         const int rc = sqlite3_step(st.stmt);
         if (rc != SQLITE_DONE) return Fail(EngineError(db, rc));
-        // The new row joins the end of the set as stored; the current row
-        // stays where it was (past the last row stays past the last row).
         const std::int64_t id = sqlite3_last_insert_rowid(db);
         StmtGuard back;
-        const std::wstring read = L"SELECT rowid, * FROM " + QuoteIdentifier(table_) + L" WHERE rowid = ?";
-        if (Prepare(&back.stmt, db, read) && sqlite3_bind_int64(back.stmt, 1, id) == SQLITE_OK &&
-            sqlite3_step(back.stmt) == SQLITE_ROW &&
-            sqlite3_column_count(back.stmt) == static_cast<int>(columns_.size()) + 1) {
-            const bool atEnd = pos_ >= Rows();
-            try {
-                if (AppendRow(back.stmt) && atEnd) pos_ = Rows();
-            } catch (...) {
-            }
+        if (!Prepare(&back.stmt, db, read)) return Fail(EngineError(db, sqlite3_errcode(db)));
+        if (sqlite3_bind_int64(back.stmt, 1, id) != SQLITE_OK) return Fail(Error::Engine);
+        const int found = sqlite3_step(back.stmt);
+        if (found == SQLITE_ROW && sqlite3_column_count(back.stmt) == static_cast<int>(columns_.size()) + 1) {
+            if (!AppendRow(back.stmt)) return Fail(Error::OutOfMemory);
+            appended = true;
+        } else if (found != SQLITE_ROW && found != SQLITE_DONE) {
+            return Fail(EngineError(db, found));
         }
-        return true;
     }
+    if (!save.Commit()) {
+        if (appended) DropLastRow();
+        return Fail(EngineError(db, sqlite3_errcode(db)));
+    }
+    if (appended && atEnd) pos_ = Rows();
+    return true;
+}
 
+bool Recordset::StoreChanges() {
     if (!HasRow()) return Fail(Error::NoCurrentRow);
+    sqlite3* db = connection_->db();
+    std::vector<int> changed;
+    size_t text = 0;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (!pendingSet_[i]) continue;
+        changed.push_back(static_cast<int>(i));
+        if (pending_[i].kind() == Value::Kind::Text) text += pending_[i].text().size();
+    }
     if (changed.empty()) return true;
     std::wstring sql = L"UPDATE " + QuoteIdentifier(table_) + L" SET ";
     for (size_t k = 0; k < changed.size(); ++k) {
@@ -524,6 +628,11 @@ bool Recordset::Update() {
         sql += QuoteIdentifier(columns_[static_cast<size_t>(changed[k])].name) + L" = ?";
     }
     sql += GuardSql();
+    // Room for the new texts first: once the file has them, the set takes
+    // them without fail.
+    ReserveText(text);
+
+    StmtGuard st;
     if (!Prepare(&st.stmt, db, sql)) return Fail(EngineError(db, sqlite3_errcode(db)));
     int n = 1;
     for (const int c : changed)
@@ -541,9 +650,14 @@ bool Recordset::Delete() {
     if (!HasRow()) return Fail(Error::NoCurrentRow);
     mode_ = Mode::None;
     sqlite3* db = connection_->db();
+    std::wstring sql;
+    try {
+        sql = L"DELETE FROM " + QuoteIdentifier(table_) + GuardSql();
+    } catch (...) {
+        return Fail(Error::OutOfMemory);
+    }
     StmtGuard st;
-    if (!Prepare(&st.stmt, db, L"DELETE FROM " + QuoteIdentifier(table_) + GuardSql()))
-        return Fail(EngineError(db, sqlite3_errcode(db)));
+    if (!Prepare(&st.stmt, db, sql)) return Fail(EngineError(db, sqlite3_errcode(db)));
     if (!BindGuard(st.stmt, 1, pos_)) return Fail(Error::Engine);
     const int rc = sqlite3_step(st.stmt);
     if (rc != SQLITE_DONE) return Fail(EngineError(db, rc));
@@ -572,7 +686,7 @@ void Recordset::Close() {
 // ---------------------------------------------------------------------------
 // Data
 
-Data::Data() : recordset_(std::shared_ptr<rt::data::Recordset>(new rt::data::Recordset())) {}
+Data::Data() : recordset_(std::shared_ptr<rt::data::Recordset>(new rt::data::Recordset())), closed_(recordset_) {}
 
 Data::~Data() = default;
 
@@ -582,70 +696,78 @@ void Data::SetDatabaseName(std::wstring path) {
 }
 
 bool Data::Refresh() {
-    auto rs = std::shared_ptr<rt::data::Recordset>(new rt::data::Recordset());
+    std::shared_ptr<rt::data::Recordset> rs;
+    try {
+        rs.reset(new rt::data::Recordset());
+    } catch (...) {
+        recordset_ = closed_;
+        error_ = Error::OutOfMemory;
+        return false;
+    }
     recordset_ = rs;
     auto fail = [&](Error e) {
         error_ = e;
         rs->error_ = e;
         return false;
     };
-    if (databaseName_.empty()) return fail(Error::NoDatabase);
-    EngineQuery query;
-    if (!TranslateSelect(recordSource_, query)) return fail(Error::BadStatement);
-    if (!connection_) {
-        Error e = Error::None;
-        connection_ = OpenCatalogue(databaseName_, createMissing_, e);
-        if (!connection_) return fail(e);
-    }
-    sqlite3* db = connection_->db();
-    StmtGuard st;
-    if (!Prepare(&st.stmt, db, query.sql)) return fail(EngineError(db, sqlite3_errcode(db)));
-    for (size_t i = 0; i < query.params.size(); ++i)
-        if (!BindValue(st.stmt, static_cast<int>(i) + 1, query.params[i])) return fail(Error::Engine);
-
-    rs->connection_ = connection_;
-    rs->table_ = query.table;
-    const int ncol = sqlite3_column_count(st.stmt) - 1;
-    for (int i = 0; i < ncol; ++i) {
-        const void* name = sqlite3_column_name16(st.stmt, i + 1);
-        const char* decl = sqlite3_column_decltype(st.stmt, i + 1);
-        std::string type = decl ? decl : "";
-        for (auto& ch : type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        // SQLite's rules for a column's kind from its declared type.
-        Recordset::Kind kind = Recordset::Kind::Any;
-        if (type.find("INT") != std::string::npos)
-            kind = Recordset::Kind::Integer;
-        else if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
-                 type.find("TEXT") != std::string::npos)
-            kind = Recordset::Kind::Text;
-        else if (type.empty() || type.find("BLOB") != std::string::npos)
-            kind = Recordset::Kind::Any;
-        else
-            kind = Recordset::Kind::Real;
-        rs->columns_.push_back({name ? std::wstring(static_cast<const wchar_t*>(name)) : std::wstring(), kind});
-    }
-    Error failure = Error::None;
     try {
+        if (databaseName_.empty()) return fail(Error::NoDatabase);
+        EngineQuery query;
+        if (!TranslateSelect(recordSource_, query)) return fail(Error::BadStatement);
+        if (!connection_) {
+            Error e = Error::None;
+            connection_ = OpenCatalogue(databaseName_, createMissing_, e);
+            if (!connection_) return fail(e);
+        }
+        sqlite3* db = connection_->db();
+        StmtGuard st;
+        if (!Prepare(&st.stmt, db, query.sql)) return fail(EngineError(db, sqlite3_errcode(db)));
+        for (size_t i = 0; i < query.params.size(); ++i)
+            if (!BindValue(st.stmt, static_cast<int>(i) + 1, query.params[i])) return fail(Error::Engine);
+
+        rs->connection_ = connection_;
+        rs->table_ = query.table;
+        const int ncol = sqlite3_column_count(st.stmt) - 1;
+        for (int i = 0; i < ncol; ++i) {
+            const void* name = sqlite3_column_name16(st.stmt, i + 1);
+            const char* decl = sqlite3_column_decltype(st.stmt, i + 1);
+            std::string type = decl ? decl : "";
+            for (auto& ch : type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            // SQLite's rules for a column's kind from its declared type.
+            Recordset::Kind kind = Recordset::Kind::Any;
+            if (type.find("INT") != std::string::npos)
+                kind = Recordset::Kind::Integer;
+            else if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+                     type.find("TEXT") != std::string::npos)
+                kind = Recordset::Kind::Text;
+            else if (type.empty() || type.find("BLOB") != std::string::npos)
+                kind = Recordset::Kind::Any;
+            else
+                kind = Recordset::Kind::Real;
+            rs->columns_.push_back({name ? std::wstring(static_cast<const wchar_t*>(name)) : std::wstring(), kind});
+        }
+        Error failure = Error::None;
         int rc;
         while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
             if (!rs->AppendRow(st.stmt)) {
-                failure = Error::Engine;
+                failure = Error::OutOfMemory;
                 break;
             }
         }
         if (failure == Error::None && rc != SQLITE_DONE) failure = EngineError(db, rc);
+        if (failure != Error::None) {
+            rs->Close();
+            return fail(failure);
+        }
+        rs->open_ = true;
+        rs->error_ = Error::None;
+        rs->pos_ = 0;
+        error_ = Error::None;
+        return true;
     } catch (...) {  // out of memory
-        failure = Error::Engine;
-    }
-    if (failure != Error::None) {
         rs->Close();
-        return fail(failure);
+        return fail(Error::OutOfMemory);
     }
-    rs->open_ = true;
-    rs->error_ = Error::None;
-    rs->pos_ = 0;
-    error_ = Error::None;
-    return true;
 }
 
 }  // namespace rt::data

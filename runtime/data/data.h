@@ -37,6 +37,7 @@ enum class Error {
     TypeMismatch,  // the value does not fit the field's kind
     NullValue,     // a field without a value read as text
     RowGone,       // the row was removed or changed since it was read
+    OutOfMemory,   // memory ran out; nothing was half done to the set or the file
 };
 
 class Connection;
@@ -130,8 +131,15 @@ private:
     bool HasRow() const;
     long Rows() const { return static_cast<long>(rowIds_.size()); }
     void Store(long row, int col, const Value& v);
+    void ReserveText(size_t n);  // room for n more characters; may throw
     std::uint32_t AddText(const wchar_t* text, size_t n);  // offset in the arena
-    bool AppendRow(void* stmt);  // from a prepared "SELECT rowid, *"
+    // From a prepared "SELECT rowid, *": the whole row or nothing (false or a
+    // throw leave the set as it was).
+    bool AppendRow(void* stmt);
+    void DropLastRow();
+    bool ClearPending();
+    bool StoreNew();
+    bool StoreChanges();
     bool BindGuard(void* stmt, int first, long row) const;
     std::wstring GuardSql() const;
 
@@ -182,6 +190,7 @@ private:
     bool createMissing_ = true;
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<rt::data::Recordset> recordset_;
+    std::shared_ptr<rt::data::Recordset> closed_;  // shown when memory runs out before a new set exists
     Error error_ = Error::None;
 };
 

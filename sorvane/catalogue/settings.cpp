@@ -29,7 +29,12 @@ void WriteIniKey(const std::wstring& file, const std::wstring& section, const st
     const DWORD attributes = GetFileAttributesW(file.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return;
     std::wstring stored = value.substr(0, value.find(L'\0'));
-    if (stored.size() > kBufferChars) stored.resize(kBufferChars);
+    if (stored.size() > kBufferChars) {
+        // Never between the two halves of a surrogate pair.
+        size_t n = kBufferChars;
+        if (IS_HIGH_SURROGATE(stored[n - 1]) && IS_LOW_SURROGATE(stored[n])) --n;
+        stored.resize(n);
+    }
     WritePrivateProfileStringW(section.c_str(), key.c_str(), stored.c_str(), file.c_str());
 }
 

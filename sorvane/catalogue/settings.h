@@ -14,9 +14,9 @@ inline constexpr const wchar_t* kSettingsSection = L"mydata";
 // file, section or key. At most 1279 characters come back.
 std::wstring ReadIniKey(const std::wstring& file, const std::wstring& section, const std::wstring& key);
 
-// Stores the value (up to its first NUL, at most 1280 characters) under the
-// key, creating file and section when missing. A file that cannot be written
-// is left as it is, without a report.
+// Stores the value (up to its first NUL, at most 1280 UTF-16 units and
+// never half a surrogate pair) under the key, creating file and section when
+// missing. A file that cannot be written is left as it is, without a report.
 void WriteIniKey(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                  const std::wstring& value);
 

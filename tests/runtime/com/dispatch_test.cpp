@@ -3,6 +3,7 @@
 // records, class information).
 #include <gtest/gtest.h>
 
+#include "runtime/com/dispatch.h"
 #include "tests/runtime/control/testctl/testctl_client.h"
 
 namespace {
@@ -226,6 +227,110 @@ TEST_F(DispatchTest, RecordsTravelThroughIRecordInfo) {
     EXPECT_EQ(mine.X, 15);
     EXPECT_STREQ(mine.Label, L"mine");
     SysFreeString(mine.Label);
+}
+
+// A member with a record and a number by reference, described by a type
+// library made here: HRESULT Move([in, out] Pair* p, [in, out] long* by).
+struct Pair {
+    LONG a, b;
+};
+class Mover : public IUnknown {
+public:
+    STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    virtual HRESULT STDMETHODCALLTYPE Move(Pair* p, LONG* by) {
+        p->a += *by;
+        *by = p->a;
+        return S_OK;
+    }
+};
+
+HRESULT MakeMoverTypes(ITypeInfo** mover, IRecordInfo** pair) {
+    Ptr<ICreateTypeLib2> lib;
+    HRESULT hr = CreateTypeLib2(SYS_WIN64, const_cast<LPOLESTR>(L"mover.tlb"), lib.Put());
+    if (FAILED(hr)) return hr;
+    lib->SetGuid({0x5c1e0a10, 0x2b7d, 0x4c3e, {0x9a, 0x41, 0x10, 0x22, 0x33, 0x44, 0x55, 0x01}});
+    Ptr<ICreateTypeInfo> rec;
+    if (FAILED(hr = lib->CreateTypeInfo(const_cast<LPOLESTR>(L"Pair"), TKIND_RECORD, rec.Put()))) return hr;
+    rec->SetGuid({0x5c1e0a10, 0x2b7d, 0x4c3e, {0x9a, 0x41, 0x10, 0x22, 0x33, 0x44, 0x55, 0x02}});
+    const wchar_t* fields[] = {L"A", L"B"};
+    for (UINT i = 0; i < 2; ++i) {
+        VARDESC v{};
+        v.memid = static_cast<MEMBERID>(i);
+        v.varkind = VAR_PERINSTANCE;
+        v.oInst = i * sizeof(LONG);
+        v.elemdescVar.tdesc.vt = VT_I4;
+        if (FAILED(hr = rec->AddVarDesc(i, &v))) return hr;
+        rec->SetVarName(i, const_cast<LPOLESTR>(fields[i]));
+    }
+    if (FAILED(hr = rec->LayOut())) return hr;
+    Ptr<ITypeInfo> recInfo = rec.As<ITypeInfo>(IID_ITypeInfo);
+    if (!recInfo) return E_NOINTERFACE;
+    if (FAILED(hr = GetRecordInfoFromTypeInfo(recInfo.get(), pair))) return hr;
+
+    Ptr<ICreateTypeInfo> itf;
+    if (FAILED(hr = lib->CreateTypeInfo(const_cast<LPOLESTR>(L"IMover"), TKIND_INTERFACE, itf.Put()))) return hr;
+    itf->SetGuid({0x5c1e0a10, 0x2b7d, 0x4c3e, {0x9a, 0x41, 0x10, 0x22, 0x33, 0x44, 0x55, 0x03}});
+    Ptr<ITypeLib> stdole;
+    Ptr<ITypeInfo> unknown;
+    HREFTYPE unknownRef = 0, pairRef = 0;
+    if (FAILED(hr = LoadTypeLib(L"stdole2.tlb", stdole.Put())) ||
+        FAILED(hr = stdole->GetTypeInfoOfGuid(IID_IUnknown, unknown.Put())) ||
+        FAILED(hr = itf->AddRefTypeInfo(unknown.get(), &unknownRef)) || FAILED(hr = itf->AddImplType(0, unknownRef)) ||
+        FAILED(hr = itf->AddRefTypeInfo(recInfo.get(), &pairRef)))
+        return hr;
+    TYPEDESC pairType{}, longType{};
+    pairType.vt = VT_USERDEFINED;
+    pairType.hreftype = pairRef;
+    longType.vt = VT_I4;
+    ELEMDESC params[2] = {};
+    params[0].tdesc.vt = params[1].tdesc.vt = VT_PTR;
+    params[0].tdesc.lptdesc = &pairType;
+    params[1].tdesc.lptdesc = &longType;
+    params[0].paramdesc.wParamFlags = params[1].paramdesc.wParamFlags = PARAMFLAG_FIN | PARAMFLAG_FOUT;
+    FUNCDESC f{};
+    f.memid = 1;
+    f.funckind = FUNC_PUREVIRTUAL;
+    f.invkind = INVOKE_FUNC;
+    f.callconv = CC_STDCALL;
+    f.cParams = 2;
+    f.lprgelemdescParam = params;
+    f.elemdescFunc.tdesc.vt = VT_HRESULT;
+    if (FAILED(hr = itf->AddFuncDesc(0, &f))) return hr;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Move"), const_cast<LPOLESTR>(L"p"), const_cast<LPOLESTR>(L"by")};
+    if (FAILED(hr = itf->SetFuncAndParamNames(0, names, 3)) || FAILED(hr = itf->LayOut())) return hr;
+    return itf->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(mover));
+}
+
+// Beside a record, a script's variable (a reference to a variant) reaches a
+// by-reference parameter and takes back what the member wrote, converted or not.
+TEST(RecordMember, VariablesBesideARecordComeBackToTheCaller) {
+    Ptr<ITypeInfo> info;
+    Ptr<IRecordInfo> pairInfo;
+    ASSERT_EQ(MakeMoverTypes(info.Put(), pairInfo.Put()), S_OK);
+    const Variant given[] = {Variant(5L), Variant(static_cast<short>(5)), Variant(L"5")};
+    for (const Variant& g : given) {
+        SCOPED_TRACE(g.vt());
+        Mover mover;
+        Pair pair{10, 0};
+        Variant variable(g);
+        VARIANTARG args[2];
+        args[0].vt = VT_BYREF | VT_VARIANT;
+        args[0].pvarVal = variable.get();
+        args[1].vt = VT_BYREF | VT_RECORD;
+        args[1].pvRecord = &pair;
+        args[1].pRecInfo = pairInfo.get();
+        DISPPARAMS dp{args, nullptr, 2, 0};
+        EXCEPINFO excep{};
+        UINT argErr = 0;
+        EXPECT_EQ(rt::com::InvokeTypeInfo(info.get(), static_cast<IUnknown*>(&mover), 1, DISPATCH_METHOD, &dp,
+                                          nullptr, &excep, &argErr),
+                  S_OK);
+        EXPECT_EQ(pair.a, 15);
+        EXPECT_EQ(variable.vt(), VT_I4);
+        EXPECT_EQ(variable.get()->lVal, 15);
+    }
 }
 
 TEST_F(DispatchTest, ClassInfoNamesTheCoclassAndItsEvents) {

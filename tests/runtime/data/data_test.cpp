@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,21 @@ using rt::data::Error;
 using rt::data::Statement;
 using rt::data::Utf8;
 using rt::data::Value;
+
+// Memory running out: while g_allocationsLeft is not negative, it counts the
+// allocations that still succeed; every one after them throws.
+namespace {
+long g_allocationsLeft = -1;
+}  // namespace
+
+void* operator new(size_t n) {
+    if (g_allocationsLeft == 0) throw std::bad_alloc();
+    if (g_allocationsLeft > 0) --g_allocationsLeft;
+    if (void* p = HeapAlloc(GetProcessHeap(), 0, n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { HeapFree(GetProcessHeap(), 0, p); }
+void operator delete(void* p, size_t) noexcept { HeapFree(GetProcessHeap(), 0, p); }
 
 namespace {
 
@@ -541,4 +558,85 @@ TEST_F(Catalogue, FieldViewsOutliveWritesToOtherRows) {
     EXPECT_TRUE(first.text == large);
     ASSERT_TRUE(rs->MoveFirst());
     EXPECT_TRUE(rs->Fields(L"名称").value() == Value(large));
+}
+
+// Memory running out at each allocation in turn: the member reports it and
+// never throws, and the set always shows what the file holds, which is the
+// file as before or fully changed.
+TEST_F(Catalogue, RunningOutOfMemoryLeavesSetAndFileWhole) {
+    const std::wstring one(50, L'一');  // longer than a string holds without allocating
+    AddEntry({{L"ID", L"1"}, {L"名称", one}});
+    AddEntry({{L"ID", L"2"}, {L"名称", L"二"}});
+    const Value id(L"3"), big(std::wstring(100000, L'长'));
+    struct Case {
+        const char* what;
+        std::function<bool(rt::data::Recordset&)> act;
+    };
+    const Case cases[] = {
+        {"add", [&](auto& rs) { return rs.AddNew() && rs.Fields(L"ID").SetValue(id) &&
+                                       rs.Fields(L"名称").SetValue(big) && rs.Update(); }},
+        {"edit", [&](auto& rs) { return rs.Edit() && rs.Fields(L"名称").SetValue(big) && rs.Update(); }},
+        {"delete", [&](auto& rs) { return rs.Delete(); }},
+        {"read", [&](auto& rs) {
+             std::wstring text;
+             return rs.Fields(L"名称").Text(text) && !rs.Fields(L"ID").value().IsNull();
+         }},
+    };
+    // The rows as "ID|名称 length", from the set and from the file.
+    auto inSet = [](rt::data::Recordset& rs) {
+        std::vector<std::string> rows;
+        for (bool more = rs.MoveFirst(); more && !rs.Eof(); more = rs.MoveNext()) {
+            std::wstring id, name;
+            rs.Fields(L"ID").Text(id);
+            rs.Fields(L"名称").Text(name);
+            rows.push_back(Utf8(id) + "|" + std::to_string(name.size()));
+        }
+        return rows;
+    };
+    auto inFile = [&] { return Raw(file_).Column("SELECT ID || '|' || length(名称) FROM mytable ORDER BY rowid"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool done = false;
+        for (long left = 0; !done && left < 5000; ++left) {
+            SCOPED_TRACE(left);
+            const auto before = inFile();
+            data_.SetRecordSource(L"select * from mytable");
+            ASSERT_TRUE(data_.Refresh());
+            auto rs = data_.Recordset();
+            ASSERT_TRUE(rs->MoveFirst());
+            g_allocationsLeft = left;
+            done = c.act(*rs);
+            g_allocationsLeft = -1;
+            if (!done) {
+                EXPECT_EQ(rs->error(), Error::OutOfMemory);
+                EXPECT_EQ(inFile(), before);
+            }
+            EXPECT_EQ(inSet(*rs), inFile());
+            rs->Close();
+            // Undo a change that went through for the next case.
+            Raw(file_).Exec("DELETE FROM mytable WHERE ID='3';"
+                            "UPDATE mytable SET 名称=replace(hex(zeroblob(50)), '00', '一') WHERE ID='1';"
+                            "INSERT INTO mytable(rowid, ID, 名称) SELECT 1, '1', replace(hex(zeroblob(50)), '00', '一') "
+                            "WHERE NOT EXISTS "
+                            "(SELECT 1 FROM mytable WHERE ID='1')");
+        }
+        EXPECT_TRUE(done);
+    }
+
+    // Refresh: on failure a closed, empty set.
+    bool done = false;
+    for (long left = 0; !done && left < 5000; ++left) {
+        SCOPED_TRACE(left);
+        data_.SetRecordSource(L"select * from mytable");
+        g_allocationsLeft = left;
+        done = data_.Refresh();
+        g_allocationsLeft = -1;
+        if (!done) {
+            EXPECT_EQ(data_.error(), Error::OutOfMemory);
+            EXPECT_FALSE(data_.Recordset()->IsOpen());
+            EXPECT_EQ(data_.Recordset()->RecordCount(), 0);
+        }
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(inSet(*data_.Recordset()), inFile());
 }

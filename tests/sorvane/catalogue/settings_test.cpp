@@ -75,13 +75,27 @@ TEST_F(Settings, WritesCreateFileAndSectionInTheAnsiCodePage) {
 }
 
 TEST_F(Settings, LongValuesAreCut) {
-    const std::wstring longValue(1500, L'x');
-    WriteIniKey(file_, L"mydata", L"FENGE", longValue);
-    WriteIniKey(file_, L"mydata", L"LEIXING", std::wstring(L"ab\0cd", 5));
+    const std::wstring pair = L"\U0001F600";  // two UTF-16 units
+    struct Case {
+        const wchar_t* key;
+        std::wstring value;
+        std::wstring stored;
+    };
+    const Case cases[] = {
+        {L"FENGE", std::wstring(1500, L'x'), std::wstring(1280, L'x')},
+        {L"LEIXING", std::wstring(L"ab\0cd", 5), L"ab"},
+        // A pair across the limit is left out whole; one just inside stays.
+        {L"YANGSHI", std::wstring(1279, L'x') + pair + L"yy", std::wstring(1279, L'x')},
+        {L"FUZADU", std::wstring(1278, L'x') + pair + L"yy", std::wstring(1278, L'x') + pair},
+    };
+    for (const auto& c : cases) WriteIniKey(file_, L"mydata", c.key, c.value);
     EXPECT_EQ(Read(L"FENGE"), std::wstring(1279, L'x'));
     EXPECT_EQ(Read(L"LEIXING"), L"ab");
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, file_.c_str());
-    EXPECT_NE(svtest::ReadBytes(file_).find("FENGE=" + std::string(1280, 'x') + "\r\n"), std::string::npos);
+    const std::string bytes = svtest::ReadBytes(file_);
+    for (const auto& c : cases)
+        EXPECT_NE(bytes.find(Ansi(std::wstring(c.key) + L"=" + c.stored + L"\r\n")), std::string::npos)
+            << Ansi(c.key);
 }
 
 // A file that cannot be written, read-only or held open by another program,
