@@ -1,6 +1,7 @@
 #include "runtime/com/events.h"
 
 #include "runtime/com/server.h"
+#include "runtime/com/unknown.h"
 
 #include <olectl.h>
 
@@ -16,7 +17,7 @@ struct PointItems {
     using Itf = IEnumConnectionPoints;
     using Item = IConnectionPoint*;
     using Held = Ptr<IConnectionPoint>;
-    static const IID& iid() { return IID_IEnumConnectionPoints; }
+    static constexpr const IID* kIid = &IID_IEnumConnectionPoints;
     static Item Out(const Held& h) {
         h->AddRef();
         return h.get();
@@ -31,7 +32,7 @@ struct ConnectionItems {
         Ptr<IUnknown> sink;
         DWORD cookie;
     };
-    static const IID& iid() { return IID_IEnumConnections; }
+    static constexpr const IID* kIid = &IID_IEnumConnections;
     static Item Out(const Held& h) {
         h.sink->AddRef();
         return {h.sink.get(), h.cookie};
@@ -41,7 +42,7 @@ struct ConnectionItems {
 // A standard enumerator over a snapshot; clones share the snapshot and
 // start at the same position.
 template <typename Items>
-class Enumerator final : public Items::Itf {
+class Enumerator final : public UnknownOf<typename Items::Itf, Items::kIid> {
 public:
     using Item = typename Items::Item;
     using List = std::vector<typename Items::Held>;
@@ -52,22 +53,6 @@ public:
         return *out ? S_OK : E_OUTOFMEMORY;
     }
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == Items::iid()) {
-            *ppv = static_cast<typename Items::Itf*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
     STDMETHODIMP Next(ULONG count, Item* out, ULONG* fetched) override {
         if (fetched) *fetched = 0;
         if (!out || (!fetched && count != 1)) return E_POINTER;
@@ -93,10 +78,8 @@ public:
 
 private:
     Enumerator(std::shared_ptr<const List> items, size_t pos) : items_(std::move(items)), pos_(pos) {}
-    ~Enumerator() = default;
+    ~Enumerator() override = default;
 
-    std::atomic<ULONG> refs_{1};
-    ObjectCounter alive_;
     std::shared_ptr<const List> items_;
     size_t pos_;
 };

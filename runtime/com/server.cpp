@@ -1,5 +1,7 @@
 #include "runtime/com/server.h"
 
+#include "runtime/com/unknown.h"
+
 #include "runtime/com/dispatch.h"
 
 #include <olectl.h>
@@ -15,26 +17,10 @@ namespace {
 std::atomic<long> g_objects{0};
 std::atomic<long> g_locks{0};
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public UnknownOf<IClassFactory, &IID_IClassFactory> {
 public:
     explicit ClassFactory(CreateFn create) : create_(create) {}
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
@@ -48,8 +34,6 @@ public:
 
 private:
     CreateFn create_;
-    std::atomic<ULONG> refs_{1};
-    ObjectCounter alive_;
 };
 
 HRESULT FromWin32(LSTATUS status) {
