@@ -54,9 +54,10 @@ private:
     ObjectCounter alive_;
 };
 
-// Creator for the class table: a new T, asked for riid.
-template <typename T>
-HRESULT Create(REFIID riid, void** ppv) {
+// Creator for the class table: a new T, made ready by `ready(T&)` (which must
+// not throw), then asked for riid.
+template <typename T, typename Ready>
+HRESULT CreateReady(REFIID riid, void** ppv, Ready ready) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     T* object = nullptr;
@@ -65,9 +66,16 @@ HRESULT Create(REFIID riid, void** ppv) {
     } catch (...) {
         return E_OUTOFMEMORY;
     }
+    ready(*object);
     const HRESULT hr = object->QueryInterface(riid, ppv);
     object->Release();
     return hr;
+}
+
+// Creator for the class table: a new T, asked for riid.
+template <typename T>
+HRESULT Create(REFIID riid, void** ppv) {
+    return CreateReady<T>(riid, ppv, [](T&) {});
 }
 
 }  // namespace rt::com

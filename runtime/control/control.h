@@ -79,6 +79,7 @@
 
 #include "runtime/com/dispatch.h"
 #include "runtime/com/events.h"
+#include "runtime/com/object.h"
 #include "runtime/com/ptr.h"
 #include "runtime/com/server.h"
 #include "runtime/control/constituent.h"
@@ -328,19 +329,10 @@ protected:
 
 template <typename T>
 HRESULT Create(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    T* object = nullptr;
-    try {
-        object = new T();  // its members may throw while it is built
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    object->CallSafely(&Control::Initialize);
-    object->initialised_ = true;
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    object->Release();
-    return hr;
+    return com::CreateReady<T>(riid, ppv, [](T& object) {
+        object.CallSafely(&Control::Initialize);
+        object.initialised_ = true;
+    });
 }
 
 }  // namespace rt::control

@@ -193,8 +193,8 @@ public:
         return Colour{static_cast<std::uint32_t>(v)};
     }
 
-    FontSpec Font() {
-        FontSpec f;
+    FontValue Font() {
+        FontValue f;
         Expect(L'(', L"'(' after Font");
         f.name = String(L"the font name as a string");
         Expect(L',', L"',' and the font size");
@@ -476,7 +476,7 @@ std::wstring FormatValue(const Value& value) {
         for (int k = 0; k < 8; ++k) buf[k] = hex[(c->value >> (28 - 4 * k)) & 15];
         return L"&H" + std::wstring(buf, 8) + L"&";
     }
-    if (auto* f = std::get_if<FontSpec>(&value)) {
+    if (auto* f = std::get_if<FontValue>(&value)) {
         out = L"Font(";
         WriteEscaped(out, f->name);
         out += L", " + FormatDouble(f->size);

@@ -34,7 +34,7 @@
 
 namespace rt::forms {
 
-struct FontSpec {
+struct FontValue {
     std::wstring name;
     double size = 8.25;
     bool bold = false;
@@ -42,7 +42,7 @@ struct FontSpec {
     bool underline = false;
     bool strikethrough = false;
     int charset = 0;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontValue&) const = default;
 };
 
 struct Colour {
@@ -55,7 +55,7 @@ struct PictureRef {
     bool operator==(const PictureRef&) const = default;
 };
 
-using Value = std::variant<std::int64_t, double, std::wstring, bool, Colour, FontSpec, PictureRef>;
+using Value = std::variant<std::int64_t, double, std::wstring, bool, Colour, FontValue, PictureRef>;
 
 struct Property {
     std::wstring key;

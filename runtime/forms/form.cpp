@@ -65,7 +65,7 @@ HWND DeferredWindow() {
     return hwnd;
 }
 
-HFONT MakeFont(const FontSpec& f) {
+HFONT MakeFont(const FontValue& f) {
     HDC dc = GetDC(nullptr);
     const int h = -static_cast<int>(f.size * GetDeviceCaps(dc, LOGPIXELSY) / 72.0 + 0.5);
     ReleaseDC(nullptr, dc);
@@ -157,9 +157,9 @@ Control::Control(Form& form, Control* container, const Block& block)
     tabStop = block.Bool(L"TabStop", true);
     isDefault = block.Bool(L"Default", false);
     isCancel = block.Bool(L"Cancel", false);
-    if (const Value* f = block.Find(L"Font"); f && std::holds_alternative<FontSpec>(*f)) {
-        fontSpec_ = std::get<FontSpec>(*f);
-        font_ = MakeFont(fontSpec_);
+    if (const Value* f = block.Find(L"Font"); f && std::holds_alternative<FontValue>(*f)) {
+        fontValue_ = std::get<FontValue>(*f);
+        font_ = MakeFont(fontValue_);
     }
 }
 
@@ -202,9 +202,9 @@ HFONT Control::EffectiveFont() const {
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-void Control::ApplyFont(const FontSpec& font) {
+void Control::ApplyFont(const FontValue& font) {
     HFONT old = font_;
-    fontSpec_ = font;
+    fontValue_ = font;
     font_ = MakeFont(font);
     if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     if (old) DeleteObject(old);
@@ -570,7 +570,7 @@ bool Form::Load() {
     const int w = TwipsToPixels(def_.Number(L"Width", 4800), tx);
     const int h = TwipsToPixels(def_.Number(L"Height", 3600), ty);
     HWND owner = def_.Bool(L"ShowInTaskbar", true) ? nullptr : HiddenOwner();
-    if (const Value* f = def_.Find(L"Font"); f && std::holds_alternative<FontSpec>(*f)) font_ = MakeFont(std::get<FontSpec>(*f));
+    if (const Value* f = def_.Find(L"Font"); f && std::holds_alternative<FontValue>(*f)) font_ = MakeFont(std::get<FontValue>(*f));
     CreateWindowExW(ex, kFormClass, def_.String(L"Caption").c_str(), style, x, y, w, h, owner, nullptr,
                     GetModuleHandleW(nullptr), this);
     if (!hwnd_) return false;

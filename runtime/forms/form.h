@@ -177,7 +177,7 @@ public:
 protected:
     HWND ParentWindow() const;
     void CreateChildWindow(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle = 0);
-    void ApplyFont(const FontSpec& font);
+    void ApplyFont(const FontValue& font);
     HFONT Font() const { return font_; }
     // Its own font, else the form's, else the default GUI font.
     HFONT EffectiveFont() const;
@@ -196,7 +196,7 @@ protected:
     bool enabled_ = true;
     std::wstring toolTip_;
     HFONT font_ = nullptr;
-    FontSpec fontSpec_;
+    FontValue fontValue_;
 };
 
 class Form {

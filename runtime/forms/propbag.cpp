@@ -16,7 +16,7 @@ namespace {
 bool FontToValue(IUnknown* unk, Value* out) {
     const auto font = com::Ptr<IUnknown>(unk).As<IFont>(IID_IFont);
     if (!font) return false;
-    FontSpec f;
+    FontValue f;
     com::Bstr name;
     if (SUCCEEDED(font->get_Name(name.Put())) && name.get()) f.name = name.get();
     CY size{};
@@ -64,7 +64,7 @@ public:
         const VARTYPE wanted = var->vt;
         com::Variant got;
         if (!ValueToVariant(*v, base_, got.Put())) return E_FAIL;
-        if (auto* f = std::get_if<FontSpec>(v); f && got.vt() == VT_DISPATCH) Remember(got.get()->pdispVal, *f);
+        if (auto* f = std::get_if<FontValue>(v); f && got.vt() == VT_DISPATCH) Remember(got.get()->pdispVal, *f);
         if (wanted != VT_EMPTY && wanted != got.vt()) {
             com::Variant conv;
             const HRESULT hr = VariantChangeType(conv.get(), got.get(), 0, wanted);
@@ -79,7 +79,7 @@ public:
         if (!name || !var) return E_POINTER;
         Value v;
         if (!VariantToValue(*var, &v)) return E_INVALIDARG;
-        if (auto* f = std::get_if<FontSpec>(&v)) *f = Recall(*var, *f);
+        if (auto* f = std::get_if<FontValue>(&v)) *f = Recall(*var, *f);
         block_->Set(name, std::move(v));
         return S_OK;
     }
@@ -137,16 +137,16 @@ private:
     // The platform's font object reports the face and size it realised, which
     // may differ from those asked for (a missing face): a font this bag handed
     // out is written back with the name, size and character set it was given.
-    void Remember(IDispatch* font, const FontSpec& spec) {
-        if (auto unk = com::Ptr<IDispatch>(font).As<IUnknown>(IID_IUnknown)) given_.emplace_back(unk, spec);
+    void Remember(IDispatch* font, const FontValue& stored) {
+        if (auto unk = com::Ptr<IDispatch>(font).As<IUnknown>(IID_IUnknown)) given_.emplace_back(unk, stored);
     }
-    FontSpec Recall(const VARIANT& var, const FontSpec& read) const {
+    FontValue Recall(const VARIANT& var, const FontValue& read) const {
         const VARIANT* src = var.vt == (VT_BYREF | VT_VARIANT) ? var.pvarVal : &var;
         const auto unk = com::Ptr<IUnknown>(src->punkVal).As<IUnknown>(IID_IUnknown);
         if (!unk) return read;
         for (const auto& g : given_) {
             if (g.first.get() != unk.get()) continue;
-            FontSpec f = g.second;
+            FontValue f = g.second;
             f.bold = read.bold;
             f.italic = read.italic;
             f.underline = read.underline;
@@ -156,7 +156,7 @@ private:
         return read;
     }
 
-    std::vector<std::pair<com::Ptr<IUnknown>, FontSpec>> given_;
+    std::vector<std::pair<com::Ptr<IUnknown>, FontValue>> given_;
     ULONG refs_ = 1;
     Block* block_;
     std::wstring base_;
@@ -187,7 +187,7 @@ bool ValueToVariant(const Value& value, const std::wstring& pictureBase, VARIANT
         *out = com::Variant(static_cast<long>(c->value)).Detach();
         return true;
     }
-    if (auto* f = std::get_if<FontSpec>(&value)) {
+    if (auto* f = std::get_if<FontValue>(&value)) {
         FONTDESC fd{sizeof(FONTDESC)};
         fd.lpstrName = const_cast<LPOLESTR>(f->name.c_str());
         fd.cySize.int64 = static_cast<LONGLONG>(std::llround(f->size * 10000.0));

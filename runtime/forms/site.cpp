@@ -710,11 +710,11 @@ std::optional<Variant> ComControl::AmbientProperty(DISPID id) {
     }
     case DISPID_AMBIENT_FORECOLOR: return Variant(static_cast<int>(0x80000012));
     case DISPID_AMBIENT_FONT: {
-        FontSpec spec{L"宋体", 9, false, false, false, false, 134};
-        if (const Value* f = form_.Definition().Find(L"Font"); f && std::holds_alternative<FontSpec>(*f))
-            spec = std::get<FontSpec>(*f);
+        FontValue font{L"宋体", 9, false, false, false, false, 134};
+        if (const Value* f = form_.Definition().Find(L"Font"); f && std::holds_alternative<FontValue>(*f))
+            font = std::get<FontValue>(*f);
         Variant out;
-        if (!ValueToVariant(spec, L"", out.Put())) return std::nullopt;
+        if (!ValueToVariant(font, L"", out.Put())) return std::nullopt;
         return out;
     }
     case DISPID_AMBIENT_LOCALEID: return Variant(static_cast<int>(GetUserDefaultLCID()));

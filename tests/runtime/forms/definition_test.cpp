@@ -44,8 +44,8 @@ TEST(Definition, ParsesEveryValueKindAndNesting) {
     EXPECT_TRUE(b.Bool(L"KeyPreview", false));
     EXPECT_EQ(b.ColourValue(L"BackColor", 0), 0x8000000Fu);
     EXPECT_EQ(b.ColourValue(L"ForeColor", 0), 0xFFu);
-    EXPECT_EQ(std::get<FontSpec>(*b.Find(L"font")),
-              (FontSpec{L"Tahoma", 8.25, true, true, false, false, 134}));
+    EXPECT_EQ(std::get<FontValue>(*b.Find(L"font")),
+              (FontValue{L"Tahoma", 8.25, true, true, false, false, 134}));
     EXPECT_EQ(std::get<PictureRef>(*b.Find(L"Picture")).file, L"Img\\IMG4.png");
     const auto items = b.FindAll(L"ADDITEM");
     ASSERT_EQ(items.size(), 2u);
@@ -159,7 +159,7 @@ TEST(Definition, PropertyBagReadsAndWritesTheBlockWithoutRegardToCase) {
     EXPECT_EQ(b.Int(L"Value", 0), 7);
     EXPECT_EQ(b.properties[0].key, L"Value");
     EXPECT_EQ(b.String(L"text"), L"\u4e2d\u6587");
-    EXPECT_EQ(std::get<FontSpec>(*b.Find(L"Font2")), (FontSpec{L"Tahoma", 9, true, true, false, false, 0}));
+    EXPECT_EQ(std::get<FontValue>(*b.Find(L"Font2")), (FontValue{L"Tahoma", 9, true, true, false, false, 0}));
     const Block again = ParseDefinition(WriteDefinition(b), L"again");
     EXPECT_EQ(again.Int(L"value", 0), 7);
 }
