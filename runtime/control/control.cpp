@@ -415,15 +415,7 @@ HRESULT Control::InPlaceActivate(LONG verb, HWND parent, LPCRECT pos) {
     if (verb == OLEIVERB_UIACTIVATE && canGetFocus_ && !uiActive_ && hwnd_) {
         uiActive_ = true;
         inPlaceSite_->OnUIActivate();
-        com::Ptr<IOleInPlaceFrame> frame;
-        com::Ptr<IOleInPlaceUIWindow> doc;
-        RECT a{}, b{};
-        OLEINPLACEFRAMEINFO info{};
-        info.cb = sizeof info;
-        if (SUCCEEDED(inPlaceSite_->GetWindowContext(frame.Put(), doc.Put(), &a, &b, &info))) {
-            if (frame) frame->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), nullptr);
-            if (doc) doc->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), nullptr);
-        }
+        TellFrames(static_cast<IOleInPlaceActiveObject*>(this));
         SetFocus(hwnd_);
     }
     return S_OK;
@@ -572,19 +564,23 @@ STDMETHODIMP Control::InPlaceDeactivate() {
     });
 }
 
+// Tells the container's frame and document window which object is UI-active.
+void Control::TellFrames(IOleInPlaceActiveObject* active) {
+    com::Ptr<IOleInPlaceFrame> frame;
+    com::Ptr<IOleInPlaceUIWindow> doc;
+    RECT pos{}, clip{};
+    OLEINPLACEFRAMEINFO info{};
+    info.cb = sizeof info;
+    if (FAILED(inPlaceSite_->GetWindowContext(frame.Put(), doc.Put(), &pos, &clip, &info))) return;
+    if (frame) frame->SetActiveObject(active, nullptr);
+    if (doc) doc->SetActiveObject(active, nullptr);
+}
+
 STDMETHODIMP Control::UIDeactivate() {
     if (!uiActive_) return S_OK;
     uiActive_ = false;
     if (inPlaceSite_) {
-        com::Ptr<IOleInPlaceFrame> frame;
-        com::Ptr<IOleInPlaceUIWindow> doc;
-        RECT a{}, b{};
-        OLEINPLACEFRAMEINFO info{};
-        info.cb = sizeof info;
-        if (SUCCEEDED(inPlaceSite_->GetWindowContext(frame.Put(), doc.Put(), &a, &b, &info))) {
-            if (frame) frame->SetActiveObject(nullptr, nullptr);
-            if (doc) doc->SetActiveObject(nullptr, nullptr);
-        }
+        TellFrames(nullptr);
         inPlaceSite_->OnUIDeactivate(FALSE);
     }
     return S_OK;

@@ -284,6 +284,7 @@ private:
     void ApplyPixelSize(int w, int h);
     void RunResize();
     void CallSafely(void (Control::*fn)());
+    void TellFrames(IOleInPlaceActiveObject* active);
     void ExtentToPixels(int& w, int& h) const;
 
     const ControlClass& class_;
