@@ -3,10 +3,13 @@
 // container, access keys.
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/control/input_rules.h"
+#include "tests/runtime/control/testctl/test_container.h"
 #include "tests/runtime/control/testctl/testctl_client.h"
 #include "tests/support/recording_container.h"
 
@@ -41,6 +44,39 @@ std::wstring ShowHide(const std::wstring& journal) {
 void Click(HWND hwnd) {
     SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+}
+
+// First in this executable, so that the first activation of the process (the
+// window class) and the first type information (the type library) happen on
+// several apartment threads at once.
+TEST(Apartments, ControlsComeUpOnSeveralApartmentThreadsAtOnce) {
+    Server server;
+    ASSERT_NE(server.module(), nullptr);
+    constexpr int kThreads = 4;
+    std::latch start(kThreads);
+    std::vector<HRESULT> results(kThreads, E_FAIL);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            {
+                Container box;
+                start.arrive_and_wait();
+                Ptr<IDispatch> control = server.Create();
+                HRESULT hr = control ? box.Site(control.get()) : E_FAIL;
+                if (SUCCEEDED(hr)) hr = box.Activate({0, 0, 50, 50});
+                Ptr<ITypeInfo> info;
+                if (SUCCEEDED(hr)) hr = control->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put());
+                if (SUCCEEDED(hr) && !IsWindow(box.ControlWindow())) hr = E_HANDLE;
+                results[static_cast<size_t>(i)] = hr;
+                box.Close();
+            }
+            if (SUCCEEDED(init)) CoUninitialize();
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(results, std::vector<HRESULT>(kThreads, S_OK));
+    server.Journal();
 }
 
 // Two test controls A and B, in place active side by side in a recording
