@@ -517,13 +517,45 @@ STDMETHODIMP Control::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND 
             UIDeactivate();   // a hidden control is not the active one
             ShowNow(false);
             return S_OK;
+        case OLEIVERB_PROPERTIES:
+            return ShowPropertyPages(parent);
         default:
-            return OLEOBJ_S_INVALIDVERB;
+            if (verb < 0) return E_NOTIMPL;
+            // An unknown positive verb does what the primary one does.
+            const HRESULT hr = InPlaceActivate(OLEIVERB_PRIMARY, parent, pos);
+            return FAILED(hr) ? hr : OLEOBJ_S_INVALIDVERB;
         }
     });
 }
 
-STDMETHODIMP Control::EnumVerbs(IEnumOLEVERB** e) { return OleRegEnumVerbs(*class_.clsid, e); }
+// The container's property frame, or else one of our own over the pages.
+HRESULT Control::ShowPropertyPages(HWND parent) {
+    if (class_.pages.empty()) return E_NOTIMPL;
+    com::Ptr<IOleControlSite> cs;
+    if (site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())) &&
+        SUCCEEDED(cs->ShowPropertyFrame()))
+        return S_OK;
+    CAUUID pages{};
+    HRESULT hr = GetPages(&pages);
+    if (FAILED(hr)) return hr;
+    Entry entry;   // the frame is modal: the container may let go meanwhile
+    IUnknown* self = static_cast<IOleObject*>(this);
+    const std::wstring caption = ambient().DisplayName();
+    if (!parent && hwnd_) parent = GetParent(hwnd_);
+    hr = OleCreatePropertyFrame(parent, 0, 0, caption.c_str(), 1, &self, pages.cElems, pages.pElems,
+                                LOCALE_USER_DEFAULT, 0, nullptr);
+    CoTaskMemFree(pages.pElems);
+    return hr;
+}
+
+STDMETHODIMP Control::EnumVerbs(IEnumOLEVERB** e) {
+    if (!e) return E_POINTER;
+    *e = nullptr;
+    const HRESULT hr = OleRegEnumVerbs(*class_.clsid, e);
+    if (SUCCEEDED(hr) && *e) return hr;
+    *e = nullptr;
+    return OLEOBJ_E_NOVERBS;
+}
 
 STDMETHODIMP Control::GetUserClassID(CLSID* clsid) { return GetClassID(clsid); }
 
@@ -566,7 +598,12 @@ STDMETHODIMP Control::Unadvise(DWORD cookie) {
 STDMETHODIMP Control::EnumAdvise(IEnumSTATDATA** e) {
     if (!e) return E_POINTER;
     *e = nullptr;
-    return adviseHolder_ ? adviseHolder_->EnumAdvise(e) : S_OK;
+    // Nothing advised yet: an empty enumerator all the same.
+    if (!adviseHolder_) {
+        const HRESULT hr = CreateOleAdviseHolder(adviseHolder_.Put());
+        if (FAILED(hr)) return hr;
+    }
+    return adviseHolder_->EnumAdvise(e);
 }
 
 STDMETHODIMP Control::GetMiscStatus(DWORD aspect, DWORD* status) {

@@ -296,6 +296,7 @@ private:
     HRESULT InPlaceActivate(LONG verb, HWND parent, LPCRECT pos);
     void TakeFocus();   // an access key: UI-activate and focus, if it may
     void ShowNow(bool show);
+    HRESULT ShowPropertyPages(HWND parent);
     void VisibilityChanged(bool shown);
     void DestroyWindowNow();
     void ApplyPixelSize(int w, int h);

@@ -302,3 +302,53 @@ TEST_F(ProtocolTest, AccessKeysAreTheKeysThatTypeThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Verbs beyond activation: the property pages (the container's frame first),
+// E_NOTIMPL for other negative verbs, the primary verb for unknown positive
+// ones; an object without registered verbs and without advise sinks still
+// answers with a clean enumerator result.
+TEST_F(ProtocolTest, VerbsPropertiesUnknownVerbsAndEnumerators) {
+    struct Case {
+        const char* name;
+        bool pages;       // the class has property pages (HiddenCtl has none)
+        LONG verb;
+        HRESULT hr;
+        const wchar_t* site;   // what the site heard
+    };
+    const Case cases[] = {
+        {"properties, pages", true, OLEIVERB_PROPERTIES, S_OK, L"C:ShowPropertyFrame"},
+        {"properties, no pages", false, OLEIVERB_PROPERTIES, E_NOTIMPL, L""},
+        {"open", true, OLEIVERB_OPEN, E_NOTIMPL, L""},
+        {"discard undo state", true, OLEIVERB_DISCARDUNDOSTATE, E_NOTIMPL, L""},
+        {"unknown negative", true, -100, E_NOTIMPL, L""},
+        {"unknown positive: the primary verb", true, 5, OLEOBJ_S_INVALIDVERB, L"C:OnInPlaceActivate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ptr<IDispatch> control = server_.Create(c.pages ? kClsid : kHiddenClsid);
+        ASSERT_TRUE(control);
+        RecordingSite& site = box_.Add(L"C", control.get(), {0, 100, 50, 150});
+        box_.journal.clear();
+        EXPECT_EQ(site.DoVerb(c.verb), c.hr);
+        EXPECT_EQ(box_.Entries(L"C:"), c.site);
+        site.Close();
+    }
+
+    Ptr<IOleObject> ole = a_.As<IOleObject>(IID_IOleObject);
+    auto* garbage = reinterpret_cast<IEnumOLEVERB*>(static_cast<UINT_PTR>(0xBAD));
+    IEnumOLEVERB* verbs = garbage;
+    EXPECT_EQ(ole->EnumVerbs(&verbs), OLEOBJ_E_NOVERBS) << "no verbs registered";
+    EXPECT_EQ(verbs, nullptr);
+
+    Ptr<IEnumSTATDATA> advises;
+    ASSERT_EQ(ole->EnumAdvise(advises.Put()), S_OK);
+    ASSERT_TRUE(advises) << "an empty enumerator, not a null one";
+    STATDATA data{};
+    ULONG got = 0;
+    EXPECT_EQ(advises->Next(1, &data, &got), S_FALSE);
+    EXPECT_EQ(got, 0u);
+}
+
+}  // namespace
