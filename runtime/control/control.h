@@ -304,6 +304,8 @@ private:
     void CallSafely(void (Control::*fn)());
     void TellFrames(IOleInPlaceActiveObject* active);
     void ExtentToPixels(int& w, int& h) const;
+    void PixelsToExtent(int w, int h);
+    void ApplyClip(const RECT& pos, const RECT& clip);
 
     const ControlClass& class_;
     std::atomic<ULONG> refs_{1};
