@@ -1,0 +1,49 @@
+// Small helpers the Kaldrien controls' members share: out-parameters,
+// strings, Booleans, colour checks and the enabled state of a window.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+#include <olectl.h>
+
+#include <string>
+#include <string_view>
+
+#include "runtime/com/dispatch.h"
+#include "runtime/control/colour.h"
+
+namespace kaldrien {
+
+template <typename T, typename V>
+HRESULT Out(T* out, V value) {
+    if (!out) return E_POINTER;
+    *out = static_cast<T>(value);
+    return S_OK;
+}
+
+inline HRESULT OutText(BSTR* out, std::wstring_view text) {
+    if (!out) return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+inline std::wstring Text(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
+
+inline VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+
+// Window and DC handles as the 32-bit values the interfaces publish.
+inline long Handle32(const void* h) { return static_cast<long>(reinterpret_cast<LONG_PTR>(h)); }
+
+// S_OK for a value that names a colour, else the invalid-value error.
+inline HRESULT CheckColour(OLE_COLOR c, REFIID iid) {
+    if (rt::control::IsValidOleColour(c)) return S_OK;
+    return rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", iid);
+}
+
+// The enabled state: the window's once there is one, else the stored one.
+inline bool EnabledNow(HWND hwnd, bool stored) { return hwnd ? IsWindowEnabled(hwnd) != FALSE : stored; }
+inline void ApplyEnabled(HWND hwnd, bool on) {
+    if (hwnd && (IsWindowEnabled(hwnd) != FALSE) != on) EnableWindow(hwnd, on);
+}
+
+}  // namespace kaldrien
