@@ -516,11 +516,12 @@ STDMETHODIMP Qd_ComboBox_Text::put_Alignment(QdComAlignment* v) {
 STDMETHODIMP Qd_ComboBox_Text::get_Font(Font** v) { return font_.Get(v); }
 STDMETHODIMP Qd_ComboBox_Text::putref_Font(Font* v) {
     const HRESULT hr = font_.Set(v);
+    if (SUCCEEDED(hr)) fontSize_ = static_cast<float>(font_.desc().size);
     PropertyChanged(L"Font");
     return FAILED(hr) ? rt::com::Error(hr, L"Not a font", IID__Qd_ComboBox_Text) : S_OK;
 }
 
-STDMETHODIMP Qd_ComboBox_Text::get_FontSize(float* v) { return Out(v, font_.desc().size); }
+STDMETHODIMP Qd_ComboBox_Text::get_FontSize(float* v) { return Out(v, fontSize_); }
 STDMETHODIMP Qd_ComboBox_Text::put_FontSize(float* v) {
     if (!v) return E_POINTER;
     return rt::com::Guard([&] {
@@ -531,6 +532,7 @@ STDMETHODIMP Qd_ComboBox_Text::put_FontSize(float* v) {
             rt::control::FontDesc f = font_.desc();
             f.size = *v;
             font_.SetDesc(f);
+            fontSize_ = *v;
         }
         PropertyChanged(L"FontSize");
         return hr;
@@ -725,6 +727,7 @@ void Qd_ComboBox_Text::ReadProperties(rt::control::PropertyReader& in) {
     const float size = in.ReadSingle(L"FontSize", 9);
     if (size > 0 && size <= 2160) f.size = size;
     font_.SetDesc(f);
+    fontSize_ = static_cast<float>(f.size);
     fore_ = colour(L"ForeColor", 0x80000008);
     surfaceBack_ = colour(L"BackColor", 0x80000005);
     buttonBack_ = colour(L"BackColor", 0x80000005);
@@ -753,7 +756,7 @@ void Qd_ComboBox_Text::ReadProperties(rt::control::PropertyReader& in) {
 
 void Qd_ComboBox_Text::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteFont(L"Font", font_.desc(), ambient().Font());
-    out.WriteSingle(L"FontSize", static_cast<float>(font_.desc().size), 0);
+    out.WriteSingle(L"FontSize", fontSize_, 0);
     out.WriteColour(L"ForeColor", fore_, 0x80000008);
     out.WriteColour(L"BackColor", surfaceBack_, 0x80000005);
     out.WriteColour(L"BackColor", buttonBack_, 0x80000005);

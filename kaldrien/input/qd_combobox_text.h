@@ -136,6 +136,7 @@ private:
     bool settingText_ = false;
     HWND tooltip_ = nullptr;
     rt::control::SharedFont font_;
+    float fontSize_ = 9;   // as given: the font object keeps the size it realised
     rt::control::Timer hover_;
     RECT hoverRect_{};
     POINT cursorPos_{};
