@@ -28,6 +28,7 @@ const rt::control::ControlClass VH_Scroll::kClass{
 
 VH_Scroll::VH_Scroll() : ControlOf(kClass), timer_([this] { Tick(); }) {
     timer_.SetInterval(kRepeatMs);
+    SetKeyInterest(DLGC_WANTARROWS);   // the arrow keys step the bar
     for (int i = 0; i < skin::kScrollPictures; ++i) {
         horizontal_[i] = skin::MakeBitmap(skin::ScrollPicture(i, false));
         vertical_[i] = skin::MakeBitmap(skin::ScrollPicture(i, true));
@@ -260,8 +261,6 @@ void VH_Scroll::WriteProperties(rt::control::PropertyWriter& out) {
 
 LRESULT VH_Scroll::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
     // Quick presses on an arrow or the track are presses, not double-clicks.
     case WM_LBUTTONDBLCLK: msg = WM_LBUTTONDOWN; break;
     case WM_RBUTTONDBLCLK: msg = WM_RBUTTONDOWN; break;
