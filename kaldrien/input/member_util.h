@@ -6,13 +6,38 @@
 #include <oleauto.h>
 #include <olectl.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "runtime/com/dispatch.h"
+#include "runtime/com/events.h"
 #include "runtime/control/colour.h"
+#include "runtime/control/control.h"
 
 namespace kaldrien {
+
+// The OLEMISC flags of the input controls' class-table rows.
+inline constexpr DWORD kInputMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE |
+                                          OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
+
+// Mouse and key events with their arguments by reference (what handlers
+// write to a key code comes back in `key`).
+inline void RaiseMouse(rt::control::Control& c, DISPID id, int button, int shift, double x, double y) {
+    short b = static_cast<short>(button), s = static_cast<short>(shift);
+    float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    c.Raise(id, {rt::com::Ref(b), rt::com::Ref(s), rt::com::Ref(fx), rt::com::Ref(fy)});
+}
+inline void RaiseKey(rt::control::Control& c, DISPID id, std::int16_t& key, int shift) {
+    short k = key, s = static_cast<short>(shift);
+    c.Raise(id, {rt::com::Ref(k), rt::com::Ref(s)});
+    key = k;
+}
+inline void RaiseKeyPress(rt::control::Control& c, DISPID id, std::int16_t& key) {
+    short k = key;
+    c.Raise(id, {rt::com::Ref(k)});
+    key = k;
+}
 
 template <typename T, typename V>
 HRESULT Out(T* out, V value) {

@@ -86,7 +86,7 @@ HRESULT InvalidCall() {
 }  // namespace
 
 const rt::control::ControlClass Qd_ComboBox_Text::kClass{
-    &CLSID_Qd_ComboBox_Text, &IID__Qd_ComboBox_Text, &DIID___Qd_ComboBox_Text, kMiscStatus, {2775, 330}};
+    &CLSID_Qd_ComboBox_Text, &IID__Qd_ComboBox_Text, &DIID___Qd_ComboBox_Text, kInputMiscStatus, {2775, 330}};
 
 Qd_ComboBox_Text::Qd_ComboBox_Text()
     : ControlOf(kClass), font_([this] { ApplyFont(); }, TextFont()), hover_([this] { HoverTick(); }) {
@@ -196,26 +196,26 @@ void Qd_ComboBox_Text::WireConstituents() {
         case WM_KEYDOWN:
         case WM_KEYUP: {
             auto key = static_cast<std::int16_t>(c.wParam);
-            RaiseKey(c.msg == WM_KEYDOWN ? kKeyDown : kKeyUp, key, ShiftNow());
+            RaiseKey(*this, c.msg == WM_KEYDOWN ? kKeyDown : kKeyUp, key, ShiftNow());
             if (key == 0) c.handled = true;
             else c.wParam = static_cast<WPARAM>(static_cast<std::uint16_t>(key));
             break;
         }
         case WM_CHAR: {
-            short key = static_cast<short>(c.wParam);
-            Raise(kKeyPress, {Ref(key)});
+            auto key = static_cast<std::int16_t>(c.wParam);
+            RaiseKeyPress(*this, kKeyPress, key);
             if (key == 0) c.handled = true;
             else c.wParam = static_cast<WPARAM>(static_cast<std::uint16_t>(key));
             break;
         }
-        case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: RaiseMouse(kMouseDown, c.hwnd, 1, c.wParam, c.lParam); break;
-        case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: RaiseMouse(kMouseDown, c.hwnd, 2, c.wParam, c.lParam); break;
-        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: RaiseMouse(kMouseDown, c.hwnd, 4, c.wParam, c.lParam); break;
-        case WM_LBUTTONUP: RaiseMouse(kMouseUp, c.hwnd, 1, c.wParam, c.lParam); break;
-        case WM_RBUTTONUP: RaiseMouse(kMouseUp, c.hwnd, 2, c.wParam, c.lParam); break;
-        case WM_MBUTTONUP: RaiseMouse(kMouseUp, c.hwnd, 4, c.wParam, c.lParam); break;
+        case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: RaiseMouse(kMouseDown, 1, c.wParam, c.lParam); break;
+        case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: RaiseMouse(kMouseDown, 2, c.wParam, c.lParam); break;
+        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: RaiseMouse(kMouseDown, 4, c.wParam, c.lParam); break;
+        case WM_LBUTTONUP: RaiseMouse(kMouseUp, 1, c.wParam, c.lParam); break;
+        case WM_RBUTTONUP: RaiseMouse(kMouseUp, 2, c.wParam, c.lParam); break;
+        case WM_MBUTTONUP: RaiseMouse(kMouseUp, 4, c.wParam, c.lParam); break;
         case WM_MOUSEMOVE:
-            RaiseMouse(kMouseMove, c.hwnd, 0, c.wParam, c.lParam);
+            RaiseMouse(kMouseMove, 0, c.wParam, c.lParam);
             if (buttonVisible() && shown_ != 0) ShowPicture(0);
             break;
         default: break;
@@ -232,11 +232,11 @@ void Qd_ComboBox_Text::WireConstituents() {
         case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: button = 1; break;
         case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: button = 2; break;
         case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: button = 4; break;
-        case WM_LBUTTONUP: RaiseMouse(kMouseUp, c.hwnd, 1, c.wParam, c.lParam); return;
-        case WM_RBUTTONUP: RaiseMouse(kMouseUp, c.hwnd, 2, c.wParam, c.lParam); return;
-        case WM_MBUTTONUP: RaiseMouse(kMouseUp, c.hwnd, 4, c.wParam, c.lParam); return;
+        case WM_LBUTTONUP: RaiseMouse(kMouseUp, 1, c.wParam, c.lParam); return;
+        case WM_RBUTTONUP: RaiseMouse(kMouseUp, 2, c.wParam, c.lParam); return;
+        case WM_MBUTTONUP: RaiseMouse(kMouseUp, 4, c.wParam, c.lParam); return;
         case WM_MOUSEMOVE:
-            RaiseMouse(kMouseMove, c.hwnd, 0, c.wParam, c.lParam);
+            RaiseMouse(kMouseMove, 0, c.wParam, c.lParam);
             if (shown_ != 1) ShowPicture(1);
             TakeHoverRect();
             return;
@@ -245,7 +245,7 @@ void Qd_ComboBox_Text::WireConstituents() {
         ShowPicture(2);
         long list = Handle32(list_.hwnd());
         OpenCombo(&list);
-        RaiseMouse(kMouseDown, c.hwnd, button, c.wParam, c.lParam);
+        RaiseMouse(kMouseDown, button, c.wParam, c.lParam);
     });
     button_.subclass().Watch(rt::control::kAllMessages, rt::control::Phase::Before);
 }
@@ -388,47 +388,30 @@ void Qd_ComboBox_Text::HoverTick() {
 
 // ---- input of the surface and the constituents ------------------------------------------
 
-void Qd_ComboBox_Text::RaiseMouse(DISPID id, HWND from, int button, WPARAM wParam, LPARAM lParam) {
+void Qd_ComboBox_Text::RaiseMouse(DISPID id, int button, WPARAM wParam, LPARAM lParam) {
     const rt::control::Scale& sc = surface().scale();
-    short b = static_cast<short>(button ? button : rt::control::ButtonMaskOf(wParam));
-    short s = static_cast<short>(rt::control::ShiftMaskOf(wParam, GetKeyState(VK_MENU) < 0));
-    float x = static_cast<float>(sc.ToUnitsX(static_cast<short>(LOWORD(lParam))));
-    float y = static_cast<float>(sc.ToUnitsY(static_cast<short>(HIWORD(lParam))));
-    (void)from;
-    Raise(id, {Ref(b), Ref(s), Ref(x), Ref(y)});
+    kaldrien::RaiseMouse(*this, id, button ? button : rt::control::ButtonMaskOf(wParam),
+                         rt::control::ShiftMaskOf(wParam, GetKeyState(VK_MENU) < 0),
+                         sc.ToUnitsX(static_cast<short>(LOWORD(lParam))), sc.ToUnitsY(static_cast<short>(HIWORD(lParam))));
 }
 
-void Qd_ComboBox_Text::RaiseKey(DISPID id, std::int16_t& keyCode, int shift) {
-    short k = keyCode, s = static_cast<short>(shift);
-    Raise(id, {Ref(k), Ref(s)});
-    keyCode = k;
+void Qd_ComboBox_Text::OnMouseDown(const rt::control::MouseArgs& a) {
+    kaldrien::RaiseMouse(*this, kMouseDown, a.button, a.shift, a.x, a.y);
 }
-
-namespace {
-void RaiseSurfaceMouse(rt::control::Control& c, DISPID id, const rt::control::MouseArgs& a) {
-    short b = static_cast<short>(a.button), s = static_cast<short>(a.shift);
-    float x = static_cast<float>(a.x), y = static_cast<float>(a.y);
-    c.Raise(id, {Ref(b), Ref(s), Ref(x), Ref(y)});
+void Qd_ComboBox_Text::OnMouseUp(const rt::control::MouseArgs& a) {
+    kaldrien::RaiseMouse(*this, kMouseUp, a.button, a.shift, a.x, a.y);
 }
-}  // namespace
-
-void Qd_ComboBox_Text::OnMouseDown(const rt::control::MouseArgs& a) { RaiseSurfaceMouse(*this, kMouseDown, a); }
-void Qd_ComboBox_Text::OnMouseUp(const rt::control::MouseArgs& a) { RaiseSurfaceMouse(*this, kMouseUp, a); }
 void Qd_ComboBox_Text::OnMouseMove(const rt::control::MouseArgs& a) {
-    RaiseSurfaceMouse(*this, kMouseMove, a);
+    kaldrien::RaiseMouse(*this, kMouseMove, a.button, a.shift, a.x, a.y);
     if (!hWnd()) return;
     if (buttonVisible() && shown_ != 0) ShowPicture(0);
     TakeHoverRect();
     Layout();
 }
 void Qd_ComboBox_Text::OnDblClick() { Raise(kDblClick); }
-void Qd_ComboBox_Text::OnKeyDown(std::int16_t& keyCode, int shift) { RaiseKey(kKeyDown, keyCode, shift); }
-void Qd_ComboBox_Text::OnKeyUp(std::int16_t& keyCode, int shift) { RaiseKey(kKeyUp, keyCode, shift); }
-void Qd_ComboBox_Text::OnKeyPress(std::int16_t& keyAscii) {
-    short k = keyAscii;
-    Raise(kKeyPress, {Ref(k)});
-    keyAscii = k;
-}
+void Qd_ComboBox_Text::OnKeyDown(std::int16_t& keyCode, int shift) { RaiseKey(*this, kKeyDown, keyCode, shift); }
+void Qd_ComboBox_Text::OnKeyUp(std::int16_t& keyCode, int shift) { RaiseKey(*this, kKeyUp, keyCode, shift); }
+void Qd_ComboBox_Text::OnKeyPress(std::int16_t& keyAscii) { RaiseKeyPress(*this, kKeyPress, keyAscii); }
 
 // ---- members ------------------------------------------------------------------------------
 

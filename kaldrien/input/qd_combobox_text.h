@@ -28,9 +28,6 @@ namespace kaldrien {
 class Qd_ComboBox_Text final : public rt::control::ControlOf<_Qd_ComboBox_Text, &IID__Qd_ComboBox_Text> {
 public:
     static const rt::control::ControlClass kClass;
-    static constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE |
-                                         OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE |
-                                         OLEMISC_RECOMPOSEONRESIZE;
     // Border colours: outer idle and under the cursor, inner, top line.
     static constexpr rt::control::OleColour kOuterIdle = 0xFFF8D9;
     static constexpr rt::control::OleColour kOuterHover = 0xFFE485;
@@ -116,8 +113,8 @@ private:
     void TakeHoverRect();
     void HoverTick();
     void EndHover();
-    void RaiseMouse(DISPID id, HWND from, int button, WPARAM wParam, LPARAM lParam);
-    void RaiseKey(DISPID id, std::int16_t& keyCode, int shift);
+    // A constituent's mouse message as the event: its button, or the mask.
+    void RaiseMouse(DISPID id, int button, WPARAM wParam, LPARAM lParam);
     HRESULT ListIndexError() const;
     HRESULT SetColour(rt::control::OleColour* fields[], int count, const OLE_COLOR* v, const wchar_t* name);
 

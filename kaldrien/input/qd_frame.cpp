@@ -2,7 +2,6 @@
 
 #include "kaldrien/input/frame_layout.h"
 #include "kaldrien/input/member_util.h"
-#include "kaldrien/input/skin_bitmap.h"
 
 namespace kaldrien {
 namespace {
@@ -19,7 +18,7 @@ rt::control::FontDesc CaptionFont() {
 }  // namespace
 
 const rt::control::ControlClass Qd_Frame::kClass{
-    &CLSID_Qd_Frame, &IID__Qd_Frame, &DIID___Qd_Frame, kMiscStatus, {2415, 1095}};
+    &CLSID_Qd_Frame, &IID__Qd_Frame, &DIID___Qd_Frame, kInputMiscStatus, {2415, 1095}};
 
 Qd_Frame::Qd_Frame() : ControlOf(kClass), font_([this] {
     surface().SetFont(font_.desc());
@@ -29,9 +28,6 @@ Qd_Frame::Qd_Frame() : ControlOf(kClass), font_([this] {
 void Qd_Frame::Initialize() {
     SetCanGetFocus(false);
     surface().SetFont(font_.desc());
-    // Only what is painted belongs to the window: the rest is the mask key.
-    surface().SetBackColour(skin::kMaskKey);
-    surface().SetMaskColour(skin::kMaskKey);
 }
 
 void Qd_Frame::Show() {
@@ -41,6 +37,11 @@ void Qd_Frame::Show() {
 
 void Qd_Frame::Render() {
     rt::control::Surface& s = surface();
+    // The host's background is the mask: only what is painted on it belongs
+    // to the window, and a drawing without the window looks the same.
+    const rt::control::OleColour behind = ambient().BackColor();
+    s.SetBackColour(behind);
+    s.SetMaskColour(behind);
     s.Cls();
     const double w = s.ScaleWidth(), h = s.ScaleHeight();
     const bool hasCaption = !caption_.empty();

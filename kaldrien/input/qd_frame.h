@@ -1,6 +1,7 @@
 // Qd_Frame: Kaldrien's etched group frame. Ten lines and a caption painted
 // on a surface that is otherwise transparent (a window region keeps only
-// what is painted), so the host's window shows inside the frame.
+// the pixels that differ from the host's background colour), so the host's
+// window shows inside the frame.
 #pragma once
 
 #include <string>
@@ -15,9 +16,6 @@ namespace kaldrien {
 class Qd_Frame final : public rt::control::ControlOf<_Qd_Frame, &IID__Qd_Frame> {
 public:
     static const rt::control::ControlClass kClass;
-    static constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE |
-                                         OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE |
-                                         OLEMISC_RECOMPOSEONRESIZE;
     static constexpr rt::control::OleColour kLight = 0xFFE485;
     static constexpr rt::control::OleColour kDark = 0xD1A04E;
     Qd_Frame();

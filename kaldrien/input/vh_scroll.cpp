@@ -9,7 +9,6 @@
 namespace kaldrien {
 namespace {
 
-using rt::com::Ref;
 using rt::control::MouseArgs;
 using rt::control::PictureDraw;
 
@@ -24,7 +23,7 @@ enum : DISPID {
 }  // namespace
 
 const rt::control::ControlClass VH_Scroll::kClass{
-    &CLSID_VH_Scroll, &IID__VH_Scroll, &DIID___VH_Scroll, kMiscStatus, {2400, 240}};
+    &CLSID_VH_Scroll, &IID__VH_Scroll, &DIID___VH_Scroll, kInputMiscStatus, {2400, 240}};
 
 VH_Scroll::VH_Scroll() : ControlOf(kClass), timer_([this] { Tick(); }) {
     timer_.SetInterval(kRepeatMs);
@@ -295,9 +294,7 @@ void VH_Scroll::Origin(Part part, double& x, double& y) const {
 void VH_Scroll::MouseEvent(DISPID id, Part part, const MouseArgs& a) {
     double ox, oy;
     Origin(part, ox, oy);
-    short b = static_cast<short>(a.button), s = static_cast<short>(a.shift);
-    float x = static_cast<float>(a.x - ox), y = static_cast<float>(a.y - oy);
-    Raise(id, {Ref(b), Ref(s), Ref(x), Ref(y)});
+    RaiseMouse(*this, id, a.button, a.shift, a.x - ox, a.y - oy);
 }
 
 void VH_Scroll::OnMouseDown(const MouseArgs& a) {
@@ -396,12 +393,6 @@ void VH_Scroll::Tick() {
     Raise(kChange);
 }
 
-void VH_Scroll::KeyEvent(DISPID id, std::int16_t& keyCode, int shift) {
-    short k = keyCode, s = static_cast<short>(shift);
-    Raise(id, {Ref(k), Ref(s)});
-    keyCode = k;
-}
-
 void VH_Scroll::OnKeyDown(std::int16_t& keyCode, int shift) {
     const int towardsMin = vertical() ? VK_UP : VK_LEFT;
     const int towardsMax = vertical() ? VK_DOWN : VK_RIGHT;
@@ -409,18 +400,14 @@ void VH_Scroll::OnKeyDown(std::int16_t& keyCode, int shift) {
         repeatDirection_ = keyCode == towardsMax ? 1 : 0;
         timer_.SetEnabled(true);
     }
-    KeyEvent(kKeyDown, keyCode, shift);
+    RaiseKey(*this, kKeyDown, keyCode, shift);
 }
 
-void VH_Scroll::OnKeyPress(std::int16_t& keyAscii) {
-    short k = keyAscii;
-    Raise(kKeyPress, {Ref(k)});
-    keyAscii = k;
-}
+void VH_Scroll::OnKeyPress(std::int16_t& keyAscii) { RaiseKeyPress(*this, kKeyPress, keyAscii); }
 
 void VH_Scroll::OnKeyUp(std::int16_t& keyCode, int shift) {
     timer_.SetEnabled(false);
-    KeyEvent(kKeyUp, keyCode, shift);
+    RaiseKey(*this, kKeyUp, keyCode, shift);
 }
 
 }  // namespace kaldrien

@@ -19,9 +19,6 @@ namespace kaldrien {
 class VH_Scroll final : public rt::control::ControlOf<_VH_Scroll, &IID__VH_Scroll> {
 public:
     static const rt::control::ControlClass kClass;
-    static constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE |
-                                         OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE |
-                                         OLEMISC_RECOMPOSEONRESIZE;
     VH_Scroll();
 
     // _VH_Scroll
@@ -72,7 +69,6 @@ private:
     void Origin(Part part, double& x, double& y) const;
     void Tick();
     void MouseEvent(DISPID id, Part part, const rt::control::MouseArgs& a);
-    void KeyEvent(DISPID id, std::int16_t& keyCode, int shift);
     void ApplyEnabled();
 
     Direction orientation_ = HScroll;
