@@ -1,5 +1,6 @@
-// Small helpers the Kaldrien controls' members share: out-parameters,
-// strings, Booleans, colour checks and the enabled state of a window.
+// Small helpers the scroll bar, the text box / preset list and the frame
+// share: out-parameters, strings, Booleans, colour checks, the enabled state
+// of a window, and events with by-reference arguments.
 #pragma once
 
 #include <windows.h>
@@ -15,11 +16,11 @@
 #include "runtime/control/colour.h"
 #include "runtime/control/control.h"
 
-namespace kaldrien {
+namespace kaldrien::members {
 
-// The OLEMISC flags of the input controls' class-table rows.
-inline constexpr DWORD kInputMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE |
-                                          OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
+// The OLEMISC flags of these controls (control class and class-table row).
+inline constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
+                                     OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
 
 // Mouse and key events with their arguments by reference (what handlers
 // write to a key code comes back in `key`).
@@ -71,4 +72,4 @@ inline void ApplyEnabled(HWND hwnd, bool on) {
     if (hwnd && (IsWindowEnabled(hwnd) != FALSE) != on) EnableWindow(hwnd, on);
 }
 
-}  // namespace kaldrien
+}  // namespace kaldrien::members

@@ -15,6 +15,8 @@
 #include "runtime/control/input_rules.h"
 
 namespace kaldrien {
+
+using namespace members;
 namespace {
 
 using rt::com::Ref;
@@ -86,7 +88,7 @@ HRESULT InvalidCall() {
 }  // namespace
 
 const rt::control::ControlClass Qd_ComboBox_Text::kClass{
-    &CLSID_Qd_ComboBox_Text, &IID__Qd_ComboBox_Text, &DIID___Qd_ComboBox_Text, kInputMiscStatus, {2775, 330}};
+    &CLSID_Qd_ComboBox_Text, &IID__Qd_ComboBox_Text, &DIID___Qd_ComboBox_Text, kMiscStatus, {2775, 330}};
 
 Qd_ComboBox_Text::Qd_ComboBox_Text()
     : ControlOf(kClass), font_([this] { ApplyFont(); }, TextFont()), hover_([this] { HoverTick(); }) {
@@ -390,19 +392,19 @@ void Qd_ComboBox_Text::HoverTick() {
 
 void Qd_ComboBox_Text::RaiseMouse(DISPID id, int button, WPARAM wParam, LPARAM lParam) {
     const rt::control::Scale& sc = surface().scale();
-    kaldrien::RaiseMouse(*this, id, button ? button : rt::control::ButtonMaskOf(wParam),
+    members::RaiseMouse(*this, id, button ? button : rt::control::ButtonMaskOf(wParam),
                          rt::control::ShiftMaskOf(wParam, GetKeyState(VK_MENU) < 0),
                          sc.ToUnitsX(static_cast<short>(LOWORD(lParam))), sc.ToUnitsY(static_cast<short>(HIWORD(lParam))));
 }
 
 void Qd_ComboBox_Text::OnMouseDown(const rt::control::MouseArgs& a) {
-    kaldrien::RaiseMouse(*this, kMouseDown, a.button, a.shift, a.x, a.y);
+    members::RaiseMouse(*this, kMouseDown, a.button, a.shift, a.x, a.y);
 }
 void Qd_ComboBox_Text::OnMouseUp(const rt::control::MouseArgs& a) {
-    kaldrien::RaiseMouse(*this, kMouseUp, a.button, a.shift, a.x, a.y);
+    members::RaiseMouse(*this, kMouseUp, a.button, a.shift, a.x, a.y);
 }
 void Qd_ComboBox_Text::OnMouseMove(const rt::control::MouseArgs& a) {
-    kaldrien::RaiseMouse(*this, kMouseMove, a.button, a.shift, a.x, a.y);
+    members::RaiseMouse(*this, kMouseMove, a.button, a.shift, a.x, a.y);
     if (!hWnd()) return;
     if (buttonVisible() && shown_ != 0) ShowPicture(0);
     TakeHoverRect();

@@ -16,6 +16,7 @@
 
 #include "runtime/com/ptr.h"
 #include "runtime/control/constituent.h"
+#include "kaldrien/input/member_util.h"
 #include "runtime/control/control.h"
 #include "runtime/control/gdi.h"
 #include "runtime/control/ole_font.h"
@@ -28,6 +29,7 @@ namespace kaldrien {
 class Qd_ComboBox_Text final : public rt::control::ControlOf<_Qd_ComboBox_Text, &IID__Qd_ComboBox_Text> {
 public:
     static const rt::control::ControlClass kClass;
+    static constexpr DWORD kMiscStatus = members::kMiscStatus;
     // Border colours: outer idle and under the cursor, inner, top line.
     static constexpr rt::control::OleColour kOuterIdle = 0xFFF8D9;
     static constexpr rt::control::OleColour kOuterHover = 0xFFE485;

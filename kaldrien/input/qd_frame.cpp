@@ -4,6 +4,8 @@
 #include "kaldrien/input/member_util.h"
 
 namespace kaldrien {
+
+using namespace members;
 namespace {
 
 rt::control::FontDesc CaptionFont() {
@@ -18,7 +20,7 @@ rt::control::FontDesc CaptionFont() {
 }  // namespace
 
 const rt::control::ControlClass Qd_Frame::kClass{
-    &CLSID_Qd_Frame, &IID__Qd_Frame, &DIID___Qd_Frame, kInputMiscStatus, {2415, 1095}};
+    &CLSID_Qd_Frame, &IID__Qd_Frame, &DIID___Qd_Frame, kMiscStatus, {2415, 1095}};
 
 Qd_Frame::Qd_Frame() : ControlOf(kClass), font_([this] {
     surface().SetFont(font_.desc());

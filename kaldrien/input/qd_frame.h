@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kaldrien/input/member_util.h"
 #include "runtime/control/control.h"
 #include "runtime/control/ole_font.h"
 
@@ -16,6 +17,7 @@ namespace kaldrien {
 class Qd_Frame final : public rt::control::ControlOf<_Qd_Frame, &IID__Qd_Frame> {
 public:
     static const rt::control::ControlClass kClass;
+    static constexpr DWORD kMiscStatus = members::kMiscStatus;
     static constexpr rt::control::OleColour kLight = 0xFFE485;
     static constexpr rt::control::OleColour kDark = 0xD1A04E;
     Qd_Frame();

@@ -7,6 +7,8 @@
 #include "runtime/com/events.h"
 
 namespace kaldrien {
+
+using namespace members;
 namespace {
 
 using rt::control::MouseArgs;
@@ -23,7 +25,7 @@ enum : DISPID {
 }  // namespace
 
 const rt::control::ControlClass VH_Scroll::kClass{
-    &CLSID_VH_Scroll, &IID__VH_Scroll, &DIID___VH_Scroll, kInputMiscStatus, {2400, 240}};
+    &CLSID_VH_Scroll, &IID__VH_Scroll, &DIID___VH_Scroll, kMiscStatus, {2400, 240}};
 
 VH_Scroll::VH_Scroll() : ControlOf(kClass), timer_([this] { Tick(); }) {
     timer_.SetInterval(kRepeatMs);
@@ -122,7 +124,7 @@ void VH_Scroll::Show() { ApplyEnabled(); }
 
 void VH_Scroll::Paint() { Render(); }
 
-void VH_Scroll::ApplyEnabled() { kaldrien::ApplyEnabled(hWnd(), enabled_); }
+void VH_Scroll::ApplyEnabled() { members::ApplyEnabled(hWnd(), enabled_); }
 
 // ---- members ---------------------------------------------------------------------
 

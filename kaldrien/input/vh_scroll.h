@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "kaldrien/input/scroll_layout.h"
+#include "kaldrien/input/member_util.h"
 #include "runtime/control/control.h"
 #include "runtime/control/gdi.h"
 #include "runtime/control/timers.h"
@@ -19,6 +20,7 @@ namespace kaldrien {
 class VH_Scroll final : public rt::control::ControlOf<_VH_Scroll, &IID__VH_Scroll> {
 public:
     static const rt::control::ControlClass kClass;
+    static constexpr DWORD kMiscStatus = members::kMiscStatus;
     VH_Scroll();
 
     // _VH_Scroll

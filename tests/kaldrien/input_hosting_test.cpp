@@ -8,28 +8,13 @@
 
 #include "runtime/forms/form.h"
 #include "runtime/forms/site_control.h"
-#include "tests/kaldrien/kaldrien_client.h"
+#include "tests/kaldrien/input_client.h"
 
 namespace {
 
 using namespace ktest;
 
-// Serialises registering with other test processes of this kind.
-class RegistryLock {
-public:
-    RegistryLock() : mutex_(CreateMutexW(nullptr, FALSE, L"KaldrienInputRegistry")) {
-        if (mutex_) WaitForSingleObject(mutex_, INFINITE);
-    }
-    ~RegistryLock() {
-        if (mutex_) {
-            ReleaseMutex(mutex_);
-            CloseHandle(mutex_);
-        }
-    }
-
-private:
-    HANDLE mutex_;
-};
+using testctl::RegistryLock;   // registering, one test process at a time
 
 DWORD WindowPixel(HWND hwnd, int x, int y) {
     HDC dc = GetDC(hwnd);

@@ -8,7 +8,7 @@
 #include <commctrl.h>
 
 #include "runtime/control/properties.h"
-#include "tests/kaldrien/kaldrien_client.h"
+#include "tests/kaldrien/input_client.h"
 
 namespace {
 

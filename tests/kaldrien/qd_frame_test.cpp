@@ -2,7 +2,7 @@
 // top edge, the transparent inside, stored properties.
 #include <gtest/gtest.h>
 
-#include "tests/kaldrien/kaldrien_client.h"
+#include "tests/kaldrien/input_client.h"
 
 namespace {
 

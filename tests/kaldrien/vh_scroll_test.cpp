@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kaldrien/input/skin.h"
-#include "tests/kaldrien/kaldrien_client.h"
+#include "tests/kaldrien/input_client.h"
 
 namespace {
 
