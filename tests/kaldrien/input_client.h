@@ -146,6 +146,44 @@ public:
     HRESULT activated = E_FAIL;
 };
 
+// Records the property-changed notices (IPropertyNotifySink) of a control.
+class Notices final : public IPropertyNotifySink {
+public:
+    explicit Notices(IUnknown* control) {
+        Ptr<IConnectionPointContainer> cpc = Ptr<IUnknown>(control).As<IConnectionPointContainer>(
+            IID_IConnectionPointContainer);
+        if (cpc && SUCCEEDED(cpc->FindConnectionPoint(IID_IPropertyNotifySink, point_.Put())))
+            point_->Advise(this, &cookie_);
+    }
+    ~Notices() {
+        if (point_) point_->Unadvise(cookie_);
+    }
+    Notices(const Notices&) = delete;
+    Notices& operator=(const Notices&) = delete;
+
+    std::vector<DISPID> ids;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IUnknown || riid == IID_IPropertyNotifySink) {
+            *ppv = static_cast<IPropertyNotifySink*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }   // lives on the test's stack
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP OnChanged(DISPID id) override {
+        ids.push_back(id);
+        return S_OK;
+    }
+    STDMETHODIMP OnRequestEdit(DISPID) override { return S_OK; }
+
+private:
+    Ptr<IConnectionPoint> point_;
+    DWORD cookie_ = 0;
+};
+
 // The control's drawing (IViewObject::Draw) at its own size, as 0xRRGGBB.
 class Drawing {
 public:

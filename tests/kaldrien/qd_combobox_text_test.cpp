@@ -168,6 +168,42 @@ TEST_F(ComboTest, OpenComboTogglesAnyComboAndPickingFillsTheText) {
     EXPECT_EQ(c->Long(kListIndex), 1);
 }
 
+TEST_F(ComboTest, ListMembersAndTheHiddenListInTheTextLook) {
+    auto c = Combo(server_, 1);
+    Call r;
+    for (const wchar_t* item : {L"one", L"two", L"three"})
+        ASSERT_EQ(CallMethod(c->d.get(), kAddItem, {*Variant(item).get()}, r), S_OK);
+    auto itemText = [&](short i) {
+        Call g;
+        testctl::Invoke(c->d.get(), kList, DISPATCH_PROPERTYGET, {*Variant(i).get()}, g);
+        return g.result.ToString();
+    };
+    auto put = [&](DISPID id, short i, const Variant& v) {
+        VARIANT args[2] = {*v.get(), *Variant(i).get()};   // value last, as DISPPARAMS wants it first
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS dp{args, &named, 2, 1};
+        return c->d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &dp, nullptr, nullptr, nullptr);
+    };
+    ASSERT_EQ(put(kItemData, 1, Variant(77L)), S_OK);
+    ASSERT_EQ(put(kList, 1, Variant(L"TWO")), S_OK);
+    EXPECT_EQ(itemText(1), L"TWO");
+    Call data;
+    testctl::Invoke(c->d.get(), kItemData, DISPATCH_PROPERTYGET, {*Variant(short(1)).get()}, data);
+    EXPECT_EQ(data.result.ToLong(), 77) << "a renamed item keeps its data";
+    ASSERT_EQ(CallMethod(c->d.get(), kRemoveItem, {*Variant(0L).get()}, r), S_OK);
+    EXPECT_EQ(itemText(0), L"TWO");
+    EXPECT_EQ(c->Long(kListCount), 2);
+
+    // The text look still drops the hidden list under the control.
+    VARIANT h = *Variant(c->Long(kChWnd)).get();
+    ASSERT_EQ(CallMethod(c->d.get(), kOpenCombo, {h}, r), S_OK);
+    HWND list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(c->Long(kChWnd)));
+    EXPECT_TRUE(SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0));
+    ASSERT_EQ(CallMethod(c->d.get(), kOpenCombo, {h}, r), S_OK);
+    ASSERT_EQ(CallMethod(c->d.get(), kClear, {}, r), S_OK);
+    EXPECT_EQ(c->Long(kListCount), 0);
+}
+
 TEST_F(ComboTest, TextTypingAndKeysWithHandlersThatChangeThem) {
     auto c = Combo(server_, 1, [](DISPID id, DISPPARAMS& p) {
         if (id == kKeyPress && *p.rgvarg[0].piVal == 'a') *p.rgvarg[0].piVal = 'z';

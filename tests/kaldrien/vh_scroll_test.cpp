@@ -119,9 +119,12 @@ TEST_F(ScrollTest, SetRulesKeepMaxAboveMinAndStepsPositive) {
         {kSmallChange, 3, kSmallChange, 3},
         {kValue, 50, kValue, 50},       // not confined to the range
     };
+    Notices notices(bar->d.get());
     for (const Case& c : cases) {
+        notices.ids.clear();
         EXPECT_EQ(bar->Put(c.id, Variant(c.put)), S_OK) << std::hex << c.id << " " << std::dec << c.put;
         EXPECT_EQ(bar->Long(c.readId), c.want) << std::hex << c.id << " " << std::dec << c.put;
+        EXPECT_EQ(notices.ids, std::vector<DISPID>{c.id}) << "notified also when refused or altered";
     }
     EXPECT_TRUE(bar->Events().empty());
 }
@@ -215,6 +218,16 @@ TEST_F(ScrollTest, TrackClicksPageOnceWithinTheLimits) {
     Press(bar->hwnd, WM_RBUTTONUP, 8, 100, 0);
     EXPECT_EQ(bar->Long(kValue), 90) << "other buttons do not page";
     EXPECT_EQ(bar->Events(), (std::vector<DISPID>{kMouseDown, kMouseUp}));
+}
+
+TEST_F(ScrollTest, HiddenThumbStillCoversItsSpan) {
+    // A page of 30 on a range of 10: the thumb is longer than the track.
+    auto bar = Make({.value = 0, .large = 30});
+    EXPECT_EQ(Drawing(bar->d.get(), 16, 624).At(0, 100), kTrackEdge) << "hidden";
+    Press(bar->hwnd, WM_LBUTTONDOWN, 8, 100, MK_LBUTTON);
+    Press(bar->hwnd, WM_LBUTTONUP, 8, 100, 0);
+    EXPECT_EQ(bar->Events(), (std::vector<DISPID>{kChange, kMouseDown, kMouseUp}));
+    EXPECT_EQ(bar->Long(kValue), 0) << "within the span nothing moves";
 }
 
 TEST_F(ScrollTest, ThumbDragTakesTheValueAtRelease) {
