@@ -121,7 +121,7 @@ const char kWindow[] =
     "        text = \"\"\n"
     "        comboxtext = 0\n"
     "    End\n"
-    "    Begin Kaldrien.Qd_Frame Qd_Frame1 {351F824E-4D0A-45A1-B129-FF90B47AF12E}\n"
+    "    Begin Kaldrien.Qd_Frame Qd_Frame1\n"   // by ProgID alone
     "        Left = 60\n"
     "        Top = 600\n"
     "        Width = 2415\n"
@@ -175,6 +175,23 @@ TEST(Hosting, CreatedByProgIdFromAWindowDefinition) {
         EXPECT_EQ(text.Object().Get(L"Text")->ToString(), L"abc");
 
         EXPECT_EQ(frame.Object().Get(L"Caption")->ToString(), L"\x4FE1\x606F");
+
+        // Saved back into a definition block, in each control's order.
+        auto keys = [](rt::forms::ComControl& c) {
+            rt::forms::Block b;
+            EXPECT_TRUE(c.SaveProperties(&b));
+            std::vector<std::wstring> k;
+            for (const auto& p : b.properties) k.push_back(p.key);
+            return k;
+        };
+        EXPECT_EQ(keys(bar), (std::vector<std::wstring>{L"Orientation", L"Max", L"Value"}));
+        EXPECT_EQ(keys(frame), (std::vector<std::wstring>{L"Font", L"Caption"}));
+        const std::vector<std::wstring> textKeys = keys(text);
+        ASSERT_GE(textKeys.size(), 4u);
+        EXPECT_EQ(textKeys[0], L"Font");
+        EXPECT_EQ(textKeys[1], L"FontSize");
+        EXPECT_EQ(textKeys[2], L"BackColor");
+        EXPECT_EQ(textKeys.back(), L"ComboxText");
         f.Unload();
     }
     rt::forms::SetQuitWhenNoFormLeft(true);
