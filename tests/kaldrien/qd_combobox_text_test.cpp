@@ -243,26 +243,37 @@ TEST_F(ComboTest, TextTypingAndKeysWithHandlersThatChangeThem) {
 
 TEST_F(ComboTest, HoverPollLightsTheBorderAndLeavesOnce) {
     auto c = Combo(server_, 0);
+    // Away from where other tests put their windows and the cursor; the
+    // cursor is put back on every wait in case another process moved it.
+    SetWindowPos(c->box.window(), nullptr, 520, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT r{};
     GetWindowRect(c->hwnd, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const POINT inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    auto waitWithCursorAt = [&](POINT at, DISPID id, int count) {
+        return PumpUntil([&] {
+            SetCursorPos(at.x, at.y);
+            return c->Count(id) >= count;
+        });
+    };
+    SetCursorPos(inside.x, inside.y);
     SendMessageW(c->hwnd, WM_MOUSEMOVE, 0, Point(90, 10));
-    ASSERT_TRUE(PumpUntil([&] { return c->Count(kMouseEnter) >= 2; }));
+    ASSERT_TRUE(waitWithCursorAt(inside, kMouseEnter, 2));
     EXPECT_EQ(Drawing(c->d.get(), 185, 22).At(0, 10), kOuterHover);
     const auto& enter = c->sink->events.back().args;
-    POINT now{};
-    GetCursorPos(&now);
-    EXPECT_EQ(enter[0].ToLong(), now.x) << "screen pixels";
+    EXPECT_EQ(enter[0].ToLong(), inside.x) << "screen pixels";
+    EXPECT_EQ(enter[1].ToLong(), inside.y);
 
-    SetCursorPos(r.left, r.top);   // the leftmost column and top row count as outside
-    ASSERT_TRUE(PumpUntil([&] { return c->Count(kMouseLeave) >= 1; }));
+    // The leftmost column and top row count as outside.
+    ASSERT_TRUE(waitWithCursorAt({r.left, r.top}, kMouseLeave, 1));
     EXPECT_EQ(Drawing(c->d.get(), 185, 22).At(0, 10), kOuterIdle);
     EXPECT_EQ(c->Events().back(), kMouseLeave);
+    EXPECT_EQ(c->sink->events.back().args[0].ToLong(), r.left);
 
     // Disabled: the look goes back at once and the poll ends.
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const int entered = c->Count(kMouseEnter);
+    SetCursorPos(inside.x, inside.y);
     SendMessageW(c->hwnd, WM_MOUSEMOVE, 0, Point(90, 10));
-    ASSERT_TRUE(PumpUntil([&] { return c->Count(kMouseEnter) >= 3; }));
+    ASSERT_TRUE(waitWithCursorAt(inside, kMouseEnter, entered + 1));
     ASSERT_EQ(c->Put(kEnabled, Variant(false)), S_OK);
     EXPECT_EQ(Drawing(c->d.get(), 185, 22).At(0, 10), kOuterIdle);
     EXPECT_FALSE(IsWindowEnabled(c->hwnd));
