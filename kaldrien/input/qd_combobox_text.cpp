@@ -130,12 +130,11 @@ void Qd_ComboBox_Text::MoveConstituents(HWND parent, bool afresh) {
     if (text_.hwnd()) SendMessageW(text_.hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
                                    reinterpret_cast<LPARAM>(&selEnd));
     std::vector<std::pair<std::wstring, LRESULT>> items;
-    LRESULT current = CB_ERR, width = CB_ERR;
+    LRESULT current = CB_ERR;
     if (HWND l = list_.hwnd()) {
         const LRESULT n = SendMessageW(l, CB_GETCOUNT, 0, 0);
         for (int i = 0; i < n; ++i) items.emplace_back(ItemText(l, i), SendMessageW(l, CB_GETITEMDATA, i, 0));
         current = SendMessageW(l, CB_GETCURSEL, 0, 0);
-        width = SendMessageW(l, CB_GETDROPPEDWIDTH, 0, 0);
     }
     const bool first = !text_.hwnd();
     if (tooltip_) DestroyWindow(std::exchange(tooltip_, nullptr));
@@ -167,7 +166,7 @@ void Qd_ComboBox_Text::MoveConstituents(HWND parent, bool afresh) {
             SendMessageW(list_.hwnd(), CB_SETITEMDATA, i, data);
         }
         if (current != CB_ERR) SendMessageW(list_.hwnd(), CB_SETCURSEL, current, 0);
-        if (width != CB_ERR) SendMessageW(list_.hwnd(), CB_SETDROPPEDWIDTH, width, 0);
+        if (droppedWidth_ >= 0) SendMessageW(list_.hwnd(), CB_SETDROPPEDWIDTH, droppedWidth_, 0);
     }
     if (!passwordChar_.empty()) SendMessageW(text_.hwnd(), EM_SETPASSWORDCHAR, passwordChar_[0], 0);
     button_.surface()->SetBackColour(buttonBack_);
@@ -433,6 +432,7 @@ STDMETHODIMP Qd_ComboBox_Text::GetDropdownWidth(long* result) {
 STDMETHODIMP Qd_ComboBox_Text::SetDropdownWidth(long* newWidthPixel, VARIANT_BOOL* result) {
     if (!newWidthPixel) return E_POINTER;
     const LRESULT r = SendMessageW(list_.hwnd(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(*newWidthPixel), 0);
+    if (r != CB_ERR) droppedWidth_ = *newWidthPixel;
     return Out(result, Bool(r != CB_ERR));
 }
 

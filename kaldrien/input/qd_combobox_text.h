@@ -125,6 +125,7 @@ private:
     rt::control::Constituent text_, list_, button_;
     std::array<rt::control::Bitmap, 3> pictures_;
     int shown_ = 0;           // the drop button's picture
+    long droppedWidth_ = -1;  // set by SetDropdownWidth (else the list's own width)
     rt::control::OleColour outer_ = kOuterIdle;
     rt::control::OleColour surfaceBack_ = 0x00FFFFFF, buttonBack_ = 0x00FFFFFF, textBack_ = 0x80000005;
     rt::control::OleColour fore_ = 0x80000008;

@@ -313,6 +313,15 @@ TEST_F(ComboTest, RefusedValuesKeepTheState) {
     testctl::Invoke(c->d.get(), kSetDropdownWidth, DISPATCH_METHOD, {width}, w);
     EXPECT_EQ(w.result.ToLong(), -1) << "True";
     EXPECT_EQ(testctl::Get(c->d.get(), kGetDropdownWidth).ToLong(), 300);
+    // A new alignment makes the inner windows afresh: list, width and text stay.
+    Call add;
+    ASSERT_EQ(CallMethod(c->d.get(), kAddItem, {*Variant(L"kept").get()}, add), S_OK);
+    ASSERT_EQ(c->Put(kText, Variant(L"typed")), S_OK);
+    ASSERT_EQ(c->Put(kAlignment, Variant(1L)), S_OK);
+    EXPECT_EQ(GetWindowLongW(PartsOf(c->hwnd).edit, GWL_STYLE) & ES_RIGHT, ES_RIGHT);
+    EXPECT_EQ(testctl::Get(c->d.get(), kGetDropdownWidth).ToLong(), 300);
+    EXPECT_EQ(c->Long(kListCount), 1);
+    EXPECT_EQ(c->Get(kText).ToString(), L"typed");
 }
 
 TEST_F(ComboTest, StoredPropertiesInTheirOrderWithBackColorThreeTimes) {
