@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <map>
@@ -872,6 +873,52 @@ TEST_F(RadeVuvadiControl, RepeatedRedrawsKeepGdiHandles) {
     for (int i = 0; i < 500; ++i) cycle();
     const DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     EXPECT_LE(after, before + 2) << before << " -> " << after;
+}
+
+TEST_F(RadeVuvadiControl, TooltipHasItsOwnShadowedClass) {
+    Make();
+    ComControl& rv = Ctl(L"Rv1");
+    ASSERT_TRUE(rv.Object().Put(L"ToolTip", Variant(L"提示")));
+    ASSERT_TRUE(rv.Object().Put(L"TooltipTitle", Variant(L"T")));
+    SendMessageW(form_->hWnd(), WM_NCACTIVATE, FALSE, 0);   // not hot from the focus
+    SendMessageW(rv.hWnd(), WM_MOUSEMOVE, 0, At(30, 20));
+    HWND tip = nullptr;
+    for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"SorvaneRadeVuvadiTip", nullptr));)
+        if (GetWindow(w, GW_OWNER) == form_->hWnd()) tip = w;   // owned by the button's top-level window
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(GetClassLongPtrW(tip, GCL_STYLE) & CS_DROPSHADOW);
+    wchar_t text[32] = {};
+    TOOLINFOW ti{sizeof ti};
+    ti.hwnd = rv.hWnd();
+    ti.uId = reinterpret_cast<UINT_PTR>(rv.hWnd());
+    ti.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 32, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_STREQ(text, L"提示");
+    WNDCLASSEXW system{sizeof system};
+    ASSERT_TRUE(GetClassInfoExW(nullptr, TOOLTIPS_CLASSW, &system));
+    EXPECT_FALSE(system.style & CS_DROPSHADOW) << "the system's tooltip class is left alone";
+    // A new hover replaces the tooltip window.
+    SendMessageW(rv.hWnd(), WM_MOUSELEAVE, 0, 0);
+    SendMessageW(rv.hWnd(), WM_MOUSEMOVE, 0, At(30, 20));
+    EXPECT_FALSE(IsWindow(tip));
+}
+
+TEST_F(RadeVuvadiControl, ButtonsWatchingOneFormGoInAnyOrder) {
+    // Every button subclasses the form for its activation; one removed
+    // leaves the others working, whichever goes first.
+    for (const wchar_t* first : {L"Rv1", L"Toggle"}) {
+        Make();
+        const std::wstring second = std::wstring(first) == L"Rv1" ? L"Toggle" : L"Rv1";
+        ComControl& keep = Ctl(second.c_str());
+        Ctl(first).Destroy();
+        SendMessageW(form_->hWnd(), WM_NCACTIVATE, TRUE, 0);
+        SetFocus(keep.hWnd());
+        EXPECT_EQ(Centre(keep), kHotFill) << first;
+        SendMessageW(form_->hWnd(), WM_NCACTIVATE, FALSE, 0);
+        EXPECT_EQ(Centre(keep), kNormalFill) << first;
+        form_.reset();
+        rt::forms::DoEvents();
+    }
 }
 
 // ---- stored properties ------------------------------------------------------------------------
