@@ -401,6 +401,8 @@ public:
 protected:
     // ---- lifecycle ----------------------------------------------------------------
     void Initialize() override {
+        // Arrow keys move the focus from KeyDown, as Tab and Shift+Tab do.
+        SetKeyInterest(DLGC_WANTARROWS);
         surface().SetScaleMode(3);
         surface().SetFont(TahomaFont());
         Tables();
