@@ -164,9 +164,10 @@ const wchar_t* TooltipClass() {
     return registered ? kTipClass : TOOLTIPS_CLASSW;
 }
 
+// The live instances of this thread (an option group lives on one thread).
 class RadeVuvadi;
 std::vector<RadeVuvadi*>& Instances() {
-    static std::vector<RadeVuvadi*> all;
+    thread_local std::vector<RadeVuvadi*> all;
     return all;
 }
 

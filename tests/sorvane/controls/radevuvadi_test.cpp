@@ -665,6 +665,12 @@ TEST_F(RadeVuvadiControl, KeysSpaceEnterAndAltSpace) {
     SendMessageW(h, WM_KEYUP, VK_SPACE, 0);
     EXPECT_EQ(Take(), (std::vector<std::wstring>{L"Rv1.KeyDown 32,0", L"Rv1.Click", L"Rv1.KeyUp 32,0"}));
 
+    // While the space bar holds the button, a move raises MouseEnter only.
+    SendMessageW(h, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(h, WM_MOUSEMOVE, 0, At(9, 9));
+    SendMessageW(h, WM_KEYUP, VK_SPACE, 0);
+    EXPECT_EQ(Take(), (std::vector<std::wstring>{L"Rv1.KeyDown 32,0", L"Rv1.MouseEnter", L"Rv1.Click", L"Rv1.KeyUp 32,0"}));
+
     SendMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
     SendMessageW(h, WM_KEYDOWN, 'X', 0);
     SendMessageW(h, WM_KEYUP, 'X', 0);
@@ -974,6 +980,50 @@ TEST(RadeVuvadiStorage, LoadedDefaultsAndWhatASaveWrites) {
     rt::forms::Dispatch d2(again.As<IDispatch>(IID_IDispatch).get());
     EXPECT_EQ(d2.Get(L"ShowFocusRect")->ToBool(), false);
     EXPECT_EQ(d2.Get(L"UseMaskColor")->ToBool(), false);
+}
+
+TEST(RadeVuvadiStorage, ANewInstanceSavedUnchanged) {
+    rt::com::Ptr<IUnknown> ctl = NewControl();
+    ASSERT_EQ(ctl.As<IPersistPropertyBag>(IID_IPersistPropertyBag)->InitNew(), S_OK);
+    rt::forms::Dispatch d(ctl.As<IDispatch>(IID_IDispatch).get());
+    EXPECT_EQ(ColourOf(*d.Get(L"ForeColor")), 0u);
+    EXPECT_EQ(*d.Get(L"PictureEffectOnOver")->ToInt32(), 0);
+    Bag bag;
+    ASSERT_EQ(ctl.As<IPersistPropertyBag>(IID_IPersistPropertyBag)->Save(bag.get(), TRUE, TRUE), S_OK);
+    // Its (empty) display name, black text and no effects; its Tahoma font
+    // too where the system does not stand Tahoma in for the host's font.
+    std::vector<std::wstring> keys = bag.Keys();
+    std::erase(keys, L"Font");
+    EXPECT_EQ(keys, (std::vector<std::wstring>{L"Caption", L"ForeColor", L"ForeColorHover",
+                                                     L"PictureEffectOnOver", L"PictureEffectOnDown",
+                                                     L"CaptionEffects", L"TooltipBackColor"}));
+}
+
+TEST(RadeVuvadiStorage, StatePictureWithoutANormalOneBecomesTheNormalOne) {
+    rt::com::Ptr<IUnknown> ctl = NewControl();
+    ASSERT_EQ(ctl.As<IPersistPropertyBag>(IID_IPersistPropertyBag)->InitNew(), S_OK);
+    rt::com::Ptr<IDispatch> d = ctl.As<IDispatch>(IID_IDispatch);
+    rt::com::Ptr<IPictureDisp> pic = RedPicture(24, C(1, 2, 3));
+    auto put = [&](DISPID id, IPictureDisp* p) {
+        VARIANT v;
+        v.vt = VT_DISPATCH;
+        v.pdispVal = p;
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS dp{&v, &named, 1, 1};
+        return d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUTREF, &dp, nullptr, nullptr, nullptr);
+    };
+    ASSERT_EQ(put(0x6803000A, pic.get()), S_OK);   // PictureHot
+    rt::forms::Dispatch late(d.get());
+    EXPECT_NE(late.Get(L"PictureNormal")->ToDispatch(), nullptr);
+    EXPECT_EQ(late.Get(L"PictureHot")->ToDispatch(), nullptr);
+    ASSERT_EQ(put(0x6803000B, pic.get()), S_OK);   // PictureDown, now beside a normal one
+    EXPECT_NE(late.Get(L"PictureDown")->ToDispatch(), nullptr);
+    // Clearing the normal picture clears the others.
+    ASSERT_EQ(put(0x68030009, nullptr), S_OK);
+    EXPECT_EQ(late.Get(L"PictureDown")->ToDispatch(), nullptr);
+    Bag bag;
+    ASSERT_EQ(ctl.As<IPersistPropertyBag>(IID_IPersistPropertyBag)->Save(bag.get(), TRUE, TRUE), S_OK);
+    EXPECT_EQ(bag->Find(L"PictureNormal"), nullptr);
 }
 
 TEST(RadeVuvadiStorage, EveryKeyRoundTripsThroughABag) {
