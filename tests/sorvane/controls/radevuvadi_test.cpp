@@ -735,6 +735,23 @@ TEST_F(RadeVuvadiControl, ToggleAndOptionModes) {
     EXPECT_FALSE(Value(push));
 }
 
+TEST_F(RadeVuvadiControl, AnAttachedMenuTakesThePress) {
+    Make();
+    ComControl& rv = Ctl(L"Rv1");
+    HWND h = rv.hWnd();
+    // Any object serves as the menu here; the host shows it.
+    ComControl& other = Ctl(L"Toggle");
+    ASSERT_TRUE(rv.Object().Call(L"SetPopupMenu", {Variant(other.Object().get()), Variant(0)}));
+    Take();
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 6));
+    SendMessageW(h, WM_LBUTTONUP, 0, At(5, 6));
+    EXPECT_TRUE(Take().empty()) << "no MouseDown, Click or MouseUp";
+    ASSERT_TRUE(rv.Object().Call(L"UnsetPopupMenu"));
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 6));
+    SendMessageW(h, WM_LBUTTONUP, 0, At(5, 6));
+    EXPECT_EQ(Take(), (std::vector<std::wstring>{L"Rv1.MouseDown 1,0,5,6", L"Rv1.Click", L"Rv1.MouseUp 1,0,5,6"}));
+}
+
 TEST_F(RadeVuvadiControl, AccessKeyClicksAndTogglesButNotWithEnterOrEscape) {
     Make();
     ComControl& rv = Ctl(L"Rv1");
