@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace sorvane::radevuvadi {
 namespace {
@@ -75,6 +76,7 @@ constexpr int kBottomLeftStart[13] = {0, 5, 3, 2, 2, 1, 1, 0, 0, 0, 0, 0, 0};  /
 constexpr int kBottomRightEnd[13] = {0, 6, 5, 4, 3, 2, 2, 2, 1, 1, 1, 1, 1};
 
 constexpr Rgb kHalo = Grey(254);   // the light rim outside the outline
+constexpr Rgb kBlueRim = C(120, 124, 150);
 constexpr double kRadius = 8;      // the rounded outline's radius
 constexpr double kArcX = 10;       // its centre, columns in from the end
 
@@ -101,6 +103,7 @@ Rgb Sample(Fn at, int last, double depth) {
 struct Corner {
     const Edges& e;
     bool right, bottom;
+    std::optional<Rgb> outerRim;   // the outermost anti-aliased rim, when faces share it
 
     Rgb Side(int u) const { return right ? e.side[34 - u] : e.side[u]; }
     Rgb Band(int v) const { return bottom ? e.band[22 - v] : e.band[v]; }
@@ -126,7 +129,8 @@ struct Corner {
         const double t = std::atan2(dy, dx) / (std::numbers::pi / 2);
         auto profile = [&](double d) { return Lerp(side(2 + d), band(rim() + d), t); };
         if (depth >= 0) return profile(depth);
-        return Lerp(kHalo, profile(0), std::clamp((depth + 2) / 2, 0.0, 1.0));
+        const Rgb edge = outerRim && depth < -0.7 ? *outerRim : profile(0);
+        return Lerp(kHalo, edge, std::clamp((depth + 2) / 2, 0.0, 1.0));
     }
 };
 
@@ -143,7 +147,9 @@ CapsuleArt Build(Face face) {
     const int bottomRows = normal ? 10 : 12;  // rows h - bottomRows .. h - 1
     CapsuleArt art{e.fill, e.side, e.band, {}};
 
-    const Corner tl{e, false, false}, bl{e, false, true}, tr{e, true, false}, br{e, true, true};
+    // The blue faces share the light grey of their outer rim.
+    const std::optional<Rgb> rim = normal ? std::nullopt : std::optional<Rgb>(kBlueRim);
+    const Corner tl{e, false, false, rim}, bl{e, false, true, rim}, tr{e, true, false, rim}, br{e, true, true, rim};
     for (int y = 0; y < topRows; ++y)
         for (int x = kTopLeftStart[y]; x <= 17; ++x)
             art.blocks[0].push_back({x, y, y == 0 && x >= 6 ? e.topLeftRow0[x - 6] : tl.At(x, y)});

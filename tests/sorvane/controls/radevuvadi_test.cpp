@@ -305,6 +305,24 @@ TEST(RadeVuvadiCapsule, ArtworkKeepsTheFixedRowsAndItsRelations) {
     }
 }
 
+TEST(RadeVuvadiCapsule, HotAndPressedShareTheirOutlineButNotTheirColours) {
+    int same = 0, total = 0;
+    for (int b = 0; b < 4; ++b) {
+        const auto& hot = Capsule(Face::Hot).blocks[b];
+        const auto& pressed = Capsule(Face::Pressed).blocks[b];
+        ASSERT_EQ(hot.size(), pressed.size());
+        for (size_t i = 0; i < hot.size(); ++i) {
+            ASSERT_EQ(hot[i].x, pressed[i].x);
+            ASSERT_EQ(hot[i].y, pressed[i].y);
+            const bool shadow = (b == 1 || b == 3) && hot[i].y == 1;
+            if (shadow) EXPECT_EQ(hot[i].colour, pressed[i].colour) << "the shadow row";
+            else same += hot[i].colour == pressed[i].colour;
+            total += !shadow;
+        }
+    }
+    EXPECT_LT(same * 5, total) << same << " of " << total << " alike";
+}
+
 TEST(RadeVuvadiCapsule, LayoutOfTheFacesAtUsualSizes) {
     const Rgb fills[3] = {kNormalFill, kHotFill, kPressedFill};
     for (Face face : kFaces) {
