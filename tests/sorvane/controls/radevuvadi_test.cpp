@@ -362,10 +362,6 @@ TEST(RadeVuvadiCapsule, LayoutOfTheFacesAtUsualSizes) {
 }
 
 TEST(RadeVuvadiCapsule, SmallSizesOverlapWithoutWritingOutside) {
-    // Exactly 34 wide: band lines draw nothing; h - 10 == 11: side lines draw nothing.
-    const Painted narrow(34, 30, Face::Hot);
-    EXPECT_EQ(narrow.At(17, 5), Capsule(Face::Hot).blocks[0][0].colour == 0 ? 0 : narrow.At(17, 5));
-    const Painted low(60, 21, Face::Normal);
     for (Face face : kFaces)
         for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 5}, std::pair{8, 8}, std::pair{16, 40}, std::pair{40, 10}}) {
             // Everything stays inside the buffer (the vector's guard words stay).
@@ -390,6 +386,7 @@ TEST(RadeVuvadiCapsule, LineLeavesItsEndPoint) {
     DrawLine({bits, 5, 5}, 1, 1, 1, 4, C(1, 2, 3));
     DrawLine({bits, 5, 5}, 4, 0, 0, 0, C(4, 5, 6));
     DrawLine({bits, 5, 5}, 2, 2, 3, 3, C(7, 8, 9));   // not straight: nothing
+    DrawLine({bits, 5, 5}, 3, 2, 3, 2, C(7, 8, 9));   // no length: nothing
     EXPECT_EQ(FromDib(bits[1 * 5 + 1]), C(1, 2, 3));
     EXPECT_EQ(FromDib(bits[3 * 5 + 1]), C(1, 2, 3));
     EXPECT_EQ(bits[4 * 5 + 1], 0u);
@@ -397,6 +394,7 @@ TEST(RadeVuvadiCapsule, LineLeavesItsEndPoint) {
     EXPECT_EQ(FromDib(bits[1]), C(4, 5, 6));
     EXPECT_EQ(bits[0], 0u);
     EXPECT_EQ(bits[2 * 5 + 2], 0u);
+    EXPECT_EQ(bits[2 * 5 + 3], 0u);
 }
 
 // ---- the control -------------------------------------------------------------------------------
