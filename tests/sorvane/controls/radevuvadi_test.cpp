@@ -273,16 +273,26 @@ TEST(RadeVuvadiCapsule, ArtworkKeepsTheFixedRowsAndItsRelations) {
         // Row 10 of the top blocks continues the side lines; column 17 and
         // w - 17 of the blocks continue the band lines.
         for (const CornerPixel& q : art.blocks[0]) {
-            if (q.y == 10) EXPECT_EQ(q.colour, art.side[q.x]) << "TL x " << q.x;
-            if (q.x == 17 && q.y <= 11) EXPECT_EQ(q.colour, art.band[q.y]) << "TL y " << q.y;
+            if (q.y == 10) {
+                EXPECT_EQ(q.colour, art.side[q.x]) << "TL x " << q.x;
+            }
+            if (q.x == 17 && q.y <= 11) {
+                EXPECT_EQ(q.colour, art.band[q.y]) << "TL y " << q.y;
+            }
         }
         for (const CornerPixel& q : art.blocks[2]) {
-            if (q.y == 10) EXPECT_EQ(q.colour, art.side[35 - q.x]) << "TR x w-" << q.x;
-            if (q.x == 17 && q.y <= 11) EXPECT_EQ(q.colour, art.band[q.y]) << "TR y " << q.y;
+            if (q.y == 10) {
+                EXPECT_EQ(q.colour, art.side[35 - q.x]) << "TR x w-" << q.x;
+            }
+            if (q.x == 17 && q.y <= 11) {
+                EXPECT_EQ(q.colour, art.band[q.y]) << "TR y " << q.y;
+            }
         }
         for (int b : {1, 3})
             for (const CornerPixel& q : art.blocks[b])
-                if (q.x == 17 && q.y <= 11) EXPECT_EQ(q.colour, art.band[23 - q.y]) << "bottom h-" << q.y;
+                if (q.x == 17 && q.y <= 11) {
+                    EXPECT_EQ(q.colour, art.band[23 - q.y]) << "bottom h-" << q.y;
+                }
         EXPECT_EQ(art.fill, art.side[17]);
         EXPECT_EQ(art.band[11], art.band[12]);
         // The right end mirrors the left without copying it.
@@ -315,8 +325,11 @@ TEST(RadeVuvadiCapsule, HotAndPressedShareTheirOutlineButNotTheirColours) {
             ASSERT_EQ(hot[i].x, pressed[i].x);
             ASSERT_EQ(hot[i].y, pressed[i].y);
             const bool shadow = (b == 1 || b == 3) && hot[i].y == 1;
-            if (shadow) EXPECT_EQ(hot[i].colour, pressed[i].colour) << "the shadow row";
-            else same += hot[i].colour == pressed[i].colour;
+            if (shadow) {
+                EXPECT_EQ(hot[i].colour, pressed[i].colour) << "the shadow row";
+            } else {
+                same += hot[i].colour == pressed[i].colour;
+            }
             total += !shadow;
         }
     }
