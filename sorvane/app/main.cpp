@@ -1,9 +1,23 @@
-#include "sorvane/app/main_window.h"
+#include <ole2.h>
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-    HWND main = sorvane::CreateMainWindow(instance);
-    if (!main) return 1;
-    ShowWindow(main, show);
-    UpdateWindow(main);
-    return sorvane::RunMessageLoop();
+#include "runtime/forms/form.h"
+#include "runtime/forms/picture.h"
+#include "sorvane/app/form1.h"
+#include "sorvane/app/servers.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    if (FAILED(OleInitialize(nullptr))) return 1;
+    int code = 1;
+    try {
+        const std::wstring folder = rt::forms::ProgramFolder();
+        // The window definitions create the libraries' controls by class id.
+        sorvane::app::ControlServers servers(folder);
+        sorvane::app::Form1 main({folder, L""});
+        main.Show();
+        code = main.IsLoaded() ? rt::forms::RunMessageLoop() : 1;
+    } catch (...) {
+        code = 1;
+    }
+    OleUninitialize();
+    return code;
 }
