@@ -2,15 +2,24 @@
 #include "tessavo/server/server.h"
 
 #include "runtime/com/exports.h"
+#include "runtime/control/control.h"
+#include "tessavo/buttons/check.h"
+#include "tessavo/buttons/option_button.h"
+#include "tessavo/server/classes.h"
 
 #include "Tessavo_h.h"
 
 namespace tessavo {
 namespace {
 
+using rt::com::kPublicControl;
+using rt::control::Create;
+
 // Rows are added with the controls.
 constexpr rt::com::ClassEntry kClasses[] = {
     {&CLSID_cEnums, L"cEnums", nullptr, 0},
+    {&CLSID_nxOptionButton, L"nxOptionButton", &Create<NxOptionButton>, kPublicControl, kMiscStatus, 30013},
+    {&CLSID_nxCheck, L"nxCheck", &Create<NxCheck>, kPublicControl, kMiscStatus, 30012},
 };
 
 }  // namespace
