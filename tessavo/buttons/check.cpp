@@ -39,8 +39,8 @@ void NxCheck::ReadProperties(rt::control::PropertyReader& in) {
 
 void NxCheck::WriteProperties(rt::control::PropertyWriter& out) {
     WriteCommon(out);
-    out.WriteLong(L"Alignment", alignment_, 0);
-    out.WriteBool(L"UnRefreshControl", unRefresh_, false);
+    WriteKey(out, L"Alignment");
+    WriteKey(out, L"UnRefreshControl");
 }
 
 void NxCheck::UserAction() {

@@ -132,8 +132,8 @@ void NxOptionButton::ReadProperties(rt::control::PropertyReader& in) {
 void NxOptionButton::WriteProperties(rt::control::PropertyWriter& out) {
     WriteCommon(out);
     out.WriteByte(L"Group", group_, 0);
-    out.WriteLong(L"Alignment", alignment_, 0);
-    out.WriteBool(L"UnRefreshControl", unRefresh_, false);
+    WriteKey(out, L"Alignment");
+    WriteKey(out, L"UnRefreshControl");
 }
 
 }  // namespace tessavo
