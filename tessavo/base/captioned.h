@@ -55,8 +55,9 @@ public:
         return Changed(L"BackColor");
     }
     STDMETHODIMP get_Font(Font** v) override { return font_.Get(v); }
-    STDMETHODIMP putref_Font(Font* v) override {
-        const HRESULT hr = font_.Set(v);
+    STDMETHODIMP putref_Font(Font** v) override {
+        if (!v) return E_POINTER;
+        const HRESULT hr = font_.Set(*v);
         if (FAILED(hr)) return rt::com::Error(hr, L"Not a font", *Iid);
         this->PropertyChanged(L"Font");
         return S_OK;
