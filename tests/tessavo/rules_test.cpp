@@ -99,3 +99,72 @@ TEST(Rules, GlyphStripsHoldTheirCells) {
 
 }  // namespace
 }  // namespace tessavo
+
+#include "tessavo/simple/bar_rules.h"
+
+namespace tessavo::bar {
+namespace {
+
+TEST(BarRules, FillAndColumns) {
+    EXPECT_DOUBLE_EQ(FillWidth(50, 1, 100, 198), 49.0 / 99 * 198 + 0.0001);
+    EXPECT_LT(FillWidth(5, 5, 5, 198), 0) << "an empty range fills nothing";
+    EXPECT_EQ(LastColumn(FillWidth(1, 1, 100, 198), 198), 0) << "Value = Min still draws column 0";
+    EXPECT_EQ(LastColumn(FillWidth(100, 1, 100, 198), 198), 198);
+    EXPECT_EQ(LastColumn(FillWidth(9e18, 1, 100, 198), 198), 198) << "a huge value stops at the edge";
+    EXPECT_EQ(LastColumn(-1, 198), -1);
+}
+
+TEST(BarRules, RampComponents) {
+    struct Case {
+        int from, to;
+        double i, length;
+        int want;
+    } cases[] = {
+        {0x21, 0xB5, 0, 198, 0x21}, {0x21, 0xB5, 198, 198, 0xB5}, {0, 255, 1, 2, 128} /* 127.5 to even */,
+        {0, 254, 1, 4, 64} /* 63.5 */, {10, 200, 5, 0, 10} /* zero length */, {-5, 300, 0, 10, 0},
+        {300, 300, 3, 10, 255},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RampComponent(c.from, c.to, c.i, c.length), c.want) << c.i;
+    EXPECT_EQ(BackgroundColour(0xDCDCDC, 0xFBFBFB, 0, 28), 0xFBFBFBu) << "the top row has the bottom colour";
+    EXPECT_EQ(BackgroundColour(0xDCDCDC, 0xFBFBFB, 28, 28), 0xDCDCDCu);
+    EXPECT_EQ(BarColour(0xC85A21, 0xE4C6B5, 0, 198), 0xC85A21u);
+}
+
+TEST(BarRules, LabelText) {
+    struct Case {
+        int mode;
+        double value, min, max;
+        int decimals;
+        const wchar_t* want;
+    } cases[] = {
+        {kPercentage, 50, 1, 100, 2, L"49,49 %"}, {kValue, 2.125, 0, 10, 2, L"2,12"},
+        {kValue, 2.5, 0, 10, 0, L"2"}, {kSteps, 50, 1, 100, 2, L"50/100"}, {kSteps, 1.5, 0, 2.25, 0, L"2/2,25"},
+        {kNoLabel, 50, 1, 100, 2, L""}, {kValue, 1.0 / 3, 0, 1, 30, L"0,333333333333333"},
+        {kValue, 7.25, 0, 10, -3, L"7"}, {kValue, 1e20, 0, 1e21, 0, L"1E+20"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LabelText(c.mode, c.value, c.min, c.max, c.decimals, L','), c.want) << c.value;
+}
+
+TEST(BarRules, LabelPositions) {
+    struct Case {
+        int alignment;
+        Position want;
+    } cases[] = {
+        {1, {3, 4}}, {2, {47 + 3, 4}}, {3, {95 + 3, 4}}, {4, {3, 10 + 4}}, {5, {50, 14}},
+        {6, {98, 14}}, {7, {3, 20 + 4}}, {8, {50, 24}}, {9, {98, 24}}, {0, {0, 0}}, {10, {0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LabelPosition(c.alignment, 200, 30, 105, 10, 3, 4), c.want) << c.alignment;
+}
+
+TEST(BarRules, DragValues) {
+    EXPECT_EQ(DragValue(197, 198, 1, 100), 100) << "x = W - 1 gives exactly Max";
+    EXPECT_EQ(DragValue(0, 198, 1, 100), 1);
+    EXPECT_EQ(DragValue(-20, 198, 1, 100), 1);
+    EXPECT_EQ(DragValue(500, 198, 1, 100), 100);
+    EXPECT_DOUBLE_EQ(DragValue(99, 198, 0, 100), 50);
+    EXPECT_EQ(DragValue(10, 0, 1, 100), 1) << "an empty bar";
+}
+
+}  // namespace
+}  // namespace tessavo::bar
