@@ -9,6 +9,7 @@
 #include "tessavo/simple/bar.h"
 #include "tessavo/simple/label.h"
 #include "tessavo/simple/mouse_key_events.h"
+#include "tessavo/simple/sys_tray.h"
 #include "tessavo/simple/timer.h"
 
 #include "Tessavo_h.h"
@@ -29,6 +30,7 @@ constexpr rt::com::ClassEntry kClasses[] = {
     {&CLSID_nxTimer, L"nxTimer", &Create<NxTimer>, kPublicControl, kMiscInvisible, 30008},
     {&CLSID_nxMouseKeyEvents, L"nxMouseKeyEvents", &Create<NxMouseKeyEvents>, kPublicControl, kMiscInvisibleNoUi,
      30006},
+    {&CLSID_nxSysTray, L"nxSysTray", &Create<NxSysTray>, kPublicControl, kMiscInvisible, 30001},
 };
 
 }  // namespace

@@ -21,9 +21,11 @@ struct ClassRow {
 const ClassRow kRows[] = {
     {L"Tessavo.nxOptionButton", L"{E7366F7F-620B-492C-A94E-F0FCE25ECCBC}", 0x20191, 30013},
     {L"Tessavo.nxCheck", L"{37054797-C686-4B56-BF0B-807CFF3129C0}", 0x20191, 30012},
+    {L"Tessavo.nxBar", L"{C3E31732-321F-4CB9-A719-2BD8F7CEAB7F}", 0x20191, 30011},
     {L"Tessavo.nxLabel", L"{682BAF1A-C5FB-4F5E-9949-1F001F666502}", 0x20191, 30010},
     {L"Tessavo.nxTimer", L"{EE79BD0A-44FF-46D8-9A9E-96B6E752005E}", 0x20591, 30008},
     {L"Tessavo.nxMouseKeyEvents", L"{5AD3BFF9-648E-4381-A339-785709D24FB7}", 0x24591, 30006},
+    {L"Tessavo.nxSysTray", L"{24EEE5B9-8CC4-4287-8C94-724FA5804634}", 0x20591, 30001},
 };
 
 std::wstring RegText(const std::wstring& key, const wchar_t* value = nullptr) {
@@ -127,6 +129,10 @@ const char kEveryClass[] =
     "    Begin Tessavo.nxTimer Timer1\n        Left = 150\n        Top = 1500\n        Interval = 10\n"
     "        Enabled = True\n    End\n"
     "    Begin Tessavo.nxMouseKeyEvents Keys1\n        Left = 150\n        Top = 2000\n    End\n"
+    "    Begin Tessavo.nxBar Bar1\n        Left = 3000\n        Top = 150\n        Width = 3000\n"
+    "        Height = 450\n        Value = 75\n    End\n"
+    "    Begin Tessavo.nxSysTray Tray1\n        Left = 3000\n        Top = 900\n"
+    "        BalloonTipString = \"tip\"\n    End\n"
     "End\n";
 
 class EveryForm : public rt::forms::Form {
@@ -146,10 +152,12 @@ TEST_F(Registered, EachClassInAWindowDefinition) {
         EveryForm form;
         ASSERT_TRUE(form.Load());
         form.Show();
-        for (const wchar_t* name : {L"Option1", L"Check1", L"Label1", L"Timer1", L"Keys1"})
+        for (const wchar_t* name : {L"Option1", L"Check1", L"Label1", L"Timer1", L"Keys1", L"Bar1", L"Tray1"})
             EXPECT_TRUE(form.Ctl<rt::forms::ComControl>(name).Object().get()) << name;
         EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Check1").Object().Get(L"Value")->ToLong(), 1);
         EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Label1").Object().Get(L"Caption")->ToString(), L"L");
+        EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Bar1").Object().Get(L"Value")->ToDouble(), 75);
+        EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Tray1").Object().Get(L"BalloonTipString")->ToString(), L"tip");
         const DWORD start = GetTickCount();
         while (form.ticks < 2 && GetTickCount() - start < 10000) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);

@@ -93,6 +93,42 @@ const Expected kClasses[] = {
      L"LaunchKeyMouseEvents m 60030004 \"Start subclassing of control\"\n"
      L"ControlHwnd gl 68030000 \"hWnd of the control you want to subclass\"\n",
      Common(1, kSubclassedHelp)},
+    {L"nxBar", L"{C3E31732-321F-4CB9-A719-2BD8F7CEAB7F}", L"{B0054E7B-EE01-4799-B003-7817D8784312}",
+     L"{71F4E9B0-F153-47C4-BD9D-1DF582FE4B71}",
+     L"WindowProc m 60030019 H \"Internal proc for subclassing\"\n"
+     L"Alignment gl 68030018 \"Text alignment\"\nForeColor gl 68030017 \"Text color\"\n"
+     L"Value gl 68030016 U \"Current value\"\n"
+     L"InteractiveButton gl 68030015 \"Define wich button is used to Interactive option\"\n"
+     L"InteractiveControl gl 68030014 \"Active or not the Interactive option (allows to change value by using "
+     L"mouse)\"\n"
+     L"DisplayLabel gl 68030013 \"Define how to display label\"\nFont gr 68030012 \"Text font\"\n"
+     L"DisplayBorder gl 68030011 \"Display or not the border\"\n"
+     L"BackPicture gr 68030010 \"Define the picture wich is displayed on the back of the control\"\n"
+     L"FrontPicture gr 6803000F \"Define the picture wich is displayed on the top of the control\"\n"
+     L"LeftColor gl 6803000E \"Left color of the gradient\"\nBorderStyle gl 6803000D \"3D effect or not\"\n"
+     L"Decimals gl 6803000C \"Number of decimal to use to display percentage\"\n"
+     L"RightColor gl 6803000B \"Right color of the gradient\"\nBackColorTop gl 6803000A \"Top backcolor\"\n"
+     L"BackColorBottom gl 68030009 \"Bottom backcolor\"\nOffSetX gl 68030008 \"Offset (pixels) of text\"\n"
+     L"OffSetY gl 68030007 \"Offset (pixels) of text\"\nMin gl 68030006 \"Min of the range\"\n"
+     L"Max gl 68030005 \"Max of the range\"\nBorderColor gl 68030004 \"Color of the border\"\n"
+     L"GradientMode gl 68030003 \"Define how to display gradient\"\nhwnd g 68030002 \"Handle of the control\"\n"
+     L"UnRefreshControl gl 68030001 \"Prevent to refresh control\"\n",
+     L"1 Change(2) \"Happens when Value is changed\"\n2 KeyPress(1) \"Happens when a key is pressed\"\n"
+     L"3 KeyDown(2) \"Happens when a key is down\"\n4 KeyUp(2) \"Happens when a key is up\"\n"
+     L"5 Click(0) \"Happens when control gets a click (left button)\"\n"
+     L"6 DblClick(0) \"Happens when control gets a dblclick (left button)\"\n"
+     L"7 InteractionComplete(2) \"Happens when interaction is completed.\"\n"
+     L"8 ValueIsMax(1) \"Happens when Value=Max\"\n9 ValueIsMin(1) \"Happens when Value=Min\"\n"
+     L"10 MouseWheel(1) \"Happens when control gets a wheel\"\n11 MouseHover(0) \"Happens when mouse enters control\"\n"
+     L"12 MouseLeave(0) \"Happens when mouse leaves control\"\n13 MouseDown(5) \"Happens when control getsa click\"\n"
+     L"14 MouseUp(5) \"Happens when control gets a mouseup\"\n"
+     L"15 MouseDblClick(5) \"Happens when control gets a dblclick\"\n"
+     L"16 MouseMove(5) \"Happens when mouse moves on control\"\n"},
+    {L"nxSysTray", L"{24EEE5B9-8CC4-4287-8C94-724FA5804634}", L"{298075F5-E38C-4F39-B4E0-776FBE62690F}",
+     L"{0FCC9F25-DF94-4ACC-95CA-327B689C9988}",
+     L"WindowProc m 60030004\nIsInTray g 68030003\nBalloonTipString gl 68030002\nIcon gr 68030001\n"
+     L"PreventFromCrash gl 68030000\nAddToTray m 6003000D\nRemoveFromTray m 6003000E\nRefreshAllIcons2 m 6003000F\n",
+     L"1 MouseUp(2)\n2 MouseDown(2)\n3 MouseDblClick(2)\n4 MouseMove(2)\n"},
 };
 
 std::wstring Str(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
