@@ -64,20 +64,6 @@ void NxBar::RaiseLimits() {
     if (value_ == max_) Raise(kIsMax, {Ref(max_)});
 }
 
-STDMETHODIMP NxBar::put_InteractiveButton(Button_Type* v) {
-    if (!v) return E_POINTER;
-    button_ = *v;
-    PropertyChanged(L"InteractiveButton");
-    return S_OK;
-}
-
-STDMETHODIMP NxBar::put_InteractiveControl(VARIANT_BOOL* v) {
-    if (!v) return E_POINTER;
-    interactive_ = *v != VARIANT_FALSE;
-    PropertyChanged(L"InteractiveControl");
-    return S_OK;
-}
-
 STDMETHODIMP NxBar::putref_Font(Font** v) {
     if (!v) return E_POINTER;
     const HRESULT hr = font_.Set(*v);
@@ -147,13 +133,6 @@ STDMETHODIMP NxBar::put_Decimals(long* v) {
     return Store(&d, decimals_, L"Decimals");
 }
 
-STDMETHODIMP NxBar::put_Min(double* v) {
-    if (!v) return E_POINTER;
-    min_ = *v;
-    PropertyChanged(L"Min");
-    return S_OK;
-}
-
 STDMETHODIMP NxBar::put_Max(double* v) {
     if (!v) return E_POINTER;
     if (*v > min_) {   // a Max not above Min is ignored
@@ -169,13 +148,6 @@ STDMETHODIMP NxBar::put_BorderColor(OLE_COLOR* v) {
         return rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", IID__nxBar);
     PropertyChanged(L"BorderColor");
     Repaint();
-    return S_OK;
-}
-
-STDMETHODIMP NxBar::put_UnRefreshControl(VARIANT_BOOL* v) {
-    if (!v) return E_POINTER;
-    unRefresh_ = *v != VARIANT_FALSE;
-    PropertyChanged(L"UnRefreshControl");
     return S_OK;
 }
 

@@ -6,6 +6,8 @@
 // the frame strip; over `pct` a move with InteractiveButton held drags.
 #pragma once
 
+#include <type_traits>
+
 #include "runtime/com/ptr.h"
 #include "runtime/control/constituent.h"
 #include "runtime/control/ole_font.h"
@@ -31,9 +33,11 @@ public:
     STDMETHODIMP get_Value(double* v) override { return Out(v, value_); }
     STDMETHODIMP put_Value(double* v) override;
     STDMETHODIMP get_InteractiveButton(Button_Type* v) override { return Out(v, button_); }
-    STDMETHODIMP put_InteractiveButton(Button_Type* v) override;
+    STDMETHODIMP put_InteractiveButton(Button_Type* v) override { return StoreOnly(v, button_, L"InteractiveButton"); }
     STDMETHODIMP get_InteractiveControl(VARIANT_BOOL* v) override { return OutBool(v, interactive_); }
-    STDMETHODIMP put_InteractiveControl(VARIANT_BOOL* v) override;
+    STDMETHODIMP put_InteractiveControl(VARIANT_BOOL* v) override {
+        return StoreOnly(v, interactive_, L"InteractiveControl");
+    }
     STDMETHODIMP get_DisplayLabel(Label_Mode* v) override { return Out(v, label_); }
     STDMETHODIMP put_DisplayLabel(Label_Mode* v) override { return Store(v, label_, L"DisplayLabel"); }
     STDMETHODIMP get_Font(Font** v) override { return font_.Get(v); }
@@ -61,7 +65,7 @@ public:
     STDMETHODIMP get_OffSetY(long* v) override { return Out(v, offY_); }
     STDMETHODIMP put_OffSetY(long* v) override { return Store(v, offY_, L"OffSetY"); }
     STDMETHODIMP get_Min(double* v) override { return Out(v, min_); }
-    STDMETHODIMP put_Min(double* v) override;
+    STDMETHODIMP put_Min(double* v) override { return StoreOnly(v, min_, L"Min"); }   // not checked
     STDMETHODIMP get_Max(double* v) override { return Out(v, max_); }
     STDMETHODIMP put_Max(double* v) override;
     STDMETHODIMP get_BorderColor(OLE_COLOR* v) override { return Out(v, surface().backColour()); }
@@ -70,7 +74,9 @@ public:
     STDMETHODIMP put_GradientMode(Mode_Degrade* v) override { return Store(v, gradient_, L"GradientMode"); }
     STDMETHODIMP get_hwnd(long* v) override { return Out(v, HandleValue(hWnd())); }
     STDMETHODIMP get_UnRefreshControl(VARIANT_BOOL* v) override { return OutBool(v, unRefresh_); }
-    STDMETHODIMP put_UnRefreshControl(VARIANT_BOOL* v) override;
+    STDMETHODIMP put_UnRefreshControl(VARIANT_BOOL* v) override {
+        return StoreOnly(v, unRefresh_, L"UnRefreshControl");
+    }
 
     // The drawing surface (for tests and hosts that read its pixels).
     HWND DrawingWindow() const { return pct_.hwnd(); }
@@ -91,13 +97,20 @@ private:
         rt::com::Ptr<IPicture> object;
         rt::control::PictureBytes bytes;
     };
+    // A Let that stores only, and one that stores and repaints.
+    template <typename T, typename V>
+    HRESULT StoreOnly(V* v, T& field, const wchar_t* name) {
+        if (!v) return E_POINTER;
+        if constexpr (std::is_same_v<V, VARIANT_BOOL>) field = *v != VARIANT_FALSE;
+        else field = static_cast<T>(*v);
+        PropertyChanged(name);
+        return S_OK;
+    }
     template <typename T, typename V>
     HRESULT Store(V* v, T& field, const wchar_t* name) {
-        if (!v) return E_POINTER;
-        field = static_cast<T>(*v);
-        PropertyChanged(name);
-        Repaint();
-        return S_OK;
+        const HRESULT hr = StoreOnly(v, field, name);
+        if (SUCCEEDED(hr)) Repaint();
+        return hr;
     }
     HRESULT StoreColour(OLE_COLOR* v, rt::control::OleColour& field, const wchar_t* name);
     HRESULT GetPicture(const Picture& p, ::Picture** v);

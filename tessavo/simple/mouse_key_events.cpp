@@ -1,5 +1,6 @@
 #include "tessavo/simple/mouse_key_events.h"
 
+#include "tessavo/base/gray.h"
 #include "tessavo/server/classes.h"
 
 namespace tessavo {
@@ -82,5 +83,10 @@ void NxMouseKeyEvents::Resize() {
 }
 
 void NxMouseKeyEvents::Terminate() { Unwatch(); }
+
+void NxMouseKeyEvents::Paint() {
+    if (ambient().UserMode()) return;
+    DrawDesignFace(surface().hDC(), surface().widthPixels(), surface().heightPixels(), 30006);
+}
 
 }  // namespace tessavo

@@ -24,6 +24,7 @@ public:
 
 protected:
     void Resize() override;
+    void Paint() override;   // the design-time face
     void Terminate() override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "runtime/control/entry.h"
 #include "tessavo/base/scaffold.h"
+#include "tessavo/base/gray.h"
 #include "tessavo/server/classes.h"
 
 namespace tessavo {
@@ -233,5 +234,10 @@ void NxSysTray::Resize() {
 }
 
 void NxSysTray::Terminate() { RemoveAll(); }
+
+void NxSysTray::Paint() {
+    if (ambient().UserMode()) return;
+    DrawDesignFace(surface().hDC(), surface().widthPixels(), surface().heightPixels(), 30001);
+}
 
 }  // namespace tessavo

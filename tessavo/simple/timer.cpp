@@ -4,6 +4,7 @@
 
 #include "runtime/control/entry.h"
 #include "tessavo/base/scaffold.h"
+#include "tessavo/base/gray.h"
 #include "tessavo/server/classes.h"
 
 namespace tessavo {
@@ -98,5 +99,10 @@ void NxTimer::Resize() {
 }
 
 void NxTimer::Terminate() { StopTimer(); }
+
+void NxTimer::Paint() {
+    if (ambient().UserMode()) return;
+    DrawDesignFace(surface().hDC(), surface().widthPixels(), surface().heightPixels(), 30008);
+}
 
 }  // namespace tessavo

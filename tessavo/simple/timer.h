@@ -30,6 +30,7 @@ protected:
     void ReadProperties(rt::control::PropertyReader& in) override;
     void WriteProperties(rt::control::PropertyWriter& out) override;
     void Resize() override;
+    void Paint() override;   // the design-time face
     void Terminate() override;
 
 private:
