@@ -147,5 +147,17 @@ TEST(Bar, StoredKeysRoundTripWithPictures) {
     EXPECT_EQ(WindowPixel(DrawingWindow(again), 120, 5), 0x0000FFu);
 }
 
+TEST(Bar, ThousandRepaintsKeepGdiObjects) {
+    Hosted h(kBar, kBarEvents, nullptr, {0, 0, 200, 30});
+    ASSERT_EQ(PutRef(h, kFrontPicture, PictureOf(RGB(0, 255, 0), 8, 8)), S_OK);
+    for (int i = 0; i < 20; ++i) h.Put(kValue, Variant(static_cast<double>(i)));
+    const int before = GdiHighWater();
+    for (int i = 0; i < 1000; ++i) {
+        h.Put(kValue, Variant(static_cast<double>(i % 100)));
+        if (i == 500) PutRef(h, kFrontPicture, Variant());
+    }
+    EXPECT_LT(GdiHighWater() - before, 100) << "GDI objects left behind";
+}
+
 }  // namespace
 }  // namespace tvtest

@@ -140,6 +140,15 @@ TEST(Label, UnRefreshKeepsTheLastImageAndDisabledStillRaisesMouseEvents) {
     EXPECT_EQ(h.TakeEvents(), (std::vector<std::wstring>{L"7(1,0,0,30,15)", L"5"}));
 }
 
+TEST(Label, ThousandRepaintsKeepGdiObjects) {
+    Bag bag{{L"BorderStyle", Variant(1L)}};
+    Hosted h(kLabel, kLabelEvents, &bag, {0, 0, 100, 20});
+    for (int i = 0; i < 20; ++i) h.Call(kLblRefresh);
+    const int before = GdiHighWater();
+    for (int i = 0; i < 1000; ++i) h.Put(kLblCaption, Variant(i % 2 ? L"one" : L"two"));
+    EXPECT_LT(GdiHighWater() - before, 100) << "GDI objects left behind";
+}
+
 // ---- timer ---------------------------------------------------------------
 
 TEST(Timer, TicksOnlyWhileEnabledWithAnInterval) {

@@ -8,6 +8,7 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,20 @@ inline DWORD ImagePixel(const Hosted& h, DISPID hDcId, int x, int y) {
     const HDC dc = reinterpret_cast<HDC>(static_cast<LONG_PTR>(h.Get(hDcId).ToLong()));
     const COLORREF c = GetPixel(dc, x, y);
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// The highest GDI handle index in use, probed by making 200 brushes (the
+// table hands out freed entries first, so objects that leak push it up).
+// GetGuiResources counts nothing under Wine.
+inline int GdiHighWater() {
+    HBRUSH probes[200];
+    int top = 0;
+    for (HBRUSH& b : probes) {
+        b = CreateSolidBrush(RGB(1, 2, 3));
+        top = std::max(top, static_cast<int>(reinterpret_cast<UINT_PTR>(b) & 0xFFFF));
+    }
+    for (HBRUSH b : probes) DeleteObject(b);
+    return top;
 }
 
 inline LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
