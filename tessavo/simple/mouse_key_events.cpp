@@ -1,6 +1,5 @@
 #include "tessavo/simple/mouse_key_events.h"
 
-#include "tessavo/base/gray.h"
 #include "tessavo/server/classes.h"
 
 namespace tessavo {
@@ -13,7 +12,8 @@ const rt::control::ControlClass NxMouseKeyEvents::kClass{
     &CLSID_nxMouseKeyEvents, &IID__nxMouseKeyEvents, &DIID___nxMouseKeyEvents, kMiscInvisibleNoUi, {4800, 3600}};
 
 NxMouseKeyEvents::NxMouseKeyEvents()
-    : ControlOf(kClass), mouse_(*this, CommonFrom(1), LeaveHandling::Plain, nullptr) {}
+    : FixedFace(kClass, kWidthTwips, kHeightTwips, 30006),
+      mouse_(*this, CommonFrom(1), LeaveHandling::Plain, nullptr) {}
 
 int KeyShiftState() {
     return (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
@@ -78,15 +78,8 @@ STDMETHODIMP NxMouseKeyEvents::put_ControlHwnd(long* v) {
     return S_OK;
 }
 
-void NxMouseKeyEvents::Resize() {
-    if (WidthTwips() != kWidthTwips || HeightTwips() != kHeightTwips) SetSize(kWidthTwips, kHeightTwips);
-}
 
 void NxMouseKeyEvents::Terminate() { Unwatch(); }
 
-void NxMouseKeyEvents::Paint() {
-    if (ambient().UserMode()) return;
-    DrawDesignFace(surface().hDC(), surface().widthPixels(), surface().heightPixels(), 30006);
-}
 
 }  // namespace tessavo

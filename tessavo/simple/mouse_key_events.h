@@ -6,13 +6,14 @@
 #pragma once
 
 #include "runtime/control/subclass.h"
+#include "tessavo/base/fixed_face.h"
 #include "tessavo/base/scaffold.h"
 
 #include "Tessavo_h.h"
 
 namespace tessavo {
 
-class NxMouseKeyEvents final : public rt::control::ControlOf<_nxMouseKeyEvents, &IID__nxMouseKeyEvents> {
+class NxMouseKeyEvents final : public FixedFace<_nxMouseKeyEvents, &IID__nxMouseKeyEvents> {
 public:
     static const rt::control::ControlClass kClass;
     NxMouseKeyEvents();
@@ -23,8 +24,6 @@ public:
     STDMETHODIMP put_ControlHwnd(long* v) override;
 
 protected:
-    void Resize() override;
-    void Paint() override;   // the design-time face
     void Terminate() override;
 
 private:

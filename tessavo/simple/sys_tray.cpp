@@ -2,7 +2,6 @@
 
 #include "runtime/control/entry.h"
 #include "tessavo/base/scaffold.h"
-#include "tessavo/base/gray.h"
 #include "tessavo/server/classes.h"
 
 namespace tessavo {
@@ -53,7 +52,7 @@ std::wstring TrayTip(const std::wstring& text) {
 const rt::control::ControlClass NxSysTray::kClass{
     &CLSID_nxSysTray, &IID__nxSysTray, &DIID___nxSysTray, kMiscInvisible, {4800, 3600}};
 
-NxSysTray::NxSysTray() : ControlOf(kClass) {}
+NxSysTray::NxSysTray() : FixedFace(kClass, kFaceTwips, kFaceTwips, 30001) {}
 
 NxSysTray::~NxSysTray() {
     RemoveAll();
@@ -229,15 +228,8 @@ void NxSysTray::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteBool(L"PreventFromCrash", preventFromCrash_, true);
 }
 
-void NxSysTray::Resize() {
-    if (WidthTwips() != kFaceTwips || HeightTwips() != kFaceTwips) SetSize(kFaceTwips, kFaceTwips);
-}
 
 void NxSysTray::Terminate() { RemoveAll(); }
 
-void NxSysTray::Paint() {
-    if (ambient().UserMode()) return;
-    DrawDesignFace(surface().hDC(), surface().widthPixels(), surface().heightPixels(), 30001);
-}
 
 }  // namespace tessavo

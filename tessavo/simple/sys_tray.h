@@ -15,7 +15,7 @@
 #include <string>
 
 #include "runtime/com/ptr.h"
-#include "runtime/control/control.h"
+#include "tessavo/base/fixed_face.h"
 #include "runtime/control/properties.h"
 
 #include "Tessavo_h.h"
@@ -27,7 +27,7 @@ namespace tessavo {
 // terminating zero).
 std::wstring TrayTip(const std::wstring& text);
 
-class NxSysTray final : public rt::control::ControlOf<_nxSysTray, &IID__nxSysTray> {
+class NxSysTray final : public FixedFace<_nxSysTray, &IID__nxSysTray> {
 public:
     static const rt::control::ControlClass kClass;
     NxSysTray();
@@ -50,8 +50,6 @@ protected:
     void InitProperties() override;
     void ReadProperties(rt::control::PropertyReader& in) override;
     void WriteProperties(rt::control::PropertyWriter& out) override;
-    void Resize() override;
-    void Paint() override;   // the design-time face
     void Terminate() override;
 
 private:

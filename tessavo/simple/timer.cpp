@@ -4,7 +4,6 @@
 
 #include "runtime/control/entry.h"
 #include "tessavo/base/scaffold.h"
-#include "tessavo/base/gray.h"
 #include "tessavo/server/classes.h"
 
 namespace tessavo {
@@ -24,7 +23,7 @@ std::map<UINT_PTR, NxTimer*>& Registry() {
 const rt::control::ControlClass NxTimer::kClass{
     &CLSID_nxTimer, &IID__nxTimer, &DIID___nxTimer, kMiscInvisible, {3060, 2520}};
 
-NxTimer::NxTimer() : ControlOf(kClass) {}
+NxTimer::NxTimer() : FixedFace(kClass, kFaceTwips, kFaceTwips, 30008) {}
 
 NxTimer::~NxTimer() { StopTimer(); }
 
@@ -94,15 +93,8 @@ void NxTimer::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteBool(L"Enabled", enabled_, false);
 }
 
-void NxTimer::Resize() {
-    if (WidthTwips() != kFaceTwips || HeightTwips() != kFaceTwips) SetSize(kFaceTwips, kFaceTwips);
-}
 
 void NxTimer::Terminate() { StopTimer(); }
 
-void NxTimer::Paint() {
-    if (ambient().UserMode()) return;
-    DrawDesignFace(surface().hDC(), surface().widthPixels(), surface().heightPixels(), 30008);
-}
 
 }  // namespace tessavo

@@ -6,13 +6,13 @@
 // reported to the caller of the Let.
 #pragma once
 
-#include "runtime/control/control.h"
+#include "tessavo/base/fixed_face.h"
 
 #include "Tessavo_h.h"
 
 namespace tessavo {
 
-class NxTimer final : public rt::control::ControlOf<_nxTimer, &IID__nxTimer> {
+class NxTimer final : public FixedFace<_nxTimer, &IID__nxTimer> {
 public:
     static const rt::control::ControlClass kClass;
     NxTimer();
@@ -29,8 +29,6 @@ protected:
     void InitProperties() override;
     void ReadProperties(rt::control::PropertyReader& in) override;
     void WriteProperties(rt::control::PropertyWriter& out) override;
-    void Resize() override;
-    void Paint() override;   // the design-time face
     void Terminate() override;
 
 private:
