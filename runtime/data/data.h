@@ -5,8 +5,9 @@
 // Edit/Update and Delete then act on the row by its id, and only while the
 // row still holds the values read (a row changed or removed meanwhile fails
 // with RowGone instead of touching another row). Every Update and Delete is
-// stored at once. A record set stays usable after the next Refresh for
-// whoever holds it, so two record sets can be worked on side by side.
+// stored at once, or with the batch when the connection is inside
+// BeginTrans/CommitTrans. A record set stays usable after the next Refresh
+// for whoever holds it, so two record sets can be worked on side by side.
 //
 // Failures never throw: members return false (or an empty value) and keep
 // the reason in error().
@@ -26,6 +27,12 @@ namespace rt::data {
 enum class Error {
     None,
     NoDatabase,    // no DatabaseName, or the file can be neither opened nor created
+    PathTooLong,   // the file's path is longer than the engine accepts
+    Busy,          // another program is writing the catalogue; try again later
+    Locked,        // another program holds the file without sharing it
+    ReadOnly,      // a write to a catalogue opened only for reading
+    InTransaction, // BeginTrans while a transaction is open
+    NoTransaction, // CommitTrans or Rollback without BeginTrans
     NotDatabase,   // the file is not a database
     BadStatement,  // the record source is not a statement the control runs
     NoTable,       // the statement's table is missing
@@ -141,10 +148,14 @@ private:
     bool StoreNew();
     bool StoreChanges();
     bool BindGuard(void* stmt, int first, long row) const;
-    std::wstring GuardSql() const;
+    bool Written(bool ok);  // a failed write inside a transaction dooms it
+    const std::wstring& GuardSql();
 
     std::shared_ptr<Connection> connection_;
+    static constexpr std::uint8_t kBlob = 4;  // a kinds_ entry beside Value::Kind
     std::wstring table_;
+    std::wstring guard_;      // GuardSql()
+    std::wstring deleteSql_;
     std::vector<Column> columns_;
     std::vector<std::int64_t> rowIds_;
     std::vector<Cell> cells_;                // rows x columns
@@ -168,11 +179,25 @@ public:
     Data(const Data&) = delete;
     Data& operator=(const Data&) = delete;
 
-    // The catalogue file the next Refresh opens. A missing file is created
-    // with the catalogue's tables unless SetCreateMissing(false).
+    // The catalogue file the next Refresh opens, made absolute against the
+    // current folder at once. A missing file is created with the
+    // catalogue's tables unless SetCreateMissing(false). A catalogue on
+    // another machine keeps the rollback journal, a local one write-ahead.
     void SetDatabaseName(std::wstring path);
     const std::wstring& DatabaseName() const { return databaseName_; }
     void SetCreateMissing(bool create) { createMissing_ = create; }
+    // Only reading: the file is opened read-only, never created, and its
+    // journal and indexes are left as they are.
+    void SetReadOnly(bool readOnly);
+
+    // One transaction of the connection around a batch (lookups share one
+    // read, writes are stored together or not at all). Not nested: a second
+    // BeginTrans fails with InTransaction. When an Update or Delete inside
+    // fails, CommitTrans rolls everything back and fails with that error.
+    bool BeginTrans();
+    bool CommitTrans();
+    bool Rollback();
+    bool InTransaction() const;
 
     void SetRecordSource(Statement statement) { recordSource_ = std::move(statement); }
     const Statement& RecordSource() const { return recordSource_; }
@@ -188,10 +213,37 @@ private:
     std::wstring databaseName_;
     Statement recordSource_;
     bool createMissing_ = true;
+    bool readOnly_ = false;
+    bool Connect();
+    bool Fail(Error e) {
+        error_ = e;
+        return false;
+    }
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<rt::data::Recordset> recordset_;
     std::shared_ptr<rt::data::Recordset> closed_;  // shown when memory runs out before a new set exists
     Error error_ = Error::None;
+};
+
+// BeginTrans on construction; rolls back on destruction unless Commit() ran.
+class Transaction {
+public:
+    explicit Transaction(Data& data) : data_(data), open_(data.BeginTrans()) {}
+    ~Transaction() {
+        if (open_) data_.Rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool IsOpen() const { return open_; }
+    bool Commit() {
+        if (!open_) return false;
+        open_ = false;
+        return data_.CommitTrans();
+    }
+
+private:
+    Data& data_;
+    bool open_;
 };
 
 // Parses a number written as text for a number field: blanks around, an

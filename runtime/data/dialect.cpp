@@ -136,10 +136,9 @@ private:
             Advance();
             Value v;
             if (!Operand(v)) return false;
-            const bool text = v.kind() == Value::Kind::Text;
-            out_.sql += L"(" + field + L" = " + Param(std::move(v));
-            if (text) out_.sql += L" COLLATE wincase";
-            out_.sql += L")";
+            // The collation also for a number: on a text field it is compared
+            // as text, and the field's index serves it.
+            out_.sql += L"(" + field + L" = " + Param(std::move(v)) + L" COLLATE NOCASE)";
             return true;
         }
         if (IsKeyword(L"like")) {
@@ -173,30 +172,11 @@ private:
         return Error(L"values must be placeholders or whole numbers");
     }
 
+    // SQLite's own LIKE: it compares as text (also on a number field), folds
+    // ASCII letters only, like NOCASE, and turns a pattern that does not
+    // begin with a wildcard into a range on the field's NOCASE index.
     void Like(const std::wstring& field, const std::wstring& pattern) {
-        const size_t star = pattern.find(L'*');
-        if (star == std::wstring::npos) {
-            out_.sql += L"(" + field + L" = " + Param(pattern) + L" COLLATE wincase)";
-            return;
-        }
-        const std::wstring match = L"wlike(" + Param(pattern) + L", " + field + L")";
-        if (star > 0 && star == pattern.size() - 1) {
-            // "prefix*": bound the field by the folded prefix so an index on
-            // the field narrows the rows; the match decides.
-            std::wstring low = pattern.substr(0, star);
-            for (auto& c : low) c = FoldCase(c);
-            out_.sql += L"(" + field + L" >= " + Param(low) + L" COLLATE wincase";
-            std::wstring high = low;
-            unsigned last = high.back();
-            while (last < 0xFFFF && FoldCase(wchar_t(last + 1)) != wchar_t(last + 1)) ++last;
-            if (last < 0xFFFF) {
-                high.back() = wchar_t(last + 1);
-                out_.sql += L" AND " + field + L" < " + Param(high) + L" COLLATE wincase";
-            }
-            out_.sql += L" AND " + match + L")";
-            return;
-        }
-        out_.sql += L"(" + match + L")";
+        out_.sql += L"(" + field + L" LIKE " + Param(LikePattern(pattern)) + L" ESCAPE '" + kLikeEscape + L"')";
     }
 
     std::wstring_view src_;
@@ -209,6 +189,20 @@ private:
 };
 
 }  // namespace
+
+std::wstring LikePattern(std::wstring_view pattern) {
+    std::wstring out;
+    out.reserve(pattern.size() + 8);
+    for (const wchar_t c : pattern) {
+        if (c == L'*') {
+            out += L'%';
+            continue;
+        }
+        if (c == L'%' || c == L'_' || c == kLikeEscape) out += kLikeEscape;
+        out += c;
+    }
+    return out;
+}
 
 std::wstring QuoteIdentifier(std::wstring_view name) {
     std::wstring q = L"\"";

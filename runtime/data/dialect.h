@@ -7,10 +7,11 @@
 //   comparison: <field> = ?   |   <field> = <whole number>   |   <field> like ?
 //
 // Keywords in any letter case, blanks anywhere between the pieces. Values are
-// placeholders only: a quoted literal is refused. Text comparisons ignore
-// letter case (collation "wincase"); in a like pattern "*" is the only
-// wildcard (function "wlike"). A pattern "prefix*" becomes a range on the
-// field plus the match, so an index on the field serves it.
+// placeholders only: a quoted literal is refused. Comparisons ignore the
+// case of ASCII letters and nothing else (SQLite's built-in NOCASE and LIKE,
+// so any SQLite tool compares the same way); in a like pattern "*" is the
+// only wildcard. A pattern that does not begin with "*" is served by the
+// field's index.
 #pragma once
 
 #include <string>
@@ -20,8 +21,7 @@
 
 namespace rt::data {
 
-inline constexpr const char* kCollation = "wincase";
-inline constexpr const char* kLikeFunction = "wlike";
+inline constexpr wchar_t kLikeEscape = L'^';
 
 struct EngineQuery {
     std::wstring table;       // the table named after "from"
@@ -31,6 +31,10 @@ struct EngineQuery {
 
 // False, with a reason in `why`, when the statement is outside the dialect.
 bool TranslateSelect(const Statement& statement, EngineQuery& out, std::wstring* why = nullptr);
+
+// A pattern with "*" as its only wildcard as SQLite's LIKE pattern: "*"
+// becomes "%"; "%", "_" and the escape character are escaped.
+std::wstring LikePattern(std::wstring_view pattern);
 
 // "name" with inner double quotes doubled.
 std::wstring QuoteIdentifier(std::wstring_view name);
