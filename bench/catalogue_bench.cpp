@@ -241,12 +241,12 @@ Figures Measure(const std::wstring& folder, int n, bool memory) {
     if (state.ResultList.Count() != n) std::printf("  !! full listing gave %d records\n", state.ResultList.Count());
     if (bareRows != static_cast<size_t>(n)) std::printf("  !! bare loop gave %zu rows\n", bareRows);
 
-    const auto prefix = sorvane::catalogue::SelectPicturesUnder(bench::TopFolder(7));
+    const auto prefix = *sorvane::catalogue::SelectPicturesUnder(bench::TopFolder(7));
     f.prefix = Median(runs * 3, [&] { sorvane::catalogue::FillResultList(data1, prefix, state); });
     f.prefixRows = state.ResultList.Count();
     // A listing of 10 rows at either size: the top folder of the small
     // catalogue, one sub-folder of the large one.
-    const auto ten = sorvane::catalogue::SelectPicturesUnder(n <= 1000 ? bench::TopFolder(7)
+    const auto ten = *sorvane::catalogue::SelectPicturesUnder(n <= 1000 ? bench::TopFolder(7)
                                                                         : bench::SubFolder(7, 3));
     f.prefix10 = Median(runs * 3, [&] { sorvane::catalogue::FillResultList(data1, ten, state); });
     f.prefix10Rows = state.ResultList.Count();
