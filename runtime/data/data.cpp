@@ -24,11 +24,32 @@ namespace rt::data {
 // Connection: one open catalogue file, its prepared statements and its
 // transaction.
 
+// The table and fields of one statement's rows, and the write statements
+// built for them once.
+struct RowShape {
+    std::wstring table;
+    std::vector<Recordset::Column> columns;
+    std::wstring guard;      // " WHERE rowid = ? AND <field> IS ? ..."
+    std::wstring deleteSql;
+    std::wstring readSql;    // one row by its id
+    std::vector<std::uint8_t> insertFields;  // of the last insert statement
+    std::wstring insertSql;
+
+    // From a prepared "SELECT rowid, * FROM <table> ...".
+    static std::shared_ptr<RowShape> Make(sqlite3_stmt* st, const std::wstring& table);
+};
+
 class Connection {
 public:
+    struct Entry {
+        sqlite3_stmt* stmt = nullptr;
+        std::shared_ptr<RowShape> shape;  // of a listing, made on its first run
+    };
+
     Connection(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}
     ~Connection() {
-        for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+        for (auto& [sql, e] : cache_) sqlite3_finalize(e.stmt);
+        for (sqlite3_stmt* st : {save_, undo_, release_}) sqlite3_finalize(st);
         sqlite3_close_v2(db_);
     }
     Connection(const Connection&) = delete;
@@ -38,37 +59,54 @@ public:
 
     // The statement for `sql`, prepared once for the connection's life;
     // null when it cannot be prepared. Used through a StmtUse.
-    sqlite3_stmt* Prepared(const std::wstring& sql) {
-        if (auto it = cache_.find(sql); it != cache_.end()) return it->second;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare16_v3(db_, sql.c_str(), static_cast<int>(sql.size() * sizeof(wchar_t)),
-                                 SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return nullptr;
-        }
+    Entry* Prepared(const std::wstring& sql) {
+        if (auto it = cache_.find(sql); it != cache_.end()) return &it->second;
+        sqlite3_stmt* st = Prepare(sql.c_str());
+        if (!st) return nullptr;
         try {
-            cache_.emplace(sql, st);
+            return &cache_.emplace(sql, Entry{st, nullptr}).first->second;
         } catch (...) {
             sqlite3_finalize(st);
             throw;
         }
-        return st;
     }
     // Called where no statement is in use: keeps the cache small when many
     // different statements come by (the search form builds many shapes).
     void Trim() {
         if (cache_.size() < 64) return;
-        for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+        for (auto& [sql, e] : cache_) sqlite3_finalize(e.stmt);
         cache_.clear();
+    }
+    // The savepoint around each stored row, prepared once.
+    bool SavepointStatements(sqlite3_stmt*& save, sqlite3_stmt*& undo, sqlite3_stmt*& release) {
+        if (!save_) save_ = Prepare(L"SAVEPOINT rs_write");
+        if (!undo_) undo_ = Prepare(L"ROLLBACK TO rs_write");
+        if (!release_) release_ = Prepare(L"RELEASE rs_write");
+        save = save_;
+        undo = undo_;
+        release = release_;
+        return save_ && undo_ && release_;
     }
 
     bool inTransaction = false;
     Error doomed = Error::None;  // the first write that failed inside the transaction
 
 private:
+    sqlite3_stmt* Prepare(const wchar_t* sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare16_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        return st;
+    }
+
     sqlite3* db_;
     bool readOnly_;
-    std::unordered_map<std::wstring, sqlite3_stmt*> cache_;
+    std::unordered_map<std::wstring, Entry> cache_;
+    sqlite3_stmt* save_ = nullptr;
+    sqlite3_stmt* undo_ = nullptr;
+    sqlite3_stmt* release_ = nullptr;
 };
 
 namespace {
@@ -81,8 +119,9 @@ bool Exec(sqlite3* db, const char* sql) {
 
 // A cached statement in use: reset and its values let go when the use ends.
 struct StmtUse {
+    Connection::Entry* entry = nullptr;
     sqlite3_stmt* stmt = nullptr;
-    StmtUse(Connection& c, const std::wstring& sql) : stmt(c.Prepared(sql)) {}
+    StmtUse(Connection& c, const std::wstring& sql) : entry(c.Prepared(sql)), stmt(entry ? entry->stmt : nullptr) {}
     ~StmtUse() {
         if (stmt) {
             sqlite3_reset(stmt);
@@ -104,14 +143,7 @@ bool Step(sqlite3_stmt* st) {
 // Declared before the statements it covers, so that they end first. Its
 // three statements are prepared up front: the undo never allocates.
 struct Savepoint {
-    explicit Savepoint(Connection& c) {
-        static const std::wstring kBegin = L"SAVEPOINT rs_write", kUndo = L"ROLLBACK TO rs_write",
-                                  kRelease = L"RELEASE rs_write";
-        begin = c.Prepared(kBegin);
-        undo = c.Prepared(kUndo);
-        release = c.Prepared(kRelease);
-        open = begin && undo && release && Step(begin);
-    }
+    explicit Savepoint(Connection& c) { open = c.SavepointStatements(begin, undo, release) && Step(begin); }
     ~Savepoint() {
         if (open) {
             Step(undo);
@@ -336,9 +368,9 @@ bool BindValue(sqlite3_stmt* st, int index, const Value& v) {
     case Value::Kind::Integer: return sqlite3_bind_int64(st, index, v.integer()) == SQLITE_OK;
     case Value::Kind::Real: return sqlite3_bind_double(st, index, v.real()) == SQLITE_OK;
     case Value::Kind::Text:
+        // The value outlives the statement's use (StmtUse clears the bindings).
         return sqlite3_bind_text16(st, index, v.text().data(),
-                                   static_cast<int>(v.text().size() * sizeof(wchar_t)),
-                                   SQLITE_TRANSIENT) == SQLITE_OK;
+                                   static_cast<int>(v.text().size() * sizeof(wchar_t)), SQLITE_STATIC) == SQLITE_OK;
     }
     return false;
 }
@@ -423,6 +455,43 @@ bool Field::SetValue(const Value& v) const {
 // ---------------------------------------------------------------------------
 // Recordset
 
+std::shared_ptr<RowShape> RowShape::Make(sqlite3_stmt* st, const std::wstring& table) {
+    auto shape = std::make_shared<RowShape>();
+    shape->table = table;
+    const int ncol = sqlite3_column_count(st) - 1;
+    for (int i = 0; i < ncol; ++i) {
+        const void* name = sqlite3_column_name16(st, i + 1);
+        const char* decl = sqlite3_column_decltype(st, i + 1);
+        std::string type = decl ? decl : "";
+        for (auto& ch : type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        // SQLite's rules for a column's kind from its declared type.
+        Recordset::Kind kind = Recordset::Kind::Any;
+        if (type.find("INT") != std::string::npos)
+            kind = Recordset::Kind::Integer;
+        else if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+                 type.find("TEXT") != std::string::npos)
+            kind = Recordset::Kind::Text;
+        else if (type.empty() || type.find("BLOB") != std::string::npos)
+            kind = Recordset::Kind::Any;
+        else
+            kind = Recordset::Kind::Real;
+        shape->columns.push_back({name ? std::wstring(static_cast<const wchar_t*>(name)) : std::wstring(), kind});
+    }
+    return shape;
+}
+
+namespace {
+
+// The shape of a set that never ran: no fields.
+const std::shared_ptr<RowShape>& NoShape() {
+    static const std::shared_ptr<RowShape> none = std::make_shared<RowShape>();
+    return none;
+}
+
+}  // namespace
+
+Recordset::Recordset() : shape_(NoShape()) {}
+
 Recordset::~Recordset() = default;
 
 bool Recordset::HasRow() const {
@@ -462,8 +531,8 @@ bool Recordset::MoveNext() {
 long Recordset::RecordCount() const { return open_ ? live_ : 0; }
 
 int Recordset::FieldIndex(std::wstring_view name) const {
-    for (size_t i = 0; i < columns_.size(); ++i)
-        if (EqualNoCase(columns_[i].name, name)) return static_cast<int>(i);
+    for (size_t i = 0; i < Columns().size(); ++i)
+        if (EqualNoCase(Columns()[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -471,7 +540,7 @@ bool Recordset::View(int index, FieldView& out) const {
     if (!open_) return Fail(Error::Closed);
     if (index < 0 || index >= FieldCount()) return Fail(Error::NoField);
     if (!HasRow()) return Fail(Error::NoCurrentRow);
-    const size_t at = static_cast<size_t>(pos_) * columns_.size() + static_cast<size_t>(index);
+    const size_t at = static_cast<size_t>(pos_) * Columns().size() + static_cast<size_t>(index);
     out = FieldView{};
     // A binary value (no field of the catalogue holds one) reads as Null.
     out.kind = kinds_[at] == kBlob ? Value::Kind::Null : static_cast<Value::Kind>(kinds_[at]);
@@ -526,7 +595,7 @@ std::uint32_t Recordset::AddText(const wchar_t* text, size_t n) {
 }
 
 void Recordset::Store(long row, int col, const Value& v) {
-    const size_t at = static_cast<size_t>(row) * columns_.size() + static_cast<size_t>(col);
+    const size_t at = static_cast<size_t>(row) * Columns().size() + static_cast<size_t>(col);
     kinds_[at] = static_cast<std::uint8_t>(v.kind());
     Cell& c = cells_[at];
     switch (v.kind()) {
@@ -542,7 +611,7 @@ void Recordset::Store(long row, int col, const Value& v) {
 
 bool Recordset::AppendRow(void* stmtPtr) {
     auto* st = static_cast<sqlite3_stmt*>(stmtPtr);
-    const size_t ncol = columns_.size();
+    const size_t ncol = Columns().size();
     // Room for the whole row first: below this nothing allocates.
     size_t text = 0;
     for (size_t i = 0; i < ncol; ++i) {
@@ -608,26 +677,32 @@ bool Recordset::AppendRow(void* stmtPtr) {
 void Recordset::DropLastRow() {
     rowIds_.pop_back();
     deleted_.pop_back();
-    cells_.resize(cells_.size() - columns_.size());
-    kinds_.resize(kinds_.size() - columns_.size());
+    cells_.resize(cells_.size() - Columns().size());
+    kinds_.resize(kinds_.size() - Columns().size());
     --live_;
 }
 
-const std::wstring& Recordset::GuardSql() {
+const std::vector<Recordset::Column>& Recordset::Columns() const { return shape_->columns; }
+
+int Recordset::FieldCount() const { return static_cast<int>(Columns().size()); }
+
+const std::wstring& Recordset::FieldName(int index) const { return Columns()[static_cast<size_t>(index)].name; }
+
+const std::wstring& Recordset::GuardSql() const {
     // The row by its id, and only while every field still holds what was read.
-    if (guard_.empty()) {
+    if (shape_->guard.empty()) {
         std::wstring sql = L" WHERE rowid = ?";
-        for (const auto& col : columns_) sql += L" AND " + QuoteIdentifier(col.name) + L" IS ?";
-        guard_ = std::move(sql);
+        for (const auto& col : Columns()) sql += L" AND " + QuoteIdentifier(col.name) + L" IS ?";
+        shape_->guard = std::move(sql);
     }
-    return guard_;
+    return shape_->guard;
 }
 
 bool Recordset::BindGuard(void* stmtPtr, int first, long row) const {
     auto* st = static_cast<sqlite3_stmt*>(stmtPtr);
     if (sqlite3_bind_int64(st, first, rowIds_[static_cast<size_t>(row)]) != SQLITE_OK) return false;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        const size_t at = static_cast<size_t>(row) * columns_.size() + i;
+    for (size_t i = 0; i < Columns().size(); ++i) {
+        const size_t at = static_cast<size_t>(row) * Columns().size() + i;
         const Cell& c = cells_[at];
         const int index = first + 1 + static_cast<int>(i);
         int rc = SQLITE_OK;
@@ -654,8 +729,8 @@ bool Recordset::BindGuard(void* stmtPtr, int first, long row) const {
 bool Recordset::ClearPending() {
     mode_ = Mode::None;
     try {
-        pending_.assign(columns_.size(), Value());
-        pendingSet_.assign(columns_.size(), 0);
+        pending_.assign(Columns().size(), Value());
+        pendingSet_.assign(Columns().size(), 0);
     } catch (...) {
         return Fail(Error::OutOfMemory);
     }
@@ -683,7 +758,7 @@ bool Recordset::SetValue(int index, const Value& v) {
     if (mode_ == Mode::None) return Fail(Error::NotEditing);
     Value stored;
     try {
-        const Kind kind = columns_[static_cast<size_t>(index)].kind;
+        const Kind kind = Columns()[static_cast<size_t>(index)].kind;
         if (v.IsNull() || kind == Kind::Any) {
             stored = v;
         } else if (kind == Kind::Text) {
@@ -743,24 +818,31 @@ bool Recordset::Written(bool ok) {
 bool Recordset::StoreNew() {
     sqlite3* db = connection_->db();
     std::vector<int> changed;
-    for (size_t i = 0; i < columns_.size(); ++i)
+    for (size_t i = 0; i < Columns().size(); ++i)
         if (pendingSet_[i]) changed.push_back(static_cast<int>(i));
-    std::wstring sql = L"INSERT INTO " + QuoteIdentifier(table_);
-    if (changed.empty()) {
-        sql += L" DEFAULT VALUES";
-    } else {
-        std::wstring names, marks;
-        for (const int c : changed) {
-            if (!names.empty()) {
-                names += L", ";
-                marks += L", ";
+    RowShape& shape = *shape_;
+    if (shape.insertSql.empty() || shape.insertFields != pendingSet_) {
+        std::wstring sql = L"INSERT INTO " + QuoteIdentifier(shape.table);
+        if (changed.empty()) {
+            sql += L" DEFAULT VALUES";
+        } else {
+            std::wstring names, marks;
+            for (const int c : changed) {
+                if (!names.empty()) {
+                    names += L", ";
+                    marks += L", ";
+                }
+                names += QuoteIdentifier(Columns()[static_cast<size_t>(c)].name);
+                marks += L"?";
             }
-            names += QuoteIdentifier(columns_[static_cast<size_t>(c)].name);
-            marks += L"?";
+            sql += L" (" + names + L") VALUES (" + marks + L")";
         }
-        sql += L" (" + names + L") VALUES (" + marks + L")";
+        shape.insertFields = pendingSet_;
+        shape.insertSql = std::move(sql);
     }
-    const std::wstring read = L"SELECT rowid, * FROM " + QuoteIdentifier(table_) + L" WHERE rowid = ?";
+    if (shape.readSql.empty()) shape.readSql = L"SELECT rowid, * FROM " + QuoteIdentifier(shape.table) + L" WHERE rowid = ?";
+    const std::wstring& sql = shape.insertSql;
+    const std::wstring& read = shape.readSql;
 
     // The new row joins the end of the set as stored, in the same step as
     // the file gets it; the current row stays where it was (past the last
@@ -783,7 +865,7 @@ bool Recordset::StoreNew() {
         if (!back.stmt) return Fail(LastError(db));
         if (sqlite3_bind_int64(back.stmt, 1, id) != SQLITE_OK) return Fail(Error::Engine);
         const int found = sqlite3_step(back.stmt);
-        if (found == SQLITE_ROW && sqlite3_column_count(back.stmt) == static_cast<int>(columns_.size()) + 1) {
+        if (found == SQLITE_ROW && sqlite3_column_count(back.stmt) == static_cast<int>(Columns().size()) + 1) {
             if (!AppendRow(back.stmt)) return Fail(Error::OutOfMemory);
             appended = true;
         } else if (found != SQLITE_ROW && found != SQLITE_DONE) {
@@ -803,16 +885,16 @@ bool Recordset::StoreChanges() {
     sqlite3* db = connection_->db();
     std::vector<int> changed;
     size_t text = 0;
-    for (size_t i = 0; i < columns_.size(); ++i) {
+    for (size_t i = 0; i < Columns().size(); ++i) {
         if (!pendingSet_[i]) continue;
         changed.push_back(static_cast<int>(i));
         if (pending_[i].kind() == Value::Kind::Text) text += pending_[i].text().size();
     }
     if (changed.empty()) return true;
-    std::wstring sql = L"UPDATE " + QuoteIdentifier(table_) + L" SET ";
+    std::wstring sql = L"UPDATE " + QuoteIdentifier(shape_->table) + L" SET ";
     for (size_t k = 0; k < changed.size(); ++k) {
         if (k) sql += L", ";
-        sql += QuoteIdentifier(columns_[static_cast<size_t>(changed[k])].name) + L" = ?";
+        sql += QuoteIdentifier(Columns()[static_cast<size_t>(changed[k])].name) + L" = ?";
     }
     sql += GuardSql();
     // Room for the new texts first: once the file has them, the set takes
@@ -839,9 +921,9 @@ bool Recordset::Delete() {
     mode_ = Mode::None;
     sqlite3* db = connection_->db();
     try {
-        if (deleteSql_.empty()) deleteSql_ = L"DELETE FROM " + QuoteIdentifier(table_) + GuardSql();
+        if (shape_->deleteSql.empty()) shape_->deleteSql = L"DELETE FROM " + QuoteIdentifier(shape_->table) + GuardSql();
         connection_->Trim();
-        StmtUse st(*connection_, deleteSql_);
+        StmtUse st(*connection_, shape_->deleteSql);
         if (!st.stmt) return Written(Fail(LastError(db)));
         if (!BindGuard(st.stmt, 1, pos_)) return Written(Fail(Error::Engine));
         const int rc = sqlite3_step(st.stmt);
@@ -967,8 +1049,16 @@ bool Data::Refresh() {
     };
     try {
         if (databaseName_.empty()) return fail(Error::NoDatabase);
-        EngineQuery query;
-        if (!TranslateSelect(recordSource_, query)) return fail(Error::BadStatement);
+        // Statements of one text (a look-up run for many paths) are
+        // translated once.
+        auto known = translations_.find(recordSource_.Text());
+        if (known == translations_.end() || !RebindQuery(recordSource_, known->second)) {
+            EngineQuery fresh;
+            if (!TranslateSelect(recordSource_, fresh)) return fail(Error::BadStatement);
+            if (translations_.size() >= 64) translations_.clear();
+            known = translations_.insert_or_assign(recordSource_.Text(), std::move(fresh)).first;
+        }
+        const EngineQuery& query = known->second;
         if (!Connect()) return fail(error_);
         sqlite3* db = connection_->db();
         connection_->Trim();
@@ -978,26 +1068,10 @@ bool Data::Refresh() {
             if (!BindValue(st.stmt, static_cast<int>(i) + 1, query.params[i])) return fail(Error::Engine);
 
         rs->connection_ = connection_;
-        rs->table_ = query.table;
         const int ncol = sqlite3_column_count(st.stmt) - 1;
-        for (int i = 0; i < ncol; ++i) {
-            const void* name = sqlite3_column_name16(st.stmt, i + 1);
-            const char* decl = sqlite3_column_decltype(st.stmt, i + 1);
-            std::string type = decl ? decl : "";
-            for (auto& ch : type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            // SQLite's rules for a column's kind from its declared type.
-            Recordset::Kind kind = Recordset::Kind::Any;
-            if (type.find("INT") != std::string::npos)
-                kind = Recordset::Kind::Integer;
-            else if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
-                     type.find("TEXT") != std::string::npos)
-                kind = Recordset::Kind::Text;
-            else if (type.empty() || type.find("BLOB") != std::string::npos)
-                kind = Recordset::Kind::Any;
-            else
-                kind = Recordset::Kind::Real;
-            rs->columns_.push_back({name ? std::wstring(static_cast<const wchar_t*>(name)) : std::wstring(), kind});
-        }
+        if (!st.entry->shape || static_cast<int>(st.entry->shape->columns.size()) != ncol)
+            st.entry->shape = RowShape::Make(st.stmt, query.table);
+        rs->shape_ = st.entry->shape;
         Error failure = Error::None;
         int rc;
         while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {

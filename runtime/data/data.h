@@ -17,8 +17,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "runtime/data/dialect.h"
 #include "runtime/data/statement.h"
 #include "runtime/data/value.h"
 
@@ -49,6 +51,7 @@ enum class Error {
 
 class Connection;
 class Recordset;
+struct RowShape;
 
 // One field value as stored, without copying: texts point into the record
 // set and stay valid until that row is written or the set is closed.
@@ -93,8 +96,8 @@ public:
     bool MoveNext();
     long RecordCount() const;  // rows not deleted
 
-    int FieldCount() const { return static_cast<int>(columns_.size()); }
-    const std::wstring& FieldName(int index) const { return columns_[index].name; }
+    int FieldCount() const;
+    const std::wstring& FieldName(int index) const;
     int FieldIndex(std::wstring_view name) const;  // -1 when missing; letter case ignored
 
     Field Fields(std::wstring_view name) { return Field(this, FieldIndex(name)); }
@@ -114,6 +117,7 @@ public:
 private:
     friend class Data;
     friend class Field;
+    friend struct RowShape;
     enum class Kind : std::uint8_t { Text, Integer, Real, Any };
     enum class Mode { None, Adding, Editing };
     struct Column {
@@ -130,7 +134,7 @@ private:
         double real;
     };
 
-    Recordset() = default;
+    Recordset();
     bool Fail(Error e) const {
         error_ = e;
         return false;
@@ -149,14 +153,14 @@ private:
     bool StoreChanges();
     bool BindGuard(void* stmt, int first, long row) const;
     bool Written(bool ok);  // a failed write inside a transaction dooms it
-    const std::wstring& GuardSql();
+    const std::wstring& GuardSql() const;
+    const std::vector<Column>& Columns() const;
 
     std::shared_ptr<Connection> connection_;
     static constexpr std::uint8_t kBlob = 4;  // a kinds_ entry beside Value::Kind
-    std::wstring table_;
-    std::wstring guard_;      // GuardSql()
-    std::wstring deleteSql_;
-    std::vector<Column> columns_;
+    // The table, fields and write statements, shared by every set of one
+    // statement.
+    std::shared_ptr<RowShape> shape_;
     std::vector<std::int64_t> rowIds_;
     std::vector<Cell> cells_;                // rows x columns
     std::vector<std::uint8_t> kinds_;        // rows x columns, a Value::Kind each
@@ -214,6 +218,7 @@ private:
     Statement recordSource_;
     bool createMissing_ = true;
     bool readOnly_ = false;
+    std::unordered_map<std::wstring, EngineQuery> translations_;
     bool Connect();
     bool Fail(Error e) {
         error_ = e;

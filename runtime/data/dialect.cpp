@@ -94,8 +94,9 @@ private:
         return true;
     }
 
-    std::wstring Param(Value v) {
+    std::wstring Param(Value v, ParamSource source) {
         out_.params.push_back(std::move(v));
+        out_.sources.push_back(std::move(source));
         return L"?" + std::to_wstring(out_.params.size());
     }
 
@@ -138,7 +139,9 @@ private:
             if (!Operand(v)) return false;
             // The collation also for a number: on a text field it is compared
             // as text, and the field's index serves it.
-            out_.sql += L"(" + field + L" = " + Param(std::move(v)) + L" COLLATE NOCASE)";
+            ParamSource source = source_;
+            if (source.from == ParamSource::From::Literal) source.literal = v;
+            out_.sql += L"(" + field + L" = " + Param(std::move(v), std::move(source)) + L" COLLATE NOCASE)";
             return true;
         }
         if (IsKeyword(L"like")) {
@@ -148,10 +151,11 @@ private:
             if (!Operand(v)) return false;
             std::wstring pattern;
             if (!v.ToText(pattern)) {
-                out_.sql += L"(" + field + L" = " + Param(Value()) + L")";  // never true
+                out_.reusable = false;
+                out_.sql += L"(" + field + L" = " + Param(Value(), source_) + L")";  // never true
                 return true;
             }
-            Like(field, pattern);
+            Like(field, pattern, source_.index);
             return true;
         }
         return Error(L"expected \"=\" or \"like\"");
@@ -160,12 +164,14 @@ private:
     bool Operand(Value& v) {
         if (tok_.kind == Tok::Param) {
             if (nextValue_ >= values_.size()) return Error(L"a placeholder without a value");
+            source_ = {ParamSource::From::Value, nextValue_, Value()};
             v = values_[nextValue_++];
             Advance();
             return true;
         }
         if (tok_.kind == Tok::Number && tok_.text.size() <= 18) {
             v = Value(std::stoll(std::wstring(tok_.text)));
+            source_ = {ParamSource::From::Literal, 0, Value()};
             Advance();
             return true;
         }
@@ -175,8 +181,9 @@ private:
     // SQLite's own LIKE: it compares as text (also on a number field), folds
     // ASCII letters only, like NOCASE, and turns a pattern that does not
     // begin with a wildcard into a range on the field's NOCASE index.
-    void Like(const std::wstring& field, const std::wstring& pattern) {
-        out_.sql += L"(" + field + L" LIKE " + Param(LikePattern(pattern)) + L" ESCAPE '" + kLikeEscape + L"')";
+    void Like(const std::wstring& field, const std::wstring& pattern, size_t value) {
+        out_.sql += L"(" + field + L" LIKE " + Param(LikePattern(pattern), {ParamSource::From::Like, value, Value()}) +
+                    L" ESCAPE '" + kLikeEscape + L"')";
     }
 
     std::wstring_view src_;
@@ -184,6 +191,7 @@ private:
     EngineQuery& out_;
     size_t pos_ = 0;
     size_t nextValue_ = 0;
+    ParamSource source_;  // of the last operand
     Token tok_;
     std::wstring error_;
 };
@@ -214,11 +222,31 @@ std::wstring QuoteIdentifier(std::wstring_view name) {
     return q;
 }
 
+bool RebindQuery(const Statement& statement, EngineQuery& query) {
+    const auto& values = statement.Values();
+    if (!query.reusable || values.size() != query.valueCount) return false;
+    for (size_t i = 0; i < query.sources.size(); ++i) {
+        const ParamSource& source = query.sources[i];
+        switch (source.from) {
+        case ParamSource::From::Value: query.params[i] = values[source.index]; break;
+        case ParamSource::From::Literal: query.params[i] = source.literal; break;
+        case ParamSource::From::Like: {
+            std::wstring pattern;
+            if (!values[source.index].ToText(pattern)) return false;
+            query.params[i] = LikePattern(pattern);
+            break;
+        }
+        }
+    }
+    return true;
+}
+
 bool TranslateSelect(const Statement& statement, EngineQuery& out, std::wstring* why) {
     out = EngineQuery{};
     std::wstring reason;
     Parser parser(statement, out);
     const bool ok = parser.Run(reason);
+    out.valueCount = statement.Values().size();
     if (!ok && why) *why = reason;
     return ok;
 }

@@ -674,35 +674,39 @@ TEST_F(Catalogue, CaseFoldingTable) {
     }
 }
 
+// A catalogue as an earlier version made it: text fields comparing in
+// binary, indexes with a collation of its own ("wincase"). Returns `rows`
+// as read back from it.
+std::vector<std::string> MakeOldCatalogue(const std::wstring& file, const std::string& rows) {
+    Raw old(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_create_collation(old.db(), "wincase", SQLITE_UTF16_ALIGNED, nullptr,
+                             [](void*, int n1, const void* a, int n2, const void* b) {
+                                 const std::wstring x(static_cast<const wchar_t*>(a), size_t(n1) / 2);
+                                 const std::wstring y(static_cast<const wchar_t*>(b), size_t(n2) / 2);
+                                 return _wcsicmp(x.c_str(), y.c_str());
+                             });
+    std::string sql = "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; ";
+    for (const auto& table : rt::data::CatalogueTables()) {
+        sql += "CREATE TABLE " + Utf8(table.name) + " (";
+        for (size_t i = 0; i < table.fields.size(); ++i)
+            sql += (i ? ", " : "") + Utf8(table.fields[i].name) + (table.fields[i].number ? " INTEGER" : " TEXT");
+        sql += ");";
+    }
+    sql += "CREATE INDEX mytable_ID ON mytable (ID COLLATE wincase);"
+           "CREATE INDEX mytable_picture ON mytable (模型图片路径 COLLATE wincase);"
+           "INSERT INTO mytable (ID, 模型图片路径) VALUES ('1', 'D:\\PICS\\a.jpg'), ('2', 'd:\\pics\\B.jpg'), "
+           "('3', 'E:\\Ѐ.jpg');"
+           "DELETE FROM mytable WHERE ID='2'; INSERT INTO mytable (ID, 模型图片路径) VALUES ('2', 'd:\\pics\\B.jpg');";
+    EXPECT_TRUE(old.Exec(sql));
+    return old.Column(rows);
+}
+
 // A catalogue whose indexes an earlier version built with its own collation
 // is rebuilt when opened: the rows stay, and a plain SQLite connection can
 // check, sort and write it.
 TEST_F(Catalogue, CatalogueOfTheOldCollationIsRebuiltWhenOpened) {
     const std::string rows = "SELECT rowid || '|' || ID || '|' || 模型图片路径 FROM mytable ORDER BY rowid";
-    std::vector<std::string> before;
-    {
-        Raw old(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        sqlite3_create_collation(old.db(), "wincase", SQLITE_UTF16_ALIGNED, nullptr,
-                                 [](void*, int n1, const void* a, int n2, const void* b) {
-                                     const std::wstring x(static_cast<const wchar_t*>(a), size_t(n1) / 2);
-                                     const std::wstring y(static_cast<const wchar_t*>(b), size_t(n2) / 2);
-                                     return _wcsicmp(x.c_str(), y.c_str());
-                                 });
-        std::string sql = "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; ";
-        for (const auto& table : rt::data::CatalogueTables()) {
-            sql += "CREATE TABLE " + Utf8(table.name) + " (";
-            for (size_t i = 0; i < table.fields.size(); ++i)
-                sql += (i ? ", " : "") + Utf8(table.fields[i].name) + (table.fields[i].number ? " INTEGER" : " TEXT");
-            sql += ");";
-        }
-        sql += "CREATE INDEX mytable_ID ON mytable (ID COLLATE wincase);"
-               "CREATE INDEX mytable_picture ON mytable (模型图片路径 COLLATE wincase);"
-               "INSERT INTO mytable (ID, 模型图片路径) VALUES ('1', 'D:\\PICS\\a.jpg'), ('2', 'd:\\pics\\B.jpg'), "
-               "('3', 'E:\\Ѐ.jpg');"
-               "DELETE FROM mytable WHERE ID='2'; INSERT INTO mytable (ID, 模型图片路径) VALUES ('2', 'd:\\pics\\B.jpg');";
-        ASSERT_TRUE(old.Exec(sql));
-        before = old.Column(rows);
-    }
+    const std::vector<std::string> before = MakeOldCatalogue(file_, rows);
     EXPECT_NE(Raw(file_).Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 
     EXPECT_EQ(Ids(Statement(L"select * from mytable where 模型图片路径 Like ").Bind(L"D:\\Pics\\*")),
@@ -995,4 +999,20 @@ TEST_F(Catalogue, NameIsFixedAgainstTheCurrentFolderWhenSet) {
     EXPECT_EQ(data.DatabaseName(), file_);
     EXPECT_TRUE(std::filesystem::exists(file_));
     EXPECT_FALSE(std::filesystem::exists(elsewhere / L"mydata.mdb"));
+}
+
+// The source of a migration may be a catalogue of an earlier version: read
+// as it is, without rebuilding it.
+TEST_F(Catalogue, OldCatalogueIsReadOnlyAsItIs) {
+    MakeOldCatalogue(file_, "SELECT 1");
+    const std::string bytes = svtest::ReadBytes(file_);
+    data_.SetReadOnly(true);
+    EXPECT_EQ(Ids(Statement(L"select * from mytable where 模型图片路径 Like ").Bind(L"D:\\Pics\\*")),
+              (std::vector<std::wstring>{L"1", L"2"}));
+    EXPECT_EQ(Ids(Statement(L"select * from mytable where 模型图片路径=").Bind(L"D:\\pics\\b.JPG")),
+              std::vector<std::wstring>{L"2"});
+    EXPECT_EQ(Ids(Statement(L"select * from mytable where ID=").Bind(L"3")), std::vector<std::wstring>{L"3"});
+    data_.Recordset()->Close();
+    data_.SetDatabaseName(L"");
+    EXPECT_EQ(svtest::ReadBytes(file_), bytes);
 }
