@@ -354,18 +354,19 @@ std::vector<rt::data::Value> EntryValues(int i) {
     std::vector<rt::data::Value> v;
     const auto fields = rt::data::CatalogueTables()[0].fields;
     const std::wstring picture = L"F:\\新导入\\" + std::to_wstring(i / 100) + L"\\" + std::to_wstring(i) + L".jpg";
+    const rt::data::Value zero(0), zeroText(L"0"), empty(L""), id(std::to_wstring(900000 + i)), path(picture);
     for (size_t k = 0; k < fields.size(); ++k) {
-        if (fields[k].number) v.emplace_back(0);
-        else if (k == 0) v.emplace_back(std::to_wstring(900000 + i));
-        else if (k == 16 || k == 17) v.emplace_back(picture);
-        else v.emplace_back(k % 3 ? L"0" : L"");
+        if (fields[k].number) v.push_back(zero);
+        else if (k == 0) v.push_back(id);
+        else if (k == 16 || k == 17) v.push_back(path);
+        else v.push_back(k % 3 ? zeroText : empty);
     }
     return v;
 }
 
 // 10,000 inserts in one transaction: AddNew, 31 fields, Update on a record
-// set against the statements the control runs for each (savepoint, insert,
-// read-back of the row, release), bare. Each round is rolled back.
+// set against the statement the control runs for each (the insert) bare.
+// Each round is rolled back.
 VersusFigures InsertsVersusBare(const std::wstring& file) {
     const int count = 10000;
     const auto fields = rt::data::CatalogueTables()[0].fields;
@@ -379,10 +380,7 @@ VersusFigures InsertsVersusBare(const std::wstring& file) {
     rt::data::Data data;
     data.SetDatabaseName(file);
     sqlite3* db = OpenBare(file);
-    sqlite3_stmt* save = PrepareBare(db, L"SAVEPOINT rs_write");
-    sqlite3_stmt* release = PrepareBare(db, L"RELEASE rs_write");
     sqlite3_stmt* insert = PrepareBare(db, L"INSERT INTO \"mytable\" (" + names + L") VALUES (" + marks + L")");
-    sqlite3_stmt* back = PrepareBare(db, L"SELECT rowid, * FROM \"mytable\" WHERE rowid = ?");
     std::vector<double> ours, bares, ratios;
     for (int round = 0; round < 4; ++round) {
         data.BeginTrans();
@@ -403,8 +401,6 @@ VersusFigures InsertsVersusBare(const std::wstring& file) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         t0 = Now();
         for (const auto& row : rows) {
-            sqlite3_step(save);
-            sqlite3_reset(save);
             for (size_t k = 0; k < row.size(); ++k) {
                 const int at = static_cast<int>(k) + 1;
                 if (row[k].kind() == rt::data::Value::Kind::Integer) sqlite3_bind_int64(insert, at, row[k].integer());
@@ -412,11 +408,6 @@ VersusFigures InsertsVersusBare(const std::wstring& file) {
             }
             if (sqlite3_step(insert) != SQLITE_DONE) std::printf("  !! bare insert failed\n");
             sqlite3_reset(insert);
-            sqlite3_bind_int64(back, 1, sqlite3_last_insert_rowid(db));
-            sqlite3_step(back);
-            sqlite3_reset(back);
-            sqlite3_step(release);
-            sqlite3_reset(release);
         }
         const double b = Now() - t0;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -425,7 +416,7 @@ VersusFigures InsertsVersusBare(const std::wstring& file) {
         bares.push_back(b / count);
         ratios.push_back(a / b);
     }
-    for (auto* st : {save, release, insert, back}) sqlite3_finalize(st);
+    sqlite3_finalize(insert);
     sqlite3_close(db);
     return {MedianOf(ours), MedianOf(bares), MedianOf(ratios)};
 }

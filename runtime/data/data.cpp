@@ -24,6 +24,14 @@ namespace rt::data {
 // Connection: one open catalogue file, its prepared statements and its
 // transaction.
 
+struct RowShape;
+
+// A statement prepared once for a connection's life.
+struct CachedStatement {
+    sqlite3_stmt* stmt = nullptr;
+    std::shared_ptr<RowShape> shape;  // of a listing, made on its first run
+};
+
 // The table and fields of one statement's rows, and the write statements
 // built for them once.
 struct RowShape {
@@ -34,17 +42,47 @@ struct RowShape {
     std::wstring readSql;    // one row by its id
     std::vector<std::uint8_t> insertFields;  // of the last insert statement
     std::wstring insertSql;
+    CachedStatement* insert = nullptr;       // insertSql prepared, while the
+    unsigned insertGeneration = 0;           // connection's cache is that old
 
     // From a prepared "SELECT rowid, * FROM <table> ...".
     static std::shared_ptr<RowShape> Make(sqlite3_stmt* st, const std::wstring& table);
+
+    // A new row is stored exactly as given: no field has a default, a key
+    // of its own, a computed value or a number kind that changes values,
+    // and no trigger acts on the table. Then the set takes the row as
+    // given instead of reading it back.
+    bool PlainInsert(sqlite3* db) {
+        if (plain < 0) plain = AskPlain(db) ? 1 : 0;
+        return plain == 1;
+    }
+
+private:
+    int plain = -1;
+    bool AskPlain(sqlite3* db) const;
 };
+
+bool RowShape::AskPlain(sqlite3* db) const {
+    for (const auto& c : columns)
+        if (c.kind == Recordset::Kind::Real) return false;
+    int count = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare16_v2(db,
+                             L"SELECT (SELECT count(*) FROM pragma_table_xinfo(?1) WHERE dflt_value IS NOT NULL OR "
+                             L"pk > 0 OR hidden <> 0) + (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
+                             L"AND tbl_name = ?1 COLLATE NOCASE), (SELECT count(*) FROM pragma_table_xinfo(?1))",
+                             -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text16(st, 1, table.c_str(), static_cast<int>(table.size() * sizeof(wchar_t)), SQLITE_STATIC) ==
+            SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 1) == static_cast<int>(columns.size()))
+        count = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return count == 0;
+}
 
 class Connection {
 public:
-    struct Entry {
-        sqlite3_stmt* stmt = nullptr;
-        std::shared_ptr<RowShape> shape;  // of a listing, made on its first run
-    };
+    using Entry = CachedStatement;
 
     Connection(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}
     ~Connection() {
@@ -76,7 +114,10 @@ public:
         if (cache_.size() < 64) return;
         for (auto& [sql, e] : cache_) sqlite3_finalize(e.stmt);
         cache_.clear();
+        ++generation_;
     }
+    // Changes whenever cached statements are let go.
+    unsigned generation() const { return generation_; }
     // The savepoint around each stored row, prepared once.
     bool SavepointStatements(sqlite3_stmt*& save, sqlite3_stmt*& undo, sqlite3_stmt*& release) {
         if (!save_) save_ = Prepare(L"SAVEPOINT rs_write");
@@ -104,6 +145,7 @@ private:
     sqlite3* db_;
     bool readOnly_;
     std::unordered_map<std::wstring, Entry> cache_;
+    unsigned generation_ = 1;
     sqlite3_stmt* save_ = nullptr;
     sqlite3_stmt* undo_ = nullptr;
     sqlite3_stmt* release_ = nullptr;
@@ -121,7 +163,8 @@ bool Exec(sqlite3* db, const char* sql) {
 struct StmtUse {
     Connection::Entry* entry = nullptr;
     sqlite3_stmt* stmt = nullptr;
-    StmtUse(Connection& c, const std::wstring& sql) : entry(c.Prepared(sql)), stmt(entry ? entry->stmt : nullptr) {}
+    StmtUse(Connection& c, const std::wstring& sql) : StmtUse(c.Prepared(sql)) {}
+    explicit StmtUse(Connection::Entry* e) : entry(e), stmt(e ? e->stmt : nullptr) {}
     ~StmtUse() {
         if (stmt) {
             sqlite3_reset(stmt);
@@ -261,29 +304,36 @@ std::vector<std::wstring> Texts(sqlite3* db, const std::wstring& sql) {
     return out;
 }
 
-// A table of our own making whose text fields still compare in binary (made
-// by an earlier version) is copied into one made as now: the same rows
-// under the same row ids.
+// A table exactly as an earlier version made it (text fields comparing in
+// binary, no trigger) is copied into one made as now: the same rows under
+// the same row ids, its other indexes made again.
 bool RebuildTable(sqlite3* db, const TableDef& table) {
     const std::wstring name = QuoteIdentifier(table.name);
-    const auto columns = Texts(db, L"SELECT name FROM pragma_table_info('" + std::wstring(table.name) + L"')");
-    if (columns.size() != table.fields.size()) return true;  // not ours: left as it is
-    std::wstring list, made;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        if (!EqualNoCase(columns[i], table.fields[i].name)) return true;
-        list += (i ? L", " : L"") + QuoteIdentifier(table.fields[i].name);
-        made += (i ? L", " : L"") + QuoteIdentifier(table.fields[i].name) +
-                (table.fields[i].number ? L" INTEGER" : L" TEXT COLLATE NOCASE");
+    const std::wstring literal = L"'" + std::wstring(table.name) + L"'";
+    std::wstring earlier = L"CREATE TABLE " + name + L" (", made, list;
+    for (size_t i = 0; i < table.fields.size(); ++i) {
+        const std::wstring field = QuoteIdentifier(table.fields[i].name);
+        const wchar_t* sep = i ? L", " : L"";
+        earlier += sep + field + (table.fields[i].number ? L" INTEGER" : L" TEXT");
+        made += sep + field + (table.fields[i].number ? L" INTEGER" : L" TEXT COLLATE NOCASE");
+        list += sep + field;
     }
-    const auto sql =
-        Texts(db, L"SELECT sql FROM sqlite_master WHERE type='table' AND name='" + std::wstring(table.name) + L"'");
-    if (sql.size() != 1 || sql[0].find(L"NOCASE") != std::wstring::npos) return true;
+    earlier += L")";
+    if (Texts(db, L"SELECT sql FROM sqlite_master WHERE type='table' AND name=" + literal) !=
+            std::vector<std::wstring>{earlier} ||
+        Texts(db, L"SELECT count(*) FROM sqlite_master WHERE type='trigger' AND tbl_name=" + literal) !=
+            std::vector<std::wstring>{L"0"})
+        return true;  // made otherwise: left as it is
+    const auto indexes =
+        Texts(db, L"SELECT sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name=" + literal);
     const std::wstring temp = QuoteIdentifier(std::wstring(table.name) + L"_rebuilt");
-    return Exec(db, Utf8(L"CREATE TABLE " + temp + L" (" + made + L")").c_str()) &&
-           Exec(db, Utf8(L"INSERT INTO " + temp + L" (rowid, " + list + L") SELECT rowid, " + list + L" FROM " + name)
-                        .c_str()) &&
-           Exec(db, Utf8(L"DROP TABLE " + name).c_str()) &&
-           Exec(db, Utf8(L"ALTER TABLE " + temp + L" RENAME TO " + name).c_str());
+    bool ok = Exec(db, Utf8(L"CREATE TABLE " + temp + L" (" + made + L")").c_str()) &&
+              Exec(db, Utf8(L"INSERT INTO " + temp + L" (rowid, " + list + L") SELECT rowid, " + list + L" FROM " +
+                            name).c_str()) &&
+              Exec(db, Utf8(L"DROP TABLE " + name).c_str()) &&
+              Exec(db, Utf8(L"ALTER TABLE " + temp + L" RENAME TO " + name).c_str());
+    for (const auto& index : indexes) ok = ok && Exec(db, Utf8(index).c_str());
+    return ok;
 }
 
 // A catalogue of an earlier version, whose indexes used a collation of its
@@ -817,11 +867,13 @@ bool Recordset::Written(bool ok) {
 
 bool Recordset::StoreNew() {
     sqlite3* db = connection_->db();
-    std::vector<int> changed;
+    std::vector<int>& changed = changed_;
+    changed.clear();
     for (size_t i = 0; i < Columns().size(); ++i)
         if (pendingSet_[i]) changed.push_back(static_cast<int>(i));
     RowShape& shape = *shape_;
     if (shape.insertSql.empty() || shape.insertFields != pendingSet_) {
+        shape.insert = nullptr;
         std::wstring sql = L"INSERT INTO " + QuoteIdentifier(shape.table);
         if (changed.empty()) {
             sql += L" DEFAULT VALUES";
@@ -850,6 +902,39 @@ bool Recordset::StoreNew() {
     const bool atEnd = pos_ >= Rows();
     bool appended = false;
     connection_->Trim();
+    if (shape.PlainInsert(db)) {
+        // The row is stored as given: room for it first, so that once the
+        // file has it the set takes it without fail.
+        size_t text = 0;
+        for (const int c : changed)
+            if (pending_[static_cast<size_t>(c)].kind() == Value::Kind::Text)
+                text += pending_[static_cast<size_t>(c)].text().size();
+        const size_t ncol = Columns().size();
+        Grow(rowIds_, 1);
+        Grow(deleted_, 1);
+        Grow(cells_, ncol);
+        Grow(kinds_, ncol);
+        ReserveText(text);
+        if (!shape.insert || shape.insertGeneration != connection_->generation()) {
+            shape.insert = connection_->Prepared(sql);
+            shape.insertGeneration = connection_->generation();
+        }
+        StmtUse st(shape.insert);
+        if (!st.stmt) return Fail(LastError(db));
+        int n = 1;
+        for (const int c : changed)
+            if (!BindValue(st.stmt, n++, pending_[static_cast<size_t>(c)])) return Fail(Error::Engine);
+        const int rc = sqlite3_step(st.stmt);
+        if (rc != SQLITE_DONE) return Fail(EngineError(db, rc));
+        rowIds_.push_back(sqlite3_last_insert_rowid(db));
+        deleted_.push_back(0);
+        cells_.resize(cells_.size() + ncol);
+        kinds_.resize(kinds_.size() + ncol, static_cast<std::uint8_t>(Value::Kind::Null));
+        ++live_;
+        for (const int c : changed) Store(Rows() - 1, c, pending_[static_cast<size_t>(c)]);
+        if (atEnd) pos_ = Rows();
+        return true;
+    }
     Savepoint save(*connection_);
     if (!save.open) return Fail(LastError(db));
     {

@@ -171,6 +171,7 @@ private:
     long pos_ = 0;                           // the current row; Rows() past the last
     Mode mode_ = Mode::None;
     std::vector<Value> pending_;
+    std::vector<int> changed_;               // scratch of StoreNew
     std::vector<std::uint8_t> pendingSet_;
     bool open_ = false;
     mutable Error error_ = Error::Closed;

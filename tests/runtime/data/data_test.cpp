@@ -687,13 +687,14 @@ std::vector<std::string> MakeOldCatalogue(const std::wstring& file, const std::s
                              });
     std::string sql = "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; ";
     for (const auto& table : rt::data::CatalogueTables()) {
-        sql += "CREATE TABLE " + Utf8(table.name) + " (";
+        sql += "CREATE TABLE \"" + Utf8(table.name) + "\" (";
         for (size_t i = 0; i < table.fields.size(); ++i)
-            sql += (i ? ", " : "") + Utf8(table.fields[i].name) + (table.fields[i].number ? " INTEGER" : " TEXT");
+            sql += (i ? ", \"" : "\"") + Utf8(table.fields[i].name) + (table.fields[i].number ? "\" INTEGER" : "\" TEXT");
         sql += ");";
     }
     sql += "CREATE INDEX mytable_ID ON mytable (ID COLLATE wincase);"
            "CREATE INDEX mytable_picture ON mytable (模型图片路径 COLLATE wincase);"
+           "CREATE INDEX mytable_dates ON mytable (模型加入日期, 最后使用日期);"
            "INSERT INTO mytable (ID, 模型图片路径) VALUES ('1', 'D:\\PICS\\a.jpg'), ('2', 'd:\\pics\\B.jpg'), "
            "('3', 'E:\\Ѐ.jpg');"
            "DELETE FROM mytable WHERE ID='2'; INSERT INTO mytable (ID, 模型图片路径) VALUES ('2', 'd:\\pics\\B.jpg');";
@@ -722,6 +723,9 @@ TEST_F(Catalogue, CatalogueOfTheOldCollationIsRebuiltWhenOpened) {
               (std::vector<std::string>{"1", "2", "4"}));
     EXPECT_EQ(plain.Column("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%wincase%'"),
               std::vector<std::string>{"0"});
+    // An index of someone else's is made again.
+    EXPECT_EQ(plain.Column("SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
+              (std::vector<std::string>{"mytable_ID", "mytable_dates", "mytable_model", "mytable_picture"}));
     EXPECT_EQ(plain.Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
@@ -1015,4 +1019,39 @@ TEST_F(Catalogue, OldCatalogueIsReadOnlyAsItIs) {
     data_.Recordset()->Close();
     data_.SetDatabaseName(L"");
     EXPECT_EQ(svtest::ReadBytes(file_), bytes);
+}
+
+// A new row joins its set as the file stored it, also where the file adds
+// to what was given (a default, a key of its own, a trigger).
+TEST_F(Catalogue, NewRowShowsWhatTheFileStored) {
+    {
+        Raw raw(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        ASSERT_TRUE(raw.Exec("CREATE TABLE mytable(ID TEXT, 名称 TEXT DEFAULT '无名');"
+                             "CREATE TABLE mylikepath(n INTEGER PRIMARY KEY, path TEXT);"
+                             "CREATE TABLE IP(IP TEXT, MANE TEXT);"
+                             "CREATE TRIGGER named AFTER INSERT ON IP BEGIN "
+                             "UPDATE IP SET MANE = 'peer ' || NEW.IP WHERE rowid = NEW.rowid; END;"));
+    }
+    struct Case {
+        const wchar_t* table;
+        const wchar_t* given;
+        const wchar_t* shown;
+        Value expected;
+    };
+    const Case cases[] = {
+        {L"mytable", L"ID", L"名称", L"无名"},
+        {L"mylikepath", L"path", L"n", 1},
+        {L"IP", L"IP", L"MANE", L"peer 10.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.table));
+        data_.SetRecordSource(Statement(L"select * from ").Add(c.table));
+        ASSERT_TRUE(data_.Refresh());
+        auto rs = data_.Recordset();
+        ASSERT_TRUE(rs->AddNew());
+        ASSERT_TRUE(rs->Fields(c.given).SetValue(L"10.0.0.1"));
+        ASSERT_TRUE(rs->Update());
+        ASSERT_TRUE(rs->MoveLast());
+        EXPECT_EQ(rs->Fields(c.shown).value(), c.expected);
+    }
 }
