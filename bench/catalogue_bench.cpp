@@ -300,6 +300,23 @@ struct VersusFigures {
     double ours = 0, bare = 0, ratio = 0;
 };
 
+// Times of the control and of the bare statements, round by round; the
+// first round warms up and is left out. The ratio is the median of the
+// rounds' ratios.
+class Rounds {
+public:
+    void Add(int round, double ours, double bare) {
+        if (round == 0) return;
+        ours_.push_back(ours);
+        bare_.push_back(bare);
+        ratios_.push_back(ours / bare);
+    }
+    VersusFigures Result() const { return {MedianOf(ours_), MedianOf(bare_), MedianOf(ratios_)}; }
+
+private:
+    std::vector<double> ours_, bare_, ratios_;
+};
+
 void PrintVersus(const char* what, const VersusFigures& f, const char* unit, double scale, const char* goal) {
     std::printf("%-52s %9.2f %s %9.2f %s %7.2fx   %s\n", what, f.ours * scale, unit, f.bare * scale, unit, f.ratio,
                 goal);
@@ -314,7 +331,7 @@ VersusFigures LookupVersusBare(const std::wstring& file, int n, bool batch) {
     data.SetDatabaseName(file);
     sqlite3* db = OpenBare(file);
     sqlite3_stmt* bare = PrepareBare(db, EngineSql(sorvane::catalogue::SelectPictureDuplicate(L"x")));
-    std::vector<double> ours, bares, ratios;
+    Rounds rounds;
     for (int round = 0; round < 16; ++round) {
         if (batch) data.BeginTrans();
         double t0 = Now();
@@ -339,14 +356,11 @@ VersusFigures LookupVersusBare(const std::wstring& file, int n, bool batch) {
         const double b = (Now() - t0) / count;
         if (batch) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         if (found != 2 * count) std::printf("  !! %d of %d look-ups found their entry\n", found, 2 * count);
-        if (round == 0) continue;  // warm-up
-        ours.push_back(a);
-        bares.push_back(b);
-        ratios.push_back(a / b);
+        rounds.Add(round, a, b);
     }
     sqlite3_finalize(bare);
     sqlite3_close(db);
-    return {MedianOf(ours), MedianOf(bares), MedianOf(ratios)};
+    return rounds.Result();
 }
 
 // The values of one inserted entry, in the fields' order.
@@ -381,7 +395,7 @@ VersusFigures InsertsVersusBare(const std::wstring& file) {
     data.SetDatabaseName(file);
     sqlite3* db = OpenBare(file);
     sqlite3_stmt* insert = PrepareBare(db, L"INSERT INTO \"mytable\" (" + names + L") VALUES (" + marks + L")");
-    std::vector<double> ours, bares, ratios;
+    Rounds rounds;
     for (int round = 0; round < 4; ++round) {
         data.BeginTrans();
         double t0 = Now();
@@ -411,14 +425,11 @@ VersusFigures InsertsVersusBare(const std::wstring& file) {
         }
         const double b = Now() - t0;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (round == 0) continue;
-        ours.push_back(a / count);
-        bares.push_back(b / count);
-        ratios.push_back(a / b);
+        rounds.Add(round, a / count, b / count);
     }
     sqlite3_finalize(insert);
     sqlite3_close(db);
-    return {MedianOf(ours), MedianOf(bares), MedianOf(ratios)};
+    return rounds.Result();
 }
 
 // 10,000 deletes by folder (ten model folders of 1,000 entries) in one
@@ -436,7 +447,7 @@ VersusFigures DeletesVersusBare(const std::wstring& file) {
     std::wstring guard = L"DELETE FROM \"mytable\" WHERE rowid = ?";
     for (const auto& f : fields) guard += L" AND " + rt::data::QuoteIdentifier(f.name) + L" IS ?";
     sqlite3_stmt* del = PrepareBare(db, guard);
-    std::vector<double> ours, bares, ratios;
+    Rounds rounds;
     int deleted = 0;
     for (int round = 0; round < 4; ++round) {
         data.BeginTrans();
@@ -490,16 +501,13 @@ VersusFigures DeletesVersusBare(const std::wstring& file) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         if (n != m) std::printf("  !! the control deleted %d rows, the bare loop %d\n", n, m);
         deleted = n;
-        if (round == 0) continue;
-        ours.push_back(a / n);
-        bares.push_back(b / m);
-        ratios.push_back(a / b);
+        rounds.Add(round, a / n, b / m);
     }
     std::printf("  (deletes by folder: %d rows a round)\n", deleted);
     sqlite3_finalize(select);
     sqlite3_finalize(del);
     sqlite3_close(db);
-    return {MedianOf(ours), MedianOf(bares), MedianOf(ratios)};
+    return rounds.Result();
 }
 
 // A Like listing that reads every row ("*椅*" on the keywords): Refresh
@@ -512,7 +520,7 @@ VersusFigures LikeScanVersusBare(const std::wstring& file, int* rows) {
     rt::data::EngineQuery q;
     rt::data::TranslateSelect(st, q);
     sqlite3_stmt* bare = PrepareBare(db, q.sql);
-    std::vector<double> ours, bares, ratios;
+    Rounds rounds;
     for (int round = 0; round < 8; ++round) {
         double t0 = Now();
         data.SetRecordSource(st);
@@ -526,14 +534,11 @@ VersusFigures LikeScanVersusBare(const std::wstring& file, int* rows) {
         sqlite3_reset(bare);
         const double b = Now() - t0;
         if (m != *rows) std::printf("  !! the control listed %d rows, the bare scan %d\n", *rows, m);
-        if (round == 0) continue;
-        ours.push_back(a);
-        bares.push_back(b);
-        ratios.push_back(a / b);
+        rounds.Add(round, a, b);
     }
     sqlite3_finalize(bare);
     sqlite3_close(db);
-    return {MedianOf(ours), MedianOf(bares), MedianOf(ratios)};
+    return rounds.Result();
 }
 
 }  // namespace
