@@ -25,11 +25,20 @@ namespace rt::data {
 // transaction.
 
 struct RowShape;
+class Connection;
 
 // A statement prepared once for a connection's life.
 struct CachedStatement {
     sqlite3_stmt* stmt = nullptr;
     std::shared_ptr<RowShape> shape;  // of a listing, made on its first run
+};
+
+// One write statement of a shape, found in the connection's cache once and
+// kept while the cache keeps it.
+struct StatementSlot {
+    CachedStatement* entry = nullptr;
+    unsigned generation = 0;
+    CachedStatement* Get(Connection& c, const std::wstring& sql);
 };
 
 // The table and fields of one statement's rows, and the write statements
@@ -42,8 +51,8 @@ struct RowShape {
     std::wstring readSql;    // one row by its id
     std::vector<std::uint8_t> insertFields;  // of the last insert statement
     std::wstring insertSql;
-    CachedStatement* insert = nullptr;       // insertSql prepared, while the
-    unsigned insertGeneration = 0;           // connection's cache is that old
+    StatementSlot insert;                    // insertSql prepared
+    StatementSlot remove;                    // deleteSql prepared
 
     // From a prepared "SELECT rowid, * FROM <table> ...".
     static std::shared_ptr<RowShape> Make(sqlite3_stmt* st, const std::wstring& table);
@@ -150,6 +159,14 @@ private:
     sqlite3_stmt* undo_ = nullptr;
     sqlite3_stmt* release_ = nullptr;
 };
+
+CachedStatement* StatementSlot::Get(Connection& c, const std::wstring& sql) {
+    if (!entry || generation != c.generation()) {
+        entry = c.Prepared(sql);
+        generation = c.generation();
+    }
+    return entry;
+}
 
 namespace {
 
@@ -873,7 +890,7 @@ bool Recordset::StoreNew() {
         if (pendingSet_[i]) changed.push_back(static_cast<int>(i));
     RowShape& shape = *shape_;
     if (shape.insertSql.empty() || shape.insertFields != pendingSet_) {
-        shape.insert = nullptr;
+        shape.insert = {};
         std::wstring sql = L"INSERT INTO " + QuoteIdentifier(shape.table);
         if (changed.empty()) {
             sql += L" DEFAULT VALUES";
@@ -915,11 +932,7 @@ bool Recordset::StoreNew() {
         Grow(cells_, ncol);
         Grow(kinds_, ncol);
         ReserveText(text);
-        if (!shape.insert || shape.insertGeneration != connection_->generation()) {
-            shape.insert = connection_->Prepared(sql);
-            shape.insertGeneration = connection_->generation();
-        }
-        StmtUse st(shape.insert);
+        StmtUse st(shape.insert.Get(*connection_, sql));
         if (!st.stmt) return Fail(LastError(db));
         int n = 1;
         for (const int c : changed)
@@ -1008,7 +1021,7 @@ bool Recordset::Delete() {
     try {
         if (shape_->deleteSql.empty()) shape_->deleteSql = L"DELETE FROM " + QuoteIdentifier(shape_->table) + GuardSql();
         connection_->Trim();
-        StmtUse st(*connection_, shape_->deleteSql);
+        StmtUse st(shape_->remove.Get(*connection_, shape_->deleteSql));
         if (!st.stmt) return Written(Fail(LastError(db)));
         if (!BindGuard(st.stmt, 1, pos_)) return Written(Fail(Error::Engine));
         const int rc = sqlite3_step(st.stmt);
