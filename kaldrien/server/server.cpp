@@ -4,12 +4,21 @@
 #include "runtime/com/exports.h"
 
 #include "Kaldrien_h.h"
+#include "kaldrien/input/qd_checkbox.h"
+#include "kaldrien/input/qd_optionbutton.h"
 
 namespace kaldrien {
 namespace {
 
-// Rows are added with the controls.
-const std::span<const rt::com::ClassEntry> kClasses{};
+constexpr DWORD kMisc = kControlMisc;
+
+const rt::com::ClassEntry kRows[] = {
+    // Picture-strip boxes.
+    {&CLSID_Qd_CheckBox, L"Qd_CheckBox", &rt::control::Create<QdCheckBox>, rt::com::kPublicControl, kMisc, 0},
+    {&CLSID_Qd_OptionButton, L"Qd_OptionButton", &rt::control::Create<QdOptionButton>, rt::com::kPublicControl,
+     kMisc, 0},
+};
+const std::span<const rt::com::ClassEntry> kClasses{kRows};
 
 }  // namespace
 

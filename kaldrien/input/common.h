@@ -1,0 +1,98 @@
+// Helpers every Kaldrien input control shares: out-parameters, mouse and key
+// events with by-reference arguments, hover polling and built-in pictures.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "kaldrien/input/strip_layout.h"
+#include "runtime/control/control.h"
+#include "runtime/control/ole_font.h"
+#include "runtime/control/properties.h"
+#include "runtime/control/timers.h"
+
+namespace kaldrien {
+
+template <typename T, typename V>
+HRESULT Out(T* out, V value) {
+    if (!out) return E_POINTER;
+    *out = static_cast<T>(value);
+    return S_OK;
+}
+HRESULT OutString(BSTR* out, const std::wstring& s);
+std::wstring InString(const BSTR* in);   // "" for a null pointer or string
+inline VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+long HandleValue(HWND hwnd);             // a window handle as the 32-bit hWnd property
+
+// Mouse events (Button, Shift, X, Y by reference) and key events.
+void RaiseMouse(rt::control::Control& c, DISPID id, int button, int shift, double x, double y);
+void RaiseKey(rt::control::Control& c, DISPID id, std::int16_t& keyCode, int shift);
+void RaisePoint(rt::control::Control& c, DISPID id, POINT p);   // MouseEnter / MouseLeave
+
+// Hover polling: Start takes the window rectangle (screen pixels) and runs
+// the timer; each tick reads the cursor and reports whether it lies strictly
+// inside that rectangle. The owner stops it.
+class HoverPoll {
+public:
+    using Tick = std::function<void(bool inside, POINT cursor)>;
+    HoverPoll(int intervalMs, Tick tick);
+    void Start(HWND hwnd);
+    void Stop() { timer_.SetEnabled(false); }
+    bool running() const { return timer_.enabled(); }
+
+private:
+    rt::control::Timer timer_;
+    ScreenRect rect_;
+    Tick tick_;
+};
+
+// A control's font object with the description it was given: the object may
+// report a realised size, while stored properties and size members keep the
+// description as set. onChanged gets the description after every change.
+class ControlFont {
+public:
+    explicit ControlFont(std::function<void(const rt::control::FontDesc&)> onChanged);
+    HRESULT Get(IFontDisp** out) { return font_.Get(out); }
+    HRESULT Set(IUnknown* font);   // E_INVALIDARG for a non-font
+    void SetDesc(const rt::control::FontDesc& desc);
+    const rt::control::FontDesc& desc() const { return desc_; }
+
+private:
+    void Changed();
+
+    std::function<void(const rt::control::FontDesc&)> onChanged_;
+    rt::control::FontDesc desc_;
+    bool setting_ = false;
+    rt::control::SharedFont font_;
+};
+
+// A picture of the library's resources (RCDATA, the picture file's bytes).
+rt::control::PictureBytes ResourceBytes(int id);
+// A picture object from such bytes (one reference, or null).
+IPicture* ResourcePicture(int id);
+
+// The bitmap of a picture object (null for other kinds or none).
+HBITMAP BitmapOf(IPicture* picture);
+
+// Resource identifiers of the built-in pictures (Kaldrien.rc).
+enum PictureId : int {
+    kCheckStrip = 201,
+    kOptionStrip = 202,
+    kDropNormal = 203,
+    kDropHover = 204,
+    kDropPressed = 205,
+};
+
+// The OLEMISC flags of every input control (class table and control class).
+inline constexpr DWORD kControlMisc = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
+                                      OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST;
+
+// Magenta marks the transparent pixels of the built-in pictures.
+inline constexpr rt::control::OleColour kClearColour = 0x00FF00FF;
+
+}  // namespace kaldrien
