@@ -42,6 +42,7 @@ public:
     using Tick = std::function<void(bool inside, POINT cursor)>;
     HoverPoll(int intervalMs, Tick tick);
     void Start(HWND hwnd);
+    void Resume() { timer_.SetEnabled(true); }   // with the rectangle taken last
     void Stop() { timer_.SetEnabled(false); }
     bool running() const { return timer_.enabled(); }
 

@@ -4,6 +4,7 @@
 #include "runtime/com/exports.h"
 
 #include "Kaldrien_h.h"
+#include "kaldrien/input/qd_button.h"
 #include "kaldrien/input/qd_checkbox.h"
 #include "kaldrien/input/qd_optionbutton.h"
 
@@ -17,6 +18,8 @@ const rt::com::ClassEntry kRows[] = {
     {&CLSID_Qd_CheckBox, L"Qd_CheckBox", &rt::control::Create<QdCheckBox>, rt::com::kPublicControl, kMisc, 0},
     {&CLSID_Qd_OptionButton, L"Qd_OptionButton", &rt::control::Create<QdOptionButton>, rt::com::kPublicControl,
      kMisc, 0},
+    // Gradient push button.
+    {&CLSID_Qd_Button, L"Qd_Button", &rt::control::Create<QdButton>, rt::com::kPublicControl, kMisc, 0},
 };
 const std::span<const rt::com::ClassEntry> kClasses{kRows};
 

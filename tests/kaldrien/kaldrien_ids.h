@@ -31,4 +31,16 @@ enum : DISPID {
 };
 }
 
+// Qd_Button
+inline constexpr GUID kButtonClsid = {0x227FB83F, 0x6C30, 0x47B0, {0x92, 0x87, 0xEE, 0x93, 0xE2, 0x59, 0xAD, 0x81}};
+inline constexpr GUID kButtonEvents = {0x4E6000EA, 0xE0C9, 0x4EBD, {0x98, 0xFC, 0xCE, 0xD5, 0x80, 0x8A, 0x18, 0x98}};
+namespace button {
+enum : DISPID {
+    kCaption = 0x68030008, kTextX = 0x60030012, kTextY = 0x60030013, kDrawControlUP = 0x60030014,
+    kFont = 0x68030007, kFillColor = 0x68030006, kEnabled = 0x68030005, kHwnd = 0x68030004, kIcon = 0x68030003,
+    kIconAlign = 0x68030002, kCaptionAlign = 0x68030001, kIconSize = 0x68030000,
+    kClick = 1, kMouseEnter, kMouseLeave, kMouseDown, kMouseMove, kMouseUp,
+};
+}
+
 }  // namespace ktest

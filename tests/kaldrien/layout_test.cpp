@@ -1,7 +1,10 @@
 // Layout, frame and hover arithmetic of Kaldrien's input controls, as tables.
 #include <gtest/gtest.h>
 
+#include "kaldrien/input/button_layout.h"
 #include "kaldrien/input/strip_layout.h"
+
+#include <map>
 
 namespace kaldrien {
 namespace {
@@ -80,6 +83,114 @@ TEST(HoverPolling, InsideIsStrictOnAllFourSides) {
         {50, 20, false}, {50, 45, false}, {50, 30, true},
     };
     for (const Case& c : cases) EXPECT_EQ(StrictlyInside(r, c.x, c.y), c.inside) << c.x << "," << c.y;
+}
+
+// The blue channel of each pixel row after all rows are drawn.
+std::map<int, int> FinalBlue(const std::vector<FaceRow>& rows) {
+    std::map<int, int> blue;
+    for (const FaceRow& r : rows) blue[r.y] = rt::control::BlueOf(r.colour);
+    return blue;
+}
+
+TEST(ButtonFace, LooksOnATwentyPixelFace) {
+    struct Case {
+        ButtonLook look;
+        int red, green;
+        std::vector<int> blue;   // rows 0 to 19
+    } cases[] = {
+        {ButtonLook::Normal, 220, 255,
+         {255, 250, 245, 240, 235, 230, 225, 220, 215, 210, 205, 200, 190, 195, 200, 205, 210, 215, 220, 225}},
+        {ButtonLook::Hot, 122, 255,
+         {200, 191, 182, 173, 164, 155, 146, 137, 128, 119, 110, 101, 58, 67, 76, 85, 94, 103, 112, 121}},
+        {ButtonLook::Pressed, 122, 255,
+         {200, 185, 170, 155, 140, 125, 110, 95, 40, 55, 70, 85, 100, 115, 130, 145, 160, 175, 190, 205}},
+    };
+    for (const Case& c : cases) {
+        const auto rows = FaceRows(c.look, 20);
+        const auto blue = FinalBlue(rows);
+        ASSERT_EQ(blue.size(), c.blue.size());
+        for (int y = 0; y < 20; ++y) EXPECT_EQ(blue.at(y), c.blue[y]) << "row " << y;
+        EXPECT_EQ(rt::control::RedOf(rows.front().colour), c.red);
+        EXPECT_EQ(rt::control::GreenOf(rows.back().colour), c.green);
+    }
+}
+
+TEST(ButtonFace, DegenerateHeightsGiveNoRowsAndChannelsStayInRange) {
+    EXPECT_TRUE(FaceRows(ButtonLook::Normal, 0).empty());
+    EXPECT_TRUE(FaceRows(ButtonLook::Hot, -3).empty());
+    EXPECT_TRUE(CaptionRows(0).empty());
+    for (int h : {1, 2, 5, 7, 13}) {
+        for (ButtonLook look : {ButtonLook::Normal, ButtonLook::Hot, ButtonLook::Pressed}) {
+            for (const FaceRow& r : FaceRows(look, h)) {
+                EXPECT_LE(rt::control::BlueOf(r.colour), 255) << h;
+                EXPECT_GE(r.y, 0);
+                EXPECT_LT(r.y, h);
+            }
+        }
+    }
+    const auto two = CaptionRows(2);
+    EXPECT_EQ(rt::control::RedOf(two.front().colour), 0);
+    EXPECT_EQ(rt::control::GreenOf(two.front().colour), 190);
+}
+
+TEST(ButtonFace, CaptionLookDarkensTowardsTheMiddle) {
+    const auto rows = CaptionRows(20);   // d = 5.025; first pass rows 0..12, second from 12 to 20
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), (FaceRow{0, rt::control::MakeRgb(0, 190, 255)}));
+    const auto blue = FinalBlue(rows);
+    EXPECT_EQ(blue.at(11), 200);   // 255 - 11 d
+    EXPECT_EQ(blue.at(12), 190);   // the second pass starts with k = 13
+    EXPECT_EQ(blue.at(19), 225);
+    // An odd height: the second pass runs between pixel rows (from 12.5); every row is drawn.
+    const auto odd = FinalBlue(CaptionRows(21));
+    for (int y = 0; y < 21; ++y) EXPECT_EQ(odd.count(y), 1u) << y;
+}
+
+TEST(ButtonAccessKey, TheCharacterAfterAnOddRunOfAmpersands) {
+    struct Case {
+        const wchar_t *caption, *key;
+    } cases[] = {
+        {L"&OK", L"o"}, {L"A&&B", L""}, {L"&&&X", L"x"}, {L"&A&B", L"b"}, {L"&Open", L"o"},
+        {L"Save&", L""}, {L"ab&&", L""}, {L"&", L""}, {L"", L""}, {L"A", L""},
+        {L"Cl&ose", L"o"}, {L"&\u6587", L"\u6587"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindAccessKey(c.caption), c.key) << c.caption;
+}
+
+TEST(ButtonPlaces, IconAndCaptionForEachAlignment) {
+    struct IconCase {
+        long align;
+        bool placed;
+        double x, y;
+    } icons[] = {
+        {0, true, 1005, 405}, {1, true, 60, 405}, {2, true, 1950, 405},
+        {3, true, 1005, 60}, {4, true, 1005, 750}, {5, false, 0, 0}, {-1, false, 0, 0},
+    };
+    for (const IconCase& c : icons) {   // a 2250 x 1050 twip face (150 x 70 pixels), a 240-twip icon
+        double x = 0, y = 0;
+        EXPECT_EQ(IconPlace(c.align, 2250, 1050, 240, x, y), c.placed) << c.align;
+        if (!c.placed) continue;
+        EXPECT_EQ(x, c.x) << c.align;
+        EXPECT_EQ(y, c.y) << c.align;
+    }
+    struct CaptionCase {
+        long align;
+        bool placed;
+        int left, top;
+    } captions[] = {
+        {0, true, 50, 20}, {1, true, 8, 20}, {2, true, 96, 20}, {3, true, 50, 8}, {4, true, 50, 36},
+        {-1, false, 0, 0}, {5, false, 0, 0},
+    };
+    for (const CaptionCase& c : captions) {
+        int left = 0, top = 0;
+        EXPECT_EQ(CaptionPlace(c.align, 50, 20, left, top), c.placed) << c.align;
+        if (!c.placed) continue;
+        EXPECT_EQ(left, c.left) << c.align;
+        EXPECT_EQ(top, c.top) << c.align;
+    }
+    EXPECT_EQ(CentreOffset(2250, 450, 15), 60);   // nearest(900) \ 15
+    EXPECT_EQ(CentreOffset(2250, 451, 15), 60);   // nearest(899.5) is 900, a half to even
+    EXPECT_EQ(CentreOffset(2250, 452, 15), 59);
 }
 
 }  // namespace
