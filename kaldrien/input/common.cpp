@@ -18,6 +18,12 @@ std::wstring InString(const BSTR* in) {
 
 long HandleValue(HWND hwnd) { return static_cast<long>(reinterpret_cast<LONG_PTR>(hwnd)); }
 
+bool SetPartColour(rt::control::OleColour& part, rt::control::OleColour c) {
+    if (!rt::control::IsValidOleColour(c)) return false;
+    part = c;
+    return true;
+}
+
 void RaiseMouse(rt::control::Control& c, DISPID id, int button, int shift, double x, double y) {
     short b = static_cast<short>(button), s = static_cast<short>(shift);
     float fx = static_cast<float>(x), fy = static_cast<float>(y);

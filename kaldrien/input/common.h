@@ -27,7 +27,10 @@ HRESULT Out(T* out, V value) {
 HRESULT OutString(BSTR* out, const std::wstring& s);
 std::wstring InString(const BSTR* in);   // "" for a null pointer or string
 inline VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
-long HandleValue(HWND hwnd);             // a window handle as the 32-bit hWnd property
+long HandleValue(HWND hwnd);
+// Sets the colour of a part that is not a window: false (unchanged) when c
+// names no colour.
+bool SetPartColour(rt::control::OleColour& part, rt::control::OleColour c);             // a window handle as the 32-bit hWnd property
 
 // Mouse events (Button, Shift, X, Y by reference) and key events.
 void RaiseMouse(rt::control::Control& c, DISPID id, int button, int shift, double x, double y);

@@ -146,10 +146,4 @@ StripBox::Part StripBox::HitTest(const Surface& s, int xPx, int yPx, double& x, 
     return Part::Surface;
 }
 
-bool SetPartColour(OleColour& part, OleColour c) {
-    if (!rt::control::IsValidOleColour(c)) return false;
-    part = c;
-    return true;
-}
-
 }  // namespace kaldrien

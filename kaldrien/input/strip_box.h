@@ -65,7 +65,4 @@ private:
     bool wrap_;
 };
 
-// Colour setters of the parts: true when c names a colour.
-bool SetPartColour(rt::control::OleColour& part, rt::control::OleColour c);
-
 }  // namespace kaldrien

@@ -6,6 +6,7 @@
 #include "Kaldrien_h.h"
 #include "kaldrien/input/qd_button.h"
 #include "kaldrien/input/qd_checkbox.h"
+#include "kaldrien/input/qd_dtpicker.h"
 #include "kaldrien/input/qd_optionbutton.h"
 
 namespace kaldrien {
@@ -20,6 +21,8 @@ const rt::com::ClassEntry kRows[] = {
      kMisc, 0},
     // Gradient push button.
     {&CLSID_Qd_Button, L"Qd_Button", &rt::control::Create<QdButton>, rt::com::kPublicControl, kMisc, 0},
+    // Date box with its calendar panel.
+    {&CLSID_Qd_DTPicker, L"Qd_DTPicker", &rt::control::Create<QdDTPicker>, rt::com::kPublicControl, kMisc, 0},
 };
 const std::span<const rt::com::ClassEntry> kClasses{kRows};
 

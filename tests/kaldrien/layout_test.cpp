@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kaldrien/input/button_layout.h"
+#include "kaldrien/input/date_layout.h"
 #include "kaldrien/input/strip_layout.h"
 
 #include <map>
@@ -191,6 +192,116 @@ TEST(ButtonPlaces, IconAndCaptionForEachAlignment) {
     EXPECT_EQ(CentreOffset(2250, 450, 15), 60);   // nearest(900) \ 15
     EXPECT_EQ(CentreOffset(2250, 451, 15), 60);   // nearest(899.5) is 900, a half to even
     EXPECT_EQ(CentreOffset(2250, 452, 15), 59);
+}
+
+TEST(DatePicker, LayoutKeepsTheMinimumWidthAndPlacesItsParts) {
+    struct Case {
+        int width;
+        PickerLayout expected;
+    } cases[] = {
+        {300, {400, {0, 0, 400, 330}, {22, 22, 370, 300}, 32, 32, 360, {75, 10, 315, 300}, {42, 82, 13, 220}}},
+        {400, {400, {0, 0, 400, 330}, {22, 22, 370, 300}, 32, 32, 360, {75, 10, 315, 300}, {42, 82, 13, 220}}},
+        {401, {401, {0, 0, 401, 330}, {22, 22, 371, 300}, 32, 32, 361, {76, 10, 315, 300}, {42, 82, 14, 220}}},
+        {2400, {2400, {0, 0, 2400, 330}, {22, 22, 2370, 300}, 32, 32, 2360, {2075, 10, 315, 300}, {42, 82, 2013, 220}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LayoutPicker(c.width), c.expected) << c.width;
+}
+
+TEST(Calendar, MonthLengthsAndFirstWeekdays) {
+    struct Case {
+        int year, month, days, firstWeekday;   // Sunday 1 .. Saturday 7
+    } cases[] = {
+        {2024, 9, 30, 1},  {2024, 7, 31, 2},  {2024, 10, 31, 3}, {2024, 5, 31, 4},
+        {2024, 2, 29, 5},  {2024, 3, 31, 6},  {2024, 6, 30, 7},  {2023, 2, 28, 4},
+        {2025, 3, 31, 7},  {1900, 2, 28, 5},  {2000, 2, 29, 3},  {2100, 2, 28, 2},
+        {100, 1, 31, 6},   {9999, 12, 31, 4}, {1899, 12, 31, 6}, {2026, 12, 31, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
+        EXPECT_EQ(Weekday(c.year, c.month, 1), c.firstWeekday) << c.year << "-" << c.month;
+    }
+    EXPECT_EQ(Weekday(9999, 12, 31), 6);   // the last supported day, a Friday
+    EXPECT_EQ(DaysInMonth(2024, 0), 0);
+    EXPECT_EQ(DaysInMonth(2024, 13), 0);
+}
+
+TEST(Calendar, CellsOfAMonth) {
+    struct Cell {
+        int day, left, top;
+        bool enabled;
+    };
+    struct Case {
+        int year, month;
+        std::vector<Cell> cells;
+    } cases[] = {
+        {2024, 9, {{1, 120, 810, true}, {7, 3000, 810, true}, {8, 120, 1090, true}, {30, 600, 1930, true},
+                   {31, 1080, 1930, false}}},
+        {2023, 2, {{1, 1560, 810, true}, {28, 1080, 1930, true}, {29, 1560, 1930, false},
+                   {30, 2040, 1930, false}, {31, 2520, 1930, false}}},
+        {2024, 2, {{29, 2040, 1930, true}, {30, 2520, 1930, false}, {31, 3000, 1930, false}}},
+        {2025, 3, {{1, 3000, 810, true}, {30, 120, 2210, true}, {31, 600, 2210, true}}},
+    };
+    for (const Case& c : cases) {
+        const auto cells = MonthCells(c.year, c.month);
+        for (const Cell& e : c.cells) {
+            const DayCell& got = cells[e.day - 1];
+            EXPECT_EQ(got.left, e.left) << c.year << "-" << c.month << " day " << e.day;
+            EXPECT_EQ(got.top, e.top) << c.year << "-" << c.month << " day " << e.day;
+            EXPECT_EQ(got.enabled, e.enabled) << c.year << "-" << c.month << " day " << e.day;
+        }
+    }
+    const auto sep = MonthCells(2024, 9);
+    EXPECT_TRUE(sep[0].weekend);    // Sunday
+    EXPECT_FALSE(sep[1].weekend);
+    EXPECT_TRUE(sep[6].weekend);    // Saturday
+}
+
+TEST(Calendar, ArrowStepsStopAtTheEndsWithoutWrapping) {
+    struct Case {
+        int mode, year, month, year2, month2;
+    } cases[] = {
+        {1, 2024, 1, 2024, 1},   {2, 2024, 12, 2024, 12}, {1, 2024, 3, 2024, 2},  {2, 2024, 3, 2024, 4},
+        {0, 2024, 3, 2023, 3},   {3, 2024, 3, 2025, 3},   {0, kMinYear, 5, kMinYear, 5},
+        {3, kMaxYear, 5, kMaxYear, 5}, {7, 2024, 3, 2024, 3},
+    };
+    for (const Case& c : cases) {
+        int y = c.year, m = c.month;
+        StepMonth(c.mode, y, m);
+        EXPECT_EQ(y, c.year2) << c.mode << " " << c.year << "-" << c.month;
+        EXPECT_EQ(m, c.month2) << c.mode << " " << c.year << "-" << c.month;
+    }
+}
+
+TEST(Calendar, Texts) {
+    EXPECT_EQ(TwoDigits(3), L"03");
+    EXPECT_EQ(TwoDigits(12), L"12");
+    EXPECT_EQ(TodayText(2024, 3, 5), L"今天:2024-03-05");
+    EXPECT_EQ(DayText(L"2024", L"03", 5, Weekday(2024, 3, 5)), L"2024-03-5 星期二");
+    EXPECT_EQ(DayText(L"2024", L"09", 1, Weekday(2024, 9, 1)), L"2024-09-1 星期日");
+    EXPECT_EQ(DayText(L"2024", L"06", 29, Weekday(2024, 6, 29)), L"2024-06-29 星期六");
+}
+
+TEST(Calendar, PanelPlaceWithinTheWorkArea) {
+    const PixelBox screen{0, 0, 1600, 1200};
+    struct Case {
+        PixelBox control, work;
+        int left, top;
+    } cases[] = {
+        {{100, 100, 260, 122}, screen, 1500, 1830},                 // under the control
+        {{100, 1000, 260, 1022}, screen, 1500, 15000 - 2860},       // no room under: over it
+        {{100, 1007, 260, 1029}, screen, 1500, 15105 - 2860},       // 1029 x 15 + 2860 = 18295 > 18000
+        {{100, 1009, 260, 1031}, {0, 0, 1600, 1100}, 1500, 15135 - 2860},
+        {{1500, 100, 1560, 122}, screen, 24000 - 3390 - 10, 1830},  // near the right edge
+        {{1370, 100, 1430, 122}, screen, 20550, 1830},              // 20550 + 3390 = 23940: fits
+        {{1800, 100, 1900, 122}, {1600, 0, 3520, 1080}, 27000, 1830},   // a second monitor
+        {{3400, 100, 3500, 122}, {1600, 0, 3520, 1080}, 52800 - 3390 - 10, 1830},
+    };
+    for (const Case& c : cases) {
+        int left = 0, top = 0;
+        PlacePanel(c.control, c.work, 15, left, top);
+        EXPECT_EQ(left, c.left) << c.control.left << "," << c.control.top;
+        EXPECT_EQ(top, c.top) << c.control.left << "," << c.control.top;
+    }
 }
 
 }  // namespace
