@@ -111,6 +111,7 @@ LRESULT CALLBACK CalendarPanel::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     if (msg == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        static_cast<CalendarPanel*>(cs->lpCreateParams)->hwnd_ = hwnd;
     }
     auto* self = reinterpret_cast<CalendarPanel*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, msg, wp, lp);

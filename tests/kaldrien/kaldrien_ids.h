@@ -43,4 +43,18 @@ enum : DISPID {
 };
 }
 
+// Qd_DTPicker
+inline constexpr GUID kPickerClsid = {0x9B767748, 0x9592, 0x4455, {0xAB, 0x95, 0x72, 0x22, 0x34, 0x52, 0x94, 0x9B}};
+inline constexpr GUID kPickerEvents = {0x8669AC10, 0x5029, 0x4699, {0x84, 0x22, 0xE5, 0x2B, 0x0E, 0xA7, 0x4C, 0xD5}};
+namespace picker {
+enum : DISPID {
+    kBackColor = 0x6803000C, kAlignment = 0x6803000B, kFont = 0x6803000A, kFontSize = 0x68030009,
+    kForeColor = 0x68030008, kPasswordChar = 0x68030007, kHwnd = 0x68030006, kLinkItem = 0x68030005,
+    kSelText = 0x68030004, kText = 0x68030003, kValue = 0x68030002, kToolTipText = 0x68030001,
+    kEnabled = 0x68030000, kMoveDateCap = 0x60030035,
+    kMouseLeave = 1, kChange, kClick, kDblClick, kKeyDown, kKeyPress, kKeyUp, kMouseDown, kMouseMove, kMouseUp,
+    kResize, kMouseEnter,
+};
+}
+
 }  // namespace ktest
