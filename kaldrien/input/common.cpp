@@ -24,6 +24,18 @@ bool SetPartColour(rt::control::OleColour& part, rt::control::OleColour c) {
     return true;
 }
 
+HRESULT InvalidValue(REFIID iid) {
+    return rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", iid);
+}
+
+bool SetFontSize(ControlFont& font, float points) {
+    if (!(points > 0 && points <= 2160)) return false;
+    rt::control::FontDesc f = font.desc();
+    f.size = points;
+    font.SetDesc(f);
+    return true;
+}
+
 void RaiseMouse(rt::control::Control& c, DISPID id, int button, int shift, double x, double y) {
     short b = static_cast<short>(button), s = static_cast<short>(shift);
     float fx = static_cast<float>(x), fy = static_cast<float>(y);

@@ -32,6 +32,12 @@ long HandleValue(HWND hwnd);
 // names no colour.
 bool SetPartColour(rt::control::OleColour& part, rt::control::OleColour c);             // a window handle as the 32-bit hWnd property
 
+// A member refusing a value it cannot take (CTL_E_INVALIDPROPERTYVALUE).
+HRESULT InvalidValue(REFIID iid);
+// Sets the font size in points; false (unchanged) outside 0 < size <= 2160.
+class ControlFont;
+bool SetFontSize(ControlFont& font, float points);
+
 // Mouse events (Button, Shift, X, Y by reference) and key events.
 void RaiseMouse(rt::control::Control& c, DISPID id, int button, int shift, double x, double y);
 void RaiseKey(rt::control::Control& c, DISPID id, std::int16_t& keyCode, int shift);

@@ -251,7 +251,7 @@ STDMETHODIMP QdButton::put_FillColor(OLE_COLOR* v) {
     const bool ok = rt::control::IsValidOleColour(*v);
     if (ok) fill_ = *v;
     PropertyChanged(L"FillColor");
-    return ok ? S_OK : rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", IID__Qd_Button);
+    return ok ? S_OK : InvalidValue(IID__Qd_Button);
 }
 
 STDMETHODIMP QdButton::put_Enabled(VARIANT_BOOL* v) {

@@ -9,19 +9,10 @@ constexpr rt::control::OleColour kWindow = 0x80000005, kWindowText = 0x80000008;
 
 }  // namespace
 
-const rt::control::ControlClass QdCheckBox::kClass{
-    &CLSID_Qd_CheckBox, &IID__Qd_CheckBox, &DIID___Qd_CheckBox,
-    kControlMisc,
-    {4800, 1935}};
+const rt::control::ControlClass QdCheckBox::kClass{&CLSID_Qd_CheckBox, &IID__Qd_CheckBox, &DIID___Qd_CheckBox,
+                                                   kControlMisc, {4800, 1935}};
 
-QdCheckBox::QdCheckBox()
-    : ControlOf(kClass),
-      box_(kCheckStrip, kCaptionHeight, true),
-      font_([this](const rt::control::FontDesc& f) {
-          surface().SetFont(f);
-          Redraw();
-      }),
-      hover_(100, [this](bool inside, POINT p) { HoverTick(inside, p); }) {}
+QdCheckBox::QdCheckBox() : StripControl(kClass, kCheckStrip, kCaptionHeight, true) {}
 
 void QdCheckBox::Initialize() {
     surface().SetScaleMode(1);
@@ -73,36 +64,9 @@ void QdCheckBox::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteColour(L"ForeColor", surface().foreColour(), kWindowText);
 }
 
-void QdCheckBox::Resize() {
-    if (hWnd()) EnableWindow(hWnd(), enabled_);
-    box_.Layout(surface());
-    Redraw();
-}
-
-void QdCheckBox::Show() {
-    if (hWnd()) EnableWindow(hWnd(), enabled_);
-}
-
-void QdCheckBox::Redraw() {
-    Paint();
-    Refresh();
-}
-
-void QdCheckBox::ShowFrame(int frame) {
-    box_.frame = frame;
-    Redraw();
-}
-
 void QdCheckBox::SetValue(long v) {
     value_ = v;
-    ShowFrame(CheckFrame(value_, enabled_));
-}
-
-void QdCheckBox::SetEnabled(bool on) {
-    enabled_ = on;
-    if (hWnd()) EnableWindow(hWnd(), on);
-    if (!on) hover_.Stop();   // no hover look while disabled
-    ShowFrame(CheckFrame(value_, enabled_));
+    ShowFrame(StateFrame());
 }
 
 STDMETHODIMP QdCheckBox::put_value(state* v) {
@@ -112,75 +76,11 @@ STDMETHODIMP QdCheckBox::put_value(state* v) {
     return S_OK;
 }
 
-STDMETHODIMP QdCheckBox::put_Enabled(VARIANT_BOOL* v) {
-    if (!v) return E_POINTER;
-    SetEnabled(*v != VARIANT_FALSE);
-    PropertyChanged(L"Enabled");
-    return S_OK;
-}
-
-STDMETHODIMP QdCheckBox::put_BackColor(OLE_COLOR* v) {
-    if (!v) return E_POINTER;
-    const bool ok = rt::control::IsValidOleColour(*v);
-    if (ok) {
-        box_.boxBack = *v;
-        surface().SetBackColour(*v);
-        box_.stripBack = *v;
-        Redraw();
-    }
-    PropertyChanged(L"BackColor");
-    return ok ? S_OK : rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", IID__Qd_CheckBox);
-}
-
-STDMETHODIMP QdCheckBox::putref_CheckPicture(Picture* v) {
-    const HRESULT hr = box_.SetPicture(v);
-    if (SUCCEEDED(hr)) Redraw();
-    PropertyChanged(L"CheckPicture");
-    return SUCCEEDED(hr) ? S_OK : rt::com::Error(hr, L"Not a picture", IID__Qd_CheckBox);
-}
-
-STDMETHODIMP QdCheckBox::put_CheckAlignment(PAlignment* v) {
-    if (!v) return E_POINTER;
-    box_.Align(surface(), *v);
-    Redraw();
-    PropertyChanged(L"CheckAlignment");
-    return S_OK;
-}
-
-STDMETHODIMP QdCheckBox::put_Caption(BSTR* v) {
-    if (!v) return E_POINTER;
-    return rt::com::Guard([&] {
-        box_.caption = InString(v);
-        Redraw();
-        PropertyChanged(L"Caption");
-        return S_OK;
-    });
-}
-
 STDMETHODIMP QdCheckBox::put_FontSize(float* v) {
     if (!v) return E_POINTER;
-    const bool ok = *v > 0 && *v <= 2160;
-    if (ok) {
-        rt::control::FontDesc f = font_.desc();
-        f.size = *v;
-        font_.SetDesc(f);
-    }
+    const bool ok = SetFontSize(font_, *v);
     PropertyChanged(L"FontSize");
-    return ok ? S_OK : rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", IID__Qd_CheckBox);
-}
-
-STDMETHODIMP QdCheckBox::putref_Font(Font* v) {
-    const HRESULT hr = font_.Set(v);
-    PropertyChanged(L"Font");
-    return SUCCEEDED(hr) ? S_OK : rt::com::Error(hr, L"Not a font", IID__Qd_CheckBox);
-}
-
-STDMETHODIMP QdCheckBox::put_ForeColor(OLE_COLOR* v) {
-    if (!v) return E_POINTER;
-    const bool ok = surface().SetForeColour(*v);
-    if (ok) Redraw();
-    PropertyChanged(L"ForeColor");
-    return ok ? S_OK : rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", IID__Qd_CheckBox);
+    return ok ? S_OK : InvalidValue(IID__Qd_CheckBox);
 }
 
 void QdCheckBox::RaiseMouseOf(DISPID id, const rt::control::MouseArgs& a) {
@@ -194,7 +94,7 @@ void QdCheckBox::OnMouseDown(const rt::control::MouseArgs& a) { RaiseMouseOf(kMo
 void QdCheckBox::OnMouseUp(const rt::control::MouseArgs& a) { RaiseMouseOf(kMouseUp, a); }
 
 void QdCheckBox::OnMouseMove(const rt::control::MouseArgs& a) {
-    hover_.Start(hWnd());
+    StartHover();
     RaiseMouseOf(kMouseMove, a);
 }
 
@@ -210,18 +110,6 @@ void QdCheckBox::OnKeyPress(std::int16_t& key) {
     short k = key;
     Raise(kKeyPress, {rt::com::Ref(k)});
     key = k;
-}
-
-void QdCheckBox::HoverTick(bool inside, POINT cursor) {
-    if (!enabled_) {   // disabled meanwhile: no hover look, no hover events
-        hover_.Stop();
-        return;
-    }
-    const int frame = CheckHoverFrame(value_, inside);
-    if (frame != box_.frame) ShowFrame(frame);
-    if (inside) return;
-    hover_.Stop();
-    RaisePoint(*this, kMouseLeave, cursor);
 }
 
 }  // namespace kaldrien

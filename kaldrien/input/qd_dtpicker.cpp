@@ -439,12 +439,6 @@ void QdDTPicker::HoverTick(bool inside, POINT cursor) {
 
 // ---- members -----------------------------------------------------------------------
 
-namespace {
-HRESULT Refused(const wchar_t* text = L"Invalid property value") {
-    return rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, text, IID__Qd_DTPicker);
-}
-}  // namespace
-
 STDMETHODIMP QdDTPicker::put_BackColor(OLE_COLOR* v) {
     if (!v) return E_POINTER;
     const bool ok = rt::control::IsValidOleColour(*v);
@@ -456,7 +450,7 @@ STDMETHODIMP QdDTPicker::put_BackColor(OLE_COLOR* v) {
         Redraw();
     }
     PropertyChanged(L"BackColor");
-    return ok ? S_OK : Refused();
+    return ok ? S_OK : InvalidValue(IID__Qd_DTPicker);
 }
 
 STDMETHODIMP QdDTPicker::put_Alignment(QdAlignment* v) {
@@ -467,7 +461,7 @@ STDMETHODIMP QdDTPicker::put_Alignment(QdAlignment* v) {
         ApplyEditStyle();
     }
     PropertyChanged(L"Alignment");
-    return ok ? S_OK : Refused();
+    return ok ? S_OK : InvalidValue(IID__Qd_DTPicker);
 }
 
 STDMETHODIMP QdDTPicker::putref_Font(Font* v) {
@@ -478,14 +472,9 @@ STDMETHODIMP QdDTPicker::putref_Font(Font* v) {
 
 STDMETHODIMP QdDTPicker::put_FontSize(float* v) {
     if (!v) return E_POINTER;
-    const bool ok = *v > 0 && *v <= 2160;
-    if (ok) {
-        rt::control::FontDesc f = font_.desc();
-        f.size = *v;
-        font_.SetDesc(f);
-    }
+    const bool ok = SetFontSize(font_, *v);
     PropertyChanged(L"FontSize");
-    return ok ? S_OK : Refused();
+    return ok ? S_OK : InvalidValue(IID__Qd_DTPicker);
 }
 
 STDMETHODIMP QdDTPicker::put_ForeColor(OLE_COLOR* v) {
@@ -496,7 +485,7 @@ STDMETHODIMP QdDTPicker::put_ForeColor(OLE_COLOR* v) {
         if (HWND e = EditOf(edit_)) InvalidateRect(e, nullptr, TRUE);
     }
     PropertyChanged(L"ForeColor");
-    return ok ? S_OK : Refused();
+    return ok ? S_OK : InvalidValue(IID__Qd_DTPicker);
 }
 
 STDMETHODIMP QdDTPicker::put_PasswordChar(BSTR* v) {

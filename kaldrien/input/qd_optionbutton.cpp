@@ -43,18 +43,9 @@ std::wstring ContainerKey(IDispatch* control) {
 }  // namespace
 
 const rt::control::ControlClass QdOptionButton::kClass{
-    &CLSID_Qd_OptionButton, &IID__Qd_OptionButton, &DIID___Qd_OptionButton,
-    kControlMisc,
-    {2400, 375}};
+    &CLSID_Qd_OptionButton, &IID__Qd_OptionButton, &DIID___Qd_OptionButton, kControlMisc, {2400, 375}};
 
-QdOptionButton::QdOptionButton()
-    : ControlOf(kClass),
-      box_(kOptionStrip, 0, false),
-      font_([this](const rt::control::FontDesc& f) {
-          surface().SetFont(f);
-          Redraw();
-      }),
-      hover_(100, [this](bool inside, POINT p) { HoverTick(inside, p); }) {}
+QdOptionButton::QdOptionButton() : StripControl(kClass, kOptionStrip, 0, false) {}
 
 void QdOptionButton::Initialize() {
     surface().SetScaleMode(1);
@@ -72,8 +63,8 @@ void QdOptionButton::InitProperties() {
     box_.frame = 2;
     SetEnabled(true);
     PropertyChanged(L"Enabled");
-    box_.Align(surface(), 0);
-    PropertyChanged(L"QdOptionAlignment");
+    long left = 0;
+    LetAlignment(&left, L"QdOptionAlignment");
     font_.SetDesc(ambient().Font());
     surface().SetBackColour(kTitleText);
     box_.boxBack = box_.stripBack = kTitleText;
@@ -106,36 +97,9 @@ void QdOptionButton::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteLong(L"QdOptionAlignment", box_.alignment, 0);
 }
 
-void QdOptionButton::Resize() {
-    if (hWnd()) EnableWindow(hWnd(), enabled_);
-    box_.Layout(surface());
-    Redraw();
-}
-
-void QdOptionButton::Show() {
-    if (hWnd()) EnableWindow(hWnd(), enabled_);
-}
-
-void QdOptionButton::Redraw() {
-    Paint();
-    Refresh();
-}
-
-void QdOptionButton::ShowFrame(int frame) {
-    box_.frame = frame;
-    Redraw();
-}
-
 void QdOptionButton::SetSelected(bool on) {
     selected_ = on;
-    ShowFrame(OptionFrame(selected_, enabled_));
-}
-
-void QdOptionButton::SetEnabled(bool on) {
-    enabled_ = on;
-    if (hWnd()) EnableWindow(hWnd(), on);
-    if (!on) hover_.Stop();   // no hover look while disabled
-    ShowFrame(OptionFrame(selected_, enabled_));
+    ShowFrame(StateFrame());
 }
 
 STDMETHODIMP QdOptionButton::put_value(VARIANT_BOOL* v) {
@@ -143,66 +107,6 @@ STDMETHODIMP QdOptionButton::put_value(VARIANT_BOOL* v) {
     SetSelected(*v != VARIANT_FALSE);
     PropertyChanged(L"Value");
     return S_OK;
-}
-
-STDMETHODIMP QdOptionButton::put_Enabled(VARIANT_BOOL* v) {
-    if (!v) return E_POINTER;
-    SetEnabled(*v != VARIANT_FALSE);
-    PropertyChanged(L"Enabled");
-    return S_OK;
-}
-
-STDMETHODIMP QdOptionButton::put_Caption(BSTR* v) {
-    if (!v) return E_POINTER;
-    return rt::com::Guard([&] {
-        box_.caption = InString(v);
-        Redraw();
-        PropertyChanged(L"Caption");
-        return S_OK;
-    });
-}
-
-STDMETHODIMP QdOptionButton::put_BackColor(OLE_COLOR* v) {
-    if (!v) return E_POINTER;
-    const bool ok = rt::control::IsValidOleColour(*v);
-    if (ok) {
-        surface().SetBackColour(*v);
-        box_.boxBack = box_.stripBack = *v;
-        Redraw();
-    }
-    PropertyChanged(L"BackColor");
-    return ok ? S_OK
-              : rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", IID__Qd_OptionButton);
-}
-
-STDMETHODIMP QdOptionButton::putref_Font(Font* v) {
-    const HRESULT hr = font_.Set(v);
-    PropertyChanged(L"Font");
-    return SUCCEEDED(hr) ? S_OK : rt::com::Error(hr, L"Not a font", IID__Qd_OptionButton);
-}
-
-STDMETHODIMP QdOptionButton::put_ForeColor(OLE_COLOR* v) {
-    if (!v) return E_POINTER;
-    const bool ok = surface().SetForeColour(*v);
-    if (ok) Redraw();
-    PropertyChanged(L"ForeColor");
-    return ok ? S_OK
-              : rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", IID__Qd_OptionButton);
-}
-
-STDMETHODIMP QdOptionButton::put_QdOptionAlignment(OAlignment* v) {
-    if (!v) return E_POINTER;
-    box_.Align(surface(), *v);
-    Redraw();
-    PropertyChanged(L"QdOptionAlignment");
-    return S_OK;
-}
-
-STDMETHODIMP QdOptionButton::putref_OptionPicture(Picture* v) {
-    const HRESULT hr = box_.SetPicture(v);
-    if (SUCCEEDED(hr)) Redraw();
-    PropertyChanged(L"OptionPicture");
-    return SUCCEEDED(hr) ? S_OK : rt::com::Error(hr, L"Not a picture", IID__Qd_OptionButton);
 }
 
 StripBox::Part QdOptionButton::PartAt(const rt::control::MouseArgs& a, double& x, double& y) {
@@ -225,10 +129,10 @@ void QdOptionButton::OnMouseMove(const rt::control::MouseArgs& a) {
     switch (PartAt(a, x, y)) {
     case StripBox::Part::Surface:
         RaiseMouse(*this, kMouseMove, a.button, a.shift, x, y);
-        hover_.Start(hWnd());
+        StartHover();
         break;
     case StripBox::Part::Caption:
-        hover_.Start(hWnd());
+        StartHover();
         break;
     default:   // the box: neither
         break;
@@ -263,18 +167,6 @@ void QdOptionButton::OnClick() {
     SetSelected(true);
     PropertyChanged(L"Value");
     Raise(kClick);
-}
-
-void QdOptionButton::HoverTick(bool inside, POINT cursor) {
-    if (!enabled_) {   // disabled meanwhile: no hover look, no hover events
-        hover_.Stop();
-        return;
-    }
-    const int frame = OptionHoverFrame(selected_, inside);
-    if (frame != box_.frame) ShowFrame(frame);
-    if (inside) return;
-    hover_.Stop();
-    RaisePoint(*this, kMouseLeave, cursor);
 }
 
 }  // namespace kaldrien

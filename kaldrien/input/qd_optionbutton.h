@@ -4,14 +4,11 @@
 #pragma once
 
 #include "Kaldrien_h.h"
-#include "kaldrien/input/common.h"
-#include "kaldrien/input/strip_box.h"
-#include "runtime/control/control.h"
-#include "runtime/control/ole_font.h"
+#include "kaldrien/input/strip_control.h"
 
 namespace kaldrien {
 
-class QdOptionButton final : public rt::control::ControlOf<_Qd_OptionButton, &IID__Qd_OptionButton> {
+class QdOptionButton final : public StripControl<_Qd_OptionButton, &IID__Qd_OptionButton> {
 public:
     static const rt::control::ControlClass kClass;
     QdOptionButton();
@@ -19,29 +16,31 @@ public:
     STDMETHODIMP get_value(VARIANT_BOOL* v) override { return Out(v, Bool(selected_)); }
     STDMETHODIMP put_value(VARIANT_BOOL* v) override;
     STDMETHODIMP get_Enabled(VARIANT_BOOL* v) override { return Out(v, Bool(enabled_)); }
-    STDMETHODIMP put_Enabled(VARIANT_BOOL* v) override;
+    STDMETHODIMP put_Enabled(VARIANT_BOOL* v) override { return LetEnabled(v); }
     STDMETHODIMP get_Caption(BSTR* v) override { return OutString(v, box_.caption); }
-    STDMETHODIMP put_Caption(BSTR* v) override;
+    STDMETHODIMP put_Caption(BSTR* v) override { return LetCaption(v); }
     STDMETHODIMP get_BackColor(OLE_COLOR* v) override { return Out(v, surface().backColour()); }
-    STDMETHODIMP put_BackColor(OLE_COLOR* v) override;
+    STDMETHODIMP put_BackColor(OLE_COLOR* v) override { return LetBackColor(v); }
     STDMETHODIMP get_Font(Font** v) override { return font_.Get(v); }
-    STDMETHODIMP putref_Font(Font* v) override;
+    STDMETHODIMP putref_Font(Font* v) override { return SetFontObject(v); }
     STDMETHODIMP get_ForeColor(OLE_COLOR* v) override { return Out(v, surface().foreColour()); }
-    STDMETHODIMP put_ForeColor(OLE_COLOR* v) override;
+    STDMETHODIMP put_ForeColor(OLE_COLOR* v) override { return LetForeColor(v); }
     STDMETHODIMP get_hWnd(long* v) override { return Out(v, HandleValue(hWnd())); }
     STDMETHODIMP get_QdOptionAlignment(OAlignment* v) override { return Out(v, box_.alignment); }
-    STDMETHODIMP put_QdOptionAlignment(OAlignment* v) override;
+    STDMETHODIMP put_QdOptionAlignment(OAlignment* v) override {
+        return LetAlignment(reinterpret_cast<long*>(v), L"QdOptionAlignment");
+    }
     STDMETHODIMP get_OptionPicture(Picture** v) override { return box_.GetPicture(v); }
-    STDMETHODIMP putref_OptionPicture(Picture* v) override;
+    STDMETHODIMP putref_OptionPicture(Picture* v) override { return SetStrip(v, L"OptionPicture"); }
 
 protected:
     void Initialize() override;
     void InitProperties() override;
     void ReadProperties(rt::control::PropertyReader& in) override;
     void WriteProperties(rt::control::PropertyWriter& out) override;
-    void Resize() override;
-    void Show() override;
-    void Paint() override { box_.Paint(surface()); }
+    int StateFrame() const override { return OptionFrame(selected_, enabled_); }
+    int HoverFrame(bool inside) const override { return OptionHoverFrame(selected_, inside); }
+    DISPID LeaveEvent() const override { return 5; }
 
     void OnMouseDown(const rt::control::MouseArgs& a) override;
     void OnMouseUp(const rt::control::MouseArgs& a) override;
@@ -50,18 +49,10 @@ protected:
 
 private:
     void SetSelected(bool on);
-    void SetEnabled(bool on);
-    void ShowFrame(int frame);
-    void Redraw();
     StripBox::Part PartAt(const rt::control::MouseArgs& a, double& x, double& y);
     void ClearGroup();
-    void HoverTick(bool inside, POINT cursor);
 
-    StripBox box_;
     bool selected_ = false;
-    bool enabled_ = true;
-    ControlFont font_;
-    HoverPoll hover_;
 };
 
 }  // namespace kaldrien
