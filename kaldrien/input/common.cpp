@@ -5,19 +5,6 @@
 
 namespace kaldrien {
 
-HRESULT OutString(BSTR* out, const std::wstring& s) {
-    if (!out) return E_POINTER;
-    *out = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-std::wstring InString(const BSTR* in) {
-    if (!in || !*in) return {};
-    return std::wstring(*in, SysStringLen(*in));
-}
-
-long HandleValue(HWND hwnd) { return static_cast<long>(reinterpret_cast<LONG_PTR>(hwnd)); }
-
 bool SetPartColour(rt::control::OleColour& part, rt::control::OleColour c) {
     if (!rt::control::IsValidOleColour(c)) return false;
     part = c;
@@ -34,18 +21,6 @@ bool SetFontSize(ControlFont& font, float points) {
     f.size = points;
     font.SetDesc(f);
     return true;
-}
-
-void RaiseMouse(rt::control::Control& c, DISPID id, int button, int shift, double x, double y) {
-    short b = static_cast<short>(button), s = static_cast<short>(shift);
-    float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    c.Raise(id, {rt::com::Ref(b), rt::com::Ref(s), rt::com::Ref(fx), rt::com::Ref(fy)});
-}
-
-void RaiseKey(rt::control::Control& c, DISPID id, std::int16_t& keyCode, int shift) {
-    short k = keyCode, s = static_cast<short>(shift);
-    c.Raise(id, {rt::com::Ref(k), rt::com::Ref(s)});
-    keyCode = k;
 }
 
 void RaisePoint(rt::control::Control& c, DISPID id, POINT p) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "kaldrien/input/member_util.h"
 #include "kaldrien/input/strip_layout.h"
 #include "runtime/control/control.h"
 #include "runtime/control/ole_font.h"
@@ -18,19 +19,18 @@
 
 namespace kaldrien {
 
-template <typename T, typename V>
-HRESULT Out(T* out, V value) {
-    if (!out) return E_POINTER;
-    *out = static_cast<T>(value);
-    return S_OK;
-}
-HRESULT OutString(BSTR* out, const std::wstring& s);
-std::wstring InString(const BSTR* in);   // "" for a null pointer or string
-inline VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
-long HandleValue(HWND hwnd);
+using members::Bool;
+using members::Handle32;
+using members::Out;
+using members::OutText;
+using members::RaiseKey;
+using members::RaiseKeyPress;
+using members::RaiseMouse;
+inline std::wstring InString(const BSTR* in) { return in ? members::Text(*in) : std::wstring(); }
+
 // Sets the colour of a part that is not a window: false (unchanged) when c
 // names no colour.
-bool SetPartColour(rt::control::OleColour& part, rt::control::OleColour c);             // a window handle as the 32-bit hWnd property
+bool SetPartColour(rt::control::OleColour& part, rt::control::OleColour c);
 
 // A member refusing a value it cannot take (CTL_E_INVALIDPROPERTYVALUE).
 HRESULT InvalidValue(REFIID iid);
@@ -38,10 +38,8 @@ HRESULT InvalidValue(REFIID iid);
 class ControlFont;
 bool SetFontSize(ControlFont& font, float points);
 
-// Mouse events (Button, Shift, X, Y by reference) and key events.
-void RaiseMouse(rt::control::Control& c, DISPID id, int button, int shift, double x, double y);
-void RaiseKey(rt::control::Control& c, DISPID id, std::int16_t& keyCode, int shift);
-void RaisePoint(rt::control::Control& c, DISPID id, POINT p);   // MouseEnter / MouseLeave
+// MouseEnter / MouseLeave with the cursor's screen position by reference.
+void RaisePoint(rt::control::Control& c, DISPID id, POINT p);
 
 // Hover polling: Start takes the window rectangle (screen pixels) and runs
 // the timer; each tick reads the cursor and reports whether it lies strictly
@@ -99,8 +97,7 @@ enum PictureId : int {
 };
 
 // The OLEMISC flags of every input control (class table and control class).
-inline constexpr DWORD kControlMisc = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
-                                      OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST;
+inline constexpr DWORD kControlMisc = members::kMiscStatus;
 
 // Magenta marks the transparent pixels of the built-in pictures.
 inline constexpr rt::control::OleColour kClearColour = 0x00FF00FF;

@@ -199,7 +199,7 @@ STDMETHODIMP QdButton::get_Caption(BSTR* v) {
     if (!v) return E_POINTER;
     return rt::com::Guard([&] {
         SetAccessKeys(FindAccessKey(caption_));
-        return OutString(v, caption_);
+        return OutText(v, caption_);
     });
 }
 

@@ -25,7 +25,7 @@ public:
     STDMETHODIMP put_FillColor(OLE_COLOR* v) override;
     STDMETHODIMP get_Enabled(VARIANT_BOOL* v) override { return Out(v, Bool(enabled_)); }
     STDMETHODIMP put_Enabled(VARIANT_BOOL* v) override;
-    STDMETHODIMP get_hWnd(long* v) override { return Out(v, HandleValue(hWnd())); }
+    STDMETHODIMP get_hWnd(long* v) override { return Out(v, Handle32(hWnd())); }
     STDMETHODIMP get_Icon(Picture** v) override;
     STDMETHODIMP putref_Icon(Picture* v) override;
     STDMETHODIMP get_IconAlign(isbAlign* v) override { return Out(v, iconAlign_); }

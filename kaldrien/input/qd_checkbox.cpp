@@ -106,10 +106,6 @@ void QdCheckBox::OnClick() {
 
 void QdCheckBox::OnKeyDown(std::int16_t& key, int shift) { RaiseKey(*this, kKeyDown, key, shift); }
 void QdCheckBox::OnKeyUp(std::int16_t& key, int shift) { RaiseKey(*this, kKeyUp, key, shift); }
-void QdCheckBox::OnKeyPress(std::int16_t& key) {
-    short k = key;
-    Raise(kKeyPress, {rt::com::Ref(k)});
-    key = k;
-}
+void QdCheckBox::OnKeyPress(std::int16_t& key) { RaiseKeyPress(*this, kKeyPress, key); }
 
 }  // namespace kaldrien

@@ -24,9 +24,9 @@ public:
     STDMETHODIMP put_CheckAlignment(PAlignment* v) override {
         return LetAlignment(reinterpret_cast<long*>(v), L"CheckAlignment");
     }
-    STDMETHODIMP get_Caption(BSTR* v) override { return OutString(v, box_.caption); }
+    STDMETHODIMP get_Caption(BSTR* v) override { return OutText(v, box_.caption); }
     STDMETHODIMP put_Caption(BSTR* v) override { return LetCaption(v); }
-    STDMETHODIMP get_hWnd(long* v) override { return Out(v, HandleValue(hWnd())); }
+    STDMETHODIMP get_hWnd(long* v) override { return Out(v, Handle32(hWnd())); }
     STDMETHODIMP get_FontSize(float* v) override { return Out(v, font_.desc().size); }
     STDMETHODIMP put_FontSize(float* v) override;
     STDMETHODIMP get_Font(Font** v) override { return font_.Get(v); }

@@ -373,11 +373,7 @@ void QdDTPicker::OnDblClick() { Raise(kDblClick); }
 
 void QdDTPicker::OnKeyDown(std::int16_t& key, int shift) { RaiseKey(*this, kKeyDown, key, shift); }
 void QdDTPicker::OnKeyUp(std::int16_t& key, int shift) { RaiseKey(*this, kKeyUp, key, shift); }
-void QdDTPicker::OnKeyPress(std::int16_t& key) {
-    short k = key;
-    Raise(kKeyPress, {rt::com::Ref(k)});
-    key = k;
-}
+void QdDTPicker::OnKeyPress(std::int16_t& key) { RaiseKeyPress(*this, kKeyPress, key); }
 
 void QdDTPicker::DropPress() {
     SetLook(kPressed, false);
@@ -510,13 +506,13 @@ STDMETHODIMP QdDTPicker::put_LinkItem(BSTR* v) {
 STDMETHODIMP QdDTPicker::get_SelText(BSTR* v) {
     return rt::com::Guard([&] {
         HWND e = EditOf(edit_);
-        if (!e) return OutString(v, selText_);
+        if (!e) return OutText(v, selText_);
         DWORD start = 0, end = 0;
         SendMessageW(e, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         const std::wstring text = Text();
         start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
         end = std::min<DWORD>(std::max(start, end), static_cast<DWORD>(text.size()));
-        return OutString(v, text.substr(start, end - start));
+        return OutText(v, text.substr(start, end - start));
     });
 }
 

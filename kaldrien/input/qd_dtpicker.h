@@ -29,18 +29,18 @@ public:
     STDMETHODIMP put_FontSize(float* v) override;
     STDMETHODIMP get_ForeColor(OLE_COLOR* v) override { return Out(v, fore_); }
     STDMETHODIMP put_ForeColor(OLE_COLOR* v) override;
-    STDMETHODIMP get_PasswordChar(BSTR* v) override { return OutString(v, password_); }
+    STDMETHODIMP get_PasswordChar(BSTR* v) override { return OutText(v, password_); }
     STDMETHODIMP put_PasswordChar(BSTR* v) override;
-    STDMETHODIMP get_hWnd(long* v) override { return Out(v, HandleValue(hWnd())); }
-    STDMETHODIMP get_LinkItem(BSTR* v) override { return OutString(v, linkItem_); }
+    STDMETHODIMP get_hWnd(long* v) override { return Out(v, Handle32(hWnd())); }
+    STDMETHODIMP get_LinkItem(BSTR* v) override { return OutText(v, linkItem_); }
     STDMETHODIMP put_LinkItem(BSTR* v) override;
     STDMETHODIMP get_SelText(BSTR* v) override;
     STDMETHODIMP put_SelText(BSTR* v) override;
-    STDMETHODIMP get_Text(BSTR* v) override { return OutString(v, Text()); }
+    STDMETHODIMP get_Text(BSTR* v) override { return OutText(v, Text()); }
     STDMETHODIMP put_Text(BSTR* v) override;
     STDMETHODIMP get_value(DATE* v) override;
     STDMETHODIMP put_value(DATE* v) override;
-    STDMETHODIMP get_ToolTipText(BSTR* v) override { return OutString(v, toolTip_); }
+    STDMETHODIMP get_ToolTipText(BSTR* v) override { return OutText(v, toolTip_); }
     STDMETHODIMP put_ToolTipText(BSTR* v) override;
     STDMETHODIMP get_Enabled(VARIANT_BOOL* v) override { return Out(v, Bool(enabled_)); }
     STDMETHODIMP put_Enabled(VARIANT_BOOL* v) override;

@@ -17,7 +17,7 @@ public:
     STDMETHODIMP put_value(VARIANT_BOOL* v) override;
     STDMETHODIMP get_Enabled(VARIANT_BOOL* v) override { return Out(v, Bool(enabled_)); }
     STDMETHODIMP put_Enabled(VARIANT_BOOL* v) override { return LetEnabled(v); }
-    STDMETHODIMP get_Caption(BSTR* v) override { return OutString(v, box_.caption); }
+    STDMETHODIMP get_Caption(BSTR* v) override { return OutText(v, box_.caption); }
     STDMETHODIMP put_Caption(BSTR* v) override { return LetCaption(v); }
     STDMETHODIMP get_BackColor(OLE_COLOR* v) override { return Out(v, surface().backColour()); }
     STDMETHODIMP put_BackColor(OLE_COLOR* v) override { return LetBackColor(v); }
@@ -25,7 +25,7 @@ public:
     STDMETHODIMP putref_Font(Font* v) override { return SetFontObject(v); }
     STDMETHODIMP get_ForeColor(OLE_COLOR* v) override { return Out(v, surface().foreColour()); }
     STDMETHODIMP put_ForeColor(OLE_COLOR* v) override { return LetForeColor(v); }
-    STDMETHODIMP get_hWnd(long* v) override { return Out(v, HandleValue(hWnd())); }
+    STDMETHODIMP get_hWnd(long* v) override { return Out(v, Handle32(hWnd())); }
     STDMETHODIMP get_QdOptionAlignment(OAlignment* v) override { return Out(v, box_.alignment); }
     STDMETHODIMP put_QdOptionAlignment(OAlignment* v) override {
         return LetAlignment(reinterpret_cast<long*>(v), L"QdOptionAlignment");
