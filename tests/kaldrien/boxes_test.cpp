@@ -42,16 +42,16 @@ class Boxes : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(lib_.module(), nullptr) << "Kaldrien.ocx beside the test"; }
     std::unique_ptr<Hosted> Check(RECT pos = {10, 10, 170, 35}) {
-        auto h = std::make_unique<Hosted>(lib_, kCheckClsid, kCheckEvents, pos, L"Qd_CheckBox1");
+        auto h = std::make_unique<Hosted>(lib_, kCheck, pos, nullptr, Sink::Handler{}, L"Qd_CheckBox1");
         EXPECT_NE(h->hwnd, nullptr);
         return h;
     }
     std::unique_ptr<Hosted> Option(RECT pos = {10, 10, 170, 50}) {
-        auto h = std::make_unique<Hosted>(lib_, kOptionClsid, kOptionEvents, pos, L"Qd_OptionButton1");
+        auto h = std::make_unique<Hosted>(lib_, kOption, pos, nullptr, Sink::Handler{}, L"Qd_OptionButton1");
         EXPECT_NE(h->hwnd, nullptr);
         return h;
     }
-    Library lib_;
+    Server lib_;
 };
 
 // ---- Qd_CheckBox -------------------------------------------------------------
@@ -183,7 +183,7 @@ TEST_F(Boxes, ADisabledCheckBoxShowsNoHoverLookAndRaisesNoLeave) {
     h->Put(check::kEnabled, Variant(false));
     EXPECT_EQ(CheckFrameAt(Picture(*h), 0, 5), 6);
     SetCursorPos(r.right + 30, r.bottom + 20);
-    EXPECT_FALSE(PumpUntil([&] { return h->Count(check::kMouseLeave) > 0; }, 400));
+    EXPECT_FALSE(HappensWithin([&] { return h->Count(check::kMouseLeave) > 0; }, 400));
     EXPECT_EQ(CheckFrameAt(Picture(*h), 0, 5), 6);
 }
 
@@ -191,7 +191,7 @@ TEST_F(Boxes, CheckBoxStoredPropertiesKeepTheirOrderAndRoundTrip) {
     auto h = Check();
     {   // a new instance: the white surface, the strip's button-face background, its caption, the size
         Ptr<rt::control::MemoryPropertyBag> bag = Ptr<rt::control::MemoryPropertyBag>::Adopt(h->Save());
-        EXPECT_EQ(Keys(*bag.get()), (std::vector<std::wstring>{L"BackColor", L"BackColor", L"Caption", L"FontSize"}));
+        EXPECT_EQ(Keys(bag.get()), (std::vector<std::wstring>{L"BackColor", L"BackColor", L"Caption", L"FontSize"}));
         EXPECT_EQ(Variant(*bag->Find(L"Caption")).ToString(), L"QdCheck1");
     }
     h->Put(check::kEnabled, Variant(false));
@@ -202,10 +202,10 @@ TEST_F(Boxes, CheckBoxStoredPropertiesKeepTheirOrderAndRoundTrip) {
     h->Put(check::kFontSize, Variant(12.0f));
     h->Put(check::kForeColor, Variant(0x654321L));
     Ptr<rt::control::MemoryPropertyBag> bag = Ptr<rt::control::MemoryPropertyBag>::Adopt(h->Save());
-    EXPECT_EQ(Keys(*bag.get()), (std::vector<std::wstring>{L"Enabled", L"Value", L"BackColor", L"BackColor",
+    EXPECT_EQ(Keys(bag.get()), (std::vector<std::wstring>{L"Enabled", L"Value", L"BackColor", L"BackColor",
                                                      L"BackColor", L"CheckAlignment", L"Caption", L"FontSize",
                                                      L"Font", L"ForeColor"}));
-    Hosted loaded(lib_, kCheckClsid, kCheckEvents, {10, 10, 170, 35}, nullptr, bag.get());
+    Hosted loaded(lib_, kCheck, {10, 10, 170, 35}, bag.get());
     EXPECT_FALSE(loaded.Get(check::kEnabled).ToBool(true));
     EXPECT_EQ(loaded.Get(check::kValue).ToLong(), 2);
     EXPECT_EQ(loaded.Get(check::kBackColor).ToLong(), 0x123456);
@@ -218,7 +218,7 @@ TEST_F(Boxes, CheckBoxStoredPropertiesKeepTheirOrderAndRoundTrip) {
     // An empty bag: the read defaults.
     Ptr<rt::control::MemoryPropertyBag> empty = Ptr<rt::control::MemoryPropertyBag>::Adopt(
         rt::control::MemoryPropertyBag::Create());
-    Hosted plain(lib_, kCheckClsid, kCheckEvents, {10, 10, 170, 35}, nullptr, empty.get());
+    Hosted plain(lib_, kCheck, {10, 10, 170, 35}, empty.get());
     EXPECT_EQ(plain.Get(check::kCaption).ToString(), L"Check1");
     EXPECT_FLOAT_EQ(static_cast<float>(plain.Get(check::kFontSize).ToDouble()), 9.0f);
     EXPECT_EQ(plain.Get(check::kBackColor).ToLong(), static_cast<long>(0x80000005));
@@ -272,7 +272,7 @@ TEST_F(Boxes, OptionButtonMouseEventsComeFromTheSurfaceOnlyAndHoverStartsFromThe
     h->Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 18));
     h->Send(WM_RBUTTONUP, 0, MAKELPARAM(5, 18));
     EXPECT_TRUE(h->Events().empty());
-    EXPECT_FALSE(PumpUntil([&] { return OptionFrameAt(Picture(*h), 0, 12) == 4; }, 300)) << "no hover from the box";
+    EXPECT_FALSE(HappensWithin([&] { return OptionFrameAt(Picture(*h), 0, 12) == 4; }, 300)) << "no hover from the box";
     h->Send(WM_MOUSEMOVE, 0, MAKELPARAM(60, 20));   // the caption: hover without an event
     EXPECT_TRUE(h->Events().empty());
     EXPECT_TRUE(PumpUntil([&] { return OptionFrameAt(Picture(*h), 0, 12) == 4; }));
@@ -295,9 +295,9 @@ TEST_F(Boxes, OptionButtonStoredPropertiesKeepTheirOrder) {
     h->Put(option::kForeColor, Variant(0x654321L));
     h->Put(option::kAlignment, Variant(1L));
     Ptr<rt::control::MemoryPropertyBag> bag = Ptr<rt::control::MemoryPropertyBag>::Adopt(h->Save());
-    EXPECT_EQ(Keys(*bag.get()), (std::vector<std::wstring>{L"Value", L"Enabled", L"Caption", L"BackColor", L"BackColor",
+    EXPECT_EQ(Keys(bag.get()), (std::vector<std::wstring>{L"Value", L"Enabled", L"Caption", L"BackColor", L"BackColor",
                                                      L"BackColor", L"ForeColor", L"QdOptionAlignment"}));
-    Hosted loaded(lib_, kOptionClsid, kOptionEvents, {10, 10, 170, 50}, nullptr, bag.get());
+    Hosted loaded(lib_, kOption, {10, 10, 170, 50}, bag.get());
     EXPECT_TRUE(loaded.Get(option::kValue).ToBool());
     EXPECT_FALSE(loaded.Get(option::kEnabled).ToBool(true));
     EXPECT_EQ(loaded.Get(option::kCaption).ToString(), L"A");
@@ -307,7 +307,7 @@ TEST_F(Boxes, OptionButtonStoredPropertiesKeepTheirOrder) {
 
     Ptr<rt::control::MemoryPropertyBag> empty = Ptr<rt::control::MemoryPropertyBag>::Adopt(
         rt::control::MemoryPropertyBag::Create());
-    Hosted plain(lib_, kOptionClsid, kOptionEvents, {10, 10, 170, 50}, nullptr, empty.get());
+    Hosted plain(lib_, kOption, {10, 10, 170, 50}, empty.get());
     EXPECT_EQ(plain.Get(option::kCaption).ToString(), L"opbb");
     EXPECT_EQ(plain.Get(option::kBackColor).ToLong(), static_cast<long>(0x80000009));
 }
@@ -353,7 +353,7 @@ const char kGroups[] =
     "End\n";
 
 TEST_F(Boxes, ClickingAnOptionButtonClearsOnlyThoseOfItsContainer) {
-    const DWORD cookie = lib_.RegisterClassObject(kOptionClsid);
+    const DWORD cookie = RegisterClassObject(lib_, kOption.clsid);
     ASSERT_NE(cookie, 0u);
     rt::forms::SetQuitWhenNoFormLeft(false);
     {

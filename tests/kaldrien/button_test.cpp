@@ -44,11 +44,11 @@ class Button : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(lib_.module(), nullptr); }
     std::unique_ptr<Hosted> Make(RECT pos = {10, 10, 110, 30}) {
-        auto h = std::make_unique<Hosted>(lib_, kButtonClsid, kButtonEvents, pos, L"Qd_Button1");
+        auto h = std::make_unique<Hosted>(lib_, kButton, pos, nullptr, Sink::Handler{}, L"Qd_Button1");
         EXPECT_NE(h->hwnd, nullptr);
         return h;
     }
-    Library lib_;
+    Server lib_;
 };
 
 TEST_F(Button, FaceOfEachLookAndTheTwoRingBorder) {
@@ -93,12 +93,12 @@ TEST_F(Button, HoverPaintsTheHotLookWithEnterEachTickAndLeaveOnce) {
     const auto* enter = h->Last(kMouseEnter);
     EXPECT_EQ(enter->args[0].ToLong(), r.left + 4);
     EXPECT_EQ(enter->args[1].ToLong(), r.top + 12);
-    SetCursorPos(r.left - 20, r.top + 12);
+    SetCursorPos(r.right + 20, r.top + 12);
     EXPECT_TRUE(PumpUntil([&] { return h->Count(kMouseLeave) == 1; }));
     EXPECT_EQ(Picture(*h).At(4, 12), kNormalRow12);
-    EXPECT_EQ(h->Last(kMouseLeave)->args[0].ToLong(), r.left - 20);
+    EXPECT_EQ(h->Last(kMouseLeave)->args[0].ToLong(), r.right + 20);
     const int enters = h->Count(kMouseEnter);
-    EXPECT_FALSE(PumpUntil([&] { return h->Count(kMouseEnter) > enters || h->Count(kMouseLeave) > 1; }, 350))
+    EXPECT_FALSE(HappensWithin([&] { return h->Count(kMouseEnter) > enters || h->Count(kMouseLeave) > 1; }, 350))
         << "polling stopped";
 }
 
@@ -112,8 +112,8 @@ TEST_F(Button, DisabledItRaisesNoHoverEvents) {
     h->Put(kEnabled, Variant(false));
     EXPECT_FALSE(IsWindowEnabled(h->hwnd));
     h->ClearEvents();
-    SetCursorPos(r.left - 20, r.top + 12);
-    EXPECT_FALSE(PumpUntil([&] { return !h->Events().empty(); }, 350));
+    SetCursorPos(r.right + 20, r.top + 12);
+    EXPECT_FALSE(HappensWithin([&] { return !h->Events().empty(); }, 350));
 }
 
 TEST_F(Button, TheAccessKeyFollowsTheCaption) {
@@ -190,7 +190,7 @@ TEST_F(Button, StoredPropertiesKeepTheirOrderAndRoundTrip) {
     auto h = Make();
     {
         Ptr<rt::control::MemoryPropertyBag> bag = Ptr<rt::control::MemoryPropertyBag>::Adopt(h->Save());
-        EXPECT_EQ(Keys(*bag.get()), std::vector<std::wstring>{L"Caption"}) << "always written";
+        EXPECT_EQ(Keys(bag.get()), std::vector<std::wstring>{L"Caption"}) << "always written";
         EXPECT_EQ(Variant(*bag->Find(L"Caption")).ToString(), L"Qd_Button1");
     }
     h->Put(kCaption, Variant(L"&Open"));
@@ -202,9 +202,9 @@ TEST_F(Button, StoredPropertiesKeepTheirOrderAndRoundTrip) {
     h->Put(kCaptionAlign, Variant(-1L));
     h->Put(kIconSize, Variant(24L));
     Ptr<rt::control::MemoryPropertyBag> bag = Ptr<rt::control::MemoryPropertyBag>::Adopt(h->Save());
-    EXPECT_EQ(Keys(*bag.get()), (std::vector<std::wstring>{L"Caption", L"Enabled", L"FillColor", L"Icon",
+    EXPECT_EQ(Keys(bag.get()), (std::vector<std::wstring>{L"Caption", L"Enabled", L"FillColor", L"Icon",
                                                            L"IconAlign", L"CaptionAlign", L"IconSize"}));
-    Hosted loaded(lib_, kButtonClsid, kButtonEvents, {10, 10, 110, 30}, nullptr, bag.get());
+    Hosted loaded(lib_, kButton, {10, 10, 110, 30}, bag.get());
     EXPECT_EQ(loaded.Get(kCaption).ToString(), L"&Open");
     EXPECT_FALSE(loaded.Get(kEnabled).ToBool(true));
     EXPECT_EQ(loaded.Get(kFillColor).ToLong(), 0x0000FF);
@@ -218,7 +218,7 @@ TEST_F(Button, StoredPropertiesKeepTheirOrderAndRoundTrip) {
 
     Ptr<rt::control::MemoryPropertyBag> empty =
         Ptr<rt::control::MemoryPropertyBag>::Adopt(rt::control::MemoryPropertyBag::Create());
-    Hosted plain(lib_, kButtonClsid, kButtonEvents, {10, 10, 110, 30}, nullptr, empty.get());
+    Hosted plain(lib_, kButton, {10, 10, 110, 30}, empty.get());
     EXPECT_EQ(plain.Get(kCaption).ToString(), L"Qd_Button");
     EXPECT_EQ(plain.Get(kIconSize).ToLong(), 16);
 }

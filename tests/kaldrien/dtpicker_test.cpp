@@ -79,7 +79,7 @@ class Picker : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(lib_.module(), nullptr); }
     std::unique_ptr<Hosted> Make(RECT pos = {10, 10, 170, 32}) {
-        auto h = std::make_unique<Hosted>(lib_, kPickerClsid, kPickerEvents, pos, L"Qd_DTPicker1");
+        auto h = std::make_unique<Hosted>(lib_, kPicker, pos, nullptr, Sink::Handler{}, L"Qd_DTPicker1");
         EXPECT_NE(h->hwnd, nullptr);
         return h;
     }
@@ -89,7 +89,7 @@ protected:
         h.Send(WM_LBUTTONUP, 0, MAKELPARAM(145, 10));
     }
     static HWND Edit(const Hosted& h) { return FindWindowExW(h.hwnd, nullptr, L"Edit", nullptr); }
-    Library lib_;
+    Server lib_;
 };
 
 TEST_F(Picker, HeightIsFixedAndWidthHasAMinimum) {
@@ -161,7 +161,7 @@ TEST_F(Picker, StoredPropertiesAlwaysHoldTheText) {
     auto h = Make();
     {
         Ptr<rt::control::MemoryPropertyBag> bag = Ptr<rt::control::MemoryPropertyBag>::Adopt(h->Save());
-        EXPECT_EQ(Keys(*bag.get()), (std::vector<std::wstring>{L"FontSize", L"BackColor", L"BackColor", L"Text"}))
+        EXPECT_EQ(Keys(bag.get()), (std::vector<std::wstring>{L"FontSize", L"BackColor", L"BackColor", L"Text"}))
             << "today's date is written too";
         EXPECT_EQ(Variant(*bag->Find(L"Text")).ToString(), ShortDate(Today()));
     }
@@ -173,10 +173,10 @@ TEST_F(Picker, StoredPropertiesAlwaysHoldTheText) {
     h->Put(kToolTipText, Variant(L"日期"));
     h->Put(kFontSize, Variant(9.0f));
     Ptr<rt::control::MemoryPropertyBag> bag = Ptr<rt::control::MemoryPropertyBag>::Adopt(h->Save());
-    EXPECT_EQ(Keys(*bag.get()), (std::vector<std::wstring>{L"Font", L"FontSize", L"ForeColor", L"BackColor", L"BackColor",
+    EXPECT_EQ(Keys(bag.get()), (std::vector<std::wstring>{L"Font", L"FontSize", L"ForeColor", L"BackColor", L"BackColor",
                                                            L"BackColor", L"Alignment", L"Text", L"PasswordChar",
                                                            L"ToolTipText"}));
-    Hosted loaded(lib_, kPickerClsid, kPickerEvents, {10, 10, 170, 32}, nullptr, bag.get());
+    Hosted loaded(lib_, kPicker, {10, 10, 170, 32}, bag.get());
     EXPECT_EQ(loaded.Get(kText).ToString(), ShortDate(DateOf(2024, 9, 15)));
     EXPECT_EQ(loaded.Get(kBackColor).ToLong(), 0x00E0FFFF);
     EXPECT_EQ(loaded.Get(kForeColor).ToLong(), 0x00800000);
@@ -192,7 +192,7 @@ TEST_F(Picker, StoredPropertiesAlwaysHoldTheText) {
     colour.vt = VT_I4;
     colour.lVal = 0x0000FF00;
     one->Append(L"BackColor", colour);
-    Hosted plain(lib_, kPickerClsid, kPickerEvents, {10, 10, 170, 32}, nullptr, one.get());
+    Hosted plain(lib_, kPicker, {10, 10, 170, 32}, one.get());
     EXPECT_EQ(plain.Get(kText).ToString(), ShortDate(Today()));
     EXPECT_EQ(plain.Get(kBackColor).ToLong(), 0x0000FF00);
     Picture p(plain);
@@ -207,7 +207,7 @@ TEST_F(Picker, TheTextPartForwardsKeysAndMouseAndAHandlerCancelsACharacter) {
     h->sink = Sink::Make([](DISPID id, DISPPARAMS& p) {
         if (id == kKeyPress && *p.rgvarg[0].piVal == 'x') *p.rgvarg[0].piVal = 0;
     });
-    h->sink->Connect(h->d.get(), kPickerEvents);
+    h->sink->Connect(h->d.get(), kPicker.events);
     SendMessageW(edit, EM_SETSEL, 1, 1);
     SendMessageW(edit, WM_CHAR, 'x', 0);
     SendMessageW(edit, WM_CHAR, 'y', 0);
@@ -308,10 +308,10 @@ TEST_F(Picker, HoverColoursTheOuterFrameAndLeaveComesOnce) {
     EXPECT_GE(h->Count(kResize), 1) << "a move over the surface lays out";
     EXPECT_TRUE(PumpUntil([&] { return h->Count(kMouseEnter) >= 2; }));
     EXPECT_EQ(Picture(*h).At(0, 10), RGB(0x85, 0xE4, 0xFF));
-    SetCursorPos(r.left - 30, r.top);
+    SetCursorPos(r.right + 30, r.top + 5);
     EXPECT_TRUE(PumpUntil([&] { return h->Count(kMouseLeave) == 1; }));
     EXPECT_EQ(Picture(*h).At(0, 10), RGB(217, 248, 255));
-    EXPECT_EQ(h->Last(kMouseLeave)->args[0].ToLong(), r.left - 30);
+    EXPECT_EQ(h->Last(kMouseLeave)->args[0].ToLong(), r.right + 30);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 namespace ktest {
 namespace {
 
-using EntryPoint = HRESULT(WINAPI*)();
 
 struct Class {
     const wchar_t* progId;
@@ -45,13 +44,13 @@ class Hosting : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(lib_.module(), nullptr);
-        ASSERT_EQ(lib_.Export<EntryPoint>("DllRegisterServer")(), S_OK);
+        ASSERT_EQ(lib_.Call("DllRegisterServer"), S_OK);
     }
     void TearDown() override {
         CoFreeUnusedLibraries();
-        EXPECT_EQ(lib_.Export<EntryPoint>("DllUnregisterServer")(), S_OK);
+        EXPECT_EQ(lib_.Call("DllUnregisterServer"), S_OK);
     }
-    Library lib_;
+    Server lib_;
 };
 
 TEST_F(Hosting, EachClassInAtlsHostWindowByProgId) {
