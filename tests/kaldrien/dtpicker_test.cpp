@@ -65,13 +65,6 @@ HWND FindPanel() {
     return f.found;
 }
 
-COLORREF WindowPixel(HWND hwnd, int x, int y) {
-    HDC wdc = GetDC(hwnd);
-    const COLORREF c = GetPixel(wdc, x, y);
-    ReleaseDC(hwnd, wdc);
-    return c;
-}
-
 // A cell's centre in panel pixels, from its place in twips.
 LPARAM At(int leftTwips, int topTwips) { return MAKELPARAM((leftTwips + 127) / 15, (topTwips + 112) / 15); }
 

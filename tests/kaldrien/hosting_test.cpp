@@ -25,21 +25,6 @@ const Class kClasses[] = {
     {L"Kaldrien.Qd_DTPicker", picker::kHwnd, 0, 10, RGB(217, 248, 255)},     // the outer frame
 };
 
-// The colour of one pixel of a window, read through a memory bitmap.
-COLORREF WindowPixel(HWND hwnd, int x, int y) {
-    HDC wdc = GetDC(hwnd);
-    HDC mem = CreateCompatibleDC(wdc);
-    HBITMAP bmp = CreateCompatibleBitmap(wdc, 1, 1);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, 1, 1, wdc, x, y, SRCCOPY);
-    const COLORREF c = GetPixel(mem, 0, 0);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(hwnd, wdc);
-    return c;
-}
-
 class Hosting : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -46,6 +46,21 @@ private:
     Drawing drawing_;
 };
 
+// The colour of one pixel of a window as shown, read through a memory bitmap.
+inline COLORREF WindowPixel(HWND hwnd, int x, int y) {
+    HDC wdc = GetDC(hwnd);
+    HDC mem = CreateCompatibleDC(wdc);
+    HBITMAP bmp = CreateCompatibleBitmap(wdc, 1, 1);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, 1, 1, wdc, x, y, SRCCOPY);
+    const COLORREF c = GetPixel(mem, 0, 0);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(hwnd, wdc);
+    return c;
+}
+
 // Held while a test moves the cursor for hover polling (the tests that poll
 // also take ctest's "cursor" lock; this one guards runs by hand).
 class CursorLock {
