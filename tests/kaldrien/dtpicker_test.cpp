@@ -290,6 +290,31 @@ TEST_F(Picker, HoldingTheMonthOnArrowStepsOnTheTimer) {
     EXPECT_EQ(h->Get(kText).ToString(), ShortDate(DateOf(2024, 10, 1)));
 }
 
+TEST_F(Picker, APressOutsideTheBoxAndThePanelClosesIt) {
+    CursorLock lock;
+    auto h = Make();
+    PressDrop(*h);
+    HWND panel = FindPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(IsWindowVisible(panel));
+    const RECT r = h->ScreenRect();
+    // The Cancel key (code 3) counts as a press; inside the box it does not close.
+    auto cancel = [] {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = VK_CANCEL;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+    };
+    SetCursorPos(r.left + 5, r.top + 5);
+    GetAsyncKeyState(VK_CANCEL);   // forget earlier presses
+    cancel();
+    EXPECT_FALSE(HappensWithin([&] { return !IsWindowVisible(panel); }, 300));
+    SetCursorPos(r.right + 300, r.top + 5);
+    cancel();
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(panel); }));
+}
+
 TEST_F(Picker, HoverColoursTheOuterFrameAndLeaveComesOnce) {
     CursorLock lock;
     auto h = Make();
