@@ -85,6 +85,7 @@ CalendarPanel::CalendarPanel(std::function<void(DATE)> onPick, std::function<voi
 CalendarPanel::~CalendarPanel() {
     if (hwnd_) {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        surface_.Detach();
         DestroyWindow(hwnd_);
     }
 }

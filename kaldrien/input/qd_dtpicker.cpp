@@ -376,6 +376,7 @@ void QdDTPicker::OnKeyUp(std::int16_t& key, int shift) { RaiseKey(*this, kKeyUp,
 void QdDTPicker::OnKeyPress(std::int16_t& key) { RaiseKeyPress(*this, kKeyPress, key); }
 
 void QdDTPicker::DropPress() {
+    if (!panel_) return;
     SetLook(kPressed, false);
     RECT wr{};
     GetWindowRect(hWnd(), &wr);
@@ -587,6 +588,7 @@ STDMETHODIMP QdDTPicker::put_Enabled(VARIANT_BOOL* v) {
 
 STDMETHODIMP QdDTPicker::MoveDateCap(short* yearN, short* monthY, short* tDay, DATE* result) {
     if (!yearN || !monthY || !tDay || !result) return E_POINTER;
+    if (!panel_) return E_UNEXPECTED;   // terminated
     const int y = *yearN, m = *monthY, d = *tDay;
     if (y < kMinYear || y > kMaxYear || m < 1 || m > 12 || d > DaysInMonth(y, m))
         return rt::com::Error(E_INVALIDARG, L"Not a month of the calendar", IID__Qd_DTPicker);
