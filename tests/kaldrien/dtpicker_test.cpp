@@ -241,6 +241,23 @@ TEST_F(Picker, TheDropButtonOpensThePanelUnderTheControlAndClosesIt) {
     EXPECT_FALSE(IsWindowVisible(panel)) << "a press in the text closes it";
 }
 
+TEST_F(Picker, OnlyTheSurfaceRaisesDblClick) {
+    auto h = Make();
+    h->Click(60, 1);   // the frame above the text
+    h->Send(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 1));
+    h->Send(WM_LBUTTONUP, 0, MAKELPARAM(60, 1));
+    EXPECT_EQ(h->Count(kDblClick), 1);
+    h->ClearEvents();
+    PressDrop(*h);
+    HWND panel = FindPanel();
+    ASSERT_NE(panel, nullptr);
+    h->Send(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(145, 10));   // the drop button: a second press
+    h->Send(WM_LBUTTONUP, 0, MAKELPARAM(145, 10));
+    EXPECT_EQ(h->Count(kDblClick), 0);
+    EXPECT_EQ(h->Count(kMouseDown), 2);
+    EXPECT_FALSE(IsWindowVisible(panel));
+}
+
 TEST_F(Picker, PickingADayWritesItsDateThenClicks) {
     auto h = Make();
     h->Put(kText, Variant(ShortDate(DateOf(2024, 9, 15))));
