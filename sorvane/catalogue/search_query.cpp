@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "sorvane/catalogue/paths.h"
 
@@ -68,18 +69,13 @@ Statement BuildSearchQuery(const SearchForm& f) {
             Join(condition, clause);
         }
     }
-    if (!f.name.empty()) {
+    for (const auto& [field, text, exact] : {std::tuple{L"名称 ", &f.name, f.nameExact},
+                                            std::tuple{L"模型图片路径 ", &f.file, f.fileExact}}) {
+        if (text->empty()) continue;
         filtered = true;
-        Statement clause(L"名称 ");
-        if (f.nameExact) clause.Add(L"= ").Bind(f.name);
-        else clause.Add(L"like ").Bind(Wrapped(f.name));
-        Join(condition, clause);
-    }
-    if (!f.file.empty()) {
-        filtered = true;
-        Statement clause(L"模型图片路径 ");
-        if (f.fileExact) clause.Add(L"= ").Bind(f.file);
-        else clause.Add(L"like ").Bind(Wrapped(f.file));
+        Statement clause(field);
+        if (exact) clause.Add(L"= ").Bind(*text);
+        else clause.Add(L"like ").Bind(Wrapped(*text));
         Join(condition, clause);
     }
     if (!f.kindAll) {
