@@ -398,6 +398,30 @@ TEST_F(ListingsTest, SliderKnobDragsOverTheWholeTrackForZeroToThirtyDays) {
     EXPECT_EQ(state_.RecentDays, 0);
 }
 
+// The knob shows IMG6 while pressed or hovered, IMG5 after the pointer
+// left; a missing picture (here IMG6) shows nothing and is no error.
+TEST_F(ListingsTest, SliderKnobChangesPictureWithThePointer) {
+    static const char kPng[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06"
+        "\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xd0\x00\x00\x04\x81"
+        "\x01\x80\x2c\x55\xce\xb0\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    CreateDirectoryW(Path(L"Img").c_str(), nullptr);
+    for (const wchar_t* name : {L"Img\\IMG4.png", L"Img\\IMG5.png"})
+        svtest::WriteBytes(Path(name), std::string(kPng, sizeof kPng - 1));
+    auto& track = form_.Ctl<forms::AlphaImage>(L"aicAlphaImage1");
+    auto& knob = form_.Ctl<forms::AlphaImage>(L"aicAlphaImage2");
+    listings_.LoadSliderPictures();
+    EXPECT_TRUE(track.HasPicture());
+    EXPECT_TRUE(knob.HasPicture());
+    HWND w = form_.hWnd();
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(572, 52));
+    EXPECT_FALSE(knob.HasPicture());  // IMG6
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(572, 52));
+    EXPECT_FALSE(knob.HasPicture());  // a release leaves it
+    SendMessageW(w, WM_MOUSEMOVE, 0, MAKELPARAM(300, 400));
+    EXPECT_TRUE(knob.HasPicture());  // IMG5 again
+}
+
 TEST_F(ListingsTest, SavedFoldersAddRemoveAndShowTheirEnds) {
     EXPECT_TRUE(Items(L"List2").empty());
     services_.folder = L"D:\\模型库\\中式家具\\椅子";
