@@ -1,5 +1,5 @@
-' The listings' controls on a small window: intrinsic stand-ins for the
-' check boxes, option buttons, text boxes and zelbuttons.
+' The listings' controls on a small window: Kaldrien's text boxes, intrinsic
+' stand-ins for the check boxes, option buttons, preset list and zelbuttons.
 Begin Form Main
     Caption = "listings"
     ScaleMode = 3
@@ -35,7 +35,8 @@ Begin Form Main
         Width = 600
         Height = 300
     End
-    Begin TextBox Combo8
+    Begin Kaldrien.Qd_ComboBox_Text Combo8 {8EBC368B-5F12-4E1B-8F6D-E9AAB49018DA}
+        Text = ""
         Left = 120
         Top = 480
         Width = 1500
@@ -78,7 +79,8 @@ Begin Form Main
         Width = 600
         Height = 300
     End
-    Begin TextBox Combo9
+    Begin Kaldrien.Qd_ComboBox_Text Combo9 {8EBC368B-5F12-4E1B-8F6D-E9AAB49018DA}
+        Text = ""
         Left = 120
         Top = 1200
         Width = 1500
@@ -104,7 +106,8 @@ Begin Form Main
         Height = 300
         Value = 1
     End
-    Begin TextBox Text24
+    Begin Kaldrien.Qd_ComboBox_Text Text24 {8EBC368B-5F12-4E1B-8F6D-E9AAB49018DA}
+        Text = ""
         Left = 1320
         Top = 1560
         Width = 1500
@@ -135,7 +138,8 @@ Begin Form Main
         Width = 1500
         Height = 300
     End
-    Begin TextBox Text5
+    Begin Kaldrien.Qd_ComboBox_Text Text5 {8EBC368B-5F12-4E1B-8F6D-E9AAB49018DA}
+        Text = ""
         Left = 1800
         Top = 2280
         Width = 1500
@@ -154,7 +158,8 @@ Begin Form Main
         Height = 300
         Value = 1
     End
-    Begin TextBox Text25
+    Begin Kaldrien.Qd_ComboBox_Text Text25 {8EBC368B-5F12-4E1B-8F6D-E9AAB49018DA}
+        Text = ""
         Left = 1320
         Top = 2640
         Width = 1500

@@ -17,6 +17,7 @@
 #include "sorvane/catalogue/listings.h"
 #include "sorvane/catalogue/statements.h"
 #include "tests/runtime/data/temp_folder.h"
+#include "tests/support/test_paths.h"
 
 using rt::data::Value;
 using namespace sorvane::catalogue;
@@ -83,6 +84,25 @@ private:
     ModuleState& state_;
 };
 
+// Kaldrien's text box, made known to COM in this process (no registry).
+void UseKaldrienTextBox() {
+    static const DWORD cookie = [] {
+        static const CLSID kTextBox = {0x8EBC368B, 0x5F12, 0x4E1B, {0x8F, 0x6D, 0xE9, 0xAA, 0xB4, 0x90, 0x18, 0xDA}};
+        HMODULE server = LoadLibraryW((svtest::ExeDir() + L"\\Kaldrien.ocx").c_str());
+        using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+        auto get = reinterpret_cast<GetClassObject>(
+            reinterpret_cast<void*>(server ? GetProcAddress(server, "DllGetClassObject") : nullptr));
+        IClassFactory* factory = nullptr;
+        DWORD c = 0;
+        if (get && SUCCEEDED(get(kTextBox, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
+            CoRegisterClassObject(kTextBox, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &c);
+            factory->Release();
+        }
+        return c;
+    }();
+    ASSERT_NE(cookie, 0u) << "Kaldrien.ocx beside the test";
+}
+
 class TestForm : public forms::Form {
 public:
     TestForm() : Form(forms::DefinitionFromResource(L"LISTINGS")) {}
@@ -103,6 +123,7 @@ struct Entry {
 class ListingsTest : public ::testing::Test {
 public:
     void SetUp() override {
+        UseKaldrienTextBox();
         forms::SetQuitWhenNoFormLeft(false);
         data1_.SetDatabaseName(root_ / L"mydata.mdb");
         const Entry entries[] = {
@@ -144,7 +165,8 @@ public:
     }
     void Click(const wchar_t* button) { form_.Ctl<forms::CommandButton>(button).Click(); }
     void Tick(const wchar_t* box, int value) { form_.Ctl<forms::CheckBox>(box).SetValue(value); }
-    void Type(const wchar_t* box, const std::wstring& text) { form_.Ctl<forms::TextBox>(box).SetText(text); }
+    void Type(const wchar_t* box, const std::wstring& text) { form_(box).SetProperty(L"Text", forms::Variant(text)); }
+    std::wstring TextIn(const wchar_t* box) const { return form_(box).GetProperty(L"Text")->ToString(); }
     std::vector<std::wstring> Items(const wchar_t* list) const {
         auto& l = form_.Ctl<forms::ListBox>(list);
         std::vector<std::wstring> out;
@@ -269,7 +291,7 @@ TEST_F(ListingsTest, SearchFormBuildsOneQueryOfAllItsFilters) {
         EXPECT_EQ(paging_.calls, (std::vector<std::wstring>{L"reset " + std::to_wstring(c.rows.size()), L"show", L"focus"}));
     }
     // The form keeps its state: a search changes none of its controls.
-    EXPECT_EQ(form_.Ctl<forms::TextBox>(L"Text24").Text(), L"zzz");
+    EXPECT_EQ(TextIn(L"Text24"), L"zzz");
 }
 
 TEST_F(ListingsTest, PresetPicksAppendToTheKeywordBox) {
@@ -277,9 +299,9 @@ TEST_F(ListingsTest, PresetPicksAppendToTheKeywordBox) {
     presets.AddItem(L"木");
     presets.AddItem(L"欧式 桌");
     presets.SetListIndex(0);
-    EXPECT_EQ(form_.Ctl<forms::TextBox>(L"Text5").Text(), L"木");
+    EXPECT_EQ(TextIn(L"Text5"), L"木");
     presets.SetListIndex(1);
-    EXPECT_EQ(form_.Ctl<forms::TextBox>(L"Text5").Text(), L"木 欧式 桌");
+    EXPECT_EQ(TextIn(L"Text5"), L"木 欧式 桌");
 }
 
 TEST_F(ListingsTest, ListButtonsReplaceTheListingAndResetThePaging) {
