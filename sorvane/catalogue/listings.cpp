@@ -45,46 +45,54 @@ std::int64_t Today() {
 Listings::Listings(rt::forms::Form& form, Paging& paging, rt::data::Data& data1, ModuleState& state,
                    std::wstring programFolder)
     : form_(form), paging_(paging), data1_(data1), state_(state), programFolder_(std::move(programFolder)) {
-    form_.On(L"Command1", L"Click", [this](EventArgs&) { Search(); });
-    form_.On(L"Combo1", L"Click", [this](EventArgs&) { PickKeyword(TextOf(L"Combo1")); });
+    Bind(L"Command1", L"Click", [this](EventArgs&) { Search(); });
+    Bind(L"Combo1", L"Click", [this](EventArgs&) { PickKeyword(TextOf(L"Combo1")); });
 
     for (const FixedListing& f : kFixed) {
         const Statement st = f.field ? SelectFlagged(f.field, f.value) : SelectAll(L"mytable");
-        form_.On(f.button, L"Click", [this, st](EventArgs&) { ListFixed(st); });
+        Bind(f.button, L"Click", [this, st](EventArgs&) { ListFixed(st); });
     }
-    form_.On(L"zelbutton2", L"Click", [this](EventArgs&) { ListRecent(); });
-    form_.On(kKnob, L"MouseDown", [this](EventArgs& e) {
+    Bind(L"zelbutton2", L"Click", [this](EventArgs&) { ListRecent(); });
+    Bind(kKnob, L"MouseDown", [this](EventArgs& e) {
         ShowKnob(6);
         if (e.Int(0) == rt::forms::kLeftButton) knobGrabX_ = KnobGrab(e.Number(2));
     });
-    form_.On(kKnob, L"MouseMove", [this](EventArgs& e) {
+    Bind(kKnob, L"MouseMove", [this](EventArgs& e) {
         ShowKnob(6);
         if (e.Int(0) != rt::forms::kLeftButton) return;
         rt::forms::Control& knob = form_(kKnob);
         knob.SetLeft(KnobLeftAfterMove(Slider(), knob.Left(), e.Number(2), knobGrabX_));
     });
-    form_.On(kKnob, L"MouseUp", [this](EventArgs&) { state_.RecentDays = RecentDaysOfKnob(Slider(), form_(kKnob).Left()); });
-    form_.On(kKnob, L"MouseLeave", [this](EventArgs&) { ShowKnob(5); });
+    Bind(kKnob, L"MouseUp", [this](EventArgs&) { state_.RecentDays = RecentDaysOfKnob(Slider(), form_(kKnob).Left()); });
+    Bind(kKnob, L"MouseLeave", [this](EventArgs&) { ShowKnob(5); });
 
-    form_.On(L"zelbutton7", L"Click", [this](EventArgs&) { OpenFolder(); });
-    form_.On(L"zelbutton12", L"Click", [this](EventArgs&) { OpenPicture(); });
+    Bind(L"zelbutton7", L"Click", [this](EventArgs&) { OpenFolder(); });
+    Bind(L"zelbutton12", L"Click", [this](EventArgs&) { OpenPicture(); });
 
-    form_.On(L"Command24", L"Click", [this](EventArgs&) {
+    Bind(L"Command24", L"Click", [this](EventArgs&) {
         const std::wstring folder = BrowseForFolder(form_.hWnd(), kFolderTitle);
         if (!folder.empty()) addlikepath(folder);
     });
-    form_.On(L"Command23", L"Click", [this](EventArgs&) {
+    Bind(L"Command23", L"Click", [this](EventArgs&) {
         const std::wstring path = SelectedSavedFolder();
         if (!path.empty()) delelikepath(path);
     });
-    form_.On(L"List2", L"DblClick", [this](EventArgs&) { ListSavedFolder(); });
+    Bind(L"List2", L"DblClick", [this](EventArgs&) { ListSavedFolder(); });
 
-    form_.On(L"Command25", L"Click", [this](EventArgs&) { OpenHelp(); });
-    form_.On(L"Image1", L"Click", [this](EventArgs&) { rt::forms::services().ShellOpen(form_.hWnd(), kContactPage); });
-    form_.On(L"Label4", L"Click", [this](EventArgs&) { rt::forms::services().ShellOpen(form_.hWnd(), kWebPage); });
+    Bind(L"Command25", L"Click", [this](EventArgs&) { OpenHelp(); });
+    Bind(L"Image1", L"Click", [this](EventArgs&) { rt::forms::services().ShellOpen(form_.hWnd(), kContactPage); });
+    Bind(L"Label4", L"Click", [this](EventArgs&) { rt::forms::services().ShellOpen(form_.hWnd(), kWebPage); });
 }
 
-Listings::~Listings() { *alive_ = false; }
+Listings::~Listings() {
+    *alive_ = false;
+    for (const auto& [control, event] : bound_) form_.On(control, event, {});
+}
+
+void Listings::Bind(const std::wstring& control, const std::wstring& event, rt::forms::Handler handler) {
+    form_.On(control, event, std::move(handler));
+    bound_.emplace_back(control, event);
+}
 
 // Every change of ResultList ends here: the grid goes back to page 0 of it.
 void Listings::Listed(bool focusGrid) {

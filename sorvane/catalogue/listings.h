@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
@@ -65,6 +67,8 @@ public:
     void OpenHelp();
 
 private:
+    // Binds a handler on the form, removed again when this object goes.
+    void Bind(const std::wstring& control, const std::wstring& event, rt::forms::Handler handler);
     void Listed(bool focusGrid);
     bool Ticked(const wchar_t* name) const;
     std::wstring TextOf(const wchar_t* name) const;
@@ -79,6 +83,7 @@ private:
     std::wstring programFolder_;
     std::int16_t knobGrabX_ = 0;
     int knobShows_ = 0;  // the IMGn the knob shows
+    std::vector<std::pair<std::wstring, std::wstring>> bound_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -594,15 +594,19 @@ TEST_F(ListingsTest, ContactPictureArrivesLaterOrNotAtAll) {
     services_.pending(picture);
     EXPECT_EQ(form_.Ctl<forms::Image>(L"Image1").Picture(), picture);
 
-    // An answer after the window closed touches nothing.
+    // Once the listings are gone their handlers are too, and an answer
+    // after the window closed touches nothing.
     TestForm other;
     ModuleState state;
     FakePaging paging(state);
     auto late = std::make_unique<Listings>(other, paging, data1_, state, root_.path());
     ASSERT_TRUE(other.Load());
     late->LoadContactPicture(L"https://sorvane.example/contact.png");
-    other.Unload();
     late.reset();
+    other.Ctl<forms::CommandButton>(L"zelbutton3").Click();
+    EXPECT_EQ(state.ResultList.Count(), 0);
+    EXPECT_TRUE(paging.calls.empty());
+    other.Unload();
     services_.pending(picture);
     picture->Release();
 
