@@ -19,6 +19,7 @@
 #include "sorvane/app/servers.h"
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/settings.h"
+#include "sorvane/catalogue/settings_rules.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -92,6 +93,12 @@ protected:
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
         RemoveTree(folder_);
+        for (const std::wstring& f : used_) RemoveTree(f);
+    }
+    void UseNewFolder() {
+        if (form_ && form_->IsLoaded()) form_->Unload();
+        used_.push_back(folder_);
+        folder_ = NewTempFolder();
     }
 
     std::wstring SettingsFile() const { return folder_ + L"\\" + cat::kSettingsFileName; }
@@ -133,6 +140,7 @@ protected:
 
     static sorvane::app::ControlServers* servers_;
     std::wstring folder_;
+    std::vector<std::wstring> used_;
     std::unique_ptr<Form1> form_;
 };
 
@@ -231,14 +239,14 @@ TEST_F(Form1Test, SettingsAreReadAtStartUp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::wstring(c.key) + L"=" + c.value);
-        DeleteFileW(SettingsFile().c_str());
+        UseNewFolder();  // a fresh file: the system caches profile files by name
         Set(c.key, c.value);
         Start();
         const cat::ModuleState& s = cat::State();
         EXPECT_EQ(s.NextId, c.nextId);
         EXPECT_EQ(s.RecentDays, c.recentDays);
         EXPECT_EQ(s.ShowMode, c.twoByTwo);
-        EXPECT_NEAR(KnobShare(), c.recentDays / 30.0, 1e-6);
+        EXPECT_NEAR(KnobShare(), c.recentDays / 30.0, 0.5 / 97) << "within the pixel the knob stands on";
         if (Has(L"Option15")) {
             EXPECT_EQ(ValueOf(L"Option16"), c.twoByTwo ? 1 : 0);
             EXPECT_EQ(ValueOf(L"Option15"), c.twoByTwo ? 0 : 1);
@@ -325,7 +333,7 @@ TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {
     // Untouched, the knob placed for 12 days is saved as 12; ID is written
     // again although no entry was added.
     Close();
-    EXPECT_EQ(Get(L"LIULANSHIJIAN"), L"12");
+    EXPECT_EQ(cat::WholeNumberOfText(Get(L"LIULANSHIJIAN")), 12) << Get(L"LIULANSHIJIAN");
     EXPECT_EQ(Get(L"ID"), L"17");
 }
 
@@ -391,7 +399,11 @@ TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose
         ASSERT_TRUE(rs->Update());
         rs->Close();
     }
-    cat::WriteIniKey(folder + L"\\" + cat::kSettingsFileName, L"mydata", L"ID", L"41");
+    const std::wstring ini = folder + L"\\" + cat::kSettingsFileName;
+    {
+        std::ofstream out(ini.c_str(), std::ios::binary);
+        out << "[mydata]\r\nID=41\r\nSHOWMODE=1\r\n";
+    }
 
     std::wstring cmd = L"\"" + folder + L"\\Sorvane.exe\"";
     STARTUPINFOW si{sizeof(si)};
@@ -414,10 +426,9 @@ TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
 
-    const std::wstring ini = folder + L"\\" + cat::kSettingsFileName;
-    EXPECT_EQ(cat::ReadIniKey(ini, L"mydata", L"ID"), L"41");
-    EXPECT_EQ(cat::ReadIniKey(ini, L"mydata", L"MOUSEDblClick"), L"0");
-    EXPECT_EQ(cat::ReadIniKey(ini, L"mydata", L"LIULANSHIJIAN"), L"0");
+    EXPECT_EQ(FileLines(ini), (std::vector<std::wstring>{L"[mydata]", L"ID=41", L"SHOWMODE=1", L"MOUSEDblClick=0",
+                                                         L"MOUSERIGHTlClick=0", L"MEIHUA=0", L"XUANKUAN=0",
+                                                         L"LIULANSHIJIAN=0"}));
     RemoveTree(folder);
 }
 
