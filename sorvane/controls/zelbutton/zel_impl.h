@@ -151,6 +151,7 @@ private:
     void Changed(const wchar_t* name);
     void StoreRedrawNotify(const wchar_t* name);
     void ApplyFont();
+    void SetFontDesc(const rt::control::FontDesc& d);
     void SetAccessKey();
     void ResetOptionGroup();
     void RaiseMouse(DISPID id, const rt::control::MouseArgs& a);
@@ -232,6 +233,11 @@ private:
     bool dropSeparator_ = false;
     long scheme_ = 0;
     rt::control::SharedFont font_;
+    // The font as set: the font object may report the face the system
+    // realised instead of the name it was given.
+    rt::control::FontDesc fontDesc_{L"Tahoma", 8.25};
+    rt::control::FontDesc fontReported_;
+    bool settingFont_ = false;
 
     // ---- run-time state ----
     int state_ = 0;

@@ -133,8 +133,24 @@ void Zelbutton::StoreRedrawNotify(const wchar_t* name) {
     Changed(name);
 }
 
+void Zelbutton::SetFontDesc(const rt::control::FontDesc& d) {
+    fontDesc_ = d;
+    settingFont_ = true;
+    font_.SetDesc(d);
+    settingFont_ = false;
+}
+
 void Zelbutton::ApplyFont() {
-    surface().SetFont(font_.desc());
+    const rt::control::FontDesc now = font_.desc();
+    if (!settingFont_) {
+        // The host changed the object: take what it changed.
+        rt::control::FontDesc d = now;
+        if (now.name == fontReported_.name) d.name = fontDesc_.name;
+        if (now.charset == fontReported_.charset) d.charset = fontDesc_.charset;
+        fontDesc_ = d;
+    }
+    fontReported_ = now;
+    surface().SetFont(fontDesc_);
     if (loading()) return;
     RedrawButton();
     Changed(L"Font");
@@ -177,7 +193,7 @@ bool Zelbutton::IsThemed() {
 void Zelbutton::Initialize() {
     surface().SetScaleMode(3);
     surface().SetFontTransparent(true);
-    surface().SetFont(font_.desc());
+    surface().SetFont(fontDesc_);
 }
 
 void Zelbutton::InitProperties() {
@@ -192,7 +208,7 @@ void Zelbutton::InitProperties() {
     effDown_ = 0;
     rt::control::FontDesc f = surface().font();
     f.name = L"Tahoma";
-    font_.SetDesc(f);
+    SetFontDesc(f);
     opacity_ = opacityOver_ = 255;
     picAlign_ = 1;
     useMask_ = true;
@@ -210,7 +226,7 @@ void Zelbutton::ReadProperties(rt::control::PropertyReader& in) {
     using rt::control::FontDesc;
     style_ = in.ReadLong(L"ButtonStyle", 1);
     showFocus_ = in.ReadBool(L"ShowFocusRect", false);
-    font_.SetDesc(in.ReadFont(L"Font", ambient().Font()));
+    SetFontDesc(in.ReadFont(L"Font", ambient().Font()));
     back_ = in.ReadColour(L"BackColor", 0x8000000F);
     enabled_ = in.ReadBool(L"Enabled", true);
     caption_ = in.ReadString(L"Caption", L"zelbutton");
@@ -277,7 +293,7 @@ void Zelbutton::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteLong(L"ButtonStyle", style_, 1);
     out.WriteBool(L"ShowFocusRect", showFocus_, false);
     out.WriteBool(L"Enabled", enabled_, true);
-    out.WriteFont(L"Font", font_.desc(), ambient().Font());
+    out.WriteFont(L"Font", fontDesc_, ambient().Font());
     // Colours that depend on the machine are stored as the system colour
     // they name by default, so a saved form looks the same everywhere.
     out.WriteColour(L"BackColor", back_, 0x8000000F);
