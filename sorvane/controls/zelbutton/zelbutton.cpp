@@ -535,8 +535,10 @@ void Zelbutton::OnMouseUp(const rt::control::MouseArgs& a) {
         return;
     }
     if (a.button == 1) {
+        // A press that deactivation or focus loss cancelled clicks nothing.
+        const bool pressed = held_;
         held_ = false;
-        if (a.x > 0 && a.y > 0 && a.x < surface().ScaleWidth() && a.y < surface().ScaleHeight()) {
+        if (pressed && a.x > 0 && a.y > 0 && a.x < surface().ScaleWidth() && a.y < surface().ScaleHeight()) {
             if (mode_ == 1) {
                 value_ = !value_;
                 RedrawButton();
