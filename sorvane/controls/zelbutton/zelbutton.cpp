@@ -150,6 +150,16 @@ void Zelbutton::ApplyFont() {
         fontDesc_ = d;
     }
     fontReported_ = now;
+    if (settingFont_) {
+        // What the object reports once the system realised it.
+        IFontDisp* disp = nullptr;
+        if (SUCCEEDED(font_.Get(&disp)) && disp) {
+            rt::com::Ptr<IFont> f = rt::com::Ptr<IFontDisp>::Adopt(disp).As<IFont>(IID_IFont);
+            HFONT h = nullptr;
+            if (f) f->get_hFont(&h);
+            fontReported_ = font_.desc();
+        }
+    }
     surface().SetFont(fontDesc_);
     if (loading()) return;
     RedrawButton();
