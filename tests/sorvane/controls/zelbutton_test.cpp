@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -306,8 +307,9 @@ void CheckLooks(const std::vector<LookCase>& cases) {
         c.into(b);
         auto face = b.Draw();
         if (GetEnvironmentVariableW(L"ZEL_DUMP", nullptr, 0)) {
-            std::string n = c.what;
-            face->Save(std::wstring(n.begin(), n.end()) + L".bmp");
+            std::wstring n;
+            for (const char* p = c.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? wchar_t(*p) : L'_';
+            face->Save(n + L".bmp");
         }
         for (const Probe& p : c.probes)
             EXPECT_EQ(Rgb(face->At(p.x, p.y)), Rgb(p.expected)) << c.what << " at " << p.x << "," << p.y;
@@ -415,6 +417,33 @@ TEST(ZelLooks, EdgeLooks0To12) {
         {"look 11 set: sunken", set11, Nothing, {{74, 12, Sys(COLOR_BTNHIGHLIGHT)}}},
         {"look 12 set: face +0.02, no edge", set12, Nothing, {{0, 12, ShiftColor(face, 0.02f)}, {74, 24, ShiftColor(face, 0.02f)}}},
     });
+}
+
+TEST(ZelLooks, DropDownSeparatorAndSymbol) {
+    const Stored s{{L"ButtonStyle", Long(8)}, {L"ColorScheme", Long(3)}, {L"BackColor", Long(16777152)},
+                   {L"DropDownSymbol", Long(6)}, {L"DropDownSeparator", Bool(true)}, {L"Caption", Variant(L"Save")}};
+    Button b(&s);
+    auto face = b.Draw();
+    if (GetEnvironmentVariableW(L"ZEL_DUMP", nullptr, 0)) face->Save(L"drop_down.bmp");
+    // Two columns at W - 16 and W - 15 from row 3 to row H - 4, shifted
+    // from the face colour at (7, 7).
+    const COLORREF under = face->At(7, 7);
+    for (int y : {3, 12, 21}) {
+        EXPECT_EQ(Rgb(face->At(59, y)), Rgb(ShiftColor(under, -0.1f))) << y;
+        EXPECT_EQ(Rgb(face->At(60, y)), Rgb(ShiftColor(under, 0.1f))) << y;
+    }
+    EXPECT_NE(Rgb(face->At(59, 22)), Rgb(ShiftColor(under, -0.1f))) << "the end point is not painted";
+    EXPECT_NE(Rgb(face->At(59, 2)), Rgb(ShiftColor(under, -0.1f)));
+    // The symbol lies in the drop-down rectangle (60, 6)-(75, 20) in the
+    // text colour; the caption left of it.
+    auto inked = [&](int x0, int x1) {
+        for (int y = 6; y < 20; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (face->At(x, y) == GetSysColor(COLOR_BTNTEXT)) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(61, 74));
+    EXPECT_TRUE(inked(10, 50));
 }
 
 TEST(ZelLooks, ThemedLook13OrItsLook2Stand_in) {
