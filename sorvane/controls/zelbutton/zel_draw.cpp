@@ -4,6 +4,7 @@
 
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/control/gdi.h"
@@ -20,6 +21,11 @@ Rgb Zelbutton::Tc(OleColour c) const {
     COLORREF out = 0;
     if (FAILED(OleTranslateColor(c, nullptr, &out))) return 0xFFFFFFFFu;
     return out;
+}
+
+void Zelbutton::CloseTheme() {
+    if (theme_) CloseThemeData(static_cast<HTHEME>(theme_));
+    theme_ = nullptr;
 }
 
 void Zelbutton::RefreshSize() {
@@ -71,28 +77,25 @@ void Zelbutton::RedrawButton() {
     Refresh();
 }
 
-// Replaces the window's region only when it differs (each replacement
-// repaints the window).
-void Zelbutton::ApplyRegion(HRGN rgn) {
+// Gives the window a new region only when its shape changed (each new
+// region repaints the window).
+void Zelbutton::ApplyRegion(HRGN rgn, const RegionKey& key) {
     if (!rgn) return;
-    if (!hWnd()) {
+    if (!hWnd() || key == region_) {
         DeleteObject(rgn);
         return;
     }
-    Gdi<HRGN> current(CreateRectRgn(0, 0, 0, 0));
-    if (current && GetWindowRgn(hWnd(), current.get()) != ERROR && EqualRgn(current.get(), rgn)) {
-        DeleteObject(rgn);
-        return;
-    }
-    if (!SetWindowRgn(hWnd(), rgn, TRUE)) DeleteObject(rgn);  // the window owns it on success
+    if (SetWindowRgn(hWnd(), rgn, TRUE)) region_ = key;  // the window owns it now
+    else DeleteObject(rgn);
 }
 
 void Zelbutton::SetButtonRegion(int look) {
     if (!hWnd()) return;
     const int corner = RegionCorner(look);
-    HRGN rgn = corner ? CreateRoundRectRgn(0, 0, w_ + 1, h_ + 1, corner, corner)
-                      : CreateRectRgn(0, 0, surface().widthPixels(), surface().heightPixels());
-    ApplyRegion(rgn);
+    const int w = corner ? w_ : surface().widthPixels(), h = corner ? h_ : surface().heightPixels();
+    const RegionKey key{corner ? 1 : 0, corner, corner, w, h, hWnd()};
+    if (key == region_) return;
+    ApplyRegion(corner ? CreateRoundRectRgn(0, 0, w + 1, h + 1, corner, corner) : CreateRectRgn(0, 0, w, h), key);
 }
 
 // ---- primitives ----------------------------------------------------------
@@ -126,16 +129,20 @@ void Zelbutton::SetCornerPixels(Rgb c) {
 }
 
 void Zelbutton::DrawGradient(int x, int y, int w, int h, Rgb c1, Rgb c2, int direction) {
-    const std::vector<std::uint32_t> px = GradientPixels(w, h, c1, c2, direction);
-    if (px.empty()) return;
+    if (w < 1 || h < 1) return;
+    // Only the rows that fall on the surface are computed and copied.
+    const int rows = std::min(h, std::max(0, h_ - y));
+    if (rows < 1) return;
+    gradient_ = GradientPixels(w, h, c1, c2, direction);
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;  // top row first
+    bi.bmiHeader.biHeight = -rows;  // top row first
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    StretchDIBits(surface().hDC(), x, y, w, h, 0, 0, w, h, px.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    SetDIBitsToDevice(surface().hDC(), x, y, static_cast<DWORD>(w), static_cast<DWORD>(rows), 0, 0, 0,
+                      static_cast<UINT>(rows), gradient_.data(), &bi, DIB_RGB_COLORS);
 }
 
 void Zelbutton::FocusRect(int l, int t, int r, int b) {

@@ -8,6 +8,7 @@
 #include <olectl.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/com/ptr.h"
 #include "runtime/control/control.h"
@@ -135,6 +136,14 @@ protected:
     void OnLostFocus() override;
 
 private:
+    // The shape of a window region, to give the window a new one only when
+    // it changes.
+    struct RegionKey {
+        int kind = -1, a = 0, b = 0, w = 0, h = 0;
+        HWND window = nullptr;
+        bool operator==(const RegionKey&) const = default;
+    };
+
     // What a renderer draws with: the stored look, or look 2 standing in for
     // an unthemed look 13.
     struct Look {
@@ -175,7 +184,7 @@ public:
 private:
     void RefreshSize();
     void SetButtonRegion(int look);
-    void ApplyRegion(HRGN rgn);
+    void ApplyRegion(HRGN rgn, const RegionKey& key);
     Rgb Tc(OleColour c) const;   // TranslateColor: -1 when it names no colour
     void DrawLine(int x1, int y1, int x2, int y2, Rgb c);
     void FrameRectangle(int x, int y, int w, int h, Rgb c);
@@ -257,6 +266,12 @@ private:
     std::optional<bool> themed_;
     ChannelTables tables_;
     bool redrawing_ = false;
+    // The region last given to the window (a new one only when it changes)
+    // and the open theme of look 13 (closed when the theme changes).
+    RegionKey region_;
+    HANDLE theme_ = nullptr;
+    std::vector<std::uint32_t> gradient_;
+    void CloseTheme();
 };
 
 }  // namespace sorvane::zel

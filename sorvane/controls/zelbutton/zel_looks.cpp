@@ -37,15 +37,19 @@ void Zelbutton::DrawThemedLook(const Look& k) {
     else if (k.state == 0) part = PBS_NORMAL;
     else if (k.state == 1) part = PBS_HOT;
     else part = PBS_PRESSED;
-    if (HTHEME theme = OpenThemeData(hWnd(), L"Button")) {
+    // The theme stays open while it is the same (WM_THEMECHANGED closes it).
+    if (!theme_) theme_ = OpenThemeData(hWnd(), L"Button");
+    if (HTHEME theme = static_cast<HTHEME>(theme_)) {
         HDC dc = surface().hDC();
         RECT face{0, 0, w_, h_};
-        RECT grown{-1, -1, w_ + 1, h_ + 2};
-        HRGN rgn = nullptr;
-        if (SUCCEEDED(GetThemeBackgroundRegion(theme, dc, BP_PUSHBUTTON, part, &grown, &rgn)) && rgn)
-            ApplyRegion(rgn);
+        const RegionKey key{2, BP_PUSHBUTTON, part, w_, h_, hWnd()};
+        if (!(key == region_)) {
+            RECT grown{-1, -1, w_ + 1, h_ + 2};
+            HRGN rgn = nullptr;
+            if (SUCCEEDED(GetThemeBackgroundRegion(theme, dc, BP_PUSHBUTTON, part, &grown, &rgn)) && rgn)
+                ApplyRegion(rgn, key);
+        }
         DrawThemeBackground(theme, dc, BP_PUSHBUTTON, part, &face, &face);
-        CloseThemeData(theme);
     }
     DrawCaptionAndPicture(k);
 }

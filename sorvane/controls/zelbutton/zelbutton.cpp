@@ -112,6 +112,7 @@ Zelbutton::Zelbutton()
 }
 
 Zelbutton::~Zelbutton() {
+    CloseTheme();
     auto& all = Instances();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
@@ -386,6 +387,7 @@ void Zelbutton::AmbientChanged(const std::wstring& name) {
 
 void Zelbutton::Terminate() {
     UnsetPopupMenu();
+    CloseTheme();
     formSub_.Detach();
     watchLeave_ = watchTheme_ = watchSysColour_ = false;
 }
@@ -421,6 +423,7 @@ LRESULT Zelbutton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (watchLeave_) MouseLeft();
         break;
     case WM_THEMECHANGED:
+        CloseTheme();
         if (watchTheme_) RedrawButton();
         break;
     case WM_SYSCOLORCHANGE:
