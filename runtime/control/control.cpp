@@ -5,6 +5,7 @@
 #include "runtime/control/propbag.h"
 
 #include <cwctype>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,11 @@ int ScreenDpi(int axis) {
 
 LONG TwipsToHimetric(LONG twips) { return MulDiv(twips, 2540, 1440); }
 
+// Once per process for every apartment thread (the lock keeps two first
+// activations from registering at the same time).
 bool EnsureWindowClass() {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
     WNDCLASSEXW wc{};
     if (GetClassInfoExW(com::ThisModule(), kWindowClass, &wc)) {
         if (wc.lpfnWndProc == &Control::WndProc) return true;
@@ -236,8 +241,8 @@ void Control::ExtentToPixels(int& w, int& h) const {
     h = MulDiv(extent_.cy, ScreenDpi(LOGPIXELSY), 2540);
 }
 
-int Control::WidthTwips() const { return surface_.widthPixels() * surface_.scale().twipsPerPixelX; }
-int Control::HeightTwips() const { return surface_.heightPixels() * surface_.scale().twipsPerPixelY; }
+int Control::WidthTwips() const { return TwipsOfPixels(surface_.widthPixels(), surface_.scale().twipsPerPixelX); }
+int Control::HeightTwips() const { return TwipsOfPixels(surface_.heightPixels(), surface_.scale().twipsPerPixelY); }
 
 void Control::RunResize() {
     if (resizeDepth_ >= kMaxResizeDepth) return;
@@ -254,8 +259,8 @@ void Control::ApplyPixelSize(int w, int h) {
 
 bool Control::SetSize(int widthTwips, int heightTwips) {
     if (widthTwips < 0 || heightTwips < 0) return false;
-    const int w = (widthTwips + surface_.scale().twipsPerPixelX / 2) / surface_.scale().twipsPerPixelX;
-    const int h = (heightTwips + surface_.scale().twipsPerPixelY / 2) / surface_.scale().twipsPerPixelY;
+    const int w = PixelsOfTwips(widthTwips, surface_.scale().twipsPerPixelX);
+    const int h = PixelsOfTwips(heightTwips, surface_.scale().twipsPerPixelY);
     extent_.cx = TwipsToHimetric(widthTwips);
     extent_.cy = TwipsToHimetric(heightTwips);
     if (!hwnd_) {
@@ -278,16 +283,20 @@ bool Control::SetSize(int widthTwips, int heightTwips) {
 }
 
 void Control::SetAccessKeys(const std::wstring& keys) {
+    // Only characters a key types are access keys; each is offered as Alt+its key.
     accessKeys_.clear();
-    for (wchar_t c : keys) accessKeys_ += static_cast<wchar_t>(std::towupper(c));
+    std::vector<ACCEL> table;
+    for (wchar_t c : keys) {
+        const UINT vk = AccessKeyVk(c);
+        if (!vk) continue;
+        accessKeys_ += static_cast<wchar_t>(std::towupper(c));
+        table.push_back({FALT | FVIRTKEY, static_cast<WORD>(vk), 0});
+    }
     if (accel_) DestroyAcceleratorTable(std::exchange(accel_, nullptr));
-    if (!accessKeys_.empty()) {
-        std::vector<ACCEL> table;
-        for (wchar_t c : accessKeys_) {
-            const SHORT vk = VkKeyScanW(c);
-            table.push_back({FALT | FVIRTKEY, static_cast<WORD>(vk == -1 ? c : (vk & 0xFF)), 0});
-        }
+    accelCount_ = 0;
+    if (!table.empty()) {
         accel_ = CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
+        if (accel_) accelCount_ = static_cast<USHORT>(table.size());
     }
     com::Ptr<IOleControlSite> cs;
     if (site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())))
@@ -342,10 +351,22 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEACTIVATE:
         if (!canGetFocus_) return MA_NOACTIVATE;
         break;
+    case WM_GETDLGCODE:
+        return keyInterest_;
+    case WM_SHOWWINDOW:
+        if (lParam == 0) VisibilityChanged(wParam != FALSE);   // ShowWindow, not the parent
+        break;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) VisibilityChanged(pos->flags & SWP_SHOWWINDOW);
+        break;
+    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-        if (canGetFocus_ && GetFocus() != hwnd) SetFocus(hwnd);
+        if (!canGetFocus_) break;
+        if (GetFocus() != hwnd) SetFocus(hwnd);   // WM_SETFOCUS UI-activates
+        else if (!uiActive_ && inPlace_) InPlaceActivate(OLEIVERB_UIACTIVATE, nullptr, nullptr);
         break;
     case WM_SETFOCUS:
         if (!canGetFocus_) {
@@ -353,8 +374,10 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (wParam) SetFocus(reinterpret_cast<HWND>(wParam));
             return 0;
         } else {
+            // Clicked or tabbed into: this control becomes the UI-active one.
+            if (!uiActive_ && inPlace_) InPlaceActivate(OLEIVERB_UIACTIVATE, nullptr, nullptr);
             com::Ptr<IOleControlSite> cs;
-            if (site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())))
+            if (hwnd_ == hwnd && site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())))
                 cs->OnFocus(TRUE);
         }
         break;
@@ -393,32 +416,51 @@ HRESULT Control::InPlaceActivate(LONG verb, HWND parent, LPCRECT pos) {
         RECT posRect{}, clipRect{};
         OLEINPLACEFRAMEINFO info{};
         info.cb = sizeof info;
-        inPlaceSite_->GetWindowContext(frame.Put(), doc.Put(), &posRect, &clipRect, &info);
+        const bool context =
+            SUCCEEDED(inPlaceSite_->GetWindowContext(frame.Put(), doc.Put(), &posRect, &clipRect, &info));
         const RECT r = pos ? *pos : posRect;
+        // The container's size from now on, unless Resize asks for another.
+        if (r.right > r.left && r.bottom > r.top) PixelsToExtent(r.right - r.left, r.bottom - r.top);
         if (!EnsureWindowClass()) return HRESULT_FROM_WIN32(GetLastError());
         HWND created = CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                        r.left, r.top, r.right - r.left, r.bottom - r.top, host,
                                        nullptr, com::ThisModule(), this);
         if (!created) return HRESULT_FROM_WIN32(GetLastError());
         surface_.Attach(hwnd_);
+        if (context && !IsRectEmpty(&clipRect)) ApplyClip(r, clipRect);
+        else surface_.SetClip(nullptr);   // none from an earlier activation
         RECT client{};
         GetClientRect(hwnd_, &client);
         surface_.Resize(client.right, client.bottom);
         RunResize();
-        const bool hidden = (class_.miscStatus & OLEMISC_INVISIBLEATRUNTIME) && ambient().UserMode();
-        if (!hidden && hwnd_) {
-            ShowWindow(hwnd_, SW_SHOWNA);
-            visible_ = true;
-            CallSafely(&Control::Show);
-        }
     }
-    if (verb == OLEIVERB_UIACTIVATE && canGetFocus_ && !uiActive_ && hwnd_) {
-        uiActive_ = true;
-        inPlaceSite_->OnUIActivate();
-        TellFrames(static_cast<IOleInPlaceActiveObject*>(this));
-        SetFocus(hwnd_);
+    // Every activation verb shows a hidden window (not the run-time one of a
+    // control invisible at run time).
+    const bool hidden = (class_.miscStatus & OLEMISC_INVISIBLEATRUNTIME) && ambient().UserMode();
+    if (!hidden && hwnd_ && !(GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE)) ShowNow(true);
+    if (verb == OLEIVERB_UIACTIVATE && canGetFocus_ && hwnd_) {
+        if (!uiActive_) {
+            uiActive_ = true;
+            inPlaceSite_->OnUIActivate();
+            if (inPlaceSite_) TellFrames(static_cast<IOleInPlaceActiveObject*>(this));
+        }
+        // Again on a second UIACTIVATE: the focus may have gone elsewhere.
+        if (hwnd_ && GetFocus() != hwnd_) SetFocus(hwnd_);
     }
     return S_OK;
+}
+
+void Control::ShowNow(bool show) {
+    if (!hwnd_) return;
+    ShowWindow(hwnd_, show ? SW_SHOWNA : SW_HIDE);
+    // WM_SHOWWINDOW has run Show or Hide; this only settles a missing one.
+    if (hwnd_) VisibilityChanged((GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0);
+}
+
+void Control::VisibilityChanged(bool shown) {
+    if (shown == visible_) return;
+    visible_ = shown;
+    CallSafely(shown ? &Control::Show : &Control::Hide);
 }
 
 void Control::TakeFocus() {
@@ -429,10 +471,7 @@ void Control::TakeFocus() {
 
 void Control::DestroyWindowNow() {
     if (!hwnd_) return;
-    if (visible_) {
-        visible_ = false;
-        CallSafely(&Control::Hide);
-    }
+    VisibilityChanged(false);
     if (hwnd_) DestroyWindow(hwnd_);   // WM_NCDESTROY detaches the surface
 }
 
@@ -480,19 +519,48 @@ STDMETHODIMP Control::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND 
         case OLEIVERB_UIACTIVATE:
             return InPlaceActivate(verb, parent, pos);
         case OLEIVERB_HIDE:
-            if (hwnd_ && visible_) {
-                ShowWindow(hwnd_, SW_HIDE);
-                visible_ = false;
-                CallSafely(&Control::Hide);
-            }
+            UIDeactivate();   // a hidden control is not the active one
+            ShowNow(false);
             return S_OK;
+        case OLEIVERB_PROPERTIES:
+            return ShowPropertyPages(parent);
         default:
-            return OLEOBJ_S_INVALIDVERB;
+            if (verb < 0) return E_NOTIMPL;
+            // An unknown positive verb does what the primary one does.
+            const HRESULT hr = InPlaceActivate(OLEIVERB_PRIMARY, parent, pos);
+            return FAILED(hr) ? hr : OLEOBJ_S_INVALIDVERB;
         }
     });
 }
 
-STDMETHODIMP Control::EnumVerbs(IEnumOLEVERB** e) { return OleRegEnumVerbs(*class_.clsid, e); }
+// The container's property frame, or else one of our own over the pages.
+HRESULT Control::ShowPropertyPages(HWND parent) {
+    if (class_.pages.empty()) return E_NOTIMPL;
+    com::Ptr<IOleControlSite> cs;
+    if (site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())) &&
+        SUCCEEDED(cs->ShowPropertyFrame()))
+        return S_OK;
+    CAUUID pages{};
+    HRESULT hr = GetPages(&pages);
+    if (FAILED(hr)) return hr;
+    Entry entry;   // the frame is modal: the container may let go meanwhile
+    IUnknown* self = static_cast<IOleObject*>(this);
+    const std::wstring caption = ambient().DisplayName();
+    if (!parent && hwnd_) parent = GetParent(hwnd_);
+    hr = OleCreatePropertyFrame(parent, 0, 0, caption.c_str(), 1, &self, pages.cElems, pages.pElems,
+                                LOCALE_USER_DEFAULT, 0, nullptr);
+    CoTaskMemFree(pages.pElems);
+    return hr;
+}
+
+STDMETHODIMP Control::EnumVerbs(IEnumOLEVERB** e) {
+    if (!e) return E_POINTER;
+    *e = nullptr;
+    const HRESULT hr = OleRegEnumVerbs(*class_.clsid, e);
+    if (SUCCEEDED(hr) && *e) return hr;
+    *e = nullptr;
+    return OLEOBJ_E_NOVERBS;
+}
 
 STDMETHODIMP Control::GetUserClassID(CLSID* clsid) { return GetClassID(clsid); }
 
@@ -535,7 +603,12 @@ STDMETHODIMP Control::Unadvise(DWORD cookie) {
 STDMETHODIMP Control::EnumAdvise(IEnumSTATDATA** e) {
     if (!e) return E_POINTER;
     *e = nullptr;
-    return adviseHolder_ ? adviseHolder_->EnumAdvise(e) : S_OK;
+    // Nothing advised yet: an empty enumerator all the same.
+    if (!adviseHolder_) {
+        const HRESULT hr = CreateOleAdviseHolder(adviseHolder_.Put());
+        if (FAILED(hr)) return hr;
+    }
+    return adviseHolder_->EnumAdvise(e);
 }
 
 STDMETHODIMP Control::GetMiscStatus(DWORD aspect, DWORD* status) {
@@ -586,15 +659,33 @@ STDMETHODIMP Control::UIDeactivate() {
     return S_OK;
 }
 
-STDMETHODIMP Control::SetObjectRects(LPCRECT pos, LPCRECT) {
+STDMETHODIMP Control::SetObjectRects(LPCRECT pos, LPCRECT clip) {
     if (!pos) return E_POINTER;
     return com::Guard([&] {
         const int w = pos->right - pos->left, h = pos->bottom - pos->top;
-        extent_.cx = MulDiv(w, 2540, ScreenDpi(LOGPIXELSX));
-        extent_.cy = MulDiv(h, 2540, ScreenDpi(LOGPIXELSY));
+        PixelsToExtent(w, h);
         if (hwnd_) SetWindowPos(hwnd_, nullptr, pos->left, pos->top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (hwnd_ && clip) ApplyClip(*pos, *clip);
         return S_OK;
     });
+}
+
+void Control::PixelsToExtent(int w, int h) {
+    extent_.cx = MulDiv(w, 2540, ScreenDpi(LOGPIXELSX));
+    extent_.cy = MulDiv(h, 2540, ScreenDpi(LOGPIXELSY));
+}
+
+// The part of the window the container's clip rectangle leaves visible
+// (both in the container's coordinates) becomes part of the window region.
+void Control::ApplyClip(const RECT& pos, const RECT& clip) {
+    RECT visible{};
+    IntersectRect(&visible, &pos, &clip);   // empty when they do not meet
+    if (EqualRect(&visible, &pos)) {
+        surface_.SetClip(nullptr);
+        return;
+    }
+    OffsetRect(&visible, -pos.left, -pos.top);
+    surface_.SetClip(&visible);
 }
 
 // ---- IOleControl ---------------------------------------------------------------
@@ -603,7 +694,7 @@ STDMETHODIMP Control::GetControlInfo(CONTROLINFO* info) {
     if (!info) return E_POINTER;
     info->cb = sizeof *info;
     info->hAccel = accel_;
-    info->cAccel = static_cast<USHORT>(accel_ ? accessKeys_.size() : 0);
+    info->cAccel = accelCount_;
     info->dwFlags = 0;
     return S_OK;
 }
@@ -613,14 +704,36 @@ STDMETHODIMP Control::OnMnemonic(MSG* msg) {
     // Enter and Escape reach the control the container made its default or
     // cancel control; they leave the focus where it is.
     const bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+    const bool character = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
     const bool defaultCancel = keyDown && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
-    const wchar_t key = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(msg->wParam)));
-    if (!defaultCancel && (!key || accessKeys_.find(key) == std::wstring::npos)) return S_FALSE;
+    wchar_t key = defaultCancel ? static_cast<wchar_t>(msg->wParam) : 0;
+    for (size_t i = 0; !key && i < accessKeys_.size(); ++i) {
+        const wchar_t k = accessKeys_[i];
+        if ((keyDown && PressesAccessKey(k, msg->wParam)) ||
+            (character && IsAccessKey(std::wstring_view(&k, 1), static_cast<wchar_t>(msg->wParam))))
+            key = k;
+    }
+    if (!key) return S_FALSE;
+    Entry entry;   // a handler may release the control
     return com::Guard([&] {
         if (!defaultCancel) TakeFocus();
         AccessKeyPress(static_cast<short>(key));
         return S_OK;
     });
+}
+
+STDMETHODIMP Control::TranslateAccelerator(LPMSG msg) {
+    if (!msg || !hwnd_ || !msg->hwnd) return S_FALSE;
+    if (msg->hwnd != hwnd_ && !IsChild(hwnd_, msg->hwnd)) return S_FALSE;
+    // A key the focused window declared its own goes to it, not to the
+    // container's navigation, default button or mnemonics.
+    const auto codes = static_cast<unsigned>(
+        SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)));
+    if (!WantsDialogKey(codes, msg->message, msg->wParam)) return S_FALSE;
+    Entry entry;
+    TranslateMessage(msg);
+    DispatchMessageW(msg);
+    return S_OK;
 }
 
 STDMETHODIMP Control::OnAmbientPropertyChange(DISPID id) {

@@ -901,12 +901,9 @@ bool Form::PreTranslate(MSG& m) {
         break;
     }
     if (alt) {
-        const wchar_t ch = static_cast<wchar_t>(std::towupper(static_cast<wchar_t>(m.wParam)));
-        if ((ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9')) {
-            for (const auto& c : controls_)
-                if (c->EffectivelyVisible() && c->EffectivelyEnabled() && c->HandlesAccessKey(ch) && c->Mnemonic(m))
-                    return true;
-        }
+        for (const auto& c : controls_)
+            if (c->EffectivelyVisible() && c->EffectivelyEnabled() && c->HandlesAccessKey(m.wParam) && c->Mnemonic(m))
+                return true;
     }
     return false;
 }

@@ -661,17 +661,14 @@ void ComControl::SetFocus() {
     if (!HasFocus()) ::SetFocus(hwnd_);
 }
 
-bool ComControl::HandlesAccessKey(wchar_t upper) const {
-    if (!control_ || !upper) return false;
+bool ComControl::HandlesAccessKey(WPARAM vk) const {
+    if (!control_) return false;
     CONTROLINFO ci{sizeof(ci)};
     if (FAILED(control_->GetControlInfo(&ci)) || !ci.hAccel || ci.cAccel == 0) return false;
     std::vector<ACCEL> table(ci.cAccel);
     const int n = CopyAcceleratorTableW(ci.hAccel, table.data(), ci.cAccel);
-    for (int i = 0; i < n; ++i) {
-        const ACCEL& a = table[static_cast<size_t>(i)];
-        const wchar_t key = static_cast<wchar_t>(std::towupper(static_cast<wchar_t>(a.key)));
-        if (key == upper) return true;
-    }
+    for (int i = 0; i < n; ++i)
+        if (rt::control::PressesAccessKey(table[static_cast<size_t>(i)], vk)) return true;
     return false;
 }
 

@@ -1,8 +1,7 @@
 #include "sorvane/controls/classes.h"
 
+#include "sorvane/controls/radevuvadi/radevuvadi.h"
 #include "sorvane/controls/zelbutton/zelbutton.h"
-
-#include "Zelbutton_h.h"
 
 namespace sorvane {
 namespace {
@@ -12,10 +11,12 @@ constexpr DWORD kButtonMisc = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE
 
 const rt::com::ClassEntry kClasses[] = {
     {&kZelbuttonClsid, L"zelbutton", &CreateZelbutton, rt::com::kPublicControl, kButtonMisc, 0},
-    // RadeVuvadi's row goes here.
+    {&radevuvadi::kClsid, radevuvadi::kName, &radevuvadi::Create, rt::com::kPublicControl, radevuvadi::kMiscStatus, 0},
 };
 
-const rt::com::ServerInfo kServer{&LIBID_Sorvane, 1, 0, L"Sorvane", L"Sorvane", kClasses};
+// The library of controls/Sorvane.idl.
+const GUID kLibid = {0xC645C530, 0x970F, 0x4520, {0x91, 0x23, 0xE1, 0x15, 0x91, 0x0F, 0x59, 0x62}};
+const rt::com::ServerInfo kServer{&kLibid, 1, 0, L"Sorvane", L"Sorvane", kClasses};
 
 }  // namespace
 
