@@ -177,6 +177,7 @@ private:
     void ShowHand();
     void ResizeHandling();
     bool IsSet() const { return mode_ != 0 && value_; }
+    HRESULT SetStatePicture(rt::com::Ptr<IPicture>& slot, IPictureDisp* v, const wchar_t* name);
 
     // ---- drawing (zel_draw.cpp) ----
 public:

@@ -985,26 +985,20 @@ STDMETHODIMP Zelbutton::putref_PictureNormal(IPictureDisp* v) {
     return S_OK;
 }
 STDMETHODIMP Zelbutton::get_PictureHot(IPictureDisp** v) { return OutPicture(v, picHot_.get()); }
-STDMETHODIMP Zelbutton::putref_PictureHot(IPictureDisp* v) {
-    if (!picNormal_) {
-        picNormal_ = PictureOf(v);
-        Changed(L"PictureNormal");
-        return S_OK;
-    }
-    picHot_ = PictureOf(v);
-    Changed(L"PictureHot");
-    RedrawButton();
-    return S_OK;
-}
+STDMETHODIMP Zelbutton::putref_PictureHot(IPictureDisp* v) { return SetStatePicture(picHot_, v, L"PictureHot"); }
 STDMETHODIMP Zelbutton::get_PictureDown(IPictureDisp** v) { return OutPicture(v, picDown_.get()); }
-STDMETHODIMP Zelbutton::putref_PictureDown(IPictureDisp* v) {
+STDMETHODIMP Zelbutton::putref_PictureDown(IPictureDisp* v) { return SetStatePicture(picDown_, v, L"PictureDown"); }
+
+// The hot and pressed pictures: without a normal picture the given one
+// becomes the normal picture instead.
+HRESULT Zelbutton::SetStatePicture(rt::com::Ptr<IPicture>& slot, IPictureDisp* v, const wchar_t* name) {
     if (!picNormal_) {
         picNormal_ = PictureOf(v);
         Changed(L"PictureNormal");
         return S_OK;
     }
-    picDown_ = PictureOf(v);
-    Changed(L"PictureDown");
+    slot = PictureOf(v);
+    Changed(name);
     RedrawButton();
     return S_OK;
 }

@@ -64,9 +64,12 @@ TEST(ZelStored, NewInstanceDefaults) {
     EXPECT_EQ(rt::control::FontDescOf(font->punkVal)->size, 8.25);
     bag->Release();
     // Placed at 1335 x 375 twips.
+    Ptr<IUnknown> placed;
+    ASSERT_EQ(sorvane::CreateZelbutton(IID_IUnknown, placed.PutVoid()), S_OK);
     SIZEL extent{};
-    Ptr<IUnknown>(b.unknown()).As<IOleObject>(IID_IOleObject)->GetExtent(DVASPECT_CONTENT, &extent);
+    placed.As<IOleObject>(IID_IOleObject)->GetExtent(DVASPECT_CONTENT, &extent);
     EXPECT_EQ(extent.cx, MulDiv(1335, 2540, 1440));
+    EXPECT_EQ(extent.cy, MulDiv(375, 2540, 1440));
 }
 
 // Saves the button into a fresh bag.
