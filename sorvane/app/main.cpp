@@ -4,13 +4,16 @@
 #include "runtime/forms/picture.h"
 #include "sorvane/app/form1.h"
 #include "sorvane/app/servers.h"
+#include "sorvane/controls/classes.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (FAILED(OleInitialize(nullptr))) return 1;
     int code = 1;
     try {
         const std::wstring folder = rt::forms::ProgramFolder();
-        // The window definitions create the libraries' controls by class id.
+        // The window definitions create the program's own controls and the
+        // libraries' controls by class id.
+        sorvane::ControlRegistration controls;
         sorvane::app::ControlServers servers(folder);
         sorvane::app::Form1 main({folder, L""});
         main.Show();

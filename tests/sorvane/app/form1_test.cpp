@@ -18,6 +18,7 @@
 #include "sorvane/app/form1.h"
 #include "sorvane/app/servers.h"
 #include "sorvane/catalogue/module_state.h"
+#include "sorvane/controls/classes.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/settings_rules.h"
 #include "tests/support/test_paths.h"
@@ -76,10 +77,15 @@ std::vector<std::wstring> FileLines(const std::wstring& path) {
 
 class Form1Test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { servers_ = new sorvane::app::ControlServers(svtest::ExeDir()); }
+    static void SetUpTestSuite() {
+        own_ = new sorvane::ControlRegistration();
+        servers_ = new sorvane::app::ControlServers(svtest::ExeDir());
+    }
     static void TearDownTestSuite() {
         delete servers_;
+        delete own_;
         servers_ = nullptr;
+        own_ = nullptr;
     }
 
     void SetUp() override {
@@ -138,12 +144,14 @@ protected:
         return (knob.Left() - track.Left()) / track.Width();
     }
 
+    static sorvane::ControlRegistration* own_;
     static sorvane::app::ControlServers* servers_;
     std::wstring folder_;
     std::vector<std::wstring> used_;
     std::unique_ptr<Form1> form_;
 };
 
+sorvane::ControlRegistration* Form1Test::own_ = nullptr;
 sorvane::app::ControlServers* Form1Test::servers_ = nullptr;
 
 TEST_F(Form1Test, DefinitionHoldsTheWindowAndItsRegions) {
