@@ -94,8 +94,8 @@ IPicture* Services::LoadPicture(const std::wstring& path) { return LoadPictureFi
 
 HBITMAP Services::LoadAlphaPicture(const std::wstring& path, SIZE* size) { return LoadAlphaBitmap(path, size); }
 
-void Services::LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done) {
-    LoadPictureFromUrlAsync(url, std::move(done));
+std::shared_ptr<void> Services::LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done) {
+    return LoadPictureFromUrlAsync(url, std::move(done));
 }
 
 DirWalk::DirWalk(const std::wstring& pattern, unsigned attributes) : attributes_(attributes) {

@@ -9,6 +9,7 @@
 #include <olectl.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -55,8 +56,10 @@ public:
     // deletes, or null.
     virtual HBITMAP LoadAlphaPicture(const std::wstring& path, SIZE* size);
     // Fetches a picture from an URL without blocking: `done` runs later on
-    // this thread, from its message loop, with the picture or null.
-    virtual void LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done);
+    // this thread, from its message loop, with the picture or null, as long
+    // as the caller holds the request returned (dropping it cancels).
+    [[nodiscard]] virtual std::shared_ptr<void> LoadPictureFromUrl(const std::wstring& url,
+                                                                   std::function<void(IPicture*)> done);
 };
 
 // Attribute masks of a directory listing.

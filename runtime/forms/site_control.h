@@ -37,7 +37,7 @@ public:
     bool SaveProperties(Block* out);
 
     HWND ContainerWindow() const;
-    void SetPixelRect(const RECT& r) override;
+    void AmbientChanged(DISPID id) override;
     void SetVisible(bool v) override;
     bool CanFocus() const override;
     void SetFocus() override;
@@ -55,6 +55,9 @@ public:
     void AcceptRect(const RECT& r);
     std::optional<Variant> InvokeById(DISPID id, const std::vector<Variant>& args);
     bool PutById(DISPID id, const Variant& value);
+
+protected:
+    void ApplyRect() override;
 
 private:
     void Advise();

@@ -396,7 +396,8 @@ TEST_F(Forms, ActivationAndZOrder) {
     EXPECT_EQ(GetWindow(back.hWnd(), GW_HWNDNEXT), nullptr) << "sent to the back";
     back.ZOrder(0);
     EXPECT_EQ(GetWindow(back.hWnd(), GW_HWNDPREV), nullptr) << "brought to the front";
-    EXPECT_EQ(a.Controls().back().get(), &back) << "and painted last among windowless siblings";
+    EXPECT_EQ(ChildrenOf(a, nullptr).back(), &back) << "and painted last among windowless siblings";
+    EXPECT_EQ(a.Controls().front().get(), &back) << "the ownership list keeps its order";
 }
 
 TEST_F(Forms, ClosingDuringABusyLoopEndsTheLoopFirst) {

@@ -140,19 +140,26 @@ TEST(Pictures, UrlLoadingReturnsAtOnceAndCallsBackFromTheLoop) {
     int calls = 0;
     SIZE got{};
     bool nullCall = false;
-    services().LoadPictureFromUrl(L"file:///" + dir + L"\\u.bmp", [&](IPicture* p) {
+    const auto a = services().LoadPictureFromUrl(L"file:///" + dir + L"\\u.bmp", [&](IPicture* p) {
         ++calls;
         got = PictureSizePixels(p);
     });
-    services().LoadPictureFromUrl(L"http://127.0.0.1:9/none.jpg", [&](IPicture* p) {
+    const auto b = services().LoadPictureFromUrl(L"http://127.0.0.1:9/none.jpg", [&](IPicture* p) {
         ++calls;
         nullCall = p == nullptr;
     });
+    // A request dropped before it ends never calls back.
+    bool cancelledCall = false;
+    WriteFile(dir + L"\\c.bmp", Bmp(3, 3, RGB(1, 2, 3)));
+    auto c = services().LoadPictureFromUrl(L"file:///" + dir + L"\\c.bmp", [&](IPicture*) { cancelledCall = true; });
+    c.reset();
     EXPECT_EQ(calls, 0) << "nothing runs before the loop does";
     for (int i = 0; i < 500 && calls < 2; ++i) {
         Sleep(10);
         DoEvents();
     }
+    for (int i = 0; i < 5; ++i) DoEvents();
+    EXPECT_FALSE(cancelledCall);
     ASSERT_EQ(calls, 2);
     EXPECT_EQ(got.cx, 12);
     EXPECT_EQ(got.cy, 7);
