@@ -364,6 +364,7 @@ void Form::Show(bool modal, Form* owner) {
     }
     ShowWindow(hwnd_, SW_SHOW);
     SetActiveWindow(hwnd_);
+    if (!hwnd_) return;  // an Activate handler unloaded it
     if (!GetFocus() || Form::FromWindow(GetFocus()) != this) {
         auto order = TabOrder();
         if (!order.empty()) order.front()->SetFocus();

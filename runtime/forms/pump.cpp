@@ -52,24 +52,30 @@ bool DoEvents() {
     }
     // Input that arrived before the call.
     while (PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_INPUT)) {
-        if (static_cast<LONG>(m.time - start) > 0) break;
+        if (m.message == WM_QUIT || static_cast<LONG>(m.time - start) > 0) break;
         if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) break;
+        if (m.message == WM_QUIT) return quit(m);
         DispatchOne(m);
     }
     // Paint, each window once.
     std::set<HWND> painted;
     while (PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) {
-        if (!painted.insert(m.hwnd).second) break;
+        if (m.message == WM_QUIT || !painted.insert(m.hwnd).second) break;
         if (!PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) break;
+        if (m.message == WM_QUIT) return quit(m);
         DispatchMessageW(&m);
     }
     // Timers, each at most once: a timer whose handler outlasts its interval
     // is due again at once and waits for the next pass.
     std::set<std::pair<HWND, WPARAM>> ticked;
+    // (The system hands WM_QUIT to any filter: each loop looks for it.)
     while (PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        if (m.message == WM_QUIT) return quit(m);
         if (!ticked.insert({m.hwnd, m.wParam}).second) break;
         DispatchMessageW(&m);
     }
+    // The end of the program asked for during the pass.
+    if (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return quit(m);
     return true;
 }
 
