@@ -166,6 +166,16 @@ void Settle() {
 }
 
 class Host : public ::testing::Test {
+public:
+    // The test control's journal, left as it is.
+    std::wstring Peek() const {
+        auto fn = server_.Export<testctl::JournalFn>("TestCtlJournal");
+        BSTR b = fn ? fn(FALSE) : nullptr;
+        std::wstring s = b ? b : L"";
+        SysFreeString(b);
+        return s;
+    }
+
 protected:
     void SetUp() override {
         ASSERT_NE(server_.module(), nullptr) << "RtTestCtl.dll beside the test";
@@ -248,8 +258,16 @@ TEST_F(Host, LifetimeHandlersThatUnloadReturnIntoLiveObjects) {
              EXPECT_FALSE(f.IsLoaded());
          }},
         {"a COM control's access-key handler unloading the form",
-         [](HostForm& f, Host&) {
-             f.also[L"Go.Click"] = [&f](EventArgs&) { f.Unload(); };
+         [](HostForm& f, Host& t) {
+             f.also[L"Go.Click"] = [&f, &t](EventArgs&) {
+                 f.Unload();
+                 const std::wstring journal = t.Peek();
+                 int terminated = 0;
+                 for (size_t at = journal.find(L"Terminate"); at != std::wstring::npos;
+                      at = journal.find(L"Terminate", at + 1))
+                     ++terminated;
+                 EXPECT_EQ(terminated, 2) << "Still and Btn went; the host holds Go through its call";
+             };
              f(L"Text1").SetFocus();
              EXPECT_TRUE(SendKey(f, WM_SYSKEYDOWN, 'G', 1 << 29));
          },
@@ -273,6 +291,7 @@ TEST_F(Host, LifetimeHandlersThatUnloadReturnIntoLiveObjects) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HostForm& f = Make();
+        server_.Journal();
         c.run(f, *this);
         Settle();
         c.check(f, server_.Journal());
