@@ -171,6 +171,22 @@ TEST_F(Forms, PositionsAreInTheContainersUnit) {
     EXPECT_TRUE(f(L"List1").SetProperty(L"Top", Variant(L"450")));
     EXPECT_EQ(f(L"List1").PixelRect().top, 30);
 
+    // Values keep the unit they were set in; the pixels follow from them.
+    struct Step {
+        double set;
+        int steps;  // then `steps` times Left = Left + 7
+        double left;
+        int pixel;
+    };
+    for (const Step& c : {Step{100, 0, 100, 7}, Step{150, 20, 290, 19}, Step{150, 1, 157, 10}, Step{7, 3, 28, 2}}) {
+        SCOPED_TRACE(c.set);
+        label.SetLeft(c.set);
+        for (int i = 0; i < c.steps; ++i) label.SetLeft(label.Left() + 7);
+        EXPECT_EQ(label.Left(), c.left);
+        EXPECT_EQ(label.PixelRect().left, c.pixel);
+        EXPECT_EQ(label.Width(), 1500) << "the width is left as it was";
+    }
+
     // The window itself: twips on the screen.
     EXPECT_EQ(f.Left(), 1500);
     EXPECT_EQ(f.Width(), 9000);
