@@ -2,11 +2,14 @@
 
 #include "runtime/com/server.h"
 
+#include <mutex>
 #include <vector>
 
 namespace rt::com {
 namespace {
 
+// The module's type library, loaded once for every apartment thread.
+std::mutex g_typeLibLock;
 ITypeLib* g_typeLib = nullptr;   // one reference, see ReleaseModuleTypeLib
 
 // The VARTYPE a parameter or result of type `t` carries in a VARIANT.
@@ -253,6 +256,7 @@ HRESULT InvokeWithRecords(ITypeInfo* info, void* self, const FUNCDESC* f, DISPPA
 HRESULT ModuleTypeLib(ITypeLib** lib) try {
     if (!lib) return E_POINTER;
     *lib = nullptr;
+    std::lock_guard<std::mutex> hold(g_typeLibLock);
     if (!g_typeLib) {
         const std::wstring path = ModulePath();
         ITypeLib* loaded = nullptr;
@@ -277,7 +281,12 @@ HRESULT ModuleTypeInfo(REFGUID guid, ITypeInfo** info) {
 }
 
 void ReleaseModuleTypeLib() {
-    if (ITypeLib* lib = std::exchange(g_typeLib, nullptr)) lib->Release();
+    ITypeLib* lib = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(g_typeLibLock);
+        lib = std::exchange(g_typeLib, nullptr);
+    }
+    if (lib) lib->Release();
 }
 
 HRESULT Error(HRESULT hr, std::wstring_view text, REFIID iid) {

@@ -28,7 +28,10 @@ bool RegisterPictureClass() {
 
 }  // namespace
 
-Constituent::~Constituent() { Destroy(); }
+Constituent::~Constituent() {
+    Destroy();
+    if (set_) set_->Remove(this);
+}
 
 bool Constituent::Create(HWND owner, ConstituentKind kind, DWORD style, const RECT& r, UINT id,
                          DWORD exStyle) {
@@ -109,16 +112,24 @@ void Constituent::Destroy() {
     surface_.reset();
 }
 
+ConstituentSet::~ConstituentSet() {
+    for (Constituent* c : items_) c->set_ = nullptr;
+}
+
 void ConstituentSet::Add(Constituent* c) {
-    if (!c) return;
+    if (!c || c->set_ == this) return;
+    if (c->set_) c->set_->Remove(c);
     try {
-        if (std::find(items_.begin(), items_.end(), c) == items_.end()) items_.push_back(c);
+        items_.push_back(c);
+        c->set_ = this;
     } catch (...) {
     }
 }
 
 void ConstituentSet::Remove(Constituent* c) {
+    if (!c) return;
     items_.erase(std::remove(items_.begin(), items_.end(), c), items_.end());
+    if (c->set_ == this) c->set_ = nullptr;
 }
 
 Constituent* ConstituentSet::Find(HWND hwnd) const {

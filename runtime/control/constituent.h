@@ -15,7 +15,9 @@
 // owner: attach it with a handler and watch what is needed.
 // A picture box is a child window of ours with its own Surface: it shows the
 // surface's image on WM_PAINT and follows its size; draw on surface().
-// The window is destroyed with the Constituent (or by its parent first).
+// The window is destroyed with the Constituent (or by its parent first); a
+// Constituent leaves the set it was added to when it is destroyed, so a
+// control may recreate one at any time.
 // Handlers' exceptions are caught in Route.
 #pragma once
 
@@ -32,6 +34,8 @@
 namespace rt::control {
 
 enum class ConstituentKind { Edit, ComboBox, PictureBox };
+
+class ConstituentSet;
 
 class Constituent {
 public:
@@ -72,11 +76,17 @@ private:
     WindowSubclass subclass_;
     WindowSubclass life_;  // our own: end of the window, picture box painting
     std::unique_ptr<Surface> surface_;
+    ConstituentSet* set_ = nullptr;   // the set that routes to it
 };
 
 class ConstituentSet {
 public:
-    void Add(Constituent* c);
+    ConstituentSet() = default;
+    ~ConstituentSet();
+    ConstituentSet(const ConstituentSet&) = delete;
+    ConstituentSet& operator=(const ConstituentSet&) = delete;
+
+    void Add(Constituent* c);   // a constituent is in one set at a time
     void Remove(Constituent* c);
     // WM_COMMAND, WM_NOTIFY and WM_CTLCOLOR* sent by one of the set's windows
     // go to its handler; true when one took the message (result set).

@@ -5,6 +5,7 @@
 #include "runtime/control/propbag.h"
 
 #include <cwctype>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,11 @@ int ScreenDpi(int axis) {
 
 LONG TwipsToHimetric(LONG twips) { return MulDiv(twips, 2540, 1440); }
 
+// Once per process for every apartment thread (the lock keeps two first
+// activations from registering at the same time).
 bool EnsureWindowClass() {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
     WNDCLASSEXW wc{};
     if (GetClassInfoExW(com::ThisModule(), kWindowClass, &wc)) {
         if (wc.lpfnWndProc == &Control::WndProc) return true;
@@ -278,16 +283,20 @@ bool Control::SetSize(int widthTwips, int heightTwips) {
 }
 
 void Control::SetAccessKeys(const std::wstring& keys) {
+    // Only characters a key types are access keys; each is offered as Alt+its key.
     accessKeys_.clear();
-    for (wchar_t c : keys) accessKeys_ += static_cast<wchar_t>(std::towupper(c));
+    std::vector<ACCEL> table;
+    for (wchar_t c : keys) {
+        const UINT vk = AccessKeyVk(c);
+        if (!vk) continue;
+        accessKeys_ += static_cast<wchar_t>(std::towupper(c));
+        table.push_back({FALT | FVIRTKEY, static_cast<WORD>(vk), 0});
+    }
     if (accel_) DestroyAcceleratorTable(std::exchange(accel_, nullptr));
-    if (!accessKeys_.empty()) {
-        std::vector<ACCEL> table;
-        for (wchar_t c : accessKeys_) {
-            const SHORT vk = VkKeyScanW(c);
-            table.push_back({FALT | FVIRTKEY, static_cast<WORD>(vk == -1 ? c : (vk & 0xFF)), 0});
-        }
+    accelCount_ = 0;
+    if (!table.empty()) {
         accel_ = CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
+        if (accel_) accelCount_ = static_cast<USHORT>(table.size());
     }
     com::Ptr<IOleControlSite> cs;
     if (site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())))
@@ -342,10 +351,22 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEACTIVATE:
         if (!canGetFocus_) return MA_NOACTIVATE;
         break;
+    case WM_GETDLGCODE:
+        return keyInterest_;
+    case WM_SHOWWINDOW:
+        if (lParam == 0) VisibilityChanged(wParam != FALSE);   // ShowWindow, not the parent
+        break;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) VisibilityChanged(pos->flags & SWP_SHOWWINDOW);
+        break;
+    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-        if (canGetFocus_ && GetFocus() != hwnd) SetFocus(hwnd);
+        if (!canGetFocus_) break;
+        if (GetFocus() != hwnd) SetFocus(hwnd);   // WM_SETFOCUS UI-activates
+        else if (!uiActive_ && inPlace_) InPlaceActivate(OLEIVERB_UIACTIVATE, nullptr, nullptr);
         break;
     case WM_SETFOCUS:
         if (!canGetFocus_) {
@@ -353,8 +374,10 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (wParam) SetFocus(reinterpret_cast<HWND>(wParam));
             return 0;
         } else {
+            // Clicked or tabbed into: this control becomes the UI-active one.
+            if (!uiActive_ && inPlace_) InPlaceActivate(OLEIVERB_UIACTIVATE, nullptr, nullptr);
             com::Ptr<IOleControlSite> cs;
-            if (site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())))
+            if (hwnd_ == hwnd && site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())))
                 cs->OnFocus(TRUE);
         }
         break;
@@ -405,20 +428,34 @@ HRESULT Control::InPlaceActivate(LONG verb, HWND parent, LPCRECT pos) {
         GetClientRect(hwnd_, &client);
         surface_.Resize(client.right, client.bottom);
         RunResize();
-        const bool hidden = (class_.miscStatus & OLEMISC_INVISIBLEATRUNTIME) && ambient().UserMode();
-        if (!hidden && hwnd_) {
-            ShowWindow(hwnd_, SW_SHOWNA);
-            visible_ = true;
-            CallSafely(&Control::Show);
-        }
     }
-    if (verb == OLEIVERB_UIACTIVATE && canGetFocus_ && !uiActive_ && hwnd_) {
-        uiActive_ = true;
-        inPlaceSite_->OnUIActivate();
-        TellFrames(static_cast<IOleInPlaceActiveObject*>(this));
-        SetFocus(hwnd_);
+    // Every activation verb shows a hidden window (not the run-time one of a
+    // control invisible at run time).
+    const bool hidden = (class_.miscStatus & OLEMISC_INVISIBLEATRUNTIME) && ambient().UserMode();
+    if (!hidden && hwnd_ && !IsWindowVisible(hwnd_)) ShowNow(true);
+    if (verb == OLEIVERB_UIACTIVATE && canGetFocus_ && hwnd_) {
+        if (!uiActive_) {
+            uiActive_ = true;
+            inPlaceSite_->OnUIActivate();
+            if (inPlaceSite_) TellFrames(static_cast<IOleInPlaceActiveObject*>(this));
+        }
+        // Again on a second UIACTIVATE: the focus may have gone elsewhere.
+        if (hwnd_ && GetFocus() != hwnd_) SetFocus(hwnd_);
     }
     return S_OK;
+}
+
+void Control::ShowNow(bool show) {
+    if (!hwnd_) return;
+    ShowWindow(hwnd_, show ? SW_SHOWNA : SW_HIDE);
+    // WM_SHOWWINDOW has run Show or Hide; this only settles a missing one.
+    if (hwnd_) VisibilityChanged((GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0);
+}
+
+void Control::VisibilityChanged(bool shown) {
+    if (shown == visible_) return;
+    visible_ = shown;
+    CallSafely(shown ? &Control::Show : &Control::Hide);
 }
 
 void Control::TakeFocus() {
@@ -429,10 +466,7 @@ void Control::TakeFocus() {
 
 void Control::DestroyWindowNow() {
     if (!hwnd_) return;
-    if (visible_) {
-        visible_ = false;
-        CallSafely(&Control::Hide);
-    }
+    VisibilityChanged(false);
     if (hwnd_) DestroyWindow(hwnd_);   // WM_NCDESTROY detaches the surface
 }
 
@@ -480,11 +514,8 @@ STDMETHODIMP Control::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND 
         case OLEIVERB_UIACTIVATE:
             return InPlaceActivate(verb, parent, pos);
         case OLEIVERB_HIDE:
-            if (hwnd_ && visible_) {
-                ShowWindow(hwnd_, SW_HIDE);
-                visible_ = false;
-                CallSafely(&Control::Hide);
-            }
+            UIDeactivate();   // a hidden control is not the active one
+            ShowNow(false);
             return S_OK;
         default:
             return OLEOBJ_S_INVALIDVERB;
@@ -603,7 +634,7 @@ STDMETHODIMP Control::GetControlInfo(CONTROLINFO* info) {
     if (!info) return E_POINTER;
     info->cb = sizeof *info;
     info->hAccel = accel_;
-    info->cAccel = static_cast<USHORT>(accel_ ? accessKeys_.size() : 0);
+    info->cAccel = accelCount_;
     info->dwFlags = 0;
     return S_OK;
 }
@@ -613,14 +644,36 @@ STDMETHODIMP Control::OnMnemonic(MSG* msg) {
     // Enter and Escape reach the control the container made its default or
     // cancel control; they leave the focus where it is.
     const bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+    const bool character = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
     const bool defaultCancel = keyDown && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
-    const wchar_t key = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(msg->wParam)));
-    if (!defaultCancel && (!key || accessKeys_.find(key) == std::wstring::npos)) return S_FALSE;
+    wchar_t key = defaultCancel ? static_cast<wchar_t>(msg->wParam) : 0;
+    for (size_t i = 0; !key && i < accessKeys_.size(); ++i) {
+        const wchar_t k = accessKeys_[i];
+        if ((keyDown && PressesAccessKey(k, msg->wParam)) ||
+            (character && IsAccessKey(std::wstring_view(&k, 1), static_cast<wchar_t>(msg->wParam))))
+            key = k;
+    }
+    if (!key) return S_FALSE;
+    Entry entry;   // a handler may release the control
     return com::Guard([&] {
         if (!defaultCancel) TakeFocus();
         AccessKeyPress(static_cast<short>(key));
         return S_OK;
     });
+}
+
+STDMETHODIMP Control::TranslateAccelerator(LPMSG msg) {
+    if (!msg || !hwnd_ || !msg->hwnd) return S_FALSE;
+    if (msg->hwnd != hwnd_ && !IsChild(hwnd_, msg->hwnd)) return S_FALSE;
+    // A key the focused window declared its own goes to it, not to the
+    // container's navigation, default button or mnemonics.
+    const auto codes = static_cast<unsigned>(
+        SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)));
+    if (!WantsDialogKey(codes, msg->message, msg->wParam)) return S_FALSE;
+    Entry entry;
+    TranslateMessage(msg);
+    DispatchMessageW(msg);
+    return S_OK;
 }
 
 STDMETHODIMP Control::OnAmbientPropertyChange(DISPID id) {

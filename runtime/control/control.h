@@ -55,11 +55,24 @@
 //   properties; extender() is the host's extender object (Name, Left, Top,
 //   Width, Height, Visible, Enabled, Tag, ToolTipText, Container, Parent),
 //   read and written by name.
+// Activation: the verbs SHOW, INPLACEACTIVATE, UIACTIVATE (and PRIMARY)
+//   show the window when it is hidden; UIACTIVATE also focuses it (again on
+//   every call). HIDE UI-deactivates, then hides. Show and Hide run whenever
+//   the window's visibility changes, whoever calls ShowWindow. Taking the
+//   focus (a click, Tab, SetFocus) UI-activates a control that can take it.
 // Focus and keys: SetCanGetFocus(false) keeps the focus away; SetAccessKeys
 //   (L"g") gives the container Alt+G, which focuses the control (when it can
-//   take the focus) and arrives as AccessKeyPress('G'). As the container's
+//   take the focus) and arrives as AccessKeyPress('G'). An access key is a
+//   letter, a digit or a character a key of the keyboard layout types
+//   ("-"): it is matched by that key (PressesAccessKey, input.h), so F-keys
+//   and numpad keys never press one. As the container's
 //   default or cancel control (ambient DisplayAsDefault for the default), it
 //   gets Enter or Escape as AccessKeyPress(13) or (27), the focus unmoved.
+//   SetKeyInterest(DLGC_WANTARROWS | DLGC_WANTTAB | ...) declares the keys
+//   the control handles itself in OnKeyDown: the base answers WM_GETDLGCODE
+//   with them (dialog-style containers, IsDialogMessage) and, as the
+//   UI-active object, takes them in TranslateAccelerator (containers that
+//   move the focus with Tab and arrows themselves).
 // Constituents: constituents() routes child windows (constituent.h);
 //   ChildControl (ole_child.h) hosts a control of ours inside this one.
 // Timers and subclassing: Timer (timers.h), WindowSubclass (subclass.h).
@@ -163,6 +176,8 @@ public:
     void SetCanGetFocus(bool can) { canGetFocus_ = can; }
     bool canGetFocus() const { return canGetFocus_; }
     void SetAccessKeys(const std::wstring& keys);
+    void SetKeyInterest(UINT dialogCodes) { keyInterest_ = dialogCodes; }
+    UINT keyInterest() const { return keyInterest_; }
     bool loading() const { return loading_; }
 
 protected:
@@ -223,7 +238,7 @@ public:
     STDMETHODIMP UIDeactivate() override;
     STDMETHODIMP SetObjectRects(LPCRECT pos, LPCRECT clip) override;
     STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
-    STDMETHODIMP TranslateAccelerator(LPMSG) override { return S_FALSE; }
+    STDMETHODIMP TranslateAccelerator(LPMSG msg) override;
     STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
     STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
     STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
@@ -280,6 +295,8 @@ public:
 private:
     HRESULT InPlaceActivate(LONG verb, HWND parent, LPCRECT pos);
     void TakeFocus();   // an access key: UI-activate and focus, if it may
+    void ShowNow(bool show);
+    void VisibilityChanged(bool shown);
     void DestroyWindowNow();
     void ApplyPixelSize(int w, int h);
     void RunResize();
@@ -308,8 +325,10 @@ private:
     bool canGetFocus_ = true, painting_ = false;
     int resizeDepth_ = 0;
     int freeze_ = 0;
+    UINT keyInterest_ = 0;           // DLGC_* codes
     std::wstring accessKeys_;
     HACCEL accel_ = nullptr;
+    USHORT accelCount_ = 0;
 };
 
 // The IUnknown and IDispatch of a control class with dual interface Itf.

@@ -20,6 +20,24 @@ constexpr WPARAM kAnyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
 
 }  // namespace
 
+UINT AccessKeyVk(wchar_t key) {
+    const wchar_t up = key >= L'a' && key <= L'z' ? static_cast<wchar_t>(key - L'a' + L'A') : key;
+    if ((up >= L'A' && up <= L'Z') || (up >= L'0' && up <= L'9')) return up;
+    if (up < L' ') return 0;
+    const SHORT scan = VkKeyScanW(up);
+    return scan == -1 ? 0 : static_cast<UINT>(scan & 0xFF);
+}
+
+bool PressesAccessKey(wchar_t key, WPARAM vk) {
+    const UINT want = AccessKeyVk(key);
+    return want != 0 && want == vk;
+}
+
+bool PressesAccessKey(const ACCEL& accel, WPARAM vk) {
+    if (accel.fVirt & FVIRTKEY) return accel.key != 0 && accel.key == vk;
+    return PressesAccessKey(static_cast<wchar_t>(accel.key), vk);
+}
+
 InputRouter::InputRouter(InputEvents& events, std::function<Scale()> scale)
     : events_(events), scale_(std::move(scale)) {}
 

@@ -62,6 +62,16 @@ public:
     virtual void OnLostFocus() {}
 };
 
+// Access keys are matched by the key that types them, never by comparing a
+// virtual-key code with a character. AccessKeyVk: a letter's or digit's own
+// key, else the key the keyboard layout types the character with (VkKeyScanW);
+// 0 when no key types it (then it is no access key).
+UINT AccessKeyVk(wchar_t key);
+// True when a key-down of virtual key `vk` presses access key `key`, or the
+// accelerator `accel` (its virtual key, or the access key of its character).
+bool PressesAccessKey(wchar_t key, WPARAM vk);
+bool PressesAccessKey(const ACCEL& accel, WPARAM vk);
+
 class InputRouter {
 public:
     // scale() is asked at every mouse message (the control may change scale).

@@ -62,6 +62,17 @@ bool IsAccessKey(std::wstring_view keys, wchar_t ch) {
     return false;
 }
 
+bool WantsDialogKey(unsigned codes, unsigned message, std::uintptr_t key) {
+    constexpr unsigned kKeyDown = 0x0100, kKeyUp = 0x0101, kChar = 0x0102;
+    constexpr std::uintptr_t kTab = 0x09, kReturn = 0x0D, kEscape = 0x1B, kLeft = 0x25, kDown = 0x28;
+    if (message != kKeyDown && message != kKeyUp && message != kChar) return false;
+    if (codes & kWantAllKeys) return true;
+    if (key == kTab) return (codes & kWantTab) != 0;
+    if (key == kReturn || key == kEscape) return false;
+    if (message == kChar) return (codes & kWantChars) != 0;
+    return key >= kLeft && key <= kDown && (codes & kWantArrows);
+}
+
 bool IsValidMousePointer(int p) { return (p >= 0 && p <= 15) || p == kPointerCustom; }
 
 int SystemCursorIdOf(int p) {

@@ -25,6 +25,17 @@ std::wstring CaptionWithoutMnemonics(std::wstring_view caption);
 // True when ch is one of keys, without regard to case.
 bool IsAccessKey(std::wstring_view keys, wchar_t ch);
 
+// Dialog codes a control may declare (the DLGC_* values of WM_GETDLGCODE).
+enum DialogCode : unsigned {
+    kWantArrows = 0x0001, kWantTab = 0x0002, kWantAllKeys = 0x0004, kWantChars = 0x0080,
+};
+// True when a control answering WM_GETDLGCODE with `codes` handles the key
+// message `message` (WM_KEYDOWN, WM_KEYUP or WM_CHAR) of key or character
+// `key` itself, so a container must pass it on rather than use it for
+// navigation, default and cancel buttons or mnemonics. Alt keys
+// (WM_SYS*) always stay with the container.
+bool WantsDialogKey(unsigned codes, unsigned message, std::uintptr_t key);
+
 // Mouse pointers: 0 default, 1 arrow, 2 cross, 3 I-beam, 4 icon, 5 size,
 // 6 size NE-SW, 7 size N-S, 8 size NW-SE, 9 size W-E, 10 up arrow,
 // 11 hourglass, 12 no drop, 13 arrow and hourglass, 14 arrow and question,

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/control/input.h"
 #include "runtime/forms/definition.h"
 #include "runtime/forms/dispatch.h"
 #include "runtime/forms/units.h"
@@ -141,7 +142,8 @@ public:
     // The control's access key (the letter after '&' in its caption, upper
     // case), 0 if none.
     virtual wchar_t AccessKey() const { return 0; }
-    virtual bool HandlesAccessKey(wchar_t upper) const { return upper && AccessKey() == upper; }
+    // True when a key-down of virtual key `vk` (with Alt) presses it.
+    virtual bool HandlesAccessKey(WPARAM vk) const { return rt::control::PressesAccessKey(AccessKey(), vk); }
     // Default and cancel buttons: Enter and Esc press them. Setting Default
     // through SetProperty moves it from the form's other controls.
     bool isDefault = false;

@@ -4,7 +4,6 @@
 // cancel controls, Alt+key access keys, and the focus coming back when the
 // form is activated again.
 #include <algorithm>
-#include <cwctype>
 
 #include "runtime/forms/controls.h"
 #include "runtime/forms/form_internal.h"
@@ -138,15 +137,12 @@ bool Form::HandleKey(MSG& m, Control* focused) {
         break;
     }
     if (alt) {
-        const wchar_t ch = static_cast<wchar_t>(std::towupper(static_cast<wchar_t>(m.wParam)));
-        if ((ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9')) {
-            std::vector<Control*> all;
-            for (const auto& c : controls_) all.push_back(c.get());
-            for (Control* c : all) {
-                if (c->EffectivelyVisible() && c->EffectivelyEnabled() && c->HandlesAccessKey(ch) && c->Mnemonic(m))
-                    return true;
-                if (load.expired()) return true;
-            }
+        std::vector<Control*> all;
+        for (const auto& c : controls_) all.push_back(c.get());
+        for (Control* c : all) {
+            if (c->EffectivelyVisible() && c->EffectivelyEnabled() && c->HandlesAccessKey(m.wParam) && c->Mnemonic(m))
+                return true;
+            if (load.expired()) return true;
         }
     }
     return false;

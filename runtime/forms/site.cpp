@@ -676,18 +676,15 @@ void ComControl::SetFocus() {
     if (!alive.expired() && hwnd_ && !HasFocus()) ::SetFocus(hwnd_);
 }
 
-bool ComControl::HandlesAccessKey(wchar_t upper) const {
+bool ComControl::HandlesAccessKey(WPARAM vk) const {
     const com::Ptr<IOleControl> hold = control_;
-    if (!hold || !upper) return false;
+    if (!hold) return false;
     CONTROLINFO ci{sizeof(ci)};
     if (FAILED(hold->GetControlInfo(&ci)) || !ci.hAccel || ci.cAccel == 0) return false;
     std::vector<ACCEL> table(ci.cAccel);
     const int n = CopyAcceleratorTableW(ci.hAccel, table.data(), ci.cAccel);
-    for (int i = 0; i < n; ++i) {
-        const ACCEL& a = table[static_cast<size_t>(i)];
-        const wchar_t key = static_cast<wchar_t>(std::towupper(static_cast<wchar_t>(a.key)));
-        if (key == upper) return true;
-    }
+    for (int i = 0; i < n; ++i)
+        if (rt::control::PressesAccessKey(table[static_cast<size_t>(i)], vk)) return true;
     return false;
 }
 

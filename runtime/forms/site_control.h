@@ -41,7 +41,7 @@ public:
     void SetVisible(bool v) override;
     bool CanFocus() const override;
     void SetFocus() override;
-    bool HandlesAccessKey(wchar_t upper) const override;
+    bool HandlesAccessKey(WPARAM vk) const override;
     bool OnAccessKey() override;
     bool Press(const MSG& key) override;
     bool Mnemonic(const MSG& m) override;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -163,4 +164,33 @@ TEST_F(ConstituentTest, ChildrenDestroyedWithTheirParentFirstLeaveNothingBehind)
     edit.reset();
     pic.reset();
     EXPECT_FALSE(Constituent().Create(owner_, ConstituentKind::Edit, 0, {0, 0, 1, 1}, 3));
+}
+
+// A control that recreates a constituent: the one destroyed leaves the set,
+// so a notification never reaches it, nor whatever lives at its address next.
+TEST_F(ConstituentTest, ADestroyedConstituentLeavesItsSet) {
+    alignas(Constituent) unsigned char storage[sizeof(Constituent)];
+    std::vector<std::wstring> heard;
+    auto* first = new (storage) Constituent;
+    ASSERT_TRUE(first->Create(owner_, ConstituentKind::Edit, 0, {5, 5, 150, 25}, 1));
+    first->OnCommand([&](UINT) { heard.push_back(L"first"); });
+    set_.Add(first);
+    first->~Constituent();
+
+    // A new one at the same address, never added to the set.
+    auto* second = new (storage) Constituent;
+    ASSERT_TRUE(second->Create(owner_, ConstituentKind::Edit, 0, {5, 5, 150, 25}, 2));
+    second->OnCommand([&](UINT) { heard.push_back(L"second"); });
+    LRESULT r = 0;
+    EXPECT_FALSE(set_.Route(WM_COMMAND, MAKEWPARAM(2, EN_CHANGE), reinterpret_cast<LPARAM>(second->hwnd()), r));
+    EXPECT_TRUE(heard.empty());
+
+    // Added, it is heard; the set going first leaves it intact.
+    {
+        ConstituentSet other;
+        other.Add(second);
+        EXPECT_TRUE(other.Route(WM_COMMAND, MAKEWPARAM(2, EN_CHANGE), reinterpret_cast<LPARAM>(second->hwnd()), r));
+    }
+    EXPECT_EQ(heard, std::vector<std::wstring>{L"second"});
+    second->~Constituent();
 }

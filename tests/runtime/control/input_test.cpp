@@ -336,3 +336,68 @@ TEST(AccessKeyTest, MnemonicsFollowTheAmpersandRules) {
     EXPECT_FALSE(IsAccessKey(L"OA", L'b'));
     EXPECT_FALSE(IsAccessKey(L"", 0));
 }
+
+namespace {
+
+// Which key messages a control's dialog codes claim from a dialog-style
+// container.
+TEST(InputRules, DialogCodesClaimTheirKeys) {
+    struct Case {
+        unsigned codes;
+        UINT message;
+        std::uintptr_t key;
+        bool wanted;
+    };
+    using namespace rt::control;
+    const Case cases[] = {
+        {0, WM_KEYDOWN, VK_DOWN, false},
+        {kWantArrows, WM_KEYDOWN, VK_LEFT, true},
+        {kWantArrows, WM_KEYDOWN, VK_UP, true},
+        {kWantArrows, WM_KEYUP, VK_RIGHT, true},
+        {kWantArrows, WM_KEYDOWN, VK_DOWN, true},
+        {kWantArrows, WM_KEYDOWN, VK_HOME, false},       // just past the arrows
+        {kWantArrows, WM_KEYDOWN, VK_SELECT, false},
+        {kWantArrows, WM_KEYDOWN, VK_TAB, false},
+        {kWantTab, WM_KEYDOWN, VK_TAB, true},
+        {kWantTab, WM_CHAR, L'\t', true},
+        {kWantTab, WM_KEYDOWN, VK_DOWN, false},
+        {kWantArrows | kWantTab | kWantChars, WM_KEYDOWN, VK_RETURN, false},
+        {kWantAllKeys, WM_KEYDOWN, VK_RETURN, true},
+        {kWantAllKeys, WM_KEYDOWN, VK_ESCAPE, true},
+        {kWantAllKeys, WM_SYSKEYDOWN, 'G', false},       // Alt keys stay with the container
+        {kWantChars, WM_CHAR, L'a', true},
+        {kWantChars, WM_CHAR, L'%', true},               // the code of the left arrow, as a character
+        {kWantArrows, WM_CHAR, L'%', false},
+        {kWantChars, WM_CHAR, L'\r', false},
+        {kWantArrows, WM_MOUSEMOVE, VK_LEFT, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WantsDialogKey(c.codes, c.message, c.key), c.wanted)
+            << "codes " << c.codes << " message " << c.message << " key " << c.key;
+}
+
+// An access key is pressed by the key that types it, never by a key whose
+// code happens to equal the character.
+TEST(InputRules, AccessKeysArePressedByTheKeyThatTypesThem) {
+    struct Case {
+        wchar_t key;
+        WPARAM vk;
+        bool pressed;
+    };
+    const Case cases[] = {
+        {L'S', 'S', true},           {L's', 'S', true},          {L'S', VK_F4, false},
+        {L'A', VK_NUMPAD1, false},   {L'1', VK_NUMPAD1, false},  {L'1', '1', true},
+        {L'-', VK_OEM_MINUS, true},  {L'-', VK_SUBTRACT, false}, {L'M', VK_SUBTRACT, false},
+        {L'文', 0, false},           {L'\t', VK_TAB, false},     {0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::control::PressesAccessKey(c.key, c.vk), c.pressed) << static_cast<int>(c.key) << " " << c.vk;
+
+    // An accelerator: by its virtual key, or by its character's key.
+    EXPECT_TRUE(rt::control::PressesAccessKey(ACCEL{FALT | FVIRTKEY, VK_OEM_MINUS, 0}, VK_OEM_MINUS));
+    EXPECT_FALSE(rt::control::PressesAccessKey(ACCEL{FALT | FVIRTKEY, 'S', 0}, VK_F4));
+    EXPECT_TRUE(rt::control::PressesAccessKey(ACCEL{FALT, L's', 0}, 'S'));
+    EXPECT_FALSE(rt::control::PressesAccessKey(ACCEL{FALT, L's', 0}, VK_F4));
+}
+
+}  // namespace

@@ -398,16 +398,17 @@ TEST_F(OleHostTest, TimerTicksAtItsIntervalAndNotAtZero) {
     sink->Disconnect();
 }
 
-// A handler that lets the last reference go during a timer tick or a key of a
-// subclassed constituent: the control's code after the handlers ("Tick:" and
-// "EditKey:" with its caption) still runs on a live control, and Terminate
-// comes when the system's call returns.
+// A handler that lets the last reference go during a timer tick, a key of a
+// subclassed constituent or an access key the container hands over without a
+// reference of its own: the control's code after the handlers ("Tick:",
+// "EditKey:" with its caption, "AccessKeyPress:") still runs on a live
+// control, and Terminate comes when the system's call returns.
 TEST_F(OleHostTest, AHandlerMayReleaseTheControlInATimerTickOrAConstituentsKey) {
     struct Case {
         DISPID event;
         const wchar_t* after;   // the control's journal entry after the handlers
     };
-    const Case cases[] = {{kEvTimer, L"Tick:TestCtl1"}, {-602, L"EditKey:TestCtl1"}};
+    const Case cases[] = {{kEvTimer, L"Tick:TestCtl1"}, {-602, L"EditKey:TestCtl1"}, {-600, L"AccessKeyPress:71"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
         Container box;
@@ -433,8 +434,18 @@ TEST_F(OleHostTest, AHandlerMayReleaseTheControlInATimerTickOrAConstituentsKey) 
         } else {
             ASSERT_EQ(Put(control.get(), kInterval, Variant(10L)), S_OK);
         }
+        IOleControl* mnemonics = nullptr;   // no reference of its own
+        if (c.event == -600) {
+            ASSERT_EQ(Put(control.get(), kCaption, Variant(L"&Go")), S_OK);
+            Ptr<IOleControl> oc = control.As<IOleControl>(IID_IOleControl);
+            mnemonics = oc.get();
+        }
         server_.Journal();
         if (edit) SendMessageW(edit, WM_KEYDOWN, 'A', 0);
+        if (mnemonics) {
+            MSG key{nullptr, WM_SYSKEYDOWN, 'G', 1 << 29};
+            mnemonics->OnMnemonic(&key);
+        }
         const DWORD start = GetTickCount();
         while (!released && GetTickCount() - start < 3000) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);

@@ -311,6 +311,8 @@ TEST_F(Forms, AccessKeysDefaultAndCancel) {
     f.Show();
     f(L"Combo1").SetFocus();
     f.log.clear();
+    PressKey(VK_NUMPAD1, true);   // its code is that of 'a'
+    EXPECT_FALSE(Logged(f, L"cmdTab(0).Click")) << "Alt+Numpad1 presses no access key";
     PressKey(L'A', true);
     EXPECT_TRUE(Logged(f, L"cmdTab(0).Click"));
     EXPECT_TRUE(f(L"cmdTab", 0).HasFocus());

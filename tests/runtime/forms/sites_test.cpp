@@ -464,6 +464,9 @@ TEST_F(Sites, AccessKeysAndDefaultAndCancelReachComControls) {
         {"Enter: the default control", WM_KEYDOWN, VK_RETURN, 0, true, L"AccessKeyPress:13", L"Ok.Click", L"Text1"},
         {"Escape: the cancel control", WM_KEYDOWN, VK_ESCAPE, 0, true, L"AccessKeyPress:27", L"Quit.Click", L"Text1"},
         {"Alt+Z: nobody's key", WM_SYSKEYDOWN, 'Z', alt, false, L"", nullptr, L"Text1"},
+        // Their codes are those of 's' and 'g': no access key.
+        {"Alt+F4: closes, presses nothing", WM_SYSKEYDOWN, VK_F4, alt, false, L"", nullptr, L"Text1"},
+        {"Alt+Numpad7: a character code, no key", WM_SYSKEYDOWN, VK_NUMPAD7, alt, false, L"", nullptr, L"Text1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

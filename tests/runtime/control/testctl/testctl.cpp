@@ -11,6 +11,7 @@
 #include "TestCtl_h.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,14 @@ namespace {
 using rt::com::Error;
 using rt::com::Ref;
 
+// Controls may live on several apartment threads.
+std::mutex g_journalLock;
 std::vector<std::wstring> g_journal;
 
-void Note(const std::wstring& entry) { g_journal.push_back(entry); }
+void Note(const std::wstring& entry, bool unlessLast = false) {
+    std::lock_guard<std::mutex> hold(g_journalLock);
+    if (!unlessLast || g_journal.empty() || g_journal.back() != entry) g_journal.push_back(entry);
+}
 
 // Custom failure of Fail().
 constexpr HRESULT kFailError = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x1001);
@@ -94,6 +100,13 @@ public:
     STDMETHODIMP get_Text(BSTR* v) override {
         if (!v) return E_POINTER;
         *v = SysAllocStringLen(text_.data(), static_cast<UINT>(text_.size()));
+        return S_OK;
+    }
+    // The dialog codes of the keys it handles itself.
+    STDMETHODIMP get_KeyInterest(long* v) override { return Out(v, keyInterest()); }
+    STDMETHODIMP put_KeyInterest(long* v) override {
+        if (!v) return E_POINTER;
+        SetKeyInterest(static_cast<UINT>(*v));
         return S_OK;
     }
     STDMETHODIMP get_hWnd(long* v) override {
@@ -257,7 +270,7 @@ protected:
     void Show() override { Note(L"Show"); }
     void Hide() override { Note(L"Hide"); }
     void Paint() override {
-        if (g_journal.empty() || g_journal.back() != L"Paint") Note(L"Paint");
+        Note(L"Paint", true);
         rt::control::Surface& s = surface();
         s.Cls();
         s.FilledBox(2, 2, 9, 9, 0x0000FF);
@@ -274,8 +287,8 @@ protected:
     void AmbientChanged(const std::wstring& name) override { Note(L"AmbientChanged:" + name); }
     // Its access key, or Enter / Escape as the default / cancel control: a click.
     void AccessKeyPress(short key) override {
-        Note(L"AccessKeyPress:" + std::to_wstring(key));
         Control::Raise(-600);
+        Note(L"AccessKeyPress:" + std::to_wstring(key));   // control code after the handlers
     }
     void Terminate() override {
         inner_.Destroy();
@@ -409,6 +422,7 @@ STDAPI DllRegisterServer() { return rt::com::RegisterServer(kServer); }
 STDAPI DllUnregisterServer() { return rt::com::UnregisterServer(kServer); }
 
 extern "C" BSTR WINAPI TestCtlJournal(BOOL clear) {
+    std::lock_guard<std::mutex> hold(g_journalLock);
     std::wstring all;
     for (const std::wstring& e : g_journal) all += (all.empty() ? L"" : L",") + e;
     if (clear) g_journal.clear();
