@@ -286,8 +286,8 @@ std::optional<Variant> Control::GetProperty(const std::wstring& name) {
     if (n == L"TOOLTIPTEXT") return Variant(toolTip_);
     if (n == L"TABINDEX") return Variant(static_cast<short>(tabIndex));
     if (n == L"TABSTOP") return Variant(tabStop);
-    if (n == L"DEFAULT") return Variant(isDefault);
-    if (n == L"CANCEL") return Variant(isCancel);
+    if (n == L"DEFAULT" && ActsAsButton()) return Variant(isDefault);
+    if (n == L"CANCEL" && ActsAsButton()) return Variant(isCancel);
     if (n == L"HWND") return Variant(static_cast<int>(reinterpret_cast<INT_PTR>(hWnd())));
     return std::nullopt;
 }
@@ -311,7 +311,7 @@ bool Control::SetProperty(const std::wstring& name, const Variant& value) {
         else tabStop = *b;
         return true;
     }
-    if (n == L"DEFAULT" || n == L"CANCEL") {
+    if ((n == L"DEFAULT" || n == L"CANCEL") && ActsAsButton()) {
         const auto b = value.ToBool();
         if (!b) return false;
         if (n == L"CANCEL") isCancel = *b;

@@ -239,6 +239,7 @@ public:
     CommandButton(Form& form, Control* container, const Block& block);
     void Click();  // as a press does
     bool Press(const MSG&) override { Click(); return true; }
+    bool ActsAsButton() const override { return true; }
     wchar_t AccessKey() const override;
     bool OnAccessKey() override;
     LRESULT OnCommand(UINT code) override;

@@ -153,6 +153,8 @@ public:
     // Expires when the control is unloaded (late-bound objects check it).
     std::weak_ptr<void> LifeToken() const { return alive_; }
     virtual bool Press(const MSG& key) { return false; }
+    // Buttons (and COM controls) may be the default or cancel control.
+    virtual bool ActsAsButton() const { return false; }
     // An access key with its message (COM controls: OnMnemonic).
     virtual bool Mnemonic(const MSG& key) { return OnAccessKey(); }
     // Keys for the focused control before the form's handling (COM

@@ -44,6 +44,7 @@ public:
     bool HandlesAccessKey(WPARAM vk) const override;
     bool OnAccessKey() override;
     bool Press(const MSG& key) override;
+    bool ActsAsButton() const override { return true; }
     bool Mnemonic(const MSG& m) override;
     bool TranslateKey(MSG& m) override;
     std::optional<Variant> GetProperty(const std::wstring& name) override;

@@ -251,6 +251,43 @@ TEST_F(Forms, EventsReachHandlersByNameWithTheIndexFirst) {
     EXPECT_EQ(lb.ListCount(), 0);
 }
 
+TEST_F(Forms, SeveralHandlerGroupsBindOnOneForm) {
+    TestForm& f = Make();  // its own handlers log "cmdOk.Click"
+    std::vector<std::wstring> order;
+    auto grid = std::make_unique<HandlerGroup>(f);
+    HandlerGroup sync(f);
+    grid->On(L"cmdOk", L"Click", [&](EventArgs&) { order.push_back(L"grid"); });
+    sync.On(L"CMDOK", L"click", [&](EventArgs&) { order.push_back(L"sync"); });
+    sync.On(L"cmdOk", L"Click", [&](EventArgs&) { order.push_back(L"sync 2"); });
+    auto& ok = f.Ctl<CommandButton>(L"cmdOk");
+    ok.Click();
+    EXPECT_TRUE(Logged(f, L"cmdOk.Click"));
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"grid", L"sync", L"sync 2"})) << "each in the order bound";
+
+    // A group that goes takes only its own handlers with it.
+    grid.reset();
+    order.clear();
+    f.log.clear();
+    ok.Click();
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"sync", L"sync 2"}));
+    EXPECT_TRUE(Logged(f, L"cmdOk.Click"));
+
+    // The form's own binding still replaces its earlier one in its place,
+    // leaving the groups'.
+    f.On(L"cmdOk", L"Click", [&](EventArgs&) { order.push_back(L"form"); });
+    order.clear();
+    ok.Click();
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"form", L"sync", L"sync 2"}));
+
+    // A handler that unloads the form ends the event: the later ones do not run.
+    sync.On(L"cmdCancel", L"Click", [&](EventArgs&) { f.Unload(); });
+    sync.On(L"cmdCancel", L"Click", [&](EventArgs&) { order.push_back(L"after unload"); });
+    order.clear();
+    f.Ctl<CommandButton>(L"cmdCancel").Click();
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_TRUE(order.empty());
+}
+
 TEST_F(Forms, TimerTicksWhileEnabledWithAnInterval) {
     TestForm& f = Make();
     auto& t = f.Ctl<Timer>(L"Timer1");
@@ -491,6 +528,24 @@ TEST_F(Forms, DrawsBackColourWindowlessLabelsAndLines) {
     f(L"lblArr", 1).SetVisible(false);
     px.Print();
     EXPECT_EQ(px.At(red.right - 2, red.bottom - 2), 0xC0C0C0u);
+}
+
+TEST_F(Forms, APictureBoxWhoseOwnerPaintsIsNeverFilled) {
+    TestForm& f = Make();
+    f.Show();
+    auto& pic = f.Ctl<PictureBox>(L"Picture1");
+    int paints = 0;
+    f.On(L"Picture1", L"Paint", [&](EventArgs&) { ++paints; });
+    for (const bool owner : {false, true}) {
+        SCOPED_TRACE(owner ? "its owner paints" : "it paints");
+        pic.ownerPaints = owner;
+        svtest::ClientPixels px(pic.hWnd());  // printed into a fresh, black bitmap
+        EXPECT_EQ(px.At(2, 2), owner ? 0x000000u : 0x00FF00u);
+        paints = 0;
+        InvalidateRect(pic.hWnd(), nullptr, FALSE);
+        UpdateWindow(pic.hWnd());
+        EXPECT_EQ(paints, 1) << "Paint is raised either way";
+    }
 }
 
 TEST_F(Forms, ColourKeyMakesTheWindowLayered) {
