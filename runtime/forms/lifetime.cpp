@@ -181,6 +181,8 @@ void Form::FinishUnload() {
     loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
     if (h) DestroyWindow(h);
     hwnd_ = nullptr;
+    if (font_) DeleteObject(font_);  // its controls' windows, which used it, are gone
+    font_ = nullptr;
     ForgetSurface(this);
     unloading_ = false;
     if (modalReturn_ && IsWindow(modalReturn_)) SetActiveWindow(modalReturn_);

@@ -377,6 +377,18 @@ TEST_F(Forms, AccessKeysDefaultAndCancel) {
     EXPECT_TRUE(Logged(f, L"cmdCancel.Click"));
 }
 
+TEST_F(Forms, EachLoadOwnsItsFontUntilItUnloads) {
+    TestForm& f = Make();
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(f(L"cmdOk").hWnd(), WM_GETFONT, 0, 0));
+        ASSERT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT)) << "the form's font on its controls";
+        ASSERT_TRUE(f.Unload());
+        EXPECT_EQ(GetObjectType(font), 0u) << "deleted with the load that made it";
+        ASSERT_TRUE(f.Load());
+    }
+}
+
 TEST_F(Forms, KeyPreviewGivesTheFormKeysFirst) {
     TestForm& f = Make();
     f.Show();
