@@ -241,8 +241,8 @@ void Control::ExtentToPixels(int& w, int& h) const {
     h = MulDiv(extent_.cy, ScreenDpi(LOGPIXELSY), 2540);
 }
 
-int Control::WidthTwips() const { return surface_.widthPixels() * surface_.scale().twipsPerPixelX; }
-int Control::HeightTwips() const { return surface_.heightPixels() * surface_.scale().twipsPerPixelY; }
+int Control::WidthTwips() const { return TwipsOfPixels(surface_.widthPixels(), surface_.scale().twipsPerPixelX); }
+int Control::HeightTwips() const { return TwipsOfPixels(surface_.heightPixels(), surface_.scale().twipsPerPixelY); }
 
 void Control::RunResize() {
     if (resizeDepth_ >= kMaxResizeDepth) return;
@@ -259,8 +259,8 @@ void Control::ApplyPixelSize(int w, int h) {
 
 bool Control::SetSize(int widthTwips, int heightTwips) {
     if (widthTwips < 0 || heightTwips < 0) return false;
-    const int w = (widthTwips + surface_.scale().twipsPerPixelX / 2) / surface_.scale().twipsPerPixelX;
-    const int h = (heightTwips + surface_.scale().twipsPerPixelY / 2) / surface_.scale().twipsPerPixelY;
+    const int w = PixelsOfTwips(widthTwips, surface_.scale().twipsPerPixelX);
+    const int h = PixelsOfTwips(heightTwips, surface_.scale().twipsPerPixelY);
     extent_.cx = TwipsToHimetric(widthTwips);
     extent_.cy = TwipsToHimetric(heightTwips);
     if (!hwnd_) {
@@ -416,14 +416,18 @@ HRESULT Control::InPlaceActivate(LONG verb, HWND parent, LPCRECT pos) {
         RECT posRect{}, clipRect{};
         OLEINPLACEFRAMEINFO info{};
         info.cb = sizeof info;
-        inPlaceSite_->GetWindowContext(frame.Put(), doc.Put(), &posRect, &clipRect, &info);
+        const bool context =
+            SUCCEEDED(inPlaceSite_->GetWindowContext(frame.Put(), doc.Put(), &posRect, &clipRect, &info));
         const RECT r = pos ? *pos : posRect;
+        // The container's size from now on, unless Resize asks for another.
+        if (r.right > r.left && r.bottom > r.top) PixelsToExtent(r.right - r.left, r.bottom - r.top);
         if (!EnsureWindowClass()) return HRESULT_FROM_WIN32(GetLastError());
         HWND created = CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                        r.left, r.top, r.right - r.left, r.bottom - r.top, host,
                                        nullptr, com::ThisModule(), this);
         if (!created) return HRESULT_FROM_WIN32(GetLastError());
         surface_.Attach(hwnd_);
+        if (context && !IsRectEmpty(&clipRect)) ApplyClip(r, clipRect);
         RECT client{};
         GetClientRect(hwnd_, &client);
         surface_.Resize(client.right, client.bottom);
@@ -517,13 +521,45 @@ STDMETHODIMP Control::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND 
             UIDeactivate();   // a hidden control is not the active one
             ShowNow(false);
             return S_OK;
+        case OLEIVERB_PROPERTIES:
+            return ShowPropertyPages(parent);
         default:
-            return OLEOBJ_S_INVALIDVERB;
+            if (verb < 0) return E_NOTIMPL;
+            // An unknown positive verb does what the primary one does.
+            const HRESULT hr = InPlaceActivate(OLEIVERB_PRIMARY, parent, pos);
+            return FAILED(hr) ? hr : OLEOBJ_S_INVALIDVERB;
         }
     });
 }
 
-STDMETHODIMP Control::EnumVerbs(IEnumOLEVERB** e) { return OleRegEnumVerbs(*class_.clsid, e); }
+// The container's property frame, or else one of our own over the pages.
+HRESULT Control::ShowPropertyPages(HWND parent) {
+    if (class_.pages.empty()) return E_NOTIMPL;
+    com::Ptr<IOleControlSite> cs;
+    if (site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid())) &&
+        SUCCEEDED(cs->ShowPropertyFrame()))
+        return S_OK;
+    CAUUID pages{};
+    HRESULT hr = GetPages(&pages);
+    if (FAILED(hr)) return hr;
+    Entry entry;   // the frame is modal: the container may let go meanwhile
+    IUnknown* self = static_cast<IOleObject*>(this);
+    const std::wstring caption = ambient().DisplayName();
+    if (!parent && hwnd_) parent = GetParent(hwnd_);
+    hr = OleCreatePropertyFrame(parent, 0, 0, caption.c_str(), 1, &self, pages.cElems, pages.pElems,
+                                LOCALE_USER_DEFAULT, 0, nullptr);
+    CoTaskMemFree(pages.pElems);
+    return hr;
+}
+
+STDMETHODIMP Control::EnumVerbs(IEnumOLEVERB** e) {
+    if (!e) return E_POINTER;
+    *e = nullptr;
+    const HRESULT hr = OleRegEnumVerbs(*class_.clsid, e);
+    if (SUCCEEDED(hr) && *e) return hr;
+    *e = nullptr;
+    return OLEOBJ_E_NOVERBS;
+}
 
 STDMETHODIMP Control::GetUserClassID(CLSID* clsid) { return GetClassID(clsid); }
 
@@ -566,7 +602,12 @@ STDMETHODIMP Control::Unadvise(DWORD cookie) {
 STDMETHODIMP Control::EnumAdvise(IEnumSTATDATA** e) {
     if (!e) return E_POINTER;
     *e = nullptr;
-    return adviseHolder_ ? adviseHolder_->EnumAdvise(e) : S_OK;
+    // Nothing advised yet: an empty enumerator all the same.
+    if (!adviseHolder_) {
+        const HRESULT hr = CreateOleAdviseHolder(adviseHolder_.Put());
+        if (FAILED(hr)) return hr;
+    }
+    return adviseHolder_->EnumAdvise(e);
 }
 
 STDMETHODIMP Control::GetMiscStatus(DWORD aspect, DWORD* status) {
@@ -617,15 +658,33 @@ STDMETHODIMP Control::UIDeactivate() {
     return S_OK;
 }
 
-STDMETHODIMP Control::SetObjectRects(LPCRECT pos, LPCRECT) {
+STDMETHODIMP Control::SetObjectRects(LPCRECT pos, LPCRECT clip) {
     if (!pos) return E_POINTER;
     return com::Guard([&] {
         const int w = pos->right - pos->left, h = pos->bottom - pos->top;
-        extent_.cx = MulDiv(w, 2540, ScreenDpi(LOGPIXELSX));
-        extent_.cy = MulDiv(h, 2540, ScreenDpi(LOGPIXELSY));
+        PixelsToExtent(w, h);
         if (hwnd_) SetWindowPos(hwnd_, nullptr, pos->left, pos->top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (hwnd_ && clip) ApplyClip(*pos, *clip);
         return S_OK;
     });
+}
+
+void Control::PixelsToExtent(int w, int h) {
+    extent_.cx = MulDiv(w, 2540, ScreenDpi(LOGPIXELSX));
+    extent_.cy = MulDiv(h, 2540, ScreenDpi(LOGPIXELSY));
+}
+
+// The part of the window the container's clip rectangle leaves visible
+// (both in the container's coordinates) becomes part of the window region.
+void Control::ApplyClip(const RECT& pos, const RECT& clip) {
+    RECT visible{};
+    IntersectRect(&visible, &pos, &clip);   // empty when they do not meet
+    if (EqualRect(&visible, &pos)) {
+        surface_.SetClip(nullptr);
+        return;
+    }
+    OffsetRect(&visible, -pos.left, -pos.top);
+    surface_.SetClip(&visible);
 }
 
 // ---- IOleControl ---------------------------------------------------------------

@@ -35,9 +35,13 @@
 //   OnKeyPress ...) and calls DefWindowProc.
 // Surface: surface() is the persistent image with hDC, scale, colours, font
 //   and drawing (surface.h); Paint draws on it, Refresh() shows it on screen
-//   and to view sinks; IViewObject2::Draw gives the container the same image.
+//   and to view sinks; IViewObject2::Draw gives the container what the
+//   window shows (a transparent control only its mask's pixels), scaled to
+//   the bounds in any target (bitmaps, metafiles, flipped mappings).
 // Size: WidthTwips/HeightTwips; SetSize(w, h) in twips asks the container
 //   for a new size and may be called inside Resize (Resize runs again).
+//   The extent follows the rectangle of activation and SetObjectRects; the
+//   container's clip rectangle becomes part of the window region.
 // Events: Raise(dispid, {Ref(x), Val(y)}) calls every sink of the source
 //   dispinterface synchronously (runtime/com/events.h); x holds what the
 //   last handler wrote. Once a handler destroys the window (or closes the
@@ -296,6 +300,7 @@ private:
     HRESULT InPlaceActivate(LONG verb, HWND parent, LPCRECT pos);
     void TakeFocus();   // an access key: UI-activate and focus, if it may
     void ShowNow(bool show);
+    HRESULT ShowPropertyPages(HWND parent);
     void VisibilityChanged(bool shown);
     void DestroyWindowNow();
     void ApplyPixelSize(int w, int h);
@@ -303,6 +308,8 @@ private:
     void CallSafely(void (Control::*fn)());
     void TellFrames(IOleInPlaceActiveObject* active);
     void ExtentToPixels(int& w, int& h) const;
+    void PixelsToExtent(int w, int h);
+    void ApplyClip(const RECT& pos, const RECT& clip);
 
     const ControlClass& class_;
     std::atomic<ULONG> refs_{1};

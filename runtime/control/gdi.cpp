@@ -7,7 +7,7 @@ namespace rt::control {
 namespace {
 Rgb SystemColour(int index) { return GetSysColor(index); }
 
-int ScreenTwipsPerPixel(int cap) {
+double ScreenTwipsPerPixel(int cap) {
     WindowDC screen(nullptr);
     return TwipsPerPixelForDpi(screen ? GetDeviceCaps(screen.get(), cap) : 96);
 }
@@ -18,8 +18,8 @@ COLORREF ResolveColour(OleColour c, COLORREF fallback) {
     return rgb ? static_cast<COLORREF>(*rgb) : fallback;
 }
 
-int ScreenTwipsPerPixelX() { return ScreenTwipsPerPixel(LOGPIXELSX); }
-int ScreenTwipsPerPixelY() { return ScreenTwipsPerPixel(LOGPIXELSY); }
+double ScreenTwipsPerPixelX() { return ScreenTwipsPerPixel(LOGPIXELSX); }
+double ScreenTwipsPerPixelY() { return ScreenTwipsPerPixel(LOGPIXELSY); }
 
 HBITMAP CreateDib32(int w, int h, void** bits) {
     if (bits) *bits = nullptr;

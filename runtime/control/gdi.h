@@ -97,8 +97,8 @@ private:
 COLORREF ResolveColour(OleColour c, COLORREF fallback = 0);
 
 // The screen's twips per pixel (1440 / LOGPIXELSX or LOGPIXELSY).
-int ScreenTwipsPerPixelX();
-int ScreenTwipsPerPixelY();
+double ScreenTwipsPerPixelX();
+double ScreenTwipsPerPixelY();
 
 // A 32-bit top-down DIB section of w x h pixels (0x00RRGGBB per pixel);
 // bits receives the pixel memory. Null on failure or an empty size.

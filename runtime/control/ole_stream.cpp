@@ -1,5 +1,7 @@
 #include "runtime/control/ole_stream.h"
 
+#include <ocidl.h>
+
 #include "runtime/com/ptr.h"
 
 #include <cstdint>
@@ -56,42 +58,195 @@ bool IsScalar(VARTYPE vt) {
     }
 }
 
-HRESULT WriteValue(IStream* s, const VARIANT& v) {
-    VARTYPE vt = v.vt;
-    com::Ptr<IPersistStream> persist;
-    if ((vt == VT_UNKNOWN || vt == VT_DISPATCH) && v.punkVal)
-        v.punkVal->QueryInterface(IID_IPersistStream, persist.PutVoid());
-    const bool bytes = vt == (VT_ARRAY | VT_UI1) && v.parray && SafeArrayGetDim(v.parray) == 1;
-    if (!IsScalar(vt) && vt != VT_BSTR && !persist && !bytes) vt = VT_EMPTY;
-    if ((vt == VT_UNKNOWN || vt == VT_DISPATCH) && !persist) vt = VT_EMPTY;
+// Arrays other than one-dimensional byte arrays carry this bit beside their
+// VARTYPE: dimensions, then the elements in memory order.
+constexpr std::uint32_t kGenericArray = 0x10000;
+constexpr std::uint32_t kMaxDims = 32;
 
-    HRESULT hr = WriteU32(s, vt);
+bool IsByteVector(const VARIANT& v) {
+    return v.vt == (VT_ARRAY | VT_UI1) && v.parray && SafeArrayGetDim(v.parray) == 1;
+}
+
+bool IsStorableElement(VARTYPE vt) { return IsScalar(vt) || vt == VT_BSTR || vt == VT_VARIANT || vt == VT_DECIMAL; }
+
+HRESULT WriteValue(IStream* s, const VARIANT& v);
+HRESULT ReadValue(IStream* s, com::Variant& out, int depth);
+
+// An object persists through IPersistStream or IPersistStreamInit: its class,
+// then its own data (the layout of OleSaveToStream).
+HRESULT WriteObject(IStream* s, IUnknown* object) {
+    com::Ptr<IPersistStream> ps;
+    com::Ptr<IPersistStreamInit> psi;
+    CLSID clsid{};
+    HRESULT hr = object->QueryInterface(IID_IPersistStream, ps.PutVoid());
+    if (SUCCEEDED(hr)) hr = ps->GetClassID(&clsid);
+    else if (SUCCEEDED(hr = object->QueryInterface(IID_IPersistStreamInit, psi.PutVoid())))
+        hr = psi->GetClassID(&clsid);
+    if (FAILED(hr)) return STG_E_CANTSAVE;   // it cannot be stored: not silently dropped
+    hr = WriteClassStm(s, clsid);
     if (FAILED(hr)) return hr;
-    if (IsScalar(vt)) return Write(s, &v.llVal, sizeof v.llVal);
-    if (vt == VT_BSTR) return WriteText(s, v.bstrVal, SysStringLen(v.bstrVal));
-    if (vt == VT_UNKNOWN || vt == VT_DISPATCH) return OleSaveToStream(persist.get(), s);
-    if (bytes) {
+    return ps ? ps->Save(s, TRUE) : psi->Save(s, TRUE);
+}
+
+HRESULT ReadObject(IStream* s, com::Ptr<IUnknown>& object) {
+    CLSID clsid{};
+    HRESULT hr = ReadClassStm(s, &clsid);
+    if (FAILED(hr)) return hr;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IUnknown,
+                          object.PutVoid());
+    if (FAILED(hr)) return hr;
+    com::Ptr<IPersistStream> ps = object.As<IPersistStream>(IID_IPersistStream);
+    if (ps) return ps->Load(s);
+    com::Ptr<IPersistStreamInit> psi = object.As<IPersistStreamInit>(IID_IPersistStreamInit);
+    return psi ? psi->Load(s) : E_NOINTERFACE;
+}
+
+HRESULT WriteDecimal(IStream* s, DECIMAL d) {
+    d.wReserved = 0;   // shares its place with the VARTYPE
+    return Write(s, &d, sizeof d);
+}
+
+HRESULT ReadDecimal(IStream* s, VARIANT* v) {
+    DECIMAL d{};
+    const HRESULT hr = Read(s, &d, sizeof d);
+    if (FAILED(hr)) return hr;
+    v->decVal = d;
+    v->vt = VT_DECIMAL;
+    return S_OK;
+}
+
+HRESULT WriteArray(IStream* s, SAFEARRAY* a, VARTYPE element) {
+    if (!IsStorableElement(element)) return STG_E_CANTSAVE;
+    const UINT dims = SafeArrayGetDim(a);
+    HRESULT hr = WriteU32(s, dims);
+    ULONG total = dims ? 1 : 0;
+    for (UINT d = 1; SUCCEEDED(hr) && d <= dims; ++d) {
         LONG lo = 0, hi = -1;
-        SafeArrayGetLBound(v.parray, 1, &lo);
-        SafeArrayGetUBound(v.parray, 1, &hi);
+        SafeArrayGetLBound(a, d, &lo);
+        SafeArrayGetUBound(a, d, &hi);
+        const std::uint32_t n = hi >= lo ? static_cast<std::uint32_t>(hi - lo + 1) : 0;
+        total *= n;
+        hr = WriteU32(s, static_cast<std::uint32_t>(lo));
+        if (SUCCEEDED(hr)) hr = WriteU32(s, n);
+    }
+    if (FAILED(hr) || total == 0) return hr;
+    void* data = nullptr;
+    hr = SafeArrayAccessData(a, &data);
+    if (FAILED(hr)) return hr;
+    if (IsScalar(element) || element == VT_DECIMAL) {
+        hr = Write(s, data, static_cast<ULONG>(total * SafeArrayGetElemsize(a)));
+    } else if (element == VT_BSTR) {
+        const auto* texts = static_cast<const BSTR*>(data);
+        for (ULONG i = 0; SUCCEEDED(hr) && i < total; ++i) hr = WriteText(s, texts[i], SysStringLen(texts[i]));
+    } else {
+        const auto* values = static_cast<const VARIANT*>(data);
+        for (ULONG i = 0; SUCCEEDED(hr) && i < total; ++i) hr = WriteValue(s, values[i]);
+    }
+    SafeArrayUnaccessData(a);
+    return hr;
+}
+
+HRESULT ReadArray(IStream* s, VARTYPE element, VARIANT* v, int depth) {
+    if (!IsStorableElement(element)) return E_FAIL;
+    std::uint32_t dims = 0;
+    HRESULT hr = ReadU32(s, dims);
+    if (FAILED(hr)) return hr;
+    if (dims == 0 || dims > kMaxDims) return E_FAIL;
+    std::vector<SAFEARRAYBOUND> bounds(dims);
+    std::uint64_t total = 1;
+    for (SAFEARRAYBOUND& b : bounds) {
+        std::uint32_t lo = 0, n = 0;
+        hr = ReadU32(s, lo);
+        if (SUCCEEDED(hr)) hr = ReadU32(s, n);
+        if (FAILED(hr)) return hr;
+        b.lLbound = static_cast<LONG>(lo);
+        b.cElements = n;
+        total *= n;
+        if (total > kMaxLength) return E_FAIL;
+    }
+    SAFEARRAY* created = SafeArrayCreate(element, dims, bounds.data());
+    if (!created) return E_OUTOFMEMORY;
+    com::SafeArray a = com::SafeArray::Adopt(created);
+    if (total) {
+        void* data = nullptr;
+        hr = SafeArrayAccessData(a.get(), &data);
+        if (FAILED(hr)) return hr;
+        if (IsScalar(element) || element == VT_DECIMAL) {
+            hr = Read(s, data, static_cast<ULONG>(total * SafeArrayGetElemsize(a.get())));
+        } else if (element == VT_BSTR) {
+            auto* texts = static_cast<BSTR*>(data);
+            for (std::uint64_t i = 0; SUCCEEDED(hr) && i < total; ++i) {
+                std::wstring text;
+                hr = ReadText(s, text);
+                if (SUCCEEDED(hr)) texts[i] = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+                if (SUCCEEDED(hr) && !texts[i]) hr = E_OUTOFMEMORY;
+            }
+        } else {
+            auto* values = static_cast<VARIANT*>(data);
+            for (std::uint64_t i = 0; SUCCEEDED(hr) && i < total; ++i) {
+                com::Variant one;
+                hr = ReadValue(s, one, depth + 1);
+                if (SUCCEEDED(hr)) values[i] = one.Detach();
+            }
+        }
+        SafeArrayUnaccessData(a.get());
+        if (FAILED(hr)) return hr;
+    }
+    v->parray = a.Detach();
+    v->vt = static_cast<VARTYPE>(VT_ARRAY | element);
+    return S_OK;
+}
+
+// Every value is stored, or the save fails (STG_E_CANTSAVE): nothing is
+// written as empty in its place. An empty object reference is stored empty.
+HRESULT WriteValue(IStream* s, const VARIANT& v) {
+    const VARIANT& value = (v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal) ? *v.pvarVal : v;
+    const VARTYPE vt = value.vt;
+    if (vt & VT_BYREF) return STG_E_CANTSAVE;
+    const bool object = vt == VT_UNKNOWN || vt == VT_DISPATCH;
+    if (object && !value.punkVal) return WriteU32(s, VT_EMPTY);
+    const bool genericArray = (vt & VT_ARRAY) && value.parray && !IsByteVector(value);
+    if ((vt & VT_ARRAY) && !value.parray) return WriteU32(s, VT_EMPTY);
+    if (!IsScalar(vt) && vt != VT_BSTR && vt != VT_EMPTY && vt != VT_NULL && vt != VT_DECIMAL && !object &&
+        !(vt & VT_ARRAY))
+        return STG_E_CANTSAVE;
+    if (genericArray && !IsStorableElement(static_cast<VARTYPE>(vt & VT_TYPEMASK))) return STG_E_CANTSAVE;
+
+    HRESULT hr = WriteU32(s, genericArray ? (vt | kGenericArray) : vt);
+    if (FAILED(hr)) return hr;
+    if (IsScalar(vt)) return Write(s, &value.llVal, sizeof value.llVal);
+    if (vt == VT_BSTR) return WriteText(s, value.bstrVal, SysStringLen(value.bstrVal));
+    if (vt == VT_DECIMAL) return WriteDecimal(s, value.decVal);
+    if (object) return WriteObject(s, value.punkVal);
+    if (genericArray) return WriteArray(s, value.parray, static_cast<VARTYPE>(vt & VT_TYPEMASK));
+    if (IsByteVector(value)) {
+        LONG lo = 0, hi = -1;
+        SafeArrayGetLBound(value.parray, 1, &lo);
+        SafeArrayGetUBound(value.parray, 1, &hi);
         const std::uint32_t n = hi >= lo ? static_cast<std::uint32_t>(hi - lo + 1) : 0;
         hr = WriteU32(s, n);
         if (FAILED(hr) || n == 0) return hr;
         void* data = nullptr;
-        hr = SafeArrayAccessData(v.parray, &data);
+        hr = SafeArrayAccessData(value.parray, &data);
         if (FAILED(hr)) return hr;
         hr = Write(s, data, n);
-        SafeArrayUnaccessData(v.parray);
+        SafeArrayUnaccessData(value.parray);
         return hr;
     }
-    return S_OK;
+    return S_OK;   // VT_EMPTY, VT_NULL
 }
 
-HRESULT ReadValue(IStream* s, com::Variant& out) {
+HRESULT ReadValue(IStream* s, com::Variant& out, int depth) {
+    if (depth > 8) return E_FAIL;   // arrays of variants nest no deeper
     std::uint32_t vt = 0;
     HRESULT hr = ReadU32(s, vt);
     if (FAILED(hr)) return hr;
     VARIANT* v = out.Put();
+    if (vt & kGenericArray) {
+        const std::uint32_t plain = vt & ~kGenericArray;
+        if (!(plain & VT_ARRAY) || (plain & ~(VT_ARRAY | VT_TYPEMASK))) return E_FAIL;
+        return ReadArray(s, static_cast<VARTYPE>(plain & VT_TYPEMASK), v, depth);
+    }
     if (IsScalar(static_cast<VARTYPE>(vt))) {
         hr = Read(s, &v->llVal, sizeof v->llVal);
         if (SUCCEEDED(hr)) v->vt = static_cast<VARTYPE>(vt);
@@ -100,6 +255,11 @@ HRESULT ReadValue(IStream* s, com::Variant& out) {
     switch (vt) {
     case VT_EMPTY:
         return S_OK;
+    case VT_NULL:
+        v->vt = VT_NULL;
+        return S_OK;
+    case VT_DECIMAL:
+        return ReadDecimal(s, v);
     case VT_BSTR: {
         std::wstring text;
         hr = ReadText(s, text);
@@ -112,7 +272,7 @@ HRESULT ReadValue(IStream* s, com::Variant& out) {
     case VT_UNKNOWN:
     case VT_DISPATCH: {
         com::Ptr<IUnknown> object;
-        hr = OleLoadFromStream(s, IID_IUnknown, object.PutVoid());
+        hr = ReadObject(s, object);
         if (FAILED(hr)) return hr;
         if (vt == VT_DISPATCH) {
             com::Ptr<IDispatch> d = object.As<IDispatch>(IID_IDispatch);
@@ -177,7 +337,7 @@ HRESULT LoadBagFromStream(IStream* stream, MemoryPropertyBag& bag) {
         std::wstring key;
         com::Variant value;
         hr = ReadText(stream, key);
-        if (SUCCEEDED(hr)) hr = ReadValue(stream, value);
+        if (SUCCEEDED(hr)) hr = ReadValue(stream, value, 0);
         if (SUCCEEDED(hr)) hr = bag.Append(key, *value.get());
         if (FAILED(hr)) return hr;
     }

@@ -2,9 +2,11 @@
 // property bag written one after another.
 //
 // Format: "RTPB", a version, the entry count, then per entry the key and
-// the value (its VARTYPE and data). Scalars, strings, byte arrays and
-// objects that persist to a stream (fonts, pictures) are kept; other values
-// are written as empty.
+// the value (its VARTYPE and data). Scalars, decimals, strings, arrays of
+// these (any dimensions; arrays of variants hold any of these) and objects
+// that persist to a stream (IPersistStream or IPersistStreamInit: fonts,
+// pictures) are kept; for any other value the save fails (STG_E_CANTSAVE)
+// rather than drop it. An empty object reference is stored as empty.
 #pragma once
 
 #include <windows.h>

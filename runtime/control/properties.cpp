@@ -273,7 +273,7 @@ bool PropertyReader::ReadRaw(const wchar_t* key, VARIANT* out) {
     if (!out) return false;
     VariantInit(out);
     if (!bag_ || !key) return false;
-    if (FAILED(bag_->Read(key, out, log_))) {
+    if (FAILED(bag_->Read(key, out, log_)) || out->vt == VT_EMPTY) {   // empty: as if missing
         VariantClear(out);
         return false;
     }

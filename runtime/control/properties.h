@@ -1,8 +1,8 @@
 // Stored properties over any IPropertyBag.
 //
 // PropertyReader: each Read*(key, default) gives the stored value converted
-// to the kind asked for, or the default when the key is missing or its value
-// cannot be converted (type mismatch, overflow). Fonts are read from a
+// to the kind asked for, or the default when the key is missing, its value
+// is empty (VT_EMPTY) or cannot be converted (type mismatch, overflow). Fonts are read from a
 // standard font object (IFont) stored in the bag; pictures from a byte array
 // (VT_UI1 array) or a picture object (its file's bytes; a bitmap picture made
 // from a handle, which has no file, as a BMP file).
@@ -53,7 +53,8 @@ public:
     FontDesc ReadFont(const wchar_t* key, const FontDesc& def);
     PictureBytes ReadPicture(const wchar_t* key, const PictureBytes& def = {});
 
-    // The stored value as it is (VT_EMPTY when missing); caller clears it.
+    // The stored value as it is (false and VT_EMPTY when missing or empty);
+    // caller clears it.
     bool ReadRaw(const wchar_t* key, VARIANT* out);
 
 private:

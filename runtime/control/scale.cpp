@@ -5,7 +5,7 @@
 
 namespace rt::control {
 
-int TwipsPerPixelForDpi(int dpi) { return dpi > 0 ? 1440 / dpi : 15; }
+double TwipsPerPixelForDpi(int dpi) { return dpi > 0 ? 1440.0 / dpi : 15.0; }
 
 int RoundToInt(double v) {
     const double r = std::nearbyint(v);  // default mode: nearest, halves to even
@@ -13,6 +13,12 @@ int RoundToInt(double v) {
     if (r <= -2147483648.0) return -2147483647 - 1;
     return static_cast<int>(r);
 }
+
+int PixelsOfTwips(double twips, double twipsPerPixel) {
+    return RoundToInt(twips / (twipsPerPixel > 0 ? twipsPerPixel : 15.0));
+}
+
+int TwipsOfPixels(int pixels, double twipsPerPixel) { return RoundToInt(pixels * twipsPerPixel); }
 
 PixelRect BoxPixels(int x1, int y1, int x2, int y2) {
     // The far edge one past the corner, without overflowing at the largest pixel.

@@ -20,16 +20,21 @@ enum class ScaleMode : int { Twips = 1, Pixels = 3 };
 
 constexpr bool IsValidScaleMode(int mode) { return mode == 1 || mode == 3; }
 
-// 1440 / dpi; 15 for a DPI of 0 or below.
-int TwipsPerPixelForDpi(int dpi);
+// 1440 / dpi, not rounded (7.5 at 192 DPI); 15 for a DPI of 0 or below.
+double TwipsPerPixelForDpi(int dpi);
 
 // Round to the nearest integer, halves to even.
 int RoundToInt(double v);
 
+// Whole pixels of a length in twips, and whole twips of a length in pixels,
+// at `twipsPerPixel` (rounded).
+int PixelsOfTwips(double twips, double twipsPerPixel);
+int TwipsOfPixels(int pixels, double twipsPerPixel);
+
 struct Scale {
     ScaleMode mode = ScaleMode::Twips;
-    int twipsPerPixelX = 15;
-    int twipsPerPixelY = 15;
+    double twipsPerPixelX = 15;
+    double twipsPerPixelY = 15;
 
     double UnitsPerPixelX() const { return mode == ScaleMode::Twips ? twipsPerPixelX : 1; }
     double UnitsPerPixelY() const { return mode == ScaleMode::Twips ? twipsPerPixelY : 1; }

@@ -349,13 +349,41 @@ void Surface::HandlePaint() {
 void Surface::DrawTo(HDC target, const RECT& b) const {
     if (!target || !dc_ || width_ <= 0 || height_ <= 0) return;
     const int w = b.right - b.left, h = b.bottom - b.top;
-    if (w == width_ && h == height_) {
-        BitBlt(target, b.left, b.top, w, h, dc_, 0, 0, SRCCOPY);
-        return;
+    std::vector<RECT> parts;
+    if (backStyle_ == BackStyle::Transparent) {
+        // Only what the window region shows: each of the mask's rectangles,
+        // placed by the same arithmetic so that neighbours meet exactly
+        // (logical units: metafiles and flipped mappings come out right).
+        HRGN mask = MaskRegion();
+        if (!mask) return;
+        const DWORD size = GetRegionData(mask, 0, nullptr);
+        std::vector<std::uint8_t> data(size ? size : sizeof(RGNDATAHEADER));
+        auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+        const bool read = size && GetRegionData(mask, size, rd) == size;
+        DeleteObject(mask);
+        if (!read) return;
+        const auto* r = reinterpret_cast<const RECT*>(rd->Buffer);
+        parts.assign(r, r + rd->rdh.nCount);
+    } else {
+        parts.push_back({0, 0, width_, height_});
     }
     const int oldMode = SetStretchBltMode(target, COLORONCOLOR);
-    StretchBlt(target, b.left, b.top, w, h, dc_, 0, 0, width_, height_, SRCCOPY);
+    for (const RECT& p : parts) {
+        const int x0 = b.left + MulDiv(p.left, w, width_), x1 = b.left + MulDiv(p.right, w, width_);
+        const int y0 = b.top + MulDiv(p.top, h, height_), y1 = b.top + MulDiv(p.bottom, h, height_);
+        const int sw = p.right - p.left, sh = p.bottom - p.top;
+        if (x1 - x0 == sw && y1 - y0 == sh)
+            BitBlt(target, x0, y0, sw, sh, dc_, p.left, p.top, SRCCOPY);
+        else
+            StretchBlt(target, x0, y0, x1 - x0, y1 - y0, dc_, p.left, p.top, sw, sh, SRCCOPY);
+    }
     SetStretchBltMode(target, oldMode);
+}
+
+void Surface::SetClip(const RECT* clip) {
+    clipped_ = clip != nullptr;
+    clip_ = clip ? *clip : RECT{};
+    UpdateRegion();
 }
 
 bool Surface::SetBackStyle(int style) {
@@ -403,11 +431,33 @@ void Surface::UpdateRegion() {
 
 void Surface::BuildRegion() {
     if (!hwnd_) return;
-    if (backStyle_ == BackStyle::Opaque) {
+    HRGN rgn = nullptr;
+    if (backStyle_ == BackStyle::Transparent && !(rgn = MaskRegion())) return;
+    if (clipped_) {
+        HRGN clip = CreateRectRgnIndirect(&clip_);
+        if (!clip) {
+            if (rgn) DeleteObject(rgn);
+            return;
+        }
+        if (rgn) {
+            CombineRgn(rgn, rgn, clip, RGN_AND);
+            DeleteObject(clip);
+        } else {
+            rgn = clip;
+        }
+    }
+    if (!rgn) {
         if (regionSet_) SetWindowRgn(hwnd_, nullptr, TRUE);
         regionSet_ = false;
         return;
     }
+    if (SetWindowRgn(hwnd_, rgn, TRUE))
+        regionSet_ = true;  // the window owns the region now
+    else
+        DeleteObject(rgn);
+}
+
+HRGN Surface::MaskRegion() const {
     // Runs of pixels that differ from the mask colour, row by row.
     std::vector<RECT> rects;
     if (maskPicture_) {
@@ -441,13 +491,7 @@ void Surface::BuildRegion() {
     rd->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
     rd->rdh.rcBound = {0, 0, std::max(width_, 1), std::max(height_, 1)};
     if (!rects.empty()) std::memcpy(rd->Buffer, rects.data(), rects.size() * sizeof(RECT));
-    HRGN rgn = rects.empty() ? CreateRectRgn(0, 0, 0, 0)
-                             : ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
-    if (!rgn) return;
-    if (SetWindowRgn(hwnd_, rgn, TRUE))
-        regionSet_ = true;  // the window owns the region now
-    else
-        DeleteObject(rgn);
+    return rects.empty() ? CreateRectRgn(0, 0, 0, 0) : ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
 }
 
 }  // namespace rt::control

@@ -23,6 +23,9 @@
 //   region made of the mask picture's pixels that differ from the mask colour
 //   (nothing outside the mask picture); rebuilt when the back style, mask
 //   colour, mask picture or size change. Opaque removes the region.
+//   SetClip (the container's clip, in client pixels) limits the region
+//   further, whatever the back style. DrawTo paints what the window shows:
+//   transparent, only the mask's pixels, scaled to the bounds.
 // GDI: every object is owned here or by the drawing call that creates it.
 #pragma once
 
@@ -122,7 +125,8 @@ public:
     // Presentation.
     void Refresh();                         // image to the window now
     void HandlePaint();                     // WM_PAINT: BeginPaint, image, EndPaint
-    void DrawTo(HDC dc, const RECT& bounds) const;  // image stretched into bounds
+    void DrawTo(HDC dc, const RECT& bounds) const;  // image stretched into bounds (logical units)
+    void SetClip(const RECT* clip);                 // null: none
 
     // Back style and transparency.
     BackStyle backStyle() const { return backStyle_; }
@@ -137,6 +141,7 @@ private:
     void FillImage(const PixelRect& r, COLORREF c);
     void UpdateRegion();
     void BuildRegion();
+    HRGN MaskRegion() const;   // the mask picture's pixels that differ from the mask colour
     int Px(double units) const { return scale_.ToPixelX(units); }
     int Py(double units) const { return scale_.ToPixelY(units); }
     COLORREF Resolve(std::optional<OleColour> c) const;
@@ -160,6 +165,8 @@ private:
     OleColour mask_ = 0x00C0C0C0;
     Bitmap maskPicture_;
     bool regionSet_ = false;
+    bool clipped_ = false;
+    RECT clip_{};
 };
 
 }  // namespace rt::control

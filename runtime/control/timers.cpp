@@ -1,5 +1,6 @@
 #include "runtime/control/timers.h"
 
+#include <mutex>
 #include <unordered_map>
 
 #include "runtime/control/entry.h"
@@ -8,8 +9,14 @@
 namespace rt::control {
 
 // The timers of one thread: a message-only window receives their WM_TIMER.
-// The window lives while the thread has Timer objects, and its class is
-// unregistered with it, so a library can be unloaded afterwards.
+// The table and its window live while the thread has Timer objects, and the
+// window class is unregistered with the last of them, so a library can be
+// unloaded afterwards. Only a plain pointer is thread-local: a thread-local
+// object with a destructor in a library breaks the heap at thread exit.
+struct TimerTable;
+static thread_local TimerTable* t_table = nullptr;
+static std::mutex g_classLock;   // the class is shared by the threads' windows
+
 struct TimerTable {
     HWND window = nullptr;
     int timers = 0;  // Timer objects alive on this thread
@@ -17,8 +24,8 @@ struct TimerTable {
     std::unordered_map<UINT_PTR, Timer*> running;
 
     static TimerTable& Get() {
-        thread_local TimerTable table;
-        return table;
+        if (!t_table) t_table = new TimerTable;
+        return *t_table;
     }
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -42,6 +49,7 @@ struct TimerTable {
         wc.lpfnWndProc = &TimerTable::Proc;
         wc.hInstance = ThisModule();
         wc.lpszClassName = name.c_str();
+        std::lock_guard<std::mutex> hold(g_classLock);
         RegisterClassW(&wc);  // may exist from another thread
         window = CreateWindowExW(0, name.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                  wc.hInstance, nullptr);
@@ -49,10 +57,14 @@ struct TimerTable {
     }
 
     void Release() {
-        if (--timers > 0 || !window) return;
-        DestroyWindow(window);
-        window = nullptr;
-        UnregisterClassW(ModuleClassName(L"RtControlTimers").c_str(), ThisModule());
+        if (--timers > 0) return;
+        if (window) {
+            std::lock_guard<std::mutex> hold(g_classLock);
+            DestroyWindow(window);
+            UnregisterClassW(ModuleClassName(L"RtControlTimers").c_str(), ThisModule());   // fails while in use
+        }
+        t_table = nullptr;
+        delete this;
     }
 };
 

@@ -92,7 +92,7 @@ public:
     STDMETHODIMP TransformCoords(POINTL*, POINTF*, DWORD) override { return E_NOTIMPL; }
     STDMETHODIMP TranslateAccelerator(MSG*, DWORD) override { return S_FALSE; }
     inline STDMETHODIMP OnFocus(BOOL got) override;
-    STDMETHODIMP ShowPropertyFrame() override { return E_NOTIMPL; }
+    inline STDMETHODIMP ShowPropertyFrame() override;
 
     // IDispatch: the ambient properties (run mode, display name).
     STDMETHODIMP GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
@@ -265,6 +265,11 @@ STDMETHODIMP RecordingSite::OnUIDeactivate(BOOL) {
 
 STDMETHODIMP RecordingSite::OnInPlaceDeactivate() {
     box_.Note(*this, L"OnInPlaceDeactivate");
+    return S_OK;
+}
+
+STDMETHODIMP RecordingSite::ShowPropertyFrame() {
+    box_.Note(*this, L"ShowPropertyFrame");
     return S_OK;
 }
 

@@ -2,6 +2,8 @@
 // window), which creates it by ProgID from the registry.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/runtime/control/testctl/testctl_client.h"
 
 namespace {
@@ -30,48 +32,120 @@ void Pump() {
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
 }
 
+// The test control registered and hosted by ATL's host window (created by
+// its ProgID from the registry) in a top-level window.
+class AtlHost {
+public:
+    AtlHost() {
+        registered_ = server.Export<HRESULT(WINAPI*)()>("DllRegisterServer")() == S_OK;
+        HMODULE atl = LoadLibraryW(L"atl.dll");
+        auto init = atl ? reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")))
+                        : nullptr;
+        auto getControl = atl ? reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(
+                                    reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")))
+                              : nullptr;
+        if (!registered_ || !init || !getControl) return;
+        init();   // FALSE once the class exists
+        top = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 300, 200,
+                              nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(top, SW_SHOWNA);
+        ax = CreateWindowExW(0, L"AtlAxWin", kProgId, WS_CHILD | WS_VISIBLE, 0, 0, 60, 40, top, nullptr, nullptr,
+                             nullptr);
+        if (ax) getControl(ax, control.Put());
+    }
+    ~AtlHost() {
+        control.Reset();
+        if (ax) DestroyWindow(ax);
+        if (top) DestroyWindow(top);
+        Pump();
+        server.Journal();
+        CoFreeUnusedLibraries();
+        if (registered_) {
+            EXPECT_EQ(server.Export<HRESULT(WINAPI*)()>("DllUnregisterServer")(), S_OK);
+        }
+    }
+    AtlHost(const AtlHost&) = delete;
+    AtlHost& operator=(const AtlHost&) = delete;
+
+    RegistryLock lock;
+    Server server;
+    HWND top = nullptr, ax = nullptr;
+    Ptr<IUnknown> control;
+
+private:
+    bool registered_ = false;
+};
+
 // The same control in the system's standard container (ATL's host window),
 // created there by its ProgID from the registry.
 TEST(StandardContainer, AtlHostWindowActivatesAndPaintsTheControl) {
-    RegistryLock lock;
-    Server server;
-    ASSERT_EQ(server.Export<HRESULT(WINAPI*)()>("DllRegisterServer")(), S_OK);
-    HMODULE atl = LoadLibraryW(L"atl.dll");
-    ASSERT_NE(atl, nullptr);
-    auto init = reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")));
-    auto getControl = reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(
-        reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")));
-    ASSERT_TRUE(init && getControl);
-    ASSERT_TRUE(init());
+    AtlHost host;
+    ASSERT_TRUE(host.control);
+    Ptr<IOleInPlaceObject> ip = host.control.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    ASSERT_TRUE(ip);
+    HWND child = nullptr;
+    ASSERT_EQ(ip->GetWindow(&child), S_OK) << "activated in place";
+    EXPECT_EQ(GetParent(child), host.ax);
+    EXPECT_TRUE(IsWindowVisible(child));
 
-    HWND top = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
-                               300, 200, nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(top, SW_SHOWNA);
-    HWND ax = CreateWindowExW(0, L"AtlAxWin", kProgId, WS_CHILD | WS_VISIBLE, 0, 0, 60, 40, top,
-                              nullptr, nullptr, nullptr);
-    ASSERT_NE(ax, nullptr);
-    {
-        Ptr<IUnknown> unk;
-        ASSERT_EQ(getControl(ax, unk.Put()), S_OK);
-        Ptr<IOleInPlaceObject> ip = unk.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
-        ASSERT_TRUE(ip);
-        HWND child = nullptr;
-        ASSERT_EQ(ip->GetWindow(&child), S_OK) << "activated in place";
-        EXPECT_EQ(GetParent(child), ax);
-        EXPECT_TRUE(IsWindowVisible(child));
+    Ptr<IDispatch> d = host.control.As<IDispatch>(IID_IDispatch);
+    ASSERT_EQ(Put(d.get(), -501, Variant(static_cast<long>(RGB(255, 255, 255)))), S_OK);
+    RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(WindowPixel(child, 5, 5), kRed);
+    EXPECT_EQ(WindowPixel(child, 16, 6), RGB(255, 255, 255));
+}
 
-        Ptr<IDispatch> d = unk.As<IDispatch>(IID_IDispatch);
-        ASSERT_EQ(Put(d.get(), -501, Variant(static_cast<long>(RGB(255, 255, 255)))), S_OK);
-        RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        EXPECT_EQ(WindowPixel(child, 5, 5), kRed);
-        EXPECT_EQ(WindowPixel(child, 16, 6), RGB(255, 255, 255));
+// Through a hide, show and focus cycle in the standard container: the
+// control follows its verbs and the host's own ShowWindow, runs Show and Hide
+// for each, and takes the focus back on every UI activation.
+TEST(StandardContainer, AtlHostWindowHidesShowsAndFocusesTheControl) {
+    AtlHost host;
+    ASSERT_TRUE(host.control);
+    HWND other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 100, 0, 60, 20, host.top, nullptr,
+                                 nullptr, nullptr);
+    Ptr<IOleObject> ole = host.control.As<IOleObject>(IID_IOleObject);
+    Ptr<IOleInPlaceObject> ip = host.control.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    ASSERT_TRUE(ole && ip);
+    HWND child = nullptr;
+    ASSERT_EQ(ip->GetWindow(&child), S_OK);
+    Ptr<IOleClientSite> site;
+    ASSERT_EQ(ole->GetClientSite(site.Put()), S_OK);
+    RECT pos{0, 0, 60, 40};
+    auto verb = [&](LONG v) { return ole->DoVerb(v, nullptr, site.get(), 0, host.ax, &pos); };
+    host.server.Journal();
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool visible;
+        bool focused;
+        const wchar_t* journal;
+    };
+    const Step steps[] = {
+        {"HIDE", [&] { EXPECT_EQ(verb(OLEIVERB_HIDE), S_OK); }, false, false, L"Hide"},
+        {"SHOW", [&] { EXPECT_EQ(verb(OLEIVERB_SHOW), S_OK); }, true, false, L"Show"},
+        {"the host hides it", [&] { ShowWindow(child, SW_HIDE); }, false, false, L"Hide"},
+        {"UIACTIVATE", [&] { EXPECT_EQ(verb(OLEIVERB_UIACTIVATE), S_OK); }, true, true, L"Show"},
+        {"focus elsewhere", [&] { SetFocus(other); }, true, false, L""},
+        {"UIACTIVATE again", [&] { EXPECT_EQ(verb(OLEIVERB_UIACTIVATE), S_OK); }, true, true, L""},
+        {"a click after focus elsewhere",
+         [&] {
+             SetFocus(other);
+             SendMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+             SendMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+         },
+         true, true, L""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(IsWindowVisible(child) != FALSE, s.visible);
+        EXPECT_EQ(GetFocus() == child, s.focused);
+        EXPECT_EQ(host.server.Journal(), s.journal);
     }
-    DestroyWindow(ax);
-    DestroyWindow(top);
-    Pump();
-    server.Journal();
-    CoFreeUnusedLibraries();
-    EXPECT_EQ(server.Export<HRESULT(WINAPI*)()>("DllUnregisterServer")(), S_OK);
+    site.Reset();
+    ip.Reset();
+    ole.Reset();
 }
 
 }  // namespace

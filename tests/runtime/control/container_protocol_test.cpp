@@ -3,10 +3,13 @@
 // container, access keys.
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/control/input_rules.h"
+#include "tests/runtime/control/testctl/test_container.h"
 #include "tests/runtime/control/testctl/testctl_client.h"
 #include "tests/support/recording_container.h"
 
@@ -41,6 +44,39 @@ std::wstring ShowHide(const std::wstring& journal) {
 void Click(HWND hwnd) {
     SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+}
+
+// First in this executable, so that the first activation of the process (the
+// window class) and the first type information (the type library) happen on
+// several apartment threads at once.
+TEST(Apartments, ControlsComeUpOnSeveralApartmentThreadsAtOnce) {
+    Server server;
+    ASSERT_NE(server.module(), nullptr);
+    constexpr int kThreads = 4;
+    std::latch start(kThreads);
+    std::vector<HRESULT> results(kThreads, E_FAIL);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            {
+                Container box;
+                start.arrive_and_wait();
+                Ptr<IDispatch> control = server.Create();
+                HRESULT hr = control ? box.Site(control.get()) : E_FAIL;
+                if (SUCCEEDED(hr)) hr = box.Activate({0, 0, 50, 50});
+                Ptr<ITypeInfo> info;
+                if (SUCCEEDED(hr)) hr = control->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put());
+                if (SUCCEEDED(hr) && !IsWindow(box.ControlWindow())) hr = E_HANDLE;
+                results[static_cast<size_t>(i)] = hr;
+                box.Close();
+            }
+            if (SUCCEEDED(init)) CoUninitialize();
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(results, std::vector<HRESULT>(kThreads, S_OK));
+    server.Journal();
 }
 
 // Two test controls A and B, in place active side by side in a recording
@@ -263,6 +299,56 @@ TEST_F(ProtocolTest, AccessKeysAreTheKeysThatTypeThem) {
     info.cb = sizeof info;
     ASSERT_EQ(oc->GetControlInfo(&info), S_OK);
     EXPECT_EQ(info.cAccel, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Verbs beyond activation: the property pages (the container's frame first),
+// E_NOTIMPL for other negative verbs, the primary verb for unknown positive
+// ones; an object without registered verbs and without advise sinks still
+// answers with a clean enumerator result.
+TEST_F(ProtocolTest, VerbsPropertiesUnknownVerbsAndEnumerators) {
+    struct Case {
+        const char* name;
+        bool pages;       // the class has property pages (HiddenCtl has none)
+        LONG verb;
+        HRESULT hr;
+        const wchar_t* site;   // what the site heard
+    };
+    const Case cases[] = {
+        {"properties, pages", true, OLEIVERB_PROPERTIES, S_OK, L"C:ShowPropertyFrame"},
+        {"properties, no pages", false, OLEIVERB_PROPERTIES, E_NOTIMPL, L""},
+        {"open", true, OLEIVERB_OPEN, E_NOTIMPL, L""},
+        {"discard undo state", true, OLEIVERB_DISCARDUNDOSTATE, E_NOTIMPL, L""},
+        {"unknown negative", true, -100, E_NOTIMPL, L""},
+        {"unknown positive: the primary verb", true, 5, OLEOBJ_S_INVALIDVERB, L"C:OnInPlaceActivate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ptr<IDispatch> control = server_.Create(c.pages ? kClsid : kHiddenClsid);
+        ASSERT_TRUE(control);
+        RecordingSite& site = box_.Add(L"C", control.get(), {0, 100, 50, 150});
+        box_.journal.clear();
+        EXPECT_EQ(site.DoVerb(c.verb), c.hr);
+        EXPECT_EQ(box_.Entries(L"C:"), c.site);
+        site.Close();
+    }
+
+    Ptr<IOleObject> ole = a_.As<IOleObject>(IID_IOleObject);
+    auto* garbage = reinterpret_cast<IEnumOLEVERB*>(static_cast<UINT_PTR>(0xBAD));
+    IEnumOLEVERB* verbs = garbage;
+    EXPECT_EQ(ole->EnumVerbs(&verbs), OLEOBJ_E_NOVERBS) << "no verbs registered";
+    EXPECT_EQ(verbs, nullptr);
+
+    Ptr<IEnumSTATDATA> advises;
+    ASSERT_EQ(ole->EnumAdvise(advises.Put()), S_OK);
+    ASSERT_TRUE(advises) << "an empty enumerator, not a null one";
+    STATDATA data{};
+    ULONG got = 0;
+    EXPECT_EQ(advises->Next(1, &data, &got), S_FALSE);
+    EXPECT_EQ(got, 0u);
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
+#include "runtime/control/ole_stream.h"
 #include "runtime/control/propbag.h"
+#include "runtime/control/properties.h"
 #include "tests/runtime/control/testctl/test_container.h"
 #include "tests/runtime/control/testctl/testctl_client.h"
 
@@ -792,4 +796,335 @@ TEST_F(OleHostTest, SaveIntoABagThatRefusesReportsTheFailureAndStaysDirty) {
     RefusingBag bag;
     EXPECT_EQ(pb->Save(&bag, TRUE, TRUE), STG_E_MEDIUMFULL);
     EXPECT_EQ(ps->IsDirty(), S_OK) << "nothing was stored";
+}
+
+namespace {
+
+// The pixels (0xRRGGBB) a target shows after `draw` painted into it, in a
+// black bitmap of w x h pixels.
+std::vector<COLORREF> Pixels(const Dib& dib, int w, int h) {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.push_back(dib.At(x, y));
+    return out;
+}
+
+}  // namespace
+
+// IViewObject::Draw paints what the window shows on screen: a transparent
+// control only the pixels its window region lets through, offset and scaled
+// to the bounds, into a bitmap, an enhanced metafile and a y-up mapping.
+TEST_F(OleHostTest, DrawPaintsWhatTheScreenShowsInEveryTarget) {
+    constexpr int W = 40, H = 30;
+    SiteAndActivate({0, 0, W, H});
+    ASSERT_EQ(Put(control_.get(), -501, Variant(static_cast<long>(RGB(255, 255, 255)))), S_OK);
+    Ptr<IViewObject2> view = control_.As<IViewObject2>(IID_IViewObject2);
+    enum Target { Bitmap, Metafile, YUp };
+    struct Case {
+        const char* name;
+        long backStyle;
+        Target target;
+    };
+    const Case cases[] = {
+        {"opaque, bitmap", 1, Bitmap},       {"transparent, bitmap", 0, Bitmap},
+        {"opaque, metafile", 1, Metafile},   {"transparent, metafile", 0, Metafile},
+        {"opaque, y-up mapping", 1, YUp},    {"transparent, y-up mapping", 0, YUp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Put(control_.get(), kBackStyle, Variant(c.backStyle)), S_OK);
+        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+
+        // The screen: the window's pixels where its region lets them through.
+        Dib screen(W, H);
+        HDC wdc = GetDC(hwnd_);
+        BitBlt(screen.dc(), 0, 0, W, H, wdc, 0, 0, SRCCOPY);
+        ReleaseDC(hwnd_, wdc);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        const bool shaped = GetWindowRgn(hwnd_, region) != ERROR;
+        EXPECT_EQ(shaped, c.backStyle == 0);
+        std::vector<COLORREF> shown(W * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                shown[y * W + x] = !shaped || PtInRegion(region, x, y) ? screen.At(x, y) : RGB(0, 0, 0);
+        DeleteObject(region);
+
+        // Drawn, and mapped back to the control's pixels.
+        std::vector<COLORREF> drawn(W * H);
+        if (c.target == Bitmap) {
+            // Offset by (5, 5) and twice the size.
+            Dib dib(2 * W + 10, 2 * H + 10);
+            const RECTL bounds{5, 5, 5 + 2 * W, 5 + 2 * H};
+            ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dib.dc(), &bounds, nullptr,
+                                 nullptr, 0),
+                      S_OK);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const COLORREF p = dib.At(5 + 2 * x, 5 + 2 * y);
+                    const bool same = p == dib.At(6 + 2 * x, 6 + 2 * y);
+                    drawn[y * W + x] = same ? p : RGB(1, 2, 3);
+                }
+            EXPECT_EQ(dib.At(3, 3), RGB(0, 0, 0)) << "nothing outside the bounds";
+        } else if (c.target == Metafile) {
+            HDC ref = GetDC(nullptr);
+            const RECT frame{0, 0, MulDiv(W, 2540, GetDeviceCaps(ref, LOGPIXELSX)),
+                             MulDiv(H, 2540, GetDeviceCaps(ref, LOGPIXELSY))};
+            HDC meta = CreateEnhMetaFileW(ref, nullptr, &frame, nullptr);
+            ReleaseDC(nullptr, ref);
+            ASSERT_NE(meta, nullptr);
+            const RECTL bounds{0, 0, W, H};
+            ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, meta, &bounds, nullptr,
+                                 nullptr, 0),
+                      S_OK);
+            HENHMETAFILE emf = CloseEnhMetaFile(meta);
+            Dib dib(W, H);
+            const RECT to{0, 0, W, H};
+            ASSERT_TRUE(PlayEnhMetaFile(dib.dc(), emf, &to));
+            DeleteEnhMetaFile(emf);
+            drawn = Pixels(dib, W, H);
+        } else {
+            // Logical y grows upwards; the container passes top above bottom.
+            Dib dib(W, H);
+            SetMapMode(dib.dc(), MM_ANISOTROPIC);
+            SetWindowExtEx(dib.dc(), W, H, nullptr);
+            SetViewportExtEx(dib.dc(), W, -H, nullptr);
+            SetViewportOrgEx(dib.dc(), 0, H, nullptr);
+            const RECTL bounds{0, H, W, 0};
+            ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dib.dc(), &bounds, nullptr,
+                                 nullptr, 0),
+                      S_OK);
+            drawn = Pixels(dib, W, H);
+        }
+        int wrong = 0;
+        for (int i = 0; i < W * H; ++i)
+            if (drawn[i] != shown[i] && wrong++ < 3)
+                ADD_FAILURE() << "pixel " << i % W << "," << i / W << ": drawn " << std::hex << drawn[i]
+                              << ", on screen " << shown[i];
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(shown[5 * W + 5], kRed) << "the red box shows either way";
+    }
+}
+
+// The extent follows the rectangle the control was activated with, and the
+// container's clip rectangle shapes the window (with the back style's
+// region); the extent stays the full size.
+TEST_F(OleHostTest, ExtentFromActivationAndClipFromTheContainer) {
+    SiteAndActivate({10, 10, 110, 60});
+    Ptr<IOleObject> ole = control_.As<IOleObject>(IID_IOleObject);
+    HDC screen = GetDC(nullptr);
+    const SIZEL full{MulDiv(100, 2540, GetDeviceCaps(screen, LOGPIXELSX)),
+                     MulDiv(50, 2540, GetDeviceCaps(screen, LOGPIXELSY))};
+    ReleaseDC(nullptr, screen);
+    auto extent = [&] {
+        SIZEL e{};
+        ole->GetExtent(DVASPECT_CONTENT, &e);
+        return std::make_pair(e.cx, e.cy);
+    };
+    EXPECT_EQ(extent(), std::make_pair(full.cx, full.cy)) << "not the class default";
+
+    auto regionBox = [&]() -> RECT {
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        RECT box{-1, -1, -1, -1};
+        if (GetWindowRgn(hwnd_, rgn) != ERROR) GetRgnBox(rgn, &box);
+        DeleteObject(rgn);
+        return box;
+    };
+    Ptr<IOleInPlaceObject> ip = control_.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    const RECT pos{10, 10, 110, 60};
+    struct Case {
+        const char* name;
+        long backStyle;
+        RECT clip;
+        RECT region;   // {-1,...}: none
+    };
+    const Case cases[] = {
+        {"clipped right and below", 1, {0, 0, 60, 40}, {0, 0, 50, 30}},
+        {"clipped left", 1, {30, 0, 400, 300}, {20, 0, 100, 50}},
+        {"not clipped", 1, {0, 0, 400, 300}, {-1, -1, -1, -1}},
+        {"scrolled out of view", 1, {200, 200, 300, 300}, {0, 0, 0, 0}},
+        // Transparent: the drawn shapes within the clip (the red box from
+        // (2,2) and the green one's left edge; the blue line at y 14 is out).
+        {"transparent and clipped", 0, {0, 0, 25, 18}, {2, 2, 15, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Put(control_.get(), kBackStyle, Variant(c.backStyle)), S_OK);
+        ASSERT_EQ(ip->SetObjectRects(&pos, &c.clip), S_OK);
+        const RECT box = regionBox();
+        EXPECT_EQ(box.left, c.region.left);
+        EXPECT_EQ(box.top, c.region.top);
+        EXPECT_EQ(box.right, c.region.right);
+        EXPECT_EQ(box.bottom, c.region.bottom);
+        EXPECT_EQ(extent(), std::make_pair(full.cx, full.cy));
+    }
+}
+
+namespace {
+
+// A readable account of a value: its type and contents, arrays element by
+// element (bounds included).
+std::wstring Describe(const VARIANT& v) {
+    if (v.vt & VT_ARRAY) {
+        SAFEARRAY* a = v.parray;
+        const VARTYPE element = v.vt & VT_TYPEMASK;
+        std::wstring out = L"array" + std::to_wstring(element) + L"[";
+        const UINT dims = SafeArrayGetDim(a);
+        ULONG total = 1;
+        for (UINT d = 1; d <= dims; ++d) {
+            LONG lo = 0, hi = -1;
+            SafeArrayGetLBound(a, d, &lo);
+            SafeArrayGetUBound(a, d, &hi);
+            out += std::to_wstring(lo) + L".." + std::to_wstring(hi) + L";";
+            total *= static_cast<ULONG>(hi - lo + 1);
+        }
+        void* data = nullptr;
+        SafeArrayAccessData(a, &data);
+        const ULONG size = SafeArrayGetElemsize(a);
+        for (ULONG i = 0; i < total; ++i) {
+            VARIANT e;
+            VariantInit(&e);
+            const void* p = static_cast<const char*>(data) + i * size;
+            if (element == VT_VARIANT) {
+                VariantCopy(&e, static_cast<VARIANT*>(const_cast<void*>(p)));
+            } else if (element == VT_BSTR) {
+                e.vt = VT_BSTR;
+                e.bstrVal = SysAllocString(*static_cast<const BSTR*>(p));
+            } else {
+                e.vt = element;
+                std::memcpy(&e.llVal, p, size);
+            }
+            out += Describe(e) + L",";
+            VariantClear(&e);
+        }
+        SafeArrayUnaccessData(a);
+        return out + L"]";
+    }
+    if (v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) {
+        Ptr<IFont> font;
+        if (v.punkVal) v.punkVal->QueryInterface(IID_IFont, font.PutVoid());
+        BSTR name = nullptr;
+        if (font) font->get_Name(&name);
+        std::wstring out = L"object:" + std::wstring(name ? name : L"");
+        SysFreeString(name);
+        if (!font && v.punkVal) {
+            Ptr<IDispatch> d;
+            v.punkVal->QueryInterface(IID_IDispatch, d.PutVoid());
+            out += L"value=" + (d ? Get(d.get(), kValue).ToString() : L"?");
+        }
+        return out;
+    }
+    VARIANT text;
+    VariantInit(&text);
+    std::wstring out = L"vt" + std::to_wstring(v.vt) + L":";
+    if (SUCCEEDED(VariantChangeTypeEx(&text, const_cast<VARIANT*>(&v), 0x0409, VARIANT_ALPHABOOL, VT_BSTR))) out += text.bstrVal;
+    VariantClear(&text);
+    return out;
+}
+
+template <typename T>
+Variant ArrayOf(VARTYPE vt, std::vector<SAFEARRAYBOUND> bounds, std::vector<T> items) {
+    SAFEARRAY* a = SafeArrayCreate(vt, static_cast<UINT>(bounds.size()), bounds.data());
+    void* data = nullptr;
+    SafeArrayAccessData(a, &data);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if constexpr (std::is_same_v<T, const wchar_t*>) static_cast<BSTR*>(data)[i] = SysAllocString(items[i]);
+        else if constexpr (std::is_same_v<T, Variant>) VariantCopy(&static_cast<VARIANT*>(data)[i], items[i].get());
+        else static_cast<T*>(data)[i] = items[i];
+    }
+    SafeArrayUnaccessData(a);
+    VARIANT v;
+    v.vt = VT_ARRAY | vt;
+    v.parray = a;
+    Variant out(v);
+    VariantClear(&v);
+    return out;
+}
+
+Variant DecimalOf(double d) {
+    VARIANT v;
+    VariantInit(&v);
+    VarDecFromR8(d, &v.decVal);
+    v.vt = VT_DECIMAL;
+    return Variant(v);
+}
+
+}  // namespace
+
+// The stream form keeps every kind of value a bag may hold, or the save
+// fails; nothing comes back empty. An empty value reads as missing (the
+// reader's default).
+TEST_F(OleHostTest, TheStreamFormKeepsEveryValueOrFailsTheSave) {
+    // Objects that persist only through IPersistStreamInit (our controls)
+    // are created again by class: make the test control's class known.
+    auto getObject = server_.Export<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>("DllGetClassObject");
+    Ptr<IUnknown> factory;
+    ASSERT_EQ(getObject(kClsid, IID_IClassFactory, factory.PutVoid()), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(kClsid, factory.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+
+    FONTDESC fd{sizeof(FONTDESC), const_cast<LPOLESTR>(L"Tahoma"), {82500, 0}, FW_BOLD, 134, FALSE, FALSE, FALSE};
+    Ptr<IFontDisp> font;
+    ASSERT_EQ(OleCreateFontIndirect(&fd, IID_IFontDisp, font.PutVoid()), S_OK);
+    Ptr<IDispatch> control = server_.Create();
+    ASSERT_EQ(Put(control.get(), kValue, Variant(42L)), S_OK);
+    NamedObject plain;   // persists in no way
+
+    VARIANT money;
+    VariantInit(&money);
+    money.vt = VT_CY;
+    money.cyVal.int64 = 123456;   // 12.3456
+    struct Case {
+        const char* name;
+        Variant value;
+        bool stored;   // else the save fails
+    };
+    const Case cases[] = {
+        {"Long", Variant(5L), true},
+        {"Double", Variant(12.5), true},
+        {"Decimal", DecimalOf(12.5), true},
+        {"Currency", Variant(money), true},
+        {"Boolean", Variant(true), true},
+        {"String", Variant(L"文字 text"), true},
+        {"bytes", ArrayOf<BYTE>(VT_UI1, {{3, 0}}, {1, 2, 3}), true},
+        {"Long 2 x 3 from 1", ArrayOf<LONG>(VT_I4, {{2, 1}, {3, 1}}, {1, 2, 3, 4, 5, 6}), true},
+        {"Strings", ArrayOf<const wchar_t*>(VT_BSTR, {{2, 0}}, {L"a", L"字"}), true},
+        {"Variants", ArrayOf<Variant>(VT_VARIANT, {{3, 0}}, {Variant(1L), Variant(L"x"), DecimalOf(0.25)}), true},
+        {"Decimals", ArrayOf<DECIMAL>(VT_DECIMAL, {{1, 0}}, {DecimalOf(7.5).get()->decVal}), true},
+        {"font (IPersistStream)", Variant(static_cast<IDispatch*>(font.get())), true},
+        {"control (IPersistStreamInit only)", Variant(control.get()), true},
+        {"object that does not persist", Variant(static_cast<IDispatch*>(&plain)), false},
+        {"array of objects", ArrayOf<IDispatch*>(VT_DISPATCH, {{1, 0}}, {font.get()}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPropertyBag* bag = MemoryPropertyBag::Create();
+        bag->Append(L"Key", *c.value.get());
+        Ptr<IStream> stream;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()), S_OK);
+        const HRESULT saved = rt::control::SaveBagToStream(*bag, stream.get());
+        bag->Release();
+        if (!c.stored) {
+            EXPECT_EQ(saved, STG_E_CANTSAVE);
+            continue;
+        }
+        ASSERT_EQ(saved, S_OK);
+        LARGE_INTEGER zero{};
+        stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+        MemoryPropertyBag* back = MemoryPropertyBag::Create();
+        ASSERT_EQ(rt::control::LoadBagFromStream(stream.get(), *back), S_OK);
+        const VARIANT* got = back->Find(L"Key");
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(Describe(*got), Describe(*c.value.get()));
+        back->Release();
+    }
+    CoRevokeClassObject(cookie);
+
+    // Empty reads as missing: the default, not 0 or "".
+    MemoryPropertyBag* empty = MemoryPropertyBag::Create();
+    empty->Append(L"Size", *Variant().get());
+    empty->Append(L"Name", *Variant().get());
+    rt::control::PropertyReader in(empty);
+    EXPECT_EQ(in.ReadDouble(L"Size", 7), 7);
+    EXPECT_EQ(in.ReadString(L"Name", L"default"), L"default");
+    empty->Release();
 }

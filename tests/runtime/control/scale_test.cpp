@@ -5,11 +5,30 @@
 
 using namespace rt::control;
 
-TEST(ScaleTest, TwipsPerPixelComeFromTheDpi) {
-    EXPECT_EQ(TwipsPerPixelForDpi(96), 15);
-    EXPECT_EQ(TwipsPerPixelForDpi(120), 12);
-    EXPECT_EQ(TwipsPerPixelForDpi(144), 10);
-    EXPECT_EQ(TwipsPerPixelForDpi(0), 15);
+// Twips per pixel are not truncated: at 175%, 200% and 225% scaling a
+// 1-inch control (1440 twips) stays one inch on screen and in its extent.
+TEST(ScaleTest, TwipsPerPixelComeFromTheDpiUnrounded) {
+    struct Case {
+        int dpi;
+        double twipsPerPixel;
+        int inchPixels;   // 1440 twips
+    };
+    const Case cases[] = {
+        {96, 15, 96}, {120, 12, 120}, {144, 10, 144}, {168, 1440.0 / 168, 168},
+        {192, 7.5, 192}, {216, 1440.0 / 216, 216}, {0, 15, 96},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const double tpp = TwipsPerPixelForDpi(c.dpi);
+        EXPECT_DOUBLE_EQ(tpp, c.twipsPerPixel);
+        EXPECT_EQ(PixelsOfTwips(1440, tpp), c.inchPixels);
+        EXPECT_EQ(TwipsOfPixels(c.inchPixels, tpp), 1440);
+    }
+    // Between whole pixels: to the nearest, halves to even.
+    EXPECT_EQ(PixelsOfTwips(1447, 7.5), 193);
+    EXPECT_EQ(PixelsOfTwips(11.25, 7.5), 2);    // 1.5
+    EXPECT_EQ(TwipsOfPixels(3, 7.5), 22);       // 22.5
+    EXPECT_EQ(PixelsOfTwips(100, 0), 7) << "no scale: 15 twips per pixel";
 }
 
 TEST(ScaleTest, UnitsRoundToPixelsWithHalvesToEven) {

@@ -109,6 +109,19 @@ public:
         SetKeyInterest(static_cast<UINT>(*v));
         return S_OK;
     }
+    // Transparent (0): only what it draws shows, the back colour is the mask.
+    STDMETHODIMP get_BackStyle(long* v) override { return Out(v, static_cast<long>(surface().backStyle())); }
+    STDMETHODIMP put_BackStyle(long* v) override {
+        if (!v) return E_POINTER;
+        if (!surface().SetBackStyle(*v)) return Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", IID__TestCtl);
+        if (*v == 0) {
+            surface().SetMaskColour(surface().backColour());
+            Paint();
+            surface().SetMaskPictureFromImage();
+        }
+        Control::Refresh();
+        return S_OK;
+    }
     STDMETHODIMP get_hWnd(long* v) override {
         return Out(v, static_cast<long>(reinterpret_cast<LONG_PTR>(hWnd())));
     }

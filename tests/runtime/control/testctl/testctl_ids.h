@@ -20,7 +20,7 @@ inline constexpr GUID kPointRecord = {0x3BC5ED43, 0x99E2, 0x4039, {0xAB, 0x9D, 0
 // Members of _TestCtl and __TestCtl.
 enum : DISPID {
     kValue = 0x68030007, kCaption = 0x68030006, kInterval = 0x68030005, kMode = 0x68030004,
-    kText = 0x68030003, kKeyInterest = 0x68030002, kAdd = 0x60030000, kDescribe = 0x60030001, kFail = 0x60030002,
+    kText = 0x68030003, kKeyInterest = 0x68030002, kBackStyle = 0x68030001, kAdd = 0x60030000, kDescribe = 0x60030001, kFail = 0x60030002,
     kSwap = 0x60030003, kMakePoint = 0x60030004, kOffset = 0x60030005, kAmbient = 0x60030006,
     kExtender = 0x60030007, kRaise = 0x60030008, kAddInner = 0x60030009, kInnerRaise = 0x6003000A,
     kPutExtender = 0x6003000B, kAddEdit = 0x6003000C,

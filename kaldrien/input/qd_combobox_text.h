@@ -1,0 +1,147 @@
+// Qd_ComboBox_Text: Kaldrien's skinned text box, optionally with a drop
+// button that opens a list of preset texts. A composite: a borderless edit
+// (the text), a hidden drop-down combo box (it only holds the list and
+// shows it under the control), a picture box (the drop button), and two
+// borders and a line painted on the control's surface. A 50 ms timer polls
+// the cursor for the hover look and MouseEnter / MouseLeave.
+//
+// The constituent windows live from creation on: under a hidden holder
+// window until the control has its own window, then under it (their text,
+// list and selection move along).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "runtime/com/ptr.h"
+#include "runtime/control/constituent.h"
+#include "kaldrien/input/member_util.h"
+#include "runtime/control/control.h"
+#include "runtime/control/gdi.h"
+#include "runtime/control/ole_font.h"
+#include "runtime/control/timers.h"
+
+#include "Kaldrien_h.h"
+
+namespace kaldrien {
+
+class Qd_ComboBox_Text final : public rt::control::ControlOf<_Qd_ComboBox_Text, &IID__Qd_ComboBox_Text> {
+public:
+    static const rt::control::ControlClass kClass;
+    static constexpr DWORD kMiscStatus = members::kMiscStatus;
+    // Border colours: outer idle and under the cursor, inner, top line.
+    static constexpr rt::control::OleColour kOuterIdle = 0xFFF8D9;
+    static constexpr rt::control::OleColour kOuterHover = 0xFFE485;
+    static constexpr rt::control::OleColour kInner = 0xD5A554;
+    static constexpr rt::control::OleColour kLine = 0xEADECF;
+
+    Qd_ComboBox_Text();
+    ~Qd_ComboBox_Text() override;
+
+    STDMETHODIMP OpenCombo(long* chWnd) override;
+    STDMETHODIMP GetDropdownWidth(long* result) override;
+    STDMETHODIMP SetDropdownWidth(long* newWidthPixel, VARIANT_BOOL* result) override;
+    STDMETHODIMP get_ComboxText(ButtonType* v) override;
+    STDMETHODIMP put_ComboxText(ButtonType* v) override;
+    STDMETHODIMP get_BackColor(OLE_COLOR* v) override;
+    STDMETHODIMP put_BackColor(OLE_COLOR* v) override;
+    STDMETHODIMP get_Alignment(QdComAlignment* v) override;
+    STDMETHODIMP put_Alignment(QdComAlignment* v) override;
+    STDMETHODIMP get_Font(Font** v) override;
+    STDMETHODIMP putref_Font(Font* v) override;
+    STDMETHODIMP get_FontSize(float* v) override;
+    STDMETHODIMP put_FontSize(float* v) override;
+    STDMETHODIMP get_ForeColor(OLE_COLOR* v) override;
+    STDMETHODIMP put_ForeColor(OLE_COLOR* v) override;
+    STDMETHODIMP get_PasswordChar(BSTR* v) override;
+    STDMETHODIMP put_PasswordChar(BSTR* v) override;
+    STDMETHODIMP get_hWnd(long* v) override;
+    STDMETHODIMP AddItem(BSTR item, VARIANT index) override;
+    STDMETHODIMP RemoveItem(VARIANT index) override;
+    STDMETHODIMP get_ListCount(long* v) override;
+    STDMETHODIMP get_ListIndex(long* v) override;
+    STDMETHODIMP get_list(short index, BSTR* v) override;
+    STDMETHODIMP put_list(short index, BSTR* v) override;
+    STDMETHODIMP get_ItemData(short index, long* v) override;
+    STDMETHODIMP put_ItemData(short index, long* v) override;
+    STDMETHODIMP get_LinkItem(BSTR* v) override;
+    STDMETHODIMP put_LinkItem(BSTR* v) override;
+    STDMETHODIMP get_SelText(BSTR* v) override;
+    STDMETHODIMP put_SelText(BSTR* v) override;
+    STDMETHODIMP get_Text(BSTR* v) override;
+    STDMETHODIMP put_Text(BSTR* v) override;
+    STDMETHODIMP get_ToolTipText(BSTR* v) override;
+    STDMETHODIMP put_ToolTipText(BSTR* v) override;
+    STDMETHODIMP get_Enabled(VARIANT_BOOL* v) override;
+    STDMETHODIMP put_Enabled(VARIANT_BOOL* v) override;
+    STDMETHODIMP Clear() override;
+    STDMETHODIMP get_ChWnd(long* v) override;
+    STDMETHODIMP DataBind(IDispatch** source, BSTR* field, VARIANT* result) override;
+
+protected:
+    void Initialize() override;
+    void InitProperties() override;
+    void ReadProperties(rt::control::PropertyReader& in) override;
+    void WriteProperties(rt::control::PropertyWriter& out) override;
+    void Resize() override { Layout(); }
+    void Show() override;
+    void Paint() override { Render(); }
+    void Terminate() override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    void OnMouseDown(const rt::control::MouseArgs& a) override;
+    void OnMouseMove(const rt::control::MouseArgs& a) override;
+    void OnMouseUp(const rt::control::MouseArgs& a) override;
+    void OnDblClick() override;
+    void OnKeyDown(std::int16_t& keyCode, int shift) override;
+    void OnKeyPress(std::int16_t& keyAscii) override;
+    void OnKeyUp(std::int16_t& keyCode, int shift) override;
+
+private:
+    bool buttonVisible() const { return look_ == ComBox; }
+    // (Re)creates the constituents under `parent` (when elsewhere, or
+    // `afresh`), keeping their text, selection and list.
+    void MoveConstituents(HWND parent, bool afresh = false);
+    void WireConstituents();
+    void Layout();
+    void Render();
+    void ShowPicture(int index);
+    void ApplyFont();
+    void ApplyTooltip();
+    void SetText(const std::wstring& text);
+    std::wstring TextNow() const;
+    void Pick();
+    void TakeHoverRect();
+    void HoverTick();
+    void EndHover();
+    // A constituent's mouse message as the event: its button, or the mask.
+    void RaiseMouse(DISPID id, int button, WPARAM wParam, LPARAM lParam);
+    HRESULT ListIndexError() const;
+    HRESULT SetColour(rt::control::OleColour* fields[], int count, const OLE_COLOR* v, const wchar_t* name);
+
+    std::int32_t look_ = ComBox;
+    HWND holder_ = nullptr;   // parent of the constituents until the control has a window
+    rt::control::Constituent text_, list_, button_;
+    std::array<rt::control::Bitmap, 3> pictures_;
+    int shown_ = 0;           // the drop button's picture
+    long droppedWidth_ = -1;  // set by SetDropdownWidth (else the list's own width)
+    rt::control::OleColour outer_ = kOuterIdle;
+    rt::control::OleColour surfaceBack_ = 0x00FFFFFF, buttonBack_ = 0x00FFFFFF, textBack_ = 0x80000005;
+    rt::control::OleColour fore_ = 0x80000008;
+    rt::control::Brush textBrush_;
+    short alignment_ = Left_Justify;
+    std::wstring passwordChar_, toolTip_, linkItem_;
+    bool enabled_ = true;
+    bool settingText_ = false;
+    HWND tooltip_ = nullptr;
+    rt::control::SharedFont font_;
+    float fontSize_ = 9;   // as given: the font object keeps the size it realised
+    rt::control::Timer hover_;
+    RECT hoverRect_{};
+    POINT cursorPos_{};
+    rt::com::Ptr<IDispatch> dataSource_;
+    std::wstring dataField_;
+};
+
+}  // namespace kaldrien
