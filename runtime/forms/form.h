@@ -235,7 +235,8 @@ class Form;
 
 // A subsystem's handlers on a shared form: each group binds its own handlers
 // (several groups may bind the same control and event; they run in the order
-// bound) and unbinds them all when it goes.
+// bound) and unbinds them all when it goes, which must be before the form
+// goes (a member of the form's class, or of an object the form owns).
 class HandlerGroup {
 public:
     explicit HandlerGroup(Form& form);

@@ -41,11 +41,15 @@ bool DoEvents() {
         return false;
     };
     // Posted messages up to the marker; those posted meanwhile wait for the
-    // next pass. A nested pass may take an outer marker: it only ends early.
-    while (markerPosted && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) {
+    // next pass. A pass nested in a handler may meet an outer pass's marker:
+    // it notes it, and the outer pass ends its posted messages there.
+    static std::set<WPARAM> metByInner;
+    while (markerPosted && !metByInner.erase(mine) &&
+           PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) {
         if (m.message == WM_QUIT) return quit(m);
         if (m.hwnd == marker && m.message == kPassEnd) {
             if (m.wParam == mine) break;
+            metByInner.insert(m.wParam);
             continue;
         }
         DispatchOne(m);

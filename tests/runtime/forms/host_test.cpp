@@ -513,6 +513,30 @@ TEST_F(Host, PumpOnePassRunsEachTimerOnceAndNoTimerReentersItself) {
     EXPECT_EQ(deepest, 1) << "no tick while the previous Timer event runs";
 }
 
+// Each message handled posts the next (up to 50); the first one pumps.
+int g_chain = 0;
+LRESULT CALLBACK ChainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_APP + 7) return DefWindowProcW(hwnd, msg, wp, lp);
+    if (++g_chain < 50) PostMessageW(hwnd, WM_APP + 7, 0, 0);
+    if (g_chain == 1) DoEvents();
+    return 0;
+}
+
+TEST_F(Host, PumpAPassNestedInAHandlerEndsTheOuterPassToo) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ChainProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"HostTestChain";
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(w, nullptr);
+    g_chain = 0;
+    PostMessageW(w, WM_APP + 7, 0, 0);
+    DoEvents();
+    EXPECT_LE(g_chain, 3) << "what was posted during the pass waits for the next one";
+    DestroyWindow(w);
+}
+
 TEST_F(Host, PumpNestedBusyLoopsRestoreEachControlsState) {
     HostForm& f = Make();
     Control& ok = f(L"cmdOk");
