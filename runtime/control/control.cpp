@@ -428,6 +428,7 @@ HRESULT Control::InPlaceActivate(LONG verb, HWND parent, LPCRECT pos) {
         if (!created) return HRESULT_FROM_WIN32(GetLastError());
         surface_.Attach(hwnd_);
         if (context && !IsRectEmpty(&clipRect)) ApplyClip(r, clipRect);
+        else surface_.SetClip(nullptr);   // none from an earlier activation
         RECT client{};
         GetClientRect(hwnd_, &client);
         surface_.Resize(client.right, client.bottom);
@@ -436,7 +437,7 @@ HRESULT Control::InPlaceActivate(LONG verb, HWND parent, LPCRECT pos) {
     // Every activation verb shows a hidden window (not the run-time one of a
     // control invisible at run time).
     const bool hidden = (class_.miscStatus & OLEMISC_INVISIBLEATRUNTIME) && ambient().UserMode();
-    if (!hidden && hwnd_ && !IsWindowVisible(hwnd_)) ShowNow(true);
+    if (!hidden && hwnd_ && !(GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE)) ShowNow(true);
     if (verb == OLEIVERB_UIACTIVATE && canGetFocus_ && hwnd_) {
         if (!uiActive_) {
             uiActive_ = true;
