@@ -63,7 +63,6 @@ bool GenerateCatalogue(const std::wstring& file, int n, std::wstring* error) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(rt::data::Utf8(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return fail(L"cannot open the catalogue");
-    rt::data::AddWinCaseCollation(db);
     const auto fields = rt::data::CatalogueTables()[0].fields;
     std::wstring sql = L"INSERT INTO mytable VALUES (";
     for (size_t k = 0; k < fields.size(); ++k) sql += k ? L", ?" : L"?";

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <unordered_map>
 
 #include "runtime/data/dialect.h"
+#include "runtime/data/file_place.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/sqlite_text.h"
 #include "runtime/data/text_compare.h"
@@ -19,63 +21,205 @@
 namespace rt::data {
 
 // ---------------------------------------------------------------------------
-// Connection: one open catalogue file with the collation and match function.
+// Connection: one open catalogue file, its prepared statements and its
+// transaction.
+
+struct RowShape;
+class Connection;
+
+// A statement prepared once for a connection's life.
+struct CachedStatement {
+    sqlite3_stmt* stmt = nullptr;
+    std::shared_ptr<RowShape> shape;  // of a listing, made on its first run
+};
+
+// One write statement of a shape, found in the connection's cache once and
+// kept while the cache keeps it.
+struct StatementSlot {
+    CachedStatement* entry = nullptr;
+    unsigned generation = 0;
+    CachedStatement* Get(Connection& c, const std::wstring& sql);
+};
+
+// The table and fields of one statement's rows, and the write statements
+// built for them once.
+struct RowShape {
+    std::wstring table;
+    std::vector<Recordset::Column> columns;
+    std::wstring guard;      // " WHERE rowid = ? AND <field> IS ? ..."
+    std::wstring deleteSql;
+    std::wstring readSql;    // one row by its id
+    std::vector<std::uint8_t> insertFields;  // of the last insert statement
+    std::wstring insertSql;
+    StatementSlot insert;                    // insertSql prepared
+    StatementSlot remove;                    // deleteSql prepared
+
+    // From a prepared "SELECT rowid, * FROM <table> ...".
+    static std::shared_ptr<RowShape> Make(sqlite3_stmt* st, const std::wstring& table);
+
+    // A new row is stored exactly as given: no field has a default, a key
+    // of its own, a computed value or a number kind that changes values,
+    // and no trigger acts on the table. Then the set takes the row as
+    // given instead of reading it back.
+    bool PlainInsert(sqlite3* db) {
+        if (plain < 0) plain = AskPlain(db) ? 1 : 0;
+        return plain == 1;
+    }
+
+private:
+    int plain = -1;
+    bool AskPlain(sqlite3* db) const;
+};
+
+bool RowShape::AskPlain(sqlite3* db) const {
+    for (const auto& c : columns)
+        if (c.kind == Recordset::Kind::Real) return false;
+    int count = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare16_v2(db,
+                             L"SELECT (SELECT count(*) FROM pragma_table_xinfo(?1) WHERE dflt_value IS NOT NULL OR "
+                             L"pk > 0 OR hidden <> 0) + (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
+                             L"AND tbl_name = ?1 COLLATE NOCASE), (SELECT count(*) FROM pragma_table_xinfo(?1))",
+                             -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text16(st, 1, table.c_str(), static_cast<int>(table.size() * sizeof(wchar_t)), SQLITE_STATIC) ==
+            SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 1) == static_cast<int>(columns.size()))
+        count = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return count == 0;
+}
 
 class Connection {
 public:
-    explicit Connection(sqlite3* db) : db_(db) {}
-    ~Connection() { sqlite3_close_v2(db_); }
+    using Entry = CachedStatement;
+
+    Connection(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}
+    ~Connection() {
+        for (auto& [sql, e] : cache_) sqlite3_finalize(e.stmt);
+        for (sqlite3_stmt* st : {save_, undo_, release_}) sqlite3_finalize(st);
+        sqlite3_close_v2(db_);
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     sqlite3* db() const { return db_; }
+    bool readOnly() const { return readOnly_; }
+
+    // The statement for `sql`, prepared once for the connection's life;
+    // null when it cannot be prepared. Used through a StmtUse.
+    Entry* Prepared(const std::wstring& sql) {
+        if (auto it = cache_.find(sql); it != cache_.end()) return &it->second;
+        sqlite3_stmt* st = Prepare(sql.c_str());
+        if (!st) return nullptr;
+        try {
+            return &cache_.emplace(sql, Entry{st, nullptr}).first->second;
+        } catch (...) {
+            sqlite3_finalize(st);
+            throw;
+        }
+    }
+    // Called where no statement is in use: keeps the cache small when many
+    // different statements come by (the search form builds many shapes).
+    void Trim() {
+        if (cache_.size() < 64) return;
+        for (auto& [sql, e] : cache_) sqlite3_finalize(e.stmt);
+        cache_.clear();
+        ++generation_;
+    }
+    // Changes whenever cached statements are let go.
+    unsigned generation() const { return generation_; }
+    // The savepoint around each stored row, prepared once.
+    bool SavepointStatements(sqlite3_stmt*& save, sqlite3_stmt*& undo, sqlite3_stmt*& release) {
+        if (!save_) save_ = Prepare(L"SAVEPOINT rs_write");
+        if (!undo_) undo_ = Prepare(L"ROLLBACK TO rs_write");
+        if (!release_) release_ = Prepare(L"RELEASE rs_write");
+        save = save_;
+        undo = undo_;
+        release = release_;
+        return save_ && undo_ && release_;
+    }
+
+    bool inTransaction = false;
+    Error doomed = Error::None;  // the first write that failed inside the transaction
 
 private:
+    sqlite3_stmt* Prepare(const wchar_t* sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare16_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        return st;
+    }
+
     sqlite3* db_;
+    bool readOnly_;
+    std::unordered_map<std::wstring, Entry> cache_;
+    unsigned generation_ = 1;
+    sqlite3_stmt* save_ = nullptr;
+    sqlite3_stmt* undo_ = nullptr;
+    sqlite3_stmt* release_ = nullptr;
 };
+
+CachedStatement* StatementSlot::Get(Connection& c, const std::wstring& sql) {
+    if (!entry || generation != c.generation()) {
+        entry = c.Prepared(sql);
+        generation = c.generation();
+    }
+    return entry;
+}
 
 namespace {
 
-void WLikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL ||
-        sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const void* p = sqlite3_value_text16(argv[0]);
-    const int pn = sqlite3_value_bytes16(argv[0]);
-    const void* t = sqlite3_value_text16(argv[1]);
-    const int tn = sqlite3_value_bytes16(argv[1]);
-    sqlite3_result_int(ctx, MatchPattern(View16(p, pn), View16(t, tn)) ? 1 : 0);
-}
+constexpr int kBusyMilliseconds = 250;  // a short wait for another writer, then Busy
 
 bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool Prepare(sqlite3_stmt** stmt, sqlite3* db, const std::wstring& sql) {
-    *stmt = nullptr;
-    return sqlite3_prepare16_v2(db, sql.c_str(), static_cast<int>(sql.size() * sizeof(wchar_t)), stmt,
-                                nullptr) == SQLITE_OK;
-}
-
-struct StmtGuard {
+// A cached statement in use: reset and its values let go when the use ends.
+struct StmtUse {
+    Connection::Entry* entry = nullptr;
     sqlite3_stmt* stmt = nullptr;
-    ~StmtGuard() { sqlite3_finalize(stmt); }
+    StmtUse(Connection& c, const std::wstring& sql) : StmtUse(c.Prepared(sql)) {}
+    explicit StmtUse(Connection::Entry* e) : entry(e), stmt(e ? e->stmt : nullptr) {}
+    ~StmtUse() {
+        if (stmt) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    }
+    StmtUse(const StmtUse&) = delete;
+    StmtUse& operator=(const StmtUse&) = delete;
 };
 
+// Runs a statement without values to its end and resets it.
+bool Step(sqlite3_stmt* st) {
+    const bool done = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_reset(st);
+    return done;
+}
+
 // Undoes everything written since it was made unless Commit() succeeds.
-// Declared before the statements it covers, so that they end first.
+// Declared before the statements it covers, so that they end first. Its
+// three statements are prepared up front: the undo never allocates.
 struct Savepoint {
-    explicit Savepoint(sqlite3* d) : db(d), open(Exec(d, "SAVEPOINT rs_write")) {}
+    explicit Savepoint(Connection& c) { open = c.SavepointStatements(begin, undo, release) && Step(begin); }
     ~Savepoint() {
-        if (open) Exec(db, "ROLLBACK TO rs_write; RELEASE rs_write");
+        if (open) {
+            Step(undo);
+            Step(release);
+        }
     }
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
     bool Commit() {
-        open = !Exec(db, "RELEASE rs_write");
+        open = !Step(release);
         return !open;
     }
-    sqlite3* db;
-    bool open;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* undo = nullptr;
+    sqlite3_stmt* release = nullptr;
+    bool open = false;
 };
 
 // Room for `extra` more elements, growing geometrically.
@@ -84,31 +228,73 @@ void Grow(std::vector<T>& v, size_t extra) {
     if (v.size() + extra > v.capacity()) v.reserve(std::max(v.capacity() * 2, v.size() + extra));
 }
 
-sqlite3* OpenRaw(const std::wstring& path, int flags) {
+// The longest path SQLite opens: its journal's name (8 more bytes) must fit
+// the VFS's limit.
+bool PathFits(const std::wstring& path) {
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    return !vfs || Utf8(path).size() + 8 <= static_cast<size_t>(vfs->mxPathname);
+}
+
+// Another program holds the file without sharing (Windows' sharing and lock
+// violations).
+bool HeldElsewhere(sqlite3* db) {
+    const int e = sqlite3_system_errno(db);
+    return e == 32 || e == 33;
+}
+
+Error EngineError(sqlite3* db, int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return Error::NotDatabase;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Error::Busy;
+    case SQLITE_READONLY: return Error::ReadOnly;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR: return HeldElsewhere(db) ? Error::Locked : Error::Engine;
+    case SQLITE_ERROR: {
+        const char* msg = sqlite3_errmsg(db);
+        if (std::strncmp(msg, "no such table", 13) == 0) return Error::NoTable;
+        if (std::strncmp(msg, "no such column", 14) == 0) return Error::NoField;
+        if (std::strstr(msg, "has no column named")) return Error::NoField;
+        return Error::Engine;
+    }
+    default: return Error::Engine;
+    }
+}
+
+Error LastError(sqlite3* db) { return EngineError(db, sqlite3_errcode(db)); }
+
+sqlite3* OpenRaw(const std::wstring& path, int flags, Error& err) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(Utf8(path).c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_open_v2(Utf8(path).c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        err = db && HeldElsewhere(db) ? Error::Locked : Error::NoDatabase;
         sqlite3_close_v2(db);
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 0);
-    sqlite3_busy_timeout(db, 5000);
-    AddWinCaseCollation(db);
-    sqlite3_create_function_v2(db, kLikeFunction, 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                               WLikeFunction, nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
     return db;
+}
+
+const char* JournalFor(PlaceKind place) {
+    // Write-ahead logging needs memory shared on one machine: a file that
+    // other machines may open keeps the rollback journal.
+    return place == PlaceKind::Remote ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL";
 }
 
 // Creates the catalogue under a temporary name and moves it into place, so a
 // crash never leaves a half-made file under the catalogue's name.
-bool CreateCatalogue(const std::wstring& path) {
+bool CreateCatalogue(const std::wstring& path, PlaceKind place) {
     const std::wstring temp = path + L".new";
     const std::string schema = Utf8(CatalogueSchemaSql());  // nothing throws once the file is open
     std::error_code ec;
     std::filesystem::remove(std::filesystem::path(temp), ec);
-    sqlite3* db = OpenRaw(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Error ignored = Error::None;
+    sqlite3* db = OpenRaw(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, ignored);
     if (!db) return false;
-    bool ok = Exec(db, "PRAGMA encoding='UTF-16le'") && Exec(db, "PRAGMA journal_mode=WAL") &&
-              Exec(db, "BEGIN") && Exec(db, schema.c_str()) && Exec(db, "COMMIT");
+    bool ok = Exec(db, "PRAGMA encoding='UTF-16le'") && Exec(db, JournalFor(place)) && Exec(db, "BEGIN") &&
+              Exec(db, schema.c_str()) && Exec(db, "COMMIT");
     ok = (sqlite3_close(db) == SQLITE_OK) && ok;
     if (!ok) {
         std::filesystem::remove(std::filesystem::path(temp), ec);
@@ -122,32 +308,106 @@ bool CreateCatalogue(const std::wstring& path) {
     return true;
 }
 
-std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createMissing, Error& err) {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(std::filesystem::path(path), ec);
-    if (!exists) {
-        if (!createMissing || !CreateCatalogue(path)) {
+std::vector<std::wstring> Texts(sqlite3* db, const std::wstring& sql) {
+    std::vector<std::wstring> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare16_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const void* t = sqlite3_column_text16(st, 0);
+            out.emplace_back(t ? static_cast<const wchar_t*>(t) : L"");
+        }
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// A table exactly as an earlier version made it (text fields comparing in
+// binary, no trigger) is copied into one made as now: the same rows under
+// the same row ids, its other indexes made again.
+bool RebuildTable(sqlite3* db, const TableDef& table) {
+    const std::wstring name = QuoteIdentifier(table.name);
+    const std::wstring literal = L"'" + std::wstring(table.name) + L"'";
+    std::wstring earlier = L"CREATE TABLE " + name + L" (", made, list;
+    for (size_t i = 0; i < table.fields.size(); ++i) {
+        const std::wstring field = QuoteIdentifier(table.fields[i].name);
+        const wchar_t* sep = i ? L", " : L"";
+        earlier += sep + field + (table.fields[i].number ? L" INTEGER" : L" TEXT");
+        made += sep + field + (table.fields[i].number ? L" INTEGER" : L" TEXT COLLATE NOCASE");
+        list += sep + field;
+    }
+    earlier += L")";
+    if (Texts(db, L"SELECT sql FROM sqlite_master WHERE type='table' AND name=" + literal) !=
+            std::vector<std::wstring>{earlier} ||
+        Texts(db, L"SELECT count(*) FROM sqlite_master WHERE type='trigger' AND tbl_name=" + literal) !=
+            std::vector<std::wstring>{L"0"})
+        return true;  // made otherwise: left as it is
+    const auto indexes =
+        Texts(db, L"SELECT sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name=" + literal);
+    const std::wstring temp = QuoteIdentifier(std::wstring(table.name) + L"_rebuilt");
+    bool ok = Exec(db, Utf8(L"CREATE TABLE " + temp + L" (" + made + L")").c_str()) &&
+              Exec(db, Utf8(L"INSERT INTO " + temp + L" (rowid, " + list + L") SELECT rowid, " + list + L" FROM " +
+                            name).c_str()) &&
+              Exec(db, Utf8(L"DROP TABLE " + name).c_str()) &&
+              Exec(db, Utf8(L"ALTER TABLE " + temp + L" RENAME TO " + name).c_str());
+    for (const auto& index : indexes) ok = ok && Exec(db, Utf8(index).c_str());
+    return ok;
+}
+
+// A catalogue of an earlier version, whose indexes used a collation of its
+// own and whose text fields compared in binary, is rebuilt as now when it is
+// opened; its rows stay as they are.
+void RebuildCatalogue(sqlite3* db) {
+    const auto stale = Texts(db,
+                             L"SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='mytable' AND "
+                             L"sql LIKE '%collate%' AND sql NOT LIKE '%collate nocase%'");
+    const auto missing = Texts(db, L"SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN "
+                                   L"('mytable_ID','mytable_picture','mytable_model')");
+    const auto binary = Texts(db, L"SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                                  L"name IN ('mytable','mylikepath','IP') AND sql NOT LIKE '%NOCASE%'");
+    if (stale.empty() && missing == std::vector<std::wstring>{L"3"} && binary == std::vector<std::wstring>{L"0"})
+        return;
+    if (!Exec(db, "BEGIN IMMEDIATE")) return;
+    bool ok = true;
+    for (const auto& index : stale) ok = ok && Exec(db, Utf8(L"DROP INDEX " + QuoteIdentifier(index)).c_str());
+    for (const auto& table : CatalogueTables()) ok = ok && RebuildTable(db, table);
+    // A catalogue from elsewhere may lack a field: that index is left out.
+    for (const auto& sql : CatalogueIndexSql()) Exec(db, Utf8(sql).c_str());
+    if (!ok || !Exec(db, "COMMIT")) Exec(db, "ROLLBACK");
+}
+
+std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createMissing, bool readOnly, Error& err) {
+    if (!PathFits(path)) {
+        err = Error::PathTooLong;
+        return nullptr;
+    }
+    const PlaceKind place = PlaceOf(path);
+    switch (ProbeFile(path)) {
+    case FileState::Locked: err = Error::Locked; return nullptr;
+    case FileState::Missing:
+        if (readOnly || !createMissing || !CreateCatalogue(path, place)) {
             err = Error::NoDatabase;
             return nullptr;
         }
+        break;
+    default: break;
     }
     // One thread uses a connection: no engine mutex on every call.
-    sqlite3* db = OpenRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    if (!db) {
-        err = Error::NoDatabase;
-        return nullptr;
-    }
+    sqlite3* db = OpenRaw(path, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, err);
+    if (!db) return nullptr;
     std::shared_ptr<Connection> conn;
     try {
-        conn = std::make_shared<Connection>(db);
+        conn = std::make_shared<Connection>(db, readOnly);
     } catch (...) {
         sqlite3_close_v2(db);
         throw;
     }
+    Exec(db, "PRAGMA cache_size=-16384");  // 16 MB of pages besides the mapped file
+    // Pages read straight from the mapped file; not over the network.
+    if (place == PlaceKind::Local) Exec(db, "PRAGMA mmap_size=1073741824");
+    if (readOnly) return conn;
     Exec(db, "PRAGMA synchronous=FULL");
-    Exec(db, "PRAGMA cache_size=-16384");  // 16 MB of pages: repeated listings stay in memory
-    // A catalogue (all three tables present) is kept in write-ahead mode; a
-    // file that is anything else is left exactly as it is.
+    // A catalogue (all three tables present) gets its journal mode and
+    // indexes; a file that is anything else is left exactly as it is.
     sqlite3_stmt* st = nullptr;
     int tables = 0;
     if (sqlite3_prepare_v2(db,
@@ -156,25 +416,17 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
                            -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW) {
         tables = sqlite3_column_int(st, 0);
+    } else if (const Error e = LastError(db); e == Error::Locked || e == Error::Busy) {
+        sqlite3_finalize(st);
+        err = e;
+        return nullptr;
     }
     sqlite3_finalize(st);
-    if (tables == 3) Exec(db, "PRAGMA journal_mode=WAL");
+    if (tables == 3) {
+        Exec(db, JournalFor(place));
+        RebuildCatalogue(db);
+    }
     return conn;
-}
-
-Error EngineError(sqlite3* db, int rc) {
-    switch (rc & 0xFF) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: return Error::NotDatabase;
-    case SQLITE_ERROR: {
-        const char* msg = sqlite3_errmsg(db);
-        if (std::strncmp(msg, "no such table", 13) == 0) return Error::NoTable;
-        if (std::strncmp(msg, "no such column", 14) == 0) return Error::NoField;
-        if (std::strstr(msg, "has no column named")) return Error::NoField;
-        return Error::Engine;
-    }
-    default: return Error::Engine;
-    }
 }
 
 bool BindValue(sqlite3_stmt* st, int index, const Value& v) {
@@ -183,9 +435,9 @@ bool BindValue(sqlite3_stmt* st, int index, const Value& v) {
     case Value::Kind::Integer: return sqlite3_bind_int64(st, index, v.integer()) == SQLITE_OK;
     case Value::Kind::Real: return sqlite3_bind_double(st, index, v.real()) == SQLITE_OK;
     case Value::Kind::Text:
+        // The value outlives the statement's use (StmtUse clears the bindings).
         return sqlite3_bind_text16(st, index, v.text().data(),
-                                   static_cast<int>(v.text().size() * sizeof(wchar_t)),
-                                   SQLITE_TRANSIENT) == SQLITE_OK;
+                                   static_cast<int>(v.text().size() * sizeof(wchar_t)), SQLITE_STATIC) == SQLITE_OK;
     }
     return false;
 }
@@ -270,6 +522,43 @@ bool Field::SetValue(const Value& v) const {
 // ---------------------------------------------------------------------------
 // Recordset
 
+std::shared_ptr<RowShape> RowShape::Make(sqlite3_stmt* st, const std::wstring& table) {
+    auto shape = std::make_shared<RowShape>();
+    shape->table = table;
+    const int ncol = sqlite3_column_count(st) - 1;
+    for (int i = 0; i < ncol; ++i) {
+        const void* name = sqlite3_column_name16(st, i + 1);
+        const char* decl = sqlite3_column_decltype(st, i + 1);
+        std::string type = decl ? decl : "";
+        for (auto& ch : type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        // SQLite's rules for a column's kind from its declared type.
+        Recordset::Kind kind = Recordset::Kind::Any;
+        if (type.find("INT") != std::string::npos)
+            kind = Recordset::Kind::Integer;
+        else if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+                 type.find("TEXT") != std::string::npos)
+            kind = Recordset::Kind::Text;
+        else if (type.empty() || type.find("BLOB") != std::string::npos)
+            kind = Recordset::Kind::Any;
+        else
+            kind = Recordset::Kind::Real;
+        shape->columns.push_back({name ? std::wstring(static_cast<const wchar_t*>(name)) : std::wstring(), kind});
+    }
+    return shape;
+}
+
+namespace {
+
+// The shape of a set that never ran: no fields.
+const std::shared_ptr<RowShape>& NoShape() {
+    static const std::shared_ptr<RowShape> none = std::make_shared<RowShape>();
+    return none;
+}
+
+}  // namespace
+
+Recordset::Recordset() : shape_(NoShape()) {}
+
 Recordset::~Recordset() = default;
 
 bool Recordset::HasRow() const {
@@ -309,8 +598,8 @@ bool Recordset::MoveNext() {
 long Recordset::RecordCount() const { return open_ ? live_ : 0; }
 
 int Recordset::FieldIndex(std::wstring_view name) const {
-    for (size_t i = 0; i < columns_.size(); ++i)
-        if (EqualNoCase(columns_[i].name, name)) return static_cast<int>(i);
+    for (size_t i = 0; i < Columns().size(); ++i)
+        if (EqualNoCase(Columns()[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -318,9 +607,10 @@ bool Recordset::View(int index, FieldView& out) const {
     if (!open_) return Fail(Error::Closed);
     if (index < 0 || index >= FieldCount()) return Fail(Error::NoField);
     if (!HasRow()) return Fail(Error::NoCurrentRow);
-    const size_t at = static_cast<size_t>(pos_) * columns_.size() + static_cast<size_t>(index);
+    const size_t at = static_cast<size_t>(pos_) * Columns().size() + static_cast<size_t>(index);
     out = FieldView{};
-    out.kind = static_cast<Value::Kind>(kinds_[at]);
+    // A binary value (no field of the catalogue holds one) reads as Null.
+    out.kind = kinds_[at] == kBlob ? Value::Kind::Null : static_cast<Value::Kind>(kinds_[at]);
     const Cell& c = cells_[at];
     switch (out.kind) {
     case Value::Kind::Integer: out.integer = c.integer; break;
@@ -372,7 +662,7 @@ std::uint32_t Recordset::AddText(const wchar_t* text, size_t n) {
 }
 
 void Recordset::Store(long row, int col, const Value& v) {
-    const size_t at = static_cast<size_t>(row) * columns_.size() + static_cast<size_t>(col);
+    const size_t at = static_cast<size_t>(row) * Columns().size() + static_cast<size_t>(col);
     kinds_[at] = static_cast<std::uint8_t>(v.kind());
     Cell& c = cells_[at];
     switch (v.kind()) {
@@ -388,12 +678,18 @@ void Recordset::Store(long row, int col, const Value& v) {
 
 bool Recordset::AppendRow(void* stmtPtr) {
     auto* st = static_cast<sqlite3_stmt*>(stmtPtr);
-    const size_t ncol = columns_.size();
+    const size_t ncol = Columns().size();
     // Room for the whole row first: below this nothing allocates.
     size_t text = 0;
     for (size_t i = 0; i < ncol; ++i) {
         const int c = static_cast<int>(i) + 1;
-        if (sqlite3_column_type(st, c) != SQLITE_TEXT) continue;
+        const int type = sqlite3_column_type(st, c);
+        if (type == SQLITE_BLOB) {
+            if (!sqlite3_column_blob(st, c) && sqlite3_errcode(sqlite3_db_handle(st)) == SQLITE_NOMEM) return false;
+            text += (static_cast<size_t>(sqlite3_column_bytes(st, c)) + 1) / 2;
+            continue;
+        }
+        if (type != SQLITE_TEXT) continue;
         if (!sqlite3_column_text16(st, c) && sqlite3_errcode(sqlite3_db_handle(st)) == SQLITE_NOMEM) return false;
         text += static_cast<size_t>(sqlite3_column_bytes16(st, c)) / 2;
     }
@@ -425,8 +721,18 @@ bool Recordset::AppendRow(void* stmtPtr) {
             cell.text.length = static_cast<std::uint32_t>(n);
             break;
         }
-        default:  // Null, and pictures or other binary values, which no field holds
-            break;
+        case SQLITE_BLOB: {
+            // Kept as stored, so that the row can still be found to write it.
+            const size_t bytes = static_cast<size_t>(sqlite3_column_bytes(st, c));
+            std::wstring_view units;
+            if (bytes) units = {static_cast<const wchar_t*>(sqlite3_column_blob(st, c)), (bytes + 1) / 2};
+            cell.text.offset = AddText(units.data(), units.size());
+            cell.text.length = static_cast<std::uint32_t>(bytes);
+            cells_.push_back(cell);
+            kinds_.push_back(kBlob);
+            continue;
+        }
+        default: break;  // Null
         }
         cells_.push_back(cell);
         kinds_.push_back(static_cast<std::uint8_t>(kind));
@@ -438,26 +744,41 @@ bool Recordset::AppendRow(void* stmtPtr) {
 void Recordset::DropLastRow() {
     rowIds_.pop_back();
     deleted_.pop_back();
-    cells_.resize(cells_.size() - columns_.size());
-    kinds_.resize(kinds_.size() - columns_.size());
+    cells_.resize(cells_.size() - Columns().size());
+    kinds_.resize(kinds_.size() - Columns().size());
     --live_;
 }
 
-std::wstring Recordset::GuardSql() const {
+const std::vector<Recordset::Column>& Recordset::Columns() const { return shape_->columns; }
+
+int Recordset::FieldCount() const { return static_cast<int>(Columns().size()); }
+
+const std::wstring& Recordset::FieldName(int index) const { return Columns()[static_cast<size_t>(index)].name; }
+
+const std::wstring& Recordset::GuardSql() const {
     // The row by its id, and only while every field still holds what was read.
-    std::wstring sql = L" WHERE rowid = ?";
-    for (const auto& col : columns_) sql += L" AND " + QuoteIdentifier(col.name) + L" IS ?";
-    return sql;
+    if (shape_->guard.empty()) {
+        std::wstring sql = L" WHERE rowid = ?";
+        for (const auto& col : Columns()) sql += L" AND " + QuoteIdentifier(col.name) + L" IS ?";
+        shape_->guard = std::move(sql);
+    }
+    return shape_->guard;
 }
 
 bool Recordset::BindGuard(void* stmtPtr, int first, long row) const {
     auto* st = static_cast<sqlite3_stmt*>(stmtPtr);
     if (sqlite3_bind_int64(st, first, rowIds_[static_cast<size_t>(row)]) != SQLITE_OK) return false;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        const size_t at = static_cast<size_t>(row) * columns_.size() + i;
+    for (size_t i = 0; i < Columns().size(); ++i) {
+        const size_t at = static_cast<size_t>(row) * Columns().size() + i;
         const Cell& c = cells_[at];
         const int index = first + 1 + static_cast<int>(i);
         int rc = SQLITE_OK;
+        if (kinds_[at] == kBlob) {
+            rc = sqlite3_bind_blob(st, index, arena_.data() + c.text.offset, static_cast<int>(c.text.length),
+                                   SQLITE_STATIC);
+            if (rc != SQLITE_OK) return false;
+            continue;
+        }
         switch (static_cast<Value::Kind>(kinds_[at])) {
         case Value::Kind::Null: rc = sqlite3_bind_null(st, index); break;
         case Value::Kind::Integer: rc = sqlite3_bind_int64(st, index, c.integer); break;
@@ -475,8 +796,8 @@ bool Recordset::BindGuard(void* stmtPtr, int first, long row) const {
 bool Recordset::ClearPending() {
     mode_ = Mode::None;
     try {
-        pending_.assign(columns_.size(), Value());
-        pendingSet_.assign(columns_.size(), 0);
+        pending_.assign(Columns().size(), Value());
+        pendingSet_.assign(Columns().size(), 0);
     } catch (...) {
         return Fail(Error::OutOfMemory);
     }
@@ -504,7 +825,7 @@ bool Recordset::SetValue(int index, const Value& v) {
     if (mode_ == Mode::None) return Fail(Error::NotEditing);
     Value stored;
     try {
-        const Kind kind = columns_[static_cast<size_t>(index)].kind;
+        const Kind kind = Columns()[static_cast<size_t>(index)].kind;
         if (v.IsNull() || kind == Kind::Any) {
             stored = v;
         } else if (kind == Kind::Text) {
@@ -548,55 +869,101 @@ bool Recordset::Update() {
     const Mode mode = mode_;
     mode_ = Mode::None;
     try {
-        return mode == Mode::Adding ? StoreNew() : StoreChanges();
+        return Written(mode == Mode::Adding ? StoreNew() : StoreChanges());
     } catch (...) {  // thrown only before anything is stored (or rolled back)
-        return Fail(Error::OutOfMemory);
+        return Written(Fail(Error::OutOfMemory));
     }
+}
+
+bool Recordset::Written(bool ok) {
+    if (!ok && connection_ && connection_->inTransaction && connection_->doomed == Error::None &&
+        error_ != Error::NoCurrentRow)
+        connection_->doomed = error_;
+    return ok;
 }
 
 bool Recordset::StoreNew() {
     sqlite3* db = connection_->db();
-    std::vector<int> changed;
-    for (size_t i = 0; i < columns_.size(); ++i)
+    std::vector<int>& changed = changed_;
+    changed.clear();
+    for (size_t i = 0; i < Columns().size(); ++i)
         if (pendingSet_[i]) changed.push_back(static_cast<int>(i));
-    std::wstring sql = L"INSERT INTO " + QuoteIdentifier(table_);
-    if (changed.empty()) {
-        sql += L" DEFAULT VALUES";
-    } else {
-        std::wstring names, marks;
-        for (const int c : changed) {
-            if (!names.empty()) {
-                names += L", ";
-                marks += L", ";
+    RowShape& shape = *shape_;
+    if (shape.insertSql.empty() || shape.insertFields != pendingSet_) {
+        shape.insert = {};
+        std::wstring sql = L"INSERT INTO " + QuoteIdentifier(shape.table);
+        if (changed.empty()) {
+            sql += L" DEFAULT VALUES";
+        } else {
+            std::wstring names, marks;
+            for (const int c : changed) {
+                if (!names.empty()) {
+                    names += L", ";
+                    marks += L", ";
+                }
+                names += QuoteIdentifier(Columns()[static_cast<size_t>(c)].name);
+                marks += L"?";
             }
-            names += QuoteIdentifier(columns_[static_cast<size_t>(c)].name);
-            marks += L"?";
+            sql += L" (" + names + L") VALUES (" + marks + L")";
         }
-        sql += L" (" + names + L") VALUES (" + marks + L")";
+        shape.insertFields = pendingSet_;
+        shape.insertSql = std::move(sql);
     }
-    const std::wstring read = L"SELECT rowid, * FROM " + QuoteIdentifier(table_) + L" WHERE rowid = ?";
+    if (shape.readSql.empty()) shape.readSql = L"SELECT rowid, * FROM " + QuoteIdentifier(shape.table) + L" WHERE rowid = ?";
+    const std::wstring& sql = shape.insertSql;
+    const std::wstring& read = shape.readSql;
 
     // The new row joins the end of the set as stored, in the same step as
     // the file gets it; the current row stays where it was (past the last
     // row stays past the last row).
     const bool atEnd = pos_ >= Rows();
     bool appended = false;
-    Savepoint save(db);
-    if (!save.open) return Fail(EngineError(db, sqlite3_errcode(db)));
+    connection_->Trim();
+    if (shape.PlainInsert(db)) {
+        // The row is stored as given: room for it first, so that once the
+        // file has it the set takes it without fail.
+        size_t text = 0;
+        for (const int c : changed)
+            if (pending_[static_cast<size_t>(c)].kind() == Value::Kind::Text)
+                text += pending_[static_cast<size_t>(c)].text().size();
+        const size_t ncol = Columns().size();
+        Grow(rowIds_, 1);
+        Grow(deleted_, 1);
+        Grow(cells_, ncol);
+        Grow(kinds_, ncol);
+        ReserveText(text);
+        StmtUse st(shape.insert.Get(*connection_, sql));
+        if (!st.stmt) return Fail(LastError(db));
+        int n = 1;
+        for (const int c : changed)
+            if (!BindValue(st.stmt, n++, pending_[static_cast<size_t>(c)])) return Fail(Error::Engine);
+        const int rc = sqlite3_step(st.stmt);
+        if (rc != SQLITE_DONE) return Fail(EngineError(db, rc));
+        rowIds_.push_back(sqlite3_last_insert_rowid(db));
+        deleted_.push_back(0);
+        cells_.resize(cells_.size() + ncol);
+        kinds_.resize(kinds_.size() + ncol, static_cast<std::uint8_t>(Value::Kind::Null));
+        ++live_;
+        for (const int c : changed) Store(Rows() - 1, c, pending_[static_cast<size_t>(c)]);
+        if (atEnd) pos_ = Rows();
+        return true;
+    }
+    Savepoint save(*connection_);
+    if (!save.open) return Fail(LastError(db));
     {
-        StmtGuard st;
-        if (!Prepare(&st.stmt, db, sql)) return Fail(EngineError(db, sqlite3_errcode(db)));
+        StmtUse st(*connection_, sql);
+        if (!st.stmt) return Fail(LastError(db));
         int n = 1;
         for (const int c : changed)
             if (!BindValue(st.stmt, n++, pending_[static_cast<size_t>(c)])) return Fail(Error::Engine);
         const int rc = sqlite3_step(st.stmt);
         if (rc != SQLITE_DONE) return Fail(EngineError(db, rc));
         const std::int64_t id = sqlite3_last_insert_rowid(db);
-        StmtGuard back;
-        if (!Prepare(&back.stmt, db, read)) return Fail(EngineError(db, sqlite3_errcode(db)));
+        StmtUse back(*connection_, read);
+        if (!back.stmt) return Fail(LastError(db));
         if (sqlite3_bind_int64(back.stmt, 1, id) != SQLITE_OK) return Fail(Error::Engine);
         const int found = sqlite3_step(back.stmt);
-        if (found == SQLITE_ROW && sqlite3_column_count(back.stmt) == static_cast<int>(columns_.size()) + 1) {
+        if (found == SQLITE_ROW && sqlite3_column_count(back.stmt) == static_cast<int>(Columns().size()) + 1) {
             if (!AppendRow(back.stmt)) return Fail(Error::OutOfMemory);
             appended = true;
         } else if (found != SQLITE_ROW && found != SQLITE_DONE) {
@@ -605,7 +972,7 @@ bool Recordset::StoreNew() {
     }
     if (!save.Commit()) {
         if (appended) DropLastRow();
-        return Fail(EngineError(db, sqlite3_errcode(db)));
+        return Fail(LastError(db));
     }
     if (appended && atEnd) pos_ = Rows();
     return true;
@@ -616,24 +983,25 @@ bool Recordset::StoreChanges() {
     sqlite3* db = connection_->db();
     std::vector<int> changed;
     size_t text = 0;
-    for (size_t i = 0; i < columns_.size(); ++i) {
+    for (size_t i = 0; i < Columns().size(); ++i) {
         if (!pendingSet_[i]) continue;
         changed.push_back(static_cast<int>(i));
         if (pending_[i].kind() == Value::Kind::Text) text += pending_[i].text().size();
     }
     if (changed.empty()) return true;
-    std::wstring sql = L"UPDATE " + QuoteIdentifier(table_) + L" SET ";
+    std::wstring sql = L"UPDATE " + QuoteIdentifier(shape_->table) + L" SET ";
     for (size_t k = 0; k < changed.size(); ++k) {
         if (k) sql += L", ";
-        sql += QuoteIdentifier(columns_[static_cast<size_t>(changed[k])].name) + L" = ?";
+        sql += QuoteIdentifier(Columns()[static_cast<size_t>(changed[k])].name) + L" = ?";
     }
     sql += GuardSql();
     // Room for the new texts first: once the file has them, the set takes
     // them without fail.
     ReserveText(text);
 
-    StmtGuard st;
-    if (!Prepare(&st.stmt, db, sql)) return Fail(EngineError(db, sqlite3_errcode(db)));
+    connection_->Trim();
+    StmtUse st(*connection_, sql);
+    if (!st.stmt) return Fail(LastError(db));
     int n = 1;
     for (const int c : changed)
         if (!BindValue(st.stmt, n++, pending_[static_cast<size_t>(c)])) return Fail(Error::Engine);
@@ -650,18 +1018,18 @@ bool Recordset::Delete() {
     if (!HasRow()) return Fail(Error::NoCurrentRow);
     mode_ = Mode::None;
     sqlite3* db = connection_->db();
-    std::wstring sql;
     try {
-        sql = L"DELETE FROM " + QuoteIdentifier(table_) + GuardSql();
+        if (shape_->deleteSql.empty()) shape_->deleteSql = L"DELETE FROM " + QuoteIdentifier(shape_->table) + GuardSql();
+        connection_->Trim();
+        StmtUse st(shape_->remove.Get(*connection_, shape_->deleteSql));
+        if (!st.stmt) return Written(Fail(LastError(db)));
+        if (!BindGuard(st.stmt, 1, pos_)) return Written(Fail(Error::Engine));
+        const int rc = sqlite3_step(st.stmt);
+        if (rc != SQLITE_DONE) return Written(Fail(EngineError(db, rc)));
     } catch (...) {
-        return Fail(Error::OutOfMemory);
+        return Written(Fail(Error::OutOfMemory));
     }
-    StmtGuard st;
-    if (!Prepare(&st.stmt, db, sql)) return Fail(EngineError(db, sqlite3_errcode(db)));
-    if (!BindGuard(st.stmt, 1, pos_)) return Fail(Error::Engine);
-    const int rc = sqlite3_step(st.stmt);
-    if (rc != SQLITE_DONE) return Fail(EngineError(db, rc));
-    if (sqlite3_changes(db) == 0) return Fail(Error::RowGone);
+    if (sqlite3_changes(db) == 0) return Written(Fail(Error::RowGone));
     deleted_[static_cast<size_t>(pos_)] = 1;
     --live_;
     return true;
@@ -688,11 +1056,78 @@ void Recordset::Close() {
 
 Data::Data() : recordset_(std::shared_ptr<rt::data::Recordset>(new rt::data::Recordset())), closed_(recordset_) {}
 
-Data::~Data() = default;
+Data::~Data() {
+    // Record sets may keep the connection: no transaction outlives its control.
+    if (InTransaction()) Rollback();
+}
 
 void Data::SetDatabaseName(std::wstring path) {
-    if (path != databaseName_) connection_.reset();
+    path = AbsolutePath(path);
+    if (path != databaseName_) {
+        if (InTransaction()) Rollback();
+        connection_.reset();
+    }
     databaseName_ = std::move(path);
+}
+
+void Data::SetReadOnly(bool readOnly) {
+    if (readOnly != readOnly_) {
+        if (InTransaction()) Rollback();
+        connection_.reset();
+    }
+    readOnly_ = readOnly;
+}
+
+bool Data::Connect() {
+    if (connection_) return true;
+    if (databaseName_.empty()) return Fail(Error::NoDatabase);
+    Error e = Error::None;
+    connection_ = OpenCatalogue(databaseName_, createMissing_ && !readOnly_, readOnly_, e);
+    return connection_ ? true : Fail(e);
+}
+
+bool Data::InTransaction() const { return connection_ && connection_->inTransaction; }
+
+bool Data::BeginTrans() {
+    try {
+        if (!Connect()) return false;
+    } catch (...) {
+        return Fail(Error::OutOfMemory);
+    }
+    if (connection_->inTransaction) return Fail(Error::InTransaction);
+    // A writer takes the write lock at once, so the batch never fails
+    // half-way for want of it.
+    sqlite3* db = connection_->db();
+    if (!Exec(db, connection_->readOnly() ? "BEGIN" : "BEGIN IMMEDIATE")) return Fail(LastError(db));
+    connection_->inTransaction = true;
+    connection_->doomed = Error::None;
+    error_ = Error::None;
+    return true;
+}
+
+bool Data::CommitTrans() {
+    if (!InTransaction()) return Fail(Error::NoTransaction);
+    sqlite3* db = connection_->db();
+    const Error doomed = connection_->doomed;
+    if (doomed == Error::None && Exec(db, "COMMIT")) {
+        connection_->inTransaction = false;
+        error_ = Error::None;
+        return true;
+    }
+    const Error e = doomed != Error::None ? doomed : LastError(db);
+    Rollback();
+    return Fail(e);
+}
+
+bool Data::Rollback() {
+    if (!InTransaction()) return Fail(Error::NoTransaction);
+    sqlite3* db = connection_->db();
+    connection_->inTransaction = false;
+    connection_->doomed = Error::None;
+    // Fails only when the engine already rolled back by itself.
+    Exec(db, "ROLLBACK");
+    error_ = Error::None;
+    return true;
 }
 
 bool Data::Refresh() {
@@ -712,40 +1147,29 @@ bool Data::Refresh() {
     };
     try {
         if (databaseName_.empty()) return fail(Error::NoDatabase);
-        EngineQuery query;
-        if (!TranslateSelect(recordSource_, query)) return fail(Error::BadStatement);
-        if (!connection_) {
-            Error e = Error::None;
-            connection_ = OpenCatalogue(databaseName_, createMissing_, e);
-            if (!connection_) return fail(e);
+        // Statements of one text (a look-up run for many paths) are
+        // translated once.
+        auto known = translations_.find(recordSource_.Text());
+        if (known == translations_.end() || !RebindQuery(recordSource_, known->second)) {
+            EngineQuery fresh;
+            if (!TranslateSelect(recordSource_, fresh)) return fail(Error::BadStatement);
+            if (translations_.size() >= 64) translations_.clear();
+            known = translations_.insert_or_assign(recordSource_.Text(), std::move(fresh)).first;
         }
+        const EngineQuery& query = known->second;
+        if (!Connect()) return fail(error_);
         sqlite3* db = connection_->db();
-        StmtGuard st;
-        if (!Prepare(&st.stmt, db, query.sql)) return fail(EngineError(db, sqlite3_errcode(db)));
+        connection_->Trim();
+        StmtUse st(*connection_, query.sql);
+        if (!st.stmt) return fail(LastError(db));
         for (size_t i = 0; i < query.params.size(); ++i)
             if (!BindValue(st.stmt, static_cast<int>(i) + 1, query.params[i])) return fail(Error::Engine);
 
         rs->connection_ = connection_;
-        rs->table_ = query.table;
         const int ncol = sqlite3_column_count(st.stmt) - 1;
-        for (int i = 0; i < ncol; ++i) {
-            const void* name = sqlite3_column_name16(st.stmt, i + 1);
-            const char* decl = sqlite3_column_decltype(st.stmt, i + 1);
-            std::string type = decl ? decl : "";
-            for (auto& ch : type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            // SQLite's rules for a column's kind from its declared type.
-            Recordset::Kind kind = Recordset::Kind::Any;
-            if (type.find("INT") != std::string::npos)
-                kind = Recordset::Kind::Integer;
-            else if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
-                     type.find("TEXT") != std::string::npos)
-                kind = Recordset::Kind::Text;
-            else if (type.empty() || type.find("BLOB") != std::string::npos)
-                kind = Recordset::Kind::Any;
-            else
-                kind = Recordset::Kind::Real;
-            rs->columns_.push_back({name ? std::wstring(static_cast<const wchar_t*>(name)) : std::wstring(), kind});
-        }
+        if (!st.entry->shape || static_cast<int>(st.entry->shape->columns.size()) != ncol)
+            st.entry->shape = RowShape::Make(st.stmt, query.table);
+        rs->shape_ = st.entry->shape;
         Error failure = Error::None;
         int rc;
         while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {

@@ -5,8 +5,9 @@
 // Edit/Update and Delete then act on the row by its id, and only while the
 // row still holds the values read (a row changed or removed meanwhile fails
 // with RowGone instead of touching another row). Every Update and Delete is
-// stored at once. A record set stays usable after the next Refresh for
-// whoever holds it, so two record sets can be worked on side by side.
+// stored at once, or with the batch when the connection is inside
+// BeginTrans/CommitTrans. A record set stays usable after the next Refresh
+// for whoever holds it, so two record sets can be worked on side by side.
 //
 // Failures never throw: members return false (or an empty value) and keep
 // the reason in error().
@@ -16,8 +17,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "runtime/data/dialect.h"
 #include "runtime/data/statement.h"
 #include "runtime/data/value.h"
 
@@ -26,6 +29,12 @@ namespace rt::data {
 enum class Error {
     None,
     NoDatabase,    // no DatabaseName, or the file can be neither opened nor created
+    PathTooLong,   // the file's path is longer than the engine accepts
+    Busy,          // another program is writing the catalogue; try again later
+    Locked,        // another program holds the file without sharing it
+    ReadOnly,      // a write to a catalogue opened only for reading
+    InTransaction, // BeginTrans while a transaction is open
+    NoTransaction, // CommitTrans or Rollback without BeginTrans
     NotDatabase,   // the file is not a database
     BadStatement,  // the record source is not a statement the control runs
     NoTable,       // the statement's table is missing
@@ -42,6 +51,7 @@ enum class Error {
 
 class Connection;
 class Recordset;
+struct RowShape;
 
 // One field value as stored, without copying: texts point into the record
 // set and stay valid until that row is written or the set is closed.
@@ -86,8 +96,8 @@ public:
     bool MoveNext();
     long RecordCount() const;  // rows not deleted
 
-    int FieldCount() const { return static_cast<int>(columns_.size()); }
-    const std::wstring& FieldName(int index) const { return columns_[index].name; }
+    int FieldCount() const;
+    const std::wstring& FieldName(int index) const;
     int FieldIndex(std::wstring_view name) const;  // -1 when missing; letter case ignored
 
     Field Fields(std::wstring_view name) { return Field(this, FieldIndex(name)); }
@@ -107,6 +117,7 @@ public:
 private:
     friend class Data;
     friend class Field;
+    friend struct RowShape;
     enum class Kind : std::uint8_t { Text, Integer, Real, Any };
     enum class Mode { None, Adding, Editing };
     struct Column {
@@ -123,7 +134,7 @@ private:
         double real;
     };
 
-    Recordset() = default;
+    Recordset();
     bool Fail(Error e) const {
         error_ = e;
         return false;
@@ -141,11 +152,15 @@ private:
     bool StoreNew();
     bool StoreChanges();
     bool BindGuard(void* stmt, int first, long row) const;
-    std::wstring GuardSql() const;
+    bool Written(bool ok);  // a failed write inside a transaction dooms it
+    const std::wstring& GuardSql() const;
+    const std::vector<Column>& Columns() const;
 
     std::shared_ptr<Connection> connection_;
-    std::wstring table_;
-    std::vector<Column> columns_;
+    static constexpr std::uint8_t kBlob = 4;  // a kinds_ entry beside Value::Kind
+    // The table, fields and write statements, shared by every set of one
+    // statement.
+    std::shared_ptr<RowShape> shape_;
     std::vector<std::int64_t> rowIds_;
     std::vector<Cell> cells_;                // rows x columns
     std::vector<std::uint8_t> kinds_;        // rows x columns, a Value::Kind each
@@ -156,6 +171,7 @@ private:
     long pos_ = 0;                           // the current row; Rows() past the last
     Mode mode_ = Mode::None;
     std::vector<Value> pending_;
+    std::vector<int> changed_;               // scratch of StoreNew
     std::vector<std::uint8_t> pendingSet_;
     bool open_ = false;
     mutable Error error_ = Error::Closed;
@@ -168,11 +184,25 @@ public:
     Data(const Data&) = delete;
     Data& operator=(const Data&) = delete;
 
-    // The catalogue file the next Refresh opens. A missing file is created
-    // with the catalogue's tables unless SetCreateMissing(false).
+    // The catalogue file the next Refresh opens, made absolute against the
+    // current folder at once. A missing file is created with the
+    // catalogue's tables unless SetCreateMissing(false). A catalogue on
+    // another machine keeps the rollback journal, a local one write-ahead.
     void SetDatabaseName(std::wstring path);
     const std::wstring& DatabaseName() const { return databaseName_; }
     void SetCreateMissing(bool create) { createMissing_ = create; }
+    // Only reading: the file is opened read-only, never created, and its
+    // journal and indexes are left as they are.
+    void SetReadOnly(bool readOnly);
+
+    // One transaction of the connection around a batch (lookups share one
+    // read, writes are stored together or not at all). Not nested: a second
+    // BeginTrans fails with InTransaction. When an Update or Delete inside
+    // fails, CommitTrans rolls everything back and fails with that error.
+    bool BeginTrans();
+    bool CommitTrans();
+    bool Rollback();
+    bool InTransaction() const;
 
     void SetRecordSource(Statement statement) { recordSource_ = std::move(statement); }
     const Statement& RecordSource() const { return recordSource_; }
@@ -188,10 +218,38 @@ private:
     std::wstring databaseName_;
     Statement recordSource_;
     bool createMissing_ = true;
+    bool readOnly_ = false;
+    std::unordered_map<std::wstring, EngineQuery> translations_;
+    bool Connect();
+    bool Fail(Error e) {
+        error_ = e;
+        return false;
+    }
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<rt::data::Recordset> recordset_;
     std::shared_ptr<rt::data::Recordset> closed_;  // shown when memory runs out before a new set exists
     Error error_ = Error::None;
+};
+
+// BeginTrans on construction; rolls back on destruction unless Commit() ran.
+class Transaction {
+public:
+    explicit Transaction(Data& data) : data_(data), open_(data.BeginTrans()) {}
+    ~Transaction() {
+        if (open_) data_.Rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool IsOpen() const { return open_; }
+    bool Commit() {
+        if (!open_) return false;
+        open_ = false;
+        return data_.CommitTrans();
+    }
+
+private:
+    Data& data_;
+    bool open_;
 };
 
 // Parses a number written as text for a number field: blanks around, an

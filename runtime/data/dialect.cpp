@@ -94,8 +94,9 @@ private:
         return true;
     }
 
-    std::wstring Param(Value v) {
+    std::wstring Param(Value v, ParamSource source) {
         out_.params.push_back(std::move(v));
+        out_.sources.push_back(std::move(source));
         return L"?" + std::to_wstring(out_.params.size());
     }
 
@@ -136,10 +137,11 @@ private:
             Advance();
             Value v;
             if (!Operand(v)) return false;
-            const bool text = v.kind() == Value::Kind::Text;
-            out_.sql += L"(" + field + L" = " + Param(std::move(v));
-            if (text) out_.sql += L" COLLATE wincase";
-            out_.sql += L")";
+            // The collation also for a number: on a text field it is compared
+            // as text, and the field's index serves it.
+            ParamSource source = source_;
+            if (source.from == ParamSource::From::Literal) source.literal = v;
+            out_.sql += L"(" + field + L" = " + Param(std::move(v), std::move(source)) + L" COLLATE NOCASE)";
             return true;
         }
         if (IsKeyword(L"like")) {
@@ -149,10 +151,11 @@ private:
             if (!Operand(v)) return false;
             std::wstring pattern;
             if (!v.ToText(pattern)) {
-                out_.sql += L"(" + field + L" = " + Param(Value()) + L")";  // never true
+                out_.reusable = false;
+                out_.sql += L"(" + field + L" = " + Param(Value(), source_) + L")";  // never true
                 return true;
             }
-            Like(field, pattern);
+            Like(field, pattern, source_.index);
             return true;
         }
         return Error(L"expected \"=\" or \"like\"");
@@ -161,42 +164,26 @@ private:
     bool Operand(Value& v) {
         if (tok_.kind == Tok::Param) {
             if (nextValue_ >= values_.size()) return Error(L"a placeholder without a value");
+            source_ = {ParamSource::From::Value, nextValue_, Value()};
             v = values_[nextValue_++];
             Advance();
             return true;
         }
         if (tok_.kind == Tok::Number && tok_.text.size() <= 18) {
             v = Value(std::stoll(std::wstring(tok_.text)));
+            source_ = {ParamSource::From::Literal, 0, Value()};
             Advance();
             return true;
         }
         return Error(L"values must be placeholders or whole numbers");
     }
 
-    void Like(const std::wstring& field, const std::wstring& pattern) {
-        const size_t star = pattern.find(L'*');
-        if (star == std::wstring::npos) {
-            out_.sql += L"(" + field + L" = " + Param(pattern) + L" COLLATE wincase)";
-            return;
-        }
-        const std::wstring match = L"wlike(" + Param(pattern) + L", " + field + L")";
-        if (star > 0 && star == pattern.size() - 1) {
-            // "prefix*": bound the field by the folded prefix so an index on
-            // the field narrows the rows; the match decides.
-            std::wstring low = pattern.substr(0, star);
-            for (auto& c : low) c = FoldCase(c);
-            out_.sql += L"(" + field + L" >= " + Param(low) + L" COLLATE wincase";
-            std::wstring high = low;
-            unsigned last = high.back();
-            while (last < 0xFFFF && FoldCase(wchar_t(last + 1)) != wchar_t(last + 1)) ++last;
-            if (last < 0xFFFF) {
-                high.back() = wchar_t(last + 1);
-                out_.sql += L" AND " + field + L" < " + Param(high) + L" COLLATE wincase";
-            }
-            out_.sql += L" AND " + match + L")";
-            return;
-        }
-        out_.sql += L"(" + match + L")";
+    // SQLite's own LIKE: it compares as text (also on a number field), folds
+    // ASCII letters only, like NOCASE, and turns a pattern that does not
+    // begin with a wildcard into a range on the field's NOCASE index.
+    void Like(const std::wstring& field, const std::wstring& pattern, size_t value) {
+        out_.sql += L"(" + field + L" LIKE " + Param(LikePattern(pattern), {ParamSource::From::Like, value, Value()}) +
+                    L" ESCAPE '" + kLikeEscape + L"')";
     }
 
     std::wstring_view src_;
@@ -204,11 +191,26 @@ private:
     EngineQuery& out_;
     size_t pos_ = 0;
     size_t nextValue_ = 0;
+    ParamSource source_;  // of the last operand
     Token tok_;
     std::wstring error_;
 };
 
 }  // namespace
+
+std::wstring LikePattern(std::wstring_view pattern) {
+    std::wstring out;
+    out.reserve(pattern.size() + 8);
+    for (const wchar_t c : pattern) {
+        if (c == L'*') {
+            out += L'%';
+            continue;
+        }
+        if (c == L'%' || c == L'_' || c == kLikeEscape) out += kLikeEscape;
+        out += c;
+    }
+    return out;
+}
 
 std::wstring QuoteIdentifier(std::wstring_view name) {
     std::wstring q = L"\"";
@@ -220,11 +222,31 @@ std::wstring QuoteIdentifier(std::wstring_view name) {
     return q;
 }
 
+bool RebindQuery(const Statement& statement, EngineQuery& query) {
+    const auto& values = statement.Values();
+    if (!query.reusable || values.size() != query.valueCount) return false;
+    for (size_t i = 0; i < query.sources.size(); ++i) {
+        const ParamSource& source = query.sources[i];
+        switch (source.from) {
+        case ParamSource::From::Value: query.params[i] = values[source.index]; break;
+        case ParamSource::From::Literal: query.params[i] = source.literal; break;
+        case ParamSource::From::Like: {
+            std::wstring pattern;
+            if (!values[source.index].ToText(pattern)) return false;
+            query.params[i] = LikePattern(pattern);
+            break;
+        }
+        }
+    }
+    return true;
+}
+
 bool TranslateSelect(const Statement& statement, EngineQuery& out, std::wstring* why) {
     out = EngineQuery{};
     std::wstring reason;
     Parser parser(statement, out);
     const bool ok = parser.Run(reason);
+    out.valueCount = statement.Values().size();
     if (!ok && why) *why = reason;
     return ok;
 }

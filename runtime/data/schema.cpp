@@ -41,13 +41,29 @@ std::wstring CatalogueSchemaSql() {
         for (const auto& f : table.fields) {
             if (!first) sql += L", ";
             first = false;
-            sql += QuoteIdentifier(f.name) + (f.number ? L" INTEGER" : L" TEXT");
+            sql += QuoteIdentifier(f.name) + (f.number ? L" INTEGER" : L" TEXT COLLATE NOCASE");
         }
         sql += L");\n";
     }
-    sql += L"CREATE INDEX \"mytable_ID\" ON \"mytable\" (\"ID\" COLLATE wincase);\n";
-    sql += L"CREATE INDEX \"mytable_picture\" ON \"mytable\" (\"模型图片路径\" COLLATE wincase);\n";
+    for (const auto& index : CatalogueIndexSql()) sql += index + L";\n";
     return sql;
+}
+
+std::vector<std::wstring> CatalogueIndexSql() {
+    struct Index {
+        const wchar_t* name;
+        const wchar_t* field;
+    };
+    constexpr Index kIndexes[] = {
+        {L"mytable_ID", L"ID"},
+        {L"mytable_picture", L"模型图片路径"},
+        {L"mytable_model", L"模型所在文件夹"},
+    };
+    std::vector<std::wstring> out;
+    for (const auto& i : kIndexes)
+        out.push_back(L"CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(i.name) + L" ON \"mytable\" (" +
+                      QuoteIdentifier(i.field) + L" COLLATE NOCASE)");
+    return out;
 }
 
 }  // namespace rt::data

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace rt::data {
 
@@ -20,8 +21,12 @@ struct TableDef {
 // mytable, mylikepath and IP, fields in their order.
 std::span<const TableDef> CatalogueTables();
 
-// The statements that create the tables and the indexes on mytable's ID and
-// picture path (both with the "wincase" collation), as one SQLite script.
+// The statements that create the tables (text fields with SQLite's built-in
+// NOCASE collation) and the indexes, as one SQLite script.
 std::wstring CatalogueSchemaSql();
+
+// One "CREATE INDEX IF NOT EXISTS" each for mytable's ID, picture path and
+// model folder, with the NOCASE collation.
+std::vector<std::wstring> CatalogueIndexSql();
 
 }  // namespace rt::data

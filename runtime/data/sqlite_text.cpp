@@ -1,11 +1,6 @@
 #include "runtime/data/sqlite_text.h"
 
-#include <sqlite3.h>
-
 #include <cstdint>
-
-#include "runtime/data/dialect.h"
-#include "runtime/data/text_compare.h"
 
 namespace rt::data {
 
@@ -43,18 +38,6 @@ std::string Utf8(std::wstring_view w) {
 std::wstring_view View16(const void* p, int bytes) {
     return p ? std::wstring_view(static_cast<const wchar_t*>(p), static_cast<size_t>(bytes) / 2)
              : std::wstring_view();
-}
-
-namespace {
-
-int WinCaseCollation(void*, int n1, const void* a, int n2, const void* b) {
-    return CompareNoCase(View16(a, n1), View16(b, n2));
-}
-
-}  // namespace
-
-int AddWinCaseCollation(sqlite3* db) {
-    return sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF16_ALIGNED, nullptr, WinCaseCollation, nullptr);
 }
 
 }  // namespace rt::data

@@ -1,12 +1,9 @@
 // Text between the catalogue engine and SQLite: UTF-8 for SQLite's narrow
-// calls, and the "wincase" collation that every connection to a catalogue
-// file needs (its indexes use it). No Windows headers.
+// calls. No Windows headers.
 #pragma once
 
 #include <string>
 #include <string_view>
-
-struct sqlite3;
 
 namespace rt::data {
 
@@ -15,9 +12,5 @@ std::string Utf8(std::wstring_view w);
 
 // The UTF-16 text SQLite hands over as a pointer and a size in bytes.
 std::wstring_view View16(const void* p, int bytes);
-
-// Adds the "wincase" collation (CompareNoCase) to a connection; returns
-// SQLite's result code.
-int AddWinCaseCollation(sqlite3* db);
 
 }  // namespace rt::data

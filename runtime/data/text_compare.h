@@ -1,16 +1,14 @@
-// Text comparison rules of the catalogue engine: letter case is ignored the
-// way Windows file names ignore it, and in Like patterns "*" is the only
-// wildcard. No Windows headers: the engine's collation and match function and
-// the path helpers share these.
+// Text comparison rules of the catalogue: letter case is ignored for the
+// ASCII letters A-Z only (SQLite's NOCASE and LIKE fold the same way); every
+// other character compares as it is. In Like patterns "*" is the only
+// wildcard. No Windows headers.
 #pragma once
 
 #include <string_view>
 
 namespace rt::data {
 
-// The upper-case form of one UTF-16 code unit (Latin, Greek, Cyrillic and
-// full-width letters). Indexes built with the "wincase" collation depend on
-// it: a change here requires REINDEX of existing catalogue files.
+// A-Z to a-z; every other code unit unchanged.
 wchar_t FoldCase(wchar_t c);
 
 // Orders texts by their folded code units, then by length (<0, 0, >0).

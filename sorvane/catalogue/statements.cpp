@@ -51,12 +51,24 @@ Statement SelectEntryById(std::wstring_view id) { return With(L"select * from my
 
 Statement SelectIdProbe(std::wstring_view id) { return With(L"select * from mytable  where ID=", id); }
 
-Statement SelectPicturesUnder(std::wstring_view folder) {
-    return Pattern(L"select * from mytable where 模型图片路径  Like", L"", folder, L"*");
+std::optional<std::wstring> FolderPattern(std::wstring_view folder) {
+    if (folder.empty()) return std::nullopt;
+    std::wstring pattern(folder);
+    if (pattern.back() != L'\\') pattern += L'\\';
+    pattern += L'*';
+    return pattern;
 }
 
-Statement SelectModelsUnder(std::wstring_view folder) {
-    return Pattern(L"select * from mytable where 模型所在文件夹  Like", L"", folder, L"*");
+std::optional<Statement> SelectPicturesUnder(std::wstring_view folder) {
+    auto pattern = FolderPattern(folder);
+    if (!pattern) return std::nullopt;
+    return With(L"select * from mytable where 模型图片路径  Like", *pattern);
+}
+
+std::optional<Statement> SelectModelsUnder(std::wstring_view folder) {
+    auto pattern = FolderPattern(folder);
+    if (!pattern) return std::nullopt;
+    return With(L"select * from mytable where 模型所在文件夹  Like", *pattern);
 }
 
 Statement SelectPathsHolding(std::wstring_view old) {

@@ -3,6 +3,8 @@
 // reads with the values in place. No Windows headers.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "runtime/data/statement.h"
@@ -34,12 +36,19 @@ Statement SelectEntryById(std::wstring_view id);
 // "select * from mytable  where ID='<id>'": the free-ID probe.
 Statement SelectIdProbe(std::wstring_view id);
 
-// "select * from mytable where 模型图片路径  Like'<folder>*'": entries whose
-// picture path begins with the folder text.
-Statement SelectPicturesUnder(std::wstring_view folder);
+// The Like pattern of "this folder and its sub-folders": the folder with
+// one closing "\" and "*" (D:\pics and D:\pics\ both give D:\pics\*, which
+// leaves out D:\pics2). Nothing for an empty folder (a cancelled chooser),
+// which would match every entry.
+std::optional<std::wstring> FolderPattern(std::wstring_view folder);
 
-// "select * from mytable where 模型所在文件夹  Like'<folder>*'".
-Statement SelectModelsUnder(std::wstring_view folder);
+// "select * from mytable where 模型图片路径  Like'<folder>\*'": entries whose
+// picture lies in the folder or below; nothing for an empty folder.
+std::optional<Statement> SelectPicturesUnder(std::wstring_view folder);
+
+// "select * from mytable where 模型所在文件夹  Like'<folder>\*'"; nothing for
+// an empty folder.
+std::optional<Statement> SelectModelsUnder(std::wstring_view folder);
 
 // "select * from mytable where 模型图片路径 like '*<old>*' or 模型所在文件夹 like '*<old>*'".
 Statement SelectPathsHolding(std::wstring_view old);

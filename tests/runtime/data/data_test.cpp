@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,7 +13,9 @@
 #include "runtime/data/data.h"
 #include "runtime/data/dialect.h"
 #include "runtime/data/schema.h"
+#include "runtime/data/text_compare.h"
 #include "runtime/data/sqlite_text.h"
+#include "tests/runtime/data/raw_catalogue.h"
 #include "tests/runtime/data/temp_folder.h"
 
 using rt::data::Data;
@@ -38,32 +41,7 @@ void operator delete(void* p, size_t) noexcept { HeapFree(GetProcessHeap(), 0, p
 
 namespace {
 
-// A raw SQLite connection, for looking at the file from outside the control.
-class Raw {
-public:
-    explicit Raw(const std::wstring& file, int flags = SQLITE_OPEN_READWRITE) {
-        sqlite3_open_v2(Utf8(file).c_str(), &db_, flags, nullptr);
-        rt::data::AddWinCaseCollation(db_);
-    }
-    ~Raw() { sqlite3_close_v2(db_); }
-    // The first column of every row, as text; {"<error>"} when it fails.
-    std::vector<std::string> Column(const std::string& sql, int column = 0) {
-        std::vector<std::string> out;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return {"<error>"};
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const auto* t = sqlite3_column_text(st, column);
-            out.emplace_back(t ? reinterpret_cast<const char*>(t) : "<null>");
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-    bool Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
-    sqlite3* db() { return db_; }
-
-private:
-    sqlite3* db_ = nullptr;
-};
+using svtest::Raw;
 
 class Catalogue : public ::testing::Test {
 protected:
@@ -123,7 +101,7 @@ TEST_F(Catalogue, MissingFileIsCreatedWithTheThreeTablesInWriteAheadMode) {
     EXPECT_EQ(raw.Column("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
     EXPECT_EQ(raw.Column("PRAGMA encoding"), std::vector<std::string>{"UTF-16le"});
     EXPECT_EQ(raw.Column("SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
-              (std::vector<std::string>{"mytable_ID", "mytable_picture"}));
+              (std::vector<std::string>{"mytable_ID", "mytable_model", "mytable_picture"}));
     // Number fields are the three flags; 模型指定标记 is text.
     EXPECT_EQ(raw.Column("SELECT name FROM pragma_table_info('mytable') WHERE type='INTEGER'"),
               (std::vector<std::string>{"收藏标记", "常用标记", "材质标记"}));
@@ -439,30 +417,38 @@ TEST_F(Catalogue, StatementsOutsideTheDialectAreRefused) {
     EXPECT_EQ(Ids(L"select * from mytable"), std::vector<std::wstring>{L"1"});
 }
 
-// The engine serves prefix listings and look-ups from the indexes.
-TEST_F(Catalogue, LookupsAndPrefixListingsUseTheIndexes) {
+// The engine serves look-ups and prefix listings from the indexes, with the
+// values bound as the control binds them; what must scan says why.
+TEST_F(Catalogue, QueryPlansOfTheDialectsShapes) {
     AddEntry({{L"ID", L"1"}});  // creates the file
+    const auto where = [](const wchar_t* text) { return Statement(L"select * from mytable where ").Add(text); };
     struct Case {
         Statement st;
-        const char* index;
+        const char* plan;  // a part of the plan
     };
     const Case cases[] = {
-        {Statement(L"select * from mytable where 模型图片路径  Like").Bind(L"D:\\pics*"), "mytable_picture"},
-        {Statement(L"select * from mytable where 模型图片路径  Like").Bind(L"d:\\PICS`*"), "mytable_picture"},
-        {Statement(L"select * from mytable where 模型图片路径=").Bind(L"D:\\a.jpg"), "mytable_picture"},
-        {Statement(L"select * from mytable  where ID=").Bind(L"12"), "mytable_ID"},
+        {where(L"模型图片路径=").Bind(L"D:\\a.jpg"), "USING INDEX mytable_picture"},
+        {where(L"ID=").Bind(L"12"), "USING INDEX mytable_ID"},
+        {where(L"ID = 5"), "USING INDEX mytable_ID"},  // a number compared with a text field
+        {where(L"模型图片路径  Like").Bind(L"D:\\pics\\*"), "USING INDEX mytable_picture"},
+        {where(L"模型图片路径  Like").Bind(L"d:\\PICS`*"), "USING INDEX mytable_picture"},
+        {where(L"模型图片路径  Like").Bind(L"D:\\pics\\**"), "USING INDEX mytable_picture"},
+        {where(L"模型图片路径  Like").Bind(L"D:\\p_c%^s\\*.jpg"), "USING INDEX mytable_picture"},
+        {where(L"模型图片路径  Like").Bind(L"D:\\a.jpg"), "USING INDEX mytable_picture"},
+        {where(L"模型所在文件夹  Like").Bind(L"D:\\models\\*"), "USING INDEX mytable_model"},
+        {where(L"ID like").Bind(L"12*"), "USING INDEX mytable_ID"},
+        {where(L"ID=").Bind(L"1").Add(L" or 模型图片路径=").Bind(L"D:\\a.jpg"), "MULTI-INDEX OR"},
+        // A pattern that begins with "*" can only be tested row by row.
+        {where(L"模型图片路径 like").Bind(L"*.jpg"), "SCAN mytable"},
+        // The flags hold 0 or 1: an index would not narrow a listing.
+        {where(L"收藏标记 = 1"), "SCAN mytable"},
     };
     Raw raw(file_);
-    sqlite3_create_function(raw.db(), "wlike", 2, SQLITE_UTF16, nullptr,
-                            [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_int(c, 1); }, nullptr,
-                            nullptr);
     for (const auto& c : cases) {
         rt::data::EngineQuery q;
         ASSERT_TRUE(rt::data::TranslateSelect(c.st, q));
-        const auto plan = raw.Column("EXPLAIN QUERY PLAN " + Utf8(q.sql), 3);
-        ASSERT_FALSE(plan.empty());
-        EXPECT_NE(plan.back().find("USING INDEX " + std::string(c.index)), std::string::npos)
-            << Utf8(q.sql) << " -> " << plan.back();
+        const std::string plan = raw.Plan(q);
+        EXPECT_NE(plan.find(c.plan), std::string::npos) << Utf8(c.st.Render()) << " -> " << plan;
     }
 }
 
@@ -639,4 +625,433 @@ TEST_F(Catalogue, RunningOutOfMemoryLeavesSetAndFileWhole) {
     }
     ASSERT_TRUE(done);
     EXPECT_EQ(inSet(*data_.Recordset()), inFile());
+}
+
+// Letter case: ASCII letters fold and nothing else does, alike for "=" and
+// Like, on an indexed field and on one without an index, and in the
+// program's own comparison.
+TEST_F(Catalogue, CaseFoldingTable) {
+    struct Case {
+        const wchar_t* stored;
+        const wchar_t* asked;
+        bool equal;
+    };
+    const Case cases[] = {
+        {L"D:\\Pics\\A.jpg", L"d:\\pICS\\a.JPG", true},
+        {L"abc_[Z]", L"ABC_[z]", true},
+        {L"0100", L"100", false},
+        {L"图库\\É", L"图库\\É", true},
+        {L"É", L"é", false},              // Latin-1
+        {L"\u01C4", L"\u01C6", false},    // Latin Extended-B
+        {L"\u1EA0", L"\u1EA1", false},    // Vietnamese
+        {L"\u0386", L"\u03AC", false},    // Greek with tonos
+        {L"\u0416", L"\u0436", false},    // Cyrillic
+        {L"\u0460", L"\u0461", false},    // Cyrillic above U+045F
+        {L"\uFF21", L"\uFF41", false},    // full width
+        {L"K", L"\u212A", false},         // Kelvin sign
+        {L"i", L"\u0130", false},         // I with dot above
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        AddEntry({{L"ID", std::to_wstring(i)}, {L"名称", cases[i].stored}, {L"模型图片路径", cases[i].stored}});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rt::data::EqualNoCase(c.stored, c.asked), c.equal);
+        EXPECT_EQ(rt::data::MatchPattern(std::wstring(c.asked) + L"*", c.stored), c.equal);
+        const std::wstring prefix = std::wstring(c.asked) + L"*";
+        const Statement asked[] = {
+            Statement(L"select * from mytable where 名称=").Bind(c.asked),
+            Statement(L"select * from mytable where 模型图片路径=").Bind(c.asked),
+            Statement(L"select * from mytable where 名称 like ").Bind(c.asked),
+            Statement(L"select * from mytable where 模型图片路径 like ").Bind(c.asked),
+            Statement(L"select * from mytable where 名称 like ").Bind(prefix),
+            Statement(L"select * from mytable where 模型图片路径 like ").Bind(prefix),
+        };
+        for (const auto& st : asked) {
+            const auto ids = Ids(st);
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), std::to_wstring(i)) == 1, c.equal) << Utf8(st.Render());
+        }
+    }
+}
+
+// A catalogue as an earlier version made it: text fields comparing in
+// binary, indexes with a collation of its own ("wincase"). Returns `rows`
+// as read back from it.
+std::vector<std::string> MakeOldCatalogue(const std::wstring& file, const std::string& rows) {
+    Raw old(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_create_collation(old.db(), "wincase", SQLITE_UTF16_ALIGNED, nullptr,
+                             [](void*, int n1, const void* a, int n2, const void* b) {
+                                 const std::wstring x(static_cast<const wchar_t*>(a), size_t(n1) / 2);
+                                 const std::wstring y(static_cast<const wchar_t*>(b), size_t(n2) / 2);
+                                 return _wcsicmp(x.c_str(), y.c_str());
+                             });
+    std::string sql = "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; ";
+    for (const auto& table : rt::data::CatalogueTables()) {
+        sql += "CREATE TABLE \"" + Utf8(table.name) + "\" (";
+        for (size_t i = 0; i < table.fields.size(); ++i)
+            sql += (i ? ", \"" : "\"") + Utf8(table.fields[i].name) + (table.fields[i].number ? "\" INTEGER" : "\" TEXT");
+        sql += ");";
+    }
+    sql += "CREATE INDEX mytable_ID ON mytable (ID COLLATE wincase);"
+           "CREATE INDEX mytable_picture ON mytable (模型图片路径 COLLATE wincase);"
+           "CREATE INDEX mytable_dates ON mytable (模型加入日期, 最后使用日期);"
+           "INSERT INTO mytable (ID, 模型图片路径) VALUES ('1', 'D:\\PICS\\a.jpg'), ('2', 'd:\\pics\\B.jpg'), "
+           "('3', 'E:\\Ѐ.jpg');"
+           "DELETE FROM mytable WHERE ID='2'; INSERT INTO mytable (ID, 模型图片路径) VALUES ('2', 'd:\\pics\\B.jpg');";
+    EXPECT_TRUE(old.Exec(sql));
+    return old.Column(rows);
+}
+
+// A catalogue whose indexes an earlier version built with its own collation
+// is rebuilt when opened: the rows stay, and a plain SQLite connection can
+// check, sort and write it.
+TEST_F(Catalogue, CatalogueOfTheOldCollationIsRebuiltWhenOpened) {
+    const std::string rows = "SELECT rowid || '|' || ID || '|' || 模型图片路径 FROM mytable ORDER BY rowid";
+    const std::vector<std::string> before = MakeOldCatalogue(file_, rows);
+    EXPECT_NE(Raw(file_).Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+
+    EXPECT_EQ(Ids(Statement(L"select * from mytable where 模型图片路径 Like ").Bind(L"D:\\Pics\\*")),
+              (std::vector<std::wstring>{L"1", L"2"}));
+    data_.SetDatabaseName(L"");  // lets the file go
+
+    Raw plain(file_);
+    EXPECT_EQ(plain.Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    EXPECT_EQ(plain.Column(rows), before);
+    EXPECT_EQ(plain.Column("SELECT ID FROM mytable ORDER BY 模型图片路径"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_TRUE(plain.Exec("INSERT INTO mytable (ID, 模型图片路径) VALUES ('4', 'd:\\PICS\\c.jpg')"));
+    EXPECT_EQ(plain.Column("SELECT ID FROM mytable WHERE 模型图片路径 LIKE 'D:\\pics\\%' ORDER BY ID"),
+              (std::vector<std::string>{"1", "2", "4"}));
+    EXPECT_EQ(plain.Column("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%wincase%'"),
+              std::vector<std::string>{"0"});
+    // An index of someone else's is made again.
+    EXPECT_EQ(plain.Column("SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
+              (std::vector<std::string>{"mytable_ID", "mytable_dates", "mytable_model", "mytable_picture"}));
+    EXPECT_EQ(plain.Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+// Like on a number field compares the numbers' texts.
+TEST_F(Catalogue, LikeOnANumberFieldComparesTexts) {
+    for (const int v : {1, 10, 12, 21}) AddEntry({{L"ID", std::to_wstring(v)}, {L"收藏标记", v}});
+    struct Case {
+        Statement st;
+        std::vector<std::wstring> ids;
+    };
+    const auto like = [](const wchar_t* pattern) {
+        return Statement(L"select * from mytable where 收藏标记 Like ").Bind(pattern);
+    };
+    const Case cases[] = {
+        {like(L"1*"), {L"1", L"10", L"12"}},
+        {like(L"*1"), {L"1", L"21"}},
+        {like(L"1"), {L"1"}},
+        {like(L"2*"), {L"21"}},
+        {like(L"*"), {L"1", L"10", L"12", L"21"}},
+        {Statement(L"select * from mytable where 收藏标记 = 1"), {L"1"}},
+        {Statement(L"select * from mytable where 收藏标记 = ").Bind(L"12"), {L"12"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Ids(c.st), c.ids) << Utf8(c.st.Render());
+}
+
+// A row with a binary value (written by another program) can still be
+// changed and deleted; the value itself stays as it was.
+TEST_F(Catalogue, RowHoldingABinaryValueCanBeChangedAndDeleted) {
+    AddEntry({{L"ID", L"1"}});
+    AddEntry({{L"ID", L"2"}});
+    {
+        Raw raw(file_);
+        ASSERT_TRUE(raw.Exec("UPDATE mytable SET 名称 = x'00FF10', 扩展1 = x'ABCDEF' WHERE ID='1';"
+                             "UPDATE mytable SET 名称 = x'' WHERE ID='2'"));
+    }
+    data_.SetRecordSource(L"select * from mytable");
+    ASSERT_TRUE(data_.Refresh());
+    auto rs = data_.Recordset();
+    EXPECT_TRUE(rs->Fields(L"名称").value().IsNull());
+    ASSERT_TRUE(rs->Edit());
+    ASSERT_TRUE(rs->Fields(L"关键词").SetValue(L"木"));
+    EXPECT_TRUE(rs->Update()) << static_cast<int>(rs->error());
+    ASSERT_TRUE(rs->MoveNext());
+    EXPECT_TRUE(rs->Delete()) << static_cast<int>(rs->error());
+    EXPECT_EQ(Raw(file_).Column("SELECT ID || hex(名称) || hex(扩展1) || 关键词 FROM mytable"),
+              std::vector<std::string>{"100FF10ABCDEF木"});
+    ASSERT_TRUE(rs->MoveFirst());
+    EXPECT_TRUE(rs->Delete()) << static_cast<int>(rs->error());
+    EXPECT_EQ(Ids(L"select * from mytable"), std::vector<std::wstring>{});
+}
+
+// A batch inside one transaction is stored whole or not at all.
+TEST_F(Catalogue, TransactionsStoreABatchWholeOrNotAtAll) {
+    AddEntry({{L"ID", L"0"}, {L"名称", L"before"}});
+    auto addRows = [&](int n) {
+        data_.SetRecordSource(L"select * from mytable");
+        ASSERT_TRUE(data_.Refresh());
+        auto rs = data_.Recordset();
+        for (int i = 1; i <= n; ++i) {
+            ASSERT_TRUE(rs->AddNew());
+            ASSERT_TRUE(rs->Fields(L"ID").SetValue(std::to_wstring(i)));
+            ASSERT_TRUE(rs->Update());
+        }
+    };
+    // A write that fails inside: a set whose row another set changed.
+    auto failedWrite = [&] {
+        data_.SetRecordSource(Statement(L"select * from mytable where ID=").Bind(L"0"));
+        ASSERT_TRUE(data_.Refresh());
+        auto stale = data_.Recordset();
+        ASSERT_TRUE(data_.Refresh());
+        auto fresh = data_.Recordset();
+        ASSERT_TRUE(fresh->Edit());
+        ASSERT_TRUE(fresh->Fields(L"名称").SetValue(L"changed"));
+        ASSERT_TRUE(fresh->Update());
+        EXPECT_FALSE(stale->Delete());
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> inside;
+        bool commit;          // CommitTrans, else Rollback
+        bool stored;          // the batch is in the file afterwards
+        Error error;          // of the commit
+    };
+    const Case cases[] = {
+        {"commit", [&] { addRows(3); }, true, true, Error::None},
+        {"rollback", [&] { addRows(3); }, false, false, Error::None},
+        {"a write fails inside", [&] { addRows(2); failedWrite(); }, true, false, Error::RowGone},
+    };
+    const std::vector<std::wstring> untouched{L"0"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(data_.BeginTrans());
+        EXPECT_TRUE(data_.InTransaction());
+        EXPECT_FALSE(data_.BeginTrans());
+        EXPECT_EQ(data_.error(), Error::InTransaction);
+        c.inside();
+        {
+            // Nothing shows outside the transaction before it ends.
+            Data other;
+            other.SetDatabaseName(file_);
+            other.SetRecordSource(L"select * from mytable");
+            ASSERT_TRUE(other.Refresh());
+            EXPECT_EQ(other.Recordset()->RecordCount(), 1);
+        }
+        EXPECT_EQ(c.commit ? data_.CommitTrans() : data_.Rollback(), c.error == Error::None);
+        EXPECT_EQ(data_.error(), c.error);
+        EXPECT_FALSE(data_.InTransaction());
+        const auto ids = Raw(file_).Column("SELECT ID || ifnull(名称, '') FROM mytable ORDER BY rowid");
+        if (c.stored) {
+            EXPECT_EQ(ids, (std::vector<std::string>{"0before", "1", "2", "3"}));
+            ASSERT_TRUE(Raw(file_).Exec("DELETE FROM mytable WHERE ID <> '0'"));
+        } else {
+            EXPECT_EQ(ids, std::vector<std::string>{"0before"});
+        }
+    }
+    EXPECT_FALSE(data_.CommitTrans());
+    EXPECT_EQ(data_.error(), Error::NoTransaction);
+    EXPECT_FALSE(data_.Rollback());
+    {
+        rt::data::Transaction batch(data_);  // ends without Commit
+        ASSERT_TRUE(batch.IsOpen());
+        addRows(2);
+    }
+    EXPECT_FALSE(data_.InTransaction());
+    EXPECT_EQ(Ids(L"select * from mytable"), untouched);
+}
+
+// A process killed in the middle of a batch leaves none of it.
+TEST(CrashBatchChild, AddsInOneTransactionAndWaits) {
+    const wchar_t* file = _wgetenv(L"SV_BATCH_CATALOGUE");
+    if (!file) GTEST_SKIP() << "runs only as the child of Catalogue.KilledInsideABatchLeavesNothingOfIt";
+    Data data;
+    data.SetDatabaseName(file);
+    ASSERT_TRUE(data.BeginTrans());
+    data.SetRecordSource(L"select * from mytable");
+    ASSERT_TRUE(data.Refresh());
+    auto rs = data.Recordset();
+    for (int i = 1; i <= 500; ++i) {
+        ASSERT_TRUE(rs->AddNew());
+        ASSERT_TRUE(rs->Fields(L"ID").SetValue(std::to_wstring(i)));
+        ASSERT_TRUE(rs->Update());
+    }
+    HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, _wgetenv(L"SV_BATCH_EVENT"));
+    SetEvent(ready);
+    WaitForSingleObject(GetCurrentProcess(), INFINITE);  // until killed
+}
+
+TEST_F(Catalogue, KilledInsideABatchLeavesNothingOfIt) {
+    AddEntry({{L"ID", L"0"}});
+    data_.SetDatabaseName(L"");
+    const std::wstring eventName = L"sv-batch-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --gtest_filter=CrashBatchChild.*";
+    SetEnvironmentVariableW(L"SV_BATCH_CATALOGUE", file_.c_str());
+    SetEnvironmentVariableW(L"SV_BATCH_EVENT", eventName.c_str());
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(L"SV_BATCH_CATALOGUE", nullptr);
+    SetEnvironmentVariableW(L"SV_BATCH_EVENT", nullptr);
+    ASSERT_TRUE(started);
+    const HANDLE waits[] = {ready, pi.hProcess};
+    EXPECT_EQ(WaitForMultipleObjects(2, waits, FALSE, 120000), WAIT_OBJECT_0) << "the child ended before its batch";
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    CloseHandle(ready);
+
+    Raw raw(file_);
+    EXPECT_EQ(raw.Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    EXPECT_EQ(raw.Column("SELECT ID FROM mytable"), std::vector<std::string>{"0"});
+}
+
+// Another writer and a file held without sharing fail at once with errors
+// of their own, and the control works again when they let go.
+TEST_F(Catalogue, BusyAndLockedFilesFailWithTheirOwnErrors) {
+    AddEntry({{L"ID", L"1"}});
+    {
+        Raw writer(file_);
+        ASSERT_TRUE(writer.Exec("BEGIN IMMEDIATE; INSERT INTO mytable (ID) VALUES ('9')"));
+        data_.SetRecordSource(L"select * from mytable");
+        ASSERT_TRUE(data_.Refresh());  // readers go on
+        auto rs = data_.Recordset();
+        ASSERT_TRUE(rs->Edit());
+        ASSERT_TRUE(rs->Fields(L"名称").SetValue(L"x"));
+        EXPECT_FALSE(rs->Update());
+        EXPECT_EQ(rs->error(), Error::Busy);
+        EXPECT_FALSE(rs->Delete());
+        EXPECT_EQ(rs->error(), Error::Busy);
+        EXPECT_FALSE(data_.BeginTrans());
+        EXPECT_EQ(data_.error(), Error::Busy);
+        ASSERT_TRUE(writer.Exec("ROLLBACK"));
+        ASSERT_TRUE(rs->Edit());
+        ASSERT_TRUE(rs->Fields(L"名称").SetValue(L"x"));
+        EXPECT_TRUE(rs->Update());
+        rs->Close();
+    }
+    data_.SetDatabaseName(L"");
+    HANDLE held = CreateFileW(file_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Data other;
+    other.SetDatabaseName(file_);
+    other.SetRecordSource(L"select * from mytable");
+    EXPECT_FALSE(other.Refresh());
+    EXPECT_EQ(other.error(), Error::Locked);
+    EXPECT_FALSE(other.BeginTrans());
+    EXPECT_EQ(other.error(), Error::Locked);
+    CloseHandle(held);
+    EXPECT_TRUE(other.Refresh());
+    EXPECT_EQ(other.Recordset()->RecordCount(), 1);
+}
+
+// A catalogue that is only read: never created, its journal and bytes left
+// as they are, writes refused.
+TEST_F(Catalogue, ReadOnlyCatalogueIsLeftAsItIs) {
+    Data source;
+    source.SetReadOnly(true);
+    source.SetDatabaseName(folder_ / L"mistyped.mdb");
+    source.SetRecordSource(L"select * from mytable");
+    EXPECT_FALSE(source.Refresh());
+    EXPECT_EQ(source.error(), Error::NoDatabase);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / L"mistyped.mdb"));
+
+    AddEntry({{L"ID", L"1"}});
+    data_.SetDatabaseName(L"");
+    for (const char* journal : {"delete", "wal"}) {
+        SCOPED_TRACE(journal);
+        ASSERT_EQ(Raw(file_).Column(std::string("PRAGMA journal_mode=") + journal), std::vector<std::string>{journal});
+        const std::string bytes = svtest::ReadBytes(file_);
+        source.SetDatabaseName(file_);
+        ASSERT_TRUE(source.Refresh()) << static_cast<int>(source.error());
+        auto rs = source.Recordset();
+        EXPECT_EQ(rs->RecordCount(), 1);
+        ASSERT_TRUE(rs->AddNew());
+        ASSERT_TRUE(rs->Fields(L"ID").SetValue(L"2"));
+        EXPECT_FALSE(rs->Update());
+        EXPECT_EQ(rs->error(), Error::ReadOnly);
+        ASSERT_TRUE(rs->MoveFirst());
+        EXPECT_FALSE(rs->Delete());
+        rs->Close();
+        source.SetDatabaseName(L"");
+        EXPECT_EQ(svtest::ReadBytes(file_), bytes);
+        EXPECT_EQ(Raw(file_).Column("PRAGMA journal_mode"), std::vector<std::string>{journal});
+    }
+}
+
+TEST_F(Catalogue, PathTooLongIsReportedAndNothingMade) {
+    std::wstring deep = folder_.path();
+    for (int i = 0; i < 4; ++i) deep += L"\\" + std::wstring(110, L'图');
+    data_.SetDatabaseName(deep + L"\\mydata.mdb");
+    data_.SetRecordSource(L"select * from mytable");
+    EXPECT_FALSE(data_.Refresh());
+    EXPECT_EQ(data_.error(), Error::PathTooLong);
+    EXPECT_FALSE(data_.BeginTrans());
+    EXPECT_EQ(data_.error(), Error::PathTooLong);
+}
+
+// The name is made absolute when it is set: a folder dialog that changes
+// the current folder later does not move the catalogue.
+TEST_F(Catalogue, NameIsFixedAgainstTheCurrentFolderWhenSet) {
+    wchar_t was[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, was);
+    svtest::TempFolder elsewhere;
+    ASSERT_TRUE(SetCurrentDirectoryW(folder_.path().c_str()));
+    Data data;
+    data.SetDatabaseName(L"mydata.mdb");
+    ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.path().c_str()));
+    data.SetRecordSource(L"select * from mytable");
+    const bool ok = data.Refresh();
+    SetCurrentDirectoryW(was);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(data.DatabaseName(), file_);
+    EXPECT_TRUE(std::filesystem::exists(file_));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / L"mydata.mdb"));
+}
+
+// The source of a migration may be a catalogue of an earlier version: read
+// as it is, without rebuilding it.
+TEST_F(Catalogue, OldCatalogueIsReadOnlyAsItIs) {
+    MakeOldCatalogue(file_, "SELECT 1");
+    const std::string bytes = svtest::ReadBytes(file_);
+    data_.SetReadOnly(true);
+    EXPECT_EQ(Ids(Statement(L"select * from mytable where 模型图片路径 Like ").Bind(L"D:\\Pics\\*")),
+              (std::vector<std::wstring>{L"1", L"2"}));
+    EXPECT_EQ(Ids(Statement(L"select * from mytable where 模型图片路径=").Bind(L"D:\\pics\\b.JPG")),
+              std::vector<std::wstring>{L"2"});
+    EXPECT_EQ(Ids(Statement(L"select * from mytable where ID=").Bind(L"3")), std::vector<std::wstring>{L"3"});
+    data_.Recordset()->Close();
+    data_.SetDatabaseName(L"");
+    EXPECT_EQ(svtest::ReadBytes(file_), bytes);
+}
+
+// A new row joins its set as the file stored it, also where the file adds
+// to what was given (a default, a key of its own, a trigger).
+TEST_F(Catalogue, NewRowShowsWhatTheFileStored) {
+    {
+        Raw raw(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        ASSERT_TRUE(raw.Exec("CREATE TABLE mytable(ID TEXT, 名称 TEXT DEFAULT '无名');"
+                             "CREATE TABLE mylikepath(n INTEGER PRIMARY KEY, path TEXT);"
+                             "CREATE TABLE IP(IP TEXT, MANE TEXT);"
+                             "CREATE TRIGGER named AFTER INSERT ON IP BEGIN "
+                             "UPDATE IP SET MANE = 'peer ' || NEW.IP WHERE rowid = NEW.rowid; END;"));
+    }
+    struct Case {
+        const wchar_t* table;
+        const wchar_t* given;
+        const wchar_t* shown;
+        Value expected;
+    };
+    const Case cases[] = {
+        {L"mytable", L"ID", L"名称", L"无名"},
+        {L"mylikepath", L"path", L"n", 1},
+        {L"IP", L"IP", L"MANE", L"peer 10.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.table));
+        data_.SetRecordSource(Statement(L"select * from ").Add(c.table));
+        ASSERT_TRUE(data_.Refresh());
+        auto rs = data_.Recordset();
+        ASSERT_TRUE(rs->AddNew());
+        ASSERT_TRUE(rs->Fields(c.given).SetValue(L"10.0.0.1"));
+        ASSERT_TRUE(rs->Update());
+        ASSERT_TRUE(rs->MoveLast());
+        EXPECT_EQ(rs->Fields(c.shown).value(), c.expected);
+    }
 }

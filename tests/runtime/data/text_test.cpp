@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/data/dialect.h"
+#include "runtime/data/file_place.h"
 #include "runtime/data/statement.h"
 #include "runtime/data/text_compare.h"
 
@@ -44,10 +45,11 @@ TEST(TextCompare, PatternsHaveOnlyTheStarAsWildcard) {
         {L"#1?*", L"#1?x", true},
         {L"#1?*", L"11x", false},
         {L"O'B*", L"o'brien", true},
-        // Case folding beyond ASCII.
-        {L"*Émile*", L"émile", true},
-        {L"Ωмега*", L"ωМЕГА", true},
-        {L"ＡＢ*", L"ａｂｃ", true},
+        // Only ASCII letters fold.
+        {L"*Émile*", L"émile", false},
+        {L"*ÉMILE*", L"Émile", true},
+        {L"Ωмега*", L"ωМЕГА", false},
+        {L"ＡＢ*", L"ａｂｃ", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rt::data::MatchPattern(c.pattern, c.text), c.match)
@@ -60,6 +62,21 @@ TEST(TextCompare, OrderIgnoresLetterCase) {
     EXPECT_LT(rt::data::CompareNoCase(L"ab", L"ABC"), 0);
     EXPECT_GT(rt::data::CompareNoCase(L"b", L"A"), 0);
     EXPECT_FALSE(rt::data::EqualNoCase(L"0100", L"100"));
+}
+
+// "*" is the one wildcard: SQLite's own wildcards and the escape character
+// are escaped.
+TEST(Dialect, LikePatternsEscapeSqlitesWildcards) {
+    struct Case {
+        const wchar_t* pattern;
+        const wchar_t* like;
+    };
+    const Case cases[] = {
+        {L"D:\\pics\\*", L"D:\\pics\\%"},
+        {L"*50%_^x**", L"%50^%^_^^x%%"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::data::LikePattern(c.pattern), c.like);
 }
 
 TEST(Statement, RenderPutsTextValuesBetweenQuotesUnchanged) {
@@ -83,8 +100,30 @@ TEST(Dialect, ValuesStayOutOfTheEngineText) {
     EXPECT_EQ(q.sql.find(L"drop"), std::wstring::npos);
     EXPECT_EQ(q.sql.find(L"1=1"), std::wstring::npos);
     EXPECT_EQ(q.params.size(), 3u);
-    EXPECT_EQ(q.params[0], Value(L"*'; drop table mytable; --*"));
+    EXPECT_EQ(q.params[0], Value(L"%'; drop table mytable; --%"));
     EXPECT_EQ(q.params[1], Value(L"x\" or 1=1"));
 }
 
 }  // namespace
+
+// Paths on another machine, where the catalogue keeps the rollback journal.
+TEST(FilePlace, RemotePathsAreUncOrRemoteDrives) {
+    using rt::data::DriveKind;
+    using rt::data::PlaceKind;
+    struct Case {
+        const wchar_t* path;
+        DriveKind drive;
+        PlaceKind place;
+    };
+    const Case cases[] = {
+        {L"C:\\Sorvane\\mydata.mdb", DriveKind::Fixed, PlaceKind::Local},
+        {L"Z:\\Sorvane\\mydata.mdb", DriveKind::Remote, PlaceKind::Remote},
+        {L"\\\\server\\share\\mydata.mdb", DriveKind::Unknown, PlaceKind::Remote},
+        {L"//server/share/mydata.mdb", DriveKind::Unknown, PlaceKind::Remote},
+        {L"\\\\?\\UNC\\server\\share\\mydata.mdb", DriveKind::Unknown, PlaceKind::Remote},
+        {L"\\\\?\\unc\\server\\share\\mydata.mdb", DriveKind::Unknown, PlaceKind::Remote},
+        {L"\\\\?\\C:\\Sorvane\\mydata.mdb", DriveKind::Fixed, PlaceKind::Local},
+        {L"\\\\?\\Z:\\Sorvane\\mydata.mdb", DriveKind::Remote, PlaceKind::Remote},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::data::ClassifyPlace(c.path, c.drive), c.place) << (&c - cases);
+}

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "runtime/data/data.h"
+#include "runtime/data/dialect.h"
 #include "runtime/data/sqlite_text.h"
 #include "sorvane/catalogue/fill.h"
 #include "sorvane/catalogue/statements.h"
+#include "tests/runtime/data/raw_catalogue.h"
 #include "tests/runtime/data/temp_folder.h"
 
 using rt::data::Data;
@@ -116,13 +118,13 @@ TEST_F(CatalogueFixture, StatementTable) {
         {search(L"名称 like ").Bind(L"*'*"), L"select * from mytable where 名称 like '*'*'", {L"3"}},
         {search(L"名称 like ").Bind(L"5_X"), L"select * from mytable where 名称 like '5_X'", {}},
         // Folder listings, look-ups and the path rewrite's selection.
-        {SelectPicturesUnder(L"D:\\pics"), L"select * from mytable where 模型图片路径  Like'D:\\pics*'",
-         {L"1", L"2", L"3", L"100"}},
-        {SelectPicturesUnder(L"d:\\PICS\\"), L"select * from mytable where 模型图片路径  Like'd:\\PICS\\*'",
+        {*SelectPicturesUnder(L"D:\\pics"), L"select * from mytable where 模型图片路径  Like'D:\\pics\\*'",
          {L"1", L"3"}},
-        {SelectPicturesUnder(L"D:\\pics\\sub\\it's"),
-         L"select * from mytable where 模型图片路径  Like'D:\\pics\\sub\\it's*'", {L"3"}},
-        {SelectModelsUnder(L"D:\\models"), L"select * from mytable where 模型所在文件夹  Like'D:\\models*'",
+        {*SelectPicturesUnder(L"d:\\PICS\\"), L"select * from mytable where 模型图片路径  Like'd:\\PICS\\*'",
+         {L"1", L"3"}},
+        {*SelectPicturesUnder(L"D:\\pics\\sub\\it's"),
+         L"select * from mytable where 模型图片路径  Like'D:\\pics\\sub\\it's\\*'", {}},
+        {*SelectModelsUnder(L"D:\\models"), L"select * from mytable where 模型所在文件夹  Like'D:\\models\\*'",
          {L"1", L"2"}},
         {SelectPathsHolding(L"PICS\\SUB"),
          L"select * from mytable where 模型图片路径 like '*PICS\\SUB*' or 模型所在文件夹 like '*PICS\\SUB*'", {L"3"}},
@@ -155,6 +157,112 @@ TEST_F(CatalogueFixture, StatementTable) {
     }
     // Nothing was changed by any of them.
     EXPECT_EQ(Column(SelectAll(L"mytable"), L"ID"), (Ids{L"1", L"2", L"3", L"4", L"100"}));
+}
+
+// Every statement shape the program builds, by its query plan on a real
+// catalogue with its values bound: an index, or the reason it reads the
+// whole table.
+TEST_F(CatalogueFixture, QueryPlanOfEveryStatement) {
+    const auto search = [](const wchar_t* head) { return Statement(L"select * from mytable where ").Add(head); };
+    constexpr const char* kPicture = "USING INDEX mytable_picture";
+    constexpr const char* kModel = "USING INDEX mytable_model";
+    constexpr const char* kId = "USING INDEX mytable_ID";
+    constexpr const char* kScan = "SCAN ";
+    struct Case {
+        Statement st;
+        const char* plan;
+        const char* reason = "";  // why it reads every row
+    };
+    const Case cases[] = {
+        {SelectPictureDuplicate(L"D:\\pics\\a.jpg"), kPicture},
+        {SelectPictureEntry(L"D:\\pics\\a.jpg"), kPicture},
+        {SelectPictureToStamp(L"D:\\pics\\a.jpg"), kPicture},
+        {SelectEntryById(L"12"), kId},
+        {SelectIdProbe(L"12"), kId},
+        {*SelectPicturesUnder(L"D:\\pics"), kPicture},
+        {*SelectPicturesUnder(L"D:\\"), kPicture},
+        {*SelectModelsUnder(L"D:\\models"), kModel},
+        {search(L"名称 LIKE ").Bind(L"CH*"), kScan, "名称 has no index: the search form's fields are not indexed"},
+        {SelectAll(L"mytable"), kScan, "the whole listing"},
+        {SelectFlagged(L"收藏标记", 1), kScan, "flags hold 0 or 1: an index would not narrow the listing"},
+        {search(L" ( 模型风格 = ").Bind(L"欧式").Add(L" or 模型风格 = ").Bind(L"中式").Add(L" )  and  ( 类型 = ")
+             .Bind(L"家具").Add(L" ) "),
+         kScan, "the search form's fields are not indexed"},
+        {search(L" (  关键词 like ").Bind(L"*木*").Add(L"  ) "), kScan, "a pattern that begins with \"*\""},
+        {SelectPathsHolding(L"pics"), kScan, "patterns that begin with \"*\""},
+        {SelectAll(L"mylikepath"), kScan, "the whole listing"},
+        {SelectSavedFolder(L"D:\\pics"), kScan, "mylikepath holds a few saved folders"},
+        {SelectAll(L"IP"), kScan, "the whole listing"},
+        {SelectPeer(L"192.168.1.5"), kScan, "IP holds a few peers"},
+    };
+    svtest::Raw raw(folder_ / L"mydata.mdb");
+    for (const auto& c : cases) {
+        rt::data::EngineQuery q;
+        ASSERT_TRUE(rt::data::TranslateSelect(c.st, q));
+        const std::string plan = raw.Plan(q);
+        EXPECT_NE(plan.find(c.plan), std::string::npos)
+            << rt::data::Utf8(c.st.Render()) << " -> " << plan << " " << c.reason;
+    }
+}
+
+// "This folder and its sub-folders": a folder name that another folder's
+// name begins with, and the folder a chooser returns without its closing
+// "\", list and delete only what lies inside; an empty folder is refused.
+TEST(CatalogueFolders, ListedAndDeletedByFolder) {
+    svtest::TempFolder folder;
+    Data data;
+    data.SetDatabaseName(folder / L"mydata.mdb");
+    const wchar_t* pictures[] = {L"D:\\pics\\a.jpg", L"D:\\pics2\\b.jpg", L"D:\\pics - old\\c.jpg",
+                                 L"D:\\d.jpg"};
+    data.SetRecordSource(SelectAll(L"mytable"));
+    ASSERT_TRUE(data.Refresh());
+    for (const wchar_t* p : pictures) {
+        auto rs = data.Recordset();
+        ASSERT_TRUE(rs->AddNew());
+        ASSERT_TRUE(rs->Fields(L"模型图片路径").SetValue(p));
+        ASSERT_TRUE(rs->Fields(L"模型所在文件夹").SetValue(p));
+        ASSERT_TRUE(rs->Update());
+    }
+    auto listed = [&](const Statement& st) {
+        data.SetRecordSource(st);
+        std::vector<std::wstring> out;
+        if (!data.Refresh()) return out;
+        for (auto rs = data.Recordset(); !rs->Eof(); rs->MoveNext()) {
+            std::wstring p;
+            rs->Fields(L"模型图片路径").Text(p);
+            out.push_back(p);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    struct Case {
+        const wchar_t* folder;
+        std::vector<std::wstring> inside;
+    };
+    const Case cases[] = {
+        {L"D:\\pics", {L"D:\\pics\\a.jpg"}},
+        {L"d:\\PICS\\", {L"D:\\pics\\a.jpg"}},
+        {L"D:\\pics2", {L"D:\\pics2\\b.jpg"}},
+        {L"D:\\", {L"D:\\d.jpg", L"D:\\pics - old\\c.jpg", L"D:\\pics2\\b.jpg", L"D:\\pics\\a.jpg"}},
+        {L"D:\\pic", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rt::data::Utf8(c.folder));
+        EXPECT_EQ(listed(*SelectPicturesUnder(c.folder)), c.inside);
+        EXPECT_EQ(listed(*SelectModelsUnder(c.folder)), c.inside);
+    }
+    EXPECT_FALSE(SelectPicturesUnder(L"").has_value());
+    EXPECT_FALSE(SelectModelsUnder(L"").has_value());
+    EXPECT_FALSE(FolderPattern(L"").has_value());
+
+    // Deleting by folder, as the unloading does, in one batch.
+    ASSERT_TRUE(data.BeginTrans());
+    data.SetRecordSource(*SelectModelsUnder(L"D:\\pics"));
+    ASSERT_TRUE(data.Refresh());
+    for (auto rs = data.Recordset(); !rs->Eof(); rs->MoveNext()) ASSERT_TRUE(rs->Delete());
+    ASSERT_TRUE(data.CommitTrans());
+    EXPECT_EQ(listed(SelectAll(L"mytable")),
+              (std::vector<std::wstring>{L"D:\\d.jpg", L"D:\\pics - old\\c.jpg", L"D:\\pics2\\b.jpg"}));
 }
 
 TEST_F(CatalogueFixture, FillResultListCopiesEveryRowInOrder) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "sorvane/catalogue/settings.h"
 #include "tests/runtime/data/temp_folder.h"
@@ -83,19 +84,26 @@ TEST_F(Settings, LongValuesAreCut) {
     };
     const Case cases[] = {
         {L"FENGE", std::wstring(1500, L'x'), std::wstring(1280, L'x')},
-        {L"LEIXING", std::wstring(L"ab\0cd", 5), L"ab"},
         // A pair across the limit is left out whole; one just inside stays.
         {L"YANGSHI", std::wstring(1279, L'x') + pair + L"yy", std::wstring(1279, L'x')},
         {L"FUZADU", std::wstring(1278, L'x') + pair + L"yy", std::wstring(1278, L'x') + pair},
     };
     for (const auto& c : cases) WriteIniKey(file_, L"mydata", c.key, c.value);
     EXPECT_EQ(Read(L"FENGE"), std::wstring(1279, L'x'));
-    EXPECT_EQ(Read(L"LEIXING"), L"ab");
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file_.c_str());
+    // Reading cuts at 1279 units, but never between the halves of a pair.
+    EXPECT_EQ(Read(L"YANGSHI"), std::wstring(1279, L'x'));
+    EXPECT_EQ(Read(L"FUZADU"), std::wstring(1278, L'x'));
     const std::string bytes = svtest::ReadBytes(file_);
+    ASSERT_EQ(bytes.rfind("\xFF\xFE", 0), 0u);  // a pair is outside the ANSI code page
+    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
     for (const auto& c : cases)
-        EXPECT_NE(bytes.find(Ansi(std::wstring(c.key) + L"=" + c.stored + L"\r\n")), std::string::npos)
-            << Ansi(c.key);
+        EXPECT_NE(text.find(std::wstring(c.key) + L"=" + c.stored + L"\r\n"), std::wstring::npos) << Ansi(c.key);
+}
+
+TEST_F(Settings, AnsiFileKeepsLongValuesCutInTheAnsiCodePage) {
+    WriteIniKey(file_, L"mydata", L"FENGE", std::wstring(1500, L'x'));
+    const std::string bytes = svtest::ReadBytes(file_);
+    EXPECT_EQ(bytes, "[mydata]\r\nFENGE=" + std::string(1280, 'x') + "\r\n");
 }
 
 // A file that cannot be written, read-only or held open by another program,
@@ -112,13 +120,127 @@ TEST_F(Settings, AFileThatCannotBeWrittenStaysAsItWas) {
         } else {
             ASSERT_TRUE(SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_READONLY));
         }
-        WriteIniKey(file_, L"mydata", L"ID", L"8");
-        WriteIniKey(file_, L"mydata", L"MEIHUA", L"1");
+        EXPECT_FALSE(WriteIniKey(file_, L"mydata", L"ID", L"8"));
+        EXPECT_FALSE(WriteIniKey(file_, L"mydata", L"MEIHUA", L"1"));
         WritePrivateProfileStringW(nullptr, nullptr, nullptr, file_.c_str());
         if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
         SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(svtest::ReadBytes(file_), before);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Values come back exactly as written, or are refused with the file as it
+// was; the other keys and sections never change.
+TEST_F(Settings, ValuesComeBackExactlyOrAreRefused) {
+    const std::wstring start = L"[mydata]\r\nID=7\r\nFENGE=欧式#美式\r\n\r\n[other]\r\nX=1\r\n";
+    struct Case {
+        const char* what;
+        std::wstring value;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"CR LF starting other keys", L"欧式\r\nID=999\r\n[x]", false},
+        {"LF", L"a\nID=999", false},
+        {"CR", L"a\rb", false},
+        {"NUL", std::wstring(L"a\0b", 3), false},
+        {"outer double quotes", L"\"D:\\pics\"", true},
+        {"outer single quotes", L"'x'", true},
+        {"one quote", L"\"x", true},
+        {"quotes inside", L"a\"b'c", true},
+        {"leading blanks", L"  5", true},
+        {"trailing tab", L"5\t", true},
+        {"only blanks", L"   ", true},
+        {"equals, brackets, hash, semicolon", L"a=b [c]#;d", true},
+        {"empty", L"", true},
+        {"in the code page", L"欧式#现代", true},
+        {"outside the code page", L"D:\\Ünïcødé\\€\\ß\\한국", true},
+        {"a surrogate pair", L"图\U0001F600", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(start);
+        EXPECT_EQ(WriteIniKey(file_, L"mydata", L"YANGSHI", c.value), c.stored);
+        EXPECT_EQ(Read(L"YANGSHI"), c.stored ? c.value : L"");
+        EXPECT_EQ(Read(L"ID"), L"7");
+        EXPECT_EQ(Read(L"FENGE"), L"欧式#美式");
+        EXPECT_EQ(ReadIniKey(file_, L"other", L"X"), L"1");
+        EXPECT_EQ(ReadIniKey(file_, L"x", L"ID"), L"");
+        if (!c.stored) EXPECT_EQ(svtest::ReadBytes(file_), Ansi(start));
+    }
+}
+
+// A value the ANSI code page cannot hold turns the file into UTF-16 with a
+// byte-order mark, which the system's profile functions read as well.
+TEST_F(Settings, ValueOutsideTheCodePageMakesTheFileUtf16) {
+    Write(L"[mydata]\r\nFENGE=欧式#美式\r\n");
+    ASSERT_TRUE(WriteIniKey(file_, L"mydata", L"ID", L"5"));
+    EXPECT_EQ(svtest::ReadBytes(file_), Ansi(L"[mydata]\r\nFENGE=欧式#美式\r\nID=5\r\n"));  // still ANSI
+    const std::wstring folder = L"E:\\한국어\\Ő";
+    ASSERT_TRUE(WriteIniKey(file_, L"mydata", L"PATH", folder));
+    const std::string bytes = svtest::ReadBytes(file_);
+    ASSERT_EQ(bytes.rfind("\xFF\xFE", 0), 0u);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2),
+              L"[mydata]\r\nFENGE=欧式#美式\r\nID=5\r\nPATH=" + folder + L"\r\n");
+    wchar_t buf[64] = {};
+    GetPrivateProfileStringW(L"mydata", L"PATH", L"", buf, 64, file_.c_str());
+    EXPECT_EQ(std::wstring(buf), folder);
+    GetPrivateProfileStringW(L"mydata", L"FENGE", L"", buf, 64, file_.c_str());
+    EXPECT_EQ(std::wstring(buf), L"欧式#美式");
+}
+
+// A file saved as UTF-8 without a byte-order mark, as current editors save
+// it: read right and written back as UTF-8.
+TEST_F(Settings, Utf8FileIsReadAndWrittenAsUtf8) {
+    const std::string utf8 = "[mydata]\r\nFENGE=\xE6\xAC\xA7\xE5\xBC\x8F#\xE7\xBE\x8E\xE5\xBC\x8F\r\nID=3\r\n";
+    svtest::WriteBytes(file_, utf8);
+    EXPECT_EQ(Read(L"FENGE"), L"欧式#美式");
+    ASSERT_TRUE(WriteIniKey(file_, L"mydata", L"ID", L"4"));
+    ASSERT_TRUE(WriteIniKey(file_, L"mydata", L"YANGSHI", L"现代"));
+    EXPECT_EQ(svtest::ReadBytes(file_), "[mydata]\r\nFENGE=\xE6\xAC\xA7\xE5\xBC\x8F#\xE7\xBE\x8E\xE5\xBC\x8F\r\nID=4\r\n"
+                                        "YANGSHI=\xE7\x8E\xB0\xE4\xBB\xA3\r\n");
+    EXPECT_EQ(Read(L"FENGE"), L"欧式#美式");
+}
+
+// Two processes writing keys at the same time keep every key of both.
+TEST(SettingsWriterChild, WritesItsKeys) {
+    const wchar_t* file = _wgetenv(L"SV_SETTINGS_FILE");
+    const wchar_t* prefix = _wgetenv(L"SV_SETTINGS_PREFIX");
+    if (!file || !prefix) GTEST_SKIP() << "runs only as a child of Settings.TwoWriterProcessesKeepEveryKey";
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(WriteIniKey(file, L"mydata", prefix + std::to_wstring(i), std::to_wstring(i)));
+}
+
+TEST_F(Settings, TwoWriterProcessesKeepEveryKey) {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::vector<PROCESS_INFORMATION> children;
+    SetEnvironmentVariableW(L"SV_SETTINGS_FILE", file_.c_str());
+    for (const wchar_t* prefix : {L"A", L"B"}) {
+        SetEnvironmentVariableW(L"SV_SETTINGS_PREFIX", prefix);
+        std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --gtest_filter=SettingsWriterChild.*";
+        STARTUPINFOW si{sizeof si};
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        children.push_back(pi);
+    }
+    SetEnvironmentVariableW(L"SV_SETTINGS_FILE", nullptr);
+    SetEnvironmentVariableW(L"SV_SETTINGS_PREFIX", nullptr);
+    for (auto& pi : children) {
+        EXPECT_EQ(WaitForSingleObject(pi.hProcess, 300000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        GetExitCodeProcess(pi.hProcess, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    int kept = 0;
+    for (const wchar_t* prefix : {L"A", L"B"})
+        for (int i = 0; i < 300; ++i) kept += Read((prefix + std::to_wstring(i)).c_str()) == std::to_wstring(i);
+    EXPECT_EQ(kept, 600);
 }
 
 }  // namespace
