@@ -5,6 +5,10 @@
 #include "runtime/control/control.h"
 
 #include "Kaldrien_h.h"
+#include "kaldrien/input/qd_button.h"
+#include "kaldrien/input/qd_checkbox.h"
+#include "kaldrien/input/qd_dtpicker.h"
+#include "kaldrien/input/qd_optionbutton.h"
 
 // Scroll bar, text box / preset list, frame.
 #include "kaldrien/input/qd_combobox_text.h"
@@ -14,7 +18,17 @@
 namespace kaldrien {
 namespace {
 
-const rt::com::ClassEntry kClassRows[] = {
+constexpr DWORD kMisc = kControlMisc;
+
+const rt::com::ClassEntry kRows[] = {
+    // Picture-strip boxes.
+    {&CLSID_Qd_CheckBox, L"Qd_CheckBox", &rt::control::Create<QdCheckBox>, rt::com::kPublicControl, kMisc, 0},
+    {&CLSID_Qd_OptionButton, L"Qd_OptionButton", &rt::control::Create<QdOptionButton>, rt::com::kPublicControl,
+     kMisc, 0},
+    // Gradient push button.
+    {&CLSID_Qd_Button, L"Qd_Button", &rt::control::Create<QdButton>, rt::com::kPublicControl, kMisc, 0},
+    // Date box with its calendar panel.
+    {&CLSID_Qd_DTPicker, L"Qd_DTPicker", &rt::control::Create<QdDTPicker>, rt::com::kPublicControl, kMisc, 0},
     // Scroll bar, text box / preset list, frame.
     {&CLSID_VH_Scroll, L"VH_Scroll", &rt::control::Create<VH_Scroll>, rt::com::kPublicControl,
      VH_Scroll::kMiscStatus, 0},
@@ -23,7 +37,7 @@ const rt::com::ClassEntry kClassRows[] = {
     {&CLSID_Qd_Frame, L"Qd_Frame", &rt::control::Create<Qd_Frame>, rt::com::kPublicControl,
      Qd_Frame::kMiscStatus, 0},
 };
-const std::span<const rt::com::ClassEntry> kClasses{kClassRows};
+const std::span<const rt::com::ClassEntry> kClasses{kRows};
 
 }  // namespace
 

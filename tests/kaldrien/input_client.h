@@ -91,15 +91,17 @@ inline bool PumpUntil(const std::function<bool()>& done) {
     return true;
 }
 
-// A control of the server in the test container: new or loaded from a bag,
-// active in place at `pixels`, with a sink on its events.
+// A control of the server in the test container: new (named `displayName`
+// by the container when given) or loaded from a bag, active in place at
+// `pixels`, with a sink on its events.
 class Hosted {
 public:
     Hosted(const Server& server, const ClassIds& ids, RECT pixels, IPropertyBag* bag = nullptr,
-           Sink::Handler handler = {})
+           Sink::Handler handler = {}, const wchar_t* displayName = nullptr)
         : d(server.Create(ids.clsid)), sink(Sink::Make(std::move(handler))) {
         if (!d) return;
         sink->Connect(d.get(), ids.events);
+        if (displayName) box.ambient[DISPID_AMBIENT_DISPLAYNAME] = Variant(displayName);
         box.Site(d.get(), bag == nullptr);
         if (bag) {
             Ptr<IPersistPropertyBag> p = Ptr<IUnknown>(d.get()).As<IPersistPropertyBag>(IID_IPersistPropertyBag);
@@ -130,6 +132,31 @@ public:
         RECT r{};
         GetClientRect(hwnd, &r);
         return {r.right, r.bottom};
+    }
+    RECT ScreenRect() const {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        return r;
+    }
+    // The last event of that DISPID, or null.
+    const Sink::Event* Last(DISPID id) const {
+        for (auto it = sink->events.rbegin(); it != sink->events.rend(); ++it)
+            if (it->id == id) return &*it;
+        return nullptr;
+    }
+    HRESULT PutRef(DISPID id, IDispatch* object) const {
+        VARIANT v;
+        v.vt = VT_DISPATCH;
+        v.pdispVal = object;
+        DISPID put = DISPID_PROPERTYPUT;
+        DISPPARAMS dp{&v, &put, 1, 1};
+        return d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUTREF, &dp, nullptr, nullptr,
+                         nullptr);
+    }
+    LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return SendMessageW(hwnd, msg, wp, lp); }
+    void Click(int x, int y) const {
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        Send(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
     // Saves the stored properties into a new bag (the caller releases it).
     rt::control::MemoryPropertyBag* Save() const {
