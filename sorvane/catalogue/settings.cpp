@@ -181,4 +181,10 @@ std::wstring SettingsFilePath() { return ProgramFile(kSettingsFileName); }
 
 std::wstring CatalogueFilePath() { return ProgramFile(kCatalogueFileName); }
 
+std::wstring ProgramFolder() {
+    std::wstring folder = ProgramFile(L"");
+    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    return folder;
+}
+
 }  // namespace sorvane::catalogue

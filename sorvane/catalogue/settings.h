@@ -34,4 +34,7 @@ std::wstring SettingsFilePath();
 inline constexpr const wchar_t* kCatalogueFileName = L"mydata.mdb";
 std::wstring CatalogueFilePath();
 
+// The folder of the running program, without a closing "\".
+std::wstring ProgramFolder();
+
 }  // namespace sorvane::catalogue

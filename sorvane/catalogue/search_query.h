@@ -1,0 +1,89 @@
+// The search form's query and the small rules of the listings: recent dates,
+// the recent-days slider, the saved-folder display text and bare picture
+// records. No Windows headers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/data/statement.h"
+#include "sorvane/catalogue/result_list.h"
+
+namespace sorvane::catalogue {
+
+// The state of the search form as the query builder reads it: a box is
+// ticked, an option chosen, when its Value is exactly 1; a text is filled
+// when not "" (blanks count).
+struct SearchForm {
+    bool styleAll = true;                 // Check7
+    std::array<bool, 5> styles{};         // Check1..Check5: 欧式 美式 古典 现代 中式
+    std::wstring styleText;               // Combo8
+    bool typeAll = true;                  // Check14
+    std::array<bool, 5> types{};          // Check8..Check12: 家具 装饰 灯具 厨卫 电器
+    std::wstring typeText;                // Combo9
+    std::wstring name;                    // Text24
+    bool nameExact = false;               // Option13
+    std::wstring file;                    // Text25
+    bool fileExact = false;               // Option20
+    bool kindAll = true;                  // Option19
+    bool kindMaterial = false;            // Option17
+    std::wstring keywords;                // Text5
+    bool keywordExact = false;            // Option1
+    bool keywordFuzzy = true;             // Option2 (neither: 多项)
+};
+
+// "select * from mytable " and, when a group filters, "where " with the
+// groups' bracketed clauses joined by " and ": style, type, name, file,
+// kind, keywords. Every text of the form is a bound value.
+rt::data::Statement BuildSearchQuery(const SearchForm& form);
+
+// The keyword box after a preset pick: the pick alone into an empty box,
+// else appended after one blank.
+std::wstring WithPickedKeyword(std::wstring_view box, std::wstring_view picked);
+
+// Days since 0000-03-01 of a date written "yyyy/mm/dd" (month and day may
+// have one digit, "-" may separate); nothing when the text is no date.
+std::optional<std::int64_t> DayNumberOfText(std::wstring_view text);
+std::int64_t DayNumber(int year, int month, int day);
+
+// True when `date` lies between `days` whole days before `today` and today,
+// both included. A text that is no date, or a date after today, is not.
+bool IsRecentlyUsed(std::wstring_view date, std::int32_t days, std::int64_t today);
+
+// The recent-days slider: the knob (width `knob`) travels over the whole
+// track from `trackLeft` to trackLeft + track - knob, which is 0 to 30 days.
+struct SliderGeometry {
+    double trackLeft = 0;
+    double track = 0;
+    double knob = 0;
+    double Travel() const { return track - knob; }
+};
+// The pointer's x inside the knob at a press, to the nearest whole number
+// (halves to even), limited to 16 bits.
+std::int16_t KnobGrab(double x);
+// The knob's Left while dragged: its Left moved by x - grab, kept on the track.
+double KnobLeftAfterMove(const SliderGeometry& g, double knobLeft, double x, std::int16_t grab);
+// The days the knob's place stands for, exact (for the settings file) and
+// to the nearest whole number in 0..30.
+float KnobDays(const SliderGeometry& g, double knobLeft);
+std::int32_t RecentDaysOfKnob(const SliderGeometry& g, double knobLeft);
+// The knob's Left for a number of days (0..30).
+double KnobLeftOfDays(const SliderGeometry& g, std::int32_t days);
+
+// What the saved-folder list shows of a path: the path when it has at most
+// 13 characters, else "..." and its last 13 characters.
+std::wstring SavedFolderText(std::wstring_view path);
+
+// A picture file by name: the text after its last "." (the whole name
+// without one) is exactly "jpg", "png" or "bmp".
+bool IsPictureName(std::wstring_view name);
+
+// A bare picture record of file `name` in `folder` (which ends in "\"):
+// slot 17 the full path, slot 18 the path without extension (empty when the
+// name has no "."), slot 22 the name.
+void SetBarePicture(ResultRecord& record, std::wstring_view folder, std::wstring_view name);
+
+}  // namespace sorvane::catalogue
