@@ -1,0 +1,104 @@
+#include "tessavo/base/scaffold.h"
+
+namespace tessavo {
+
+using rt::com::Ref;
+
+void MouseEvents::ArmTracking(HWND hwnd) {
+    TRACKMOUSEEVENT t{sizeof(t), TME_HOVER | TME_LEAVE, hwnd, 1};
+    TrackMouseEvent(&t);
+}
+
+void MouseEvents::Start(HWND window) {
+    window_ = window;
+    hovering_ = false;
+    leaveSeen_ = false;
+    ArmTracking(window);
+}
+
+void MouseEvents::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hwnd != window_) return;
+    MouseMessage m = DecodeMouse(msg, static_cast<std::int32_t>(wParam), static_cast<std::int32_t>(lParam),
+                                 rt::control::ScreenTwipsPerPixelX(), rt::control::ScreenTwipsPerPixelY());
+    auto raiseMouse = [&](DISPID id) {
+        long button = m.button, x = m.x, y = m.y;
+        short shift = m.shift, control = m.control;
+        owner_.Raise(id, {Ref(button), Ref(shift), Ref(control), Ref(x), Ref(y)});
+    };
+    switch (m.kind) {
+    case MouseKind::None:
+        return;
+    case MouseKind::Move:
+        ArmTracking(hwnd);
+        raiseMouse(events_.move);
+        return;
+    case MouseKind::Down:
+    case MouseKind::DblClick:
+        if (m.button == 1 && hooks_) hooks_->LeftPressAction();
+        if (window_ != hwnd || !IsWindow(hwnd)) return;
+        raiseMouse(m.kind == MouseKind::Down ? events_.down : events_.dblClick);
+        return;
+    case MouseKind::Up:
+        raiseMouse(events_.up);
+        return;
+    case MouseKind::Wheel: {
+        long sens = m.sens;
+        owner_.Raise(events_.wheel, {Ref(sens)});
+        return;
+    }
+    case MouseKind::Hover:
+        if (hovering_) return;
+        owner_.Raise(events_.hover);
+        hovering_ = true;
+        if (hooks_) hooks_->HoverRepaint();
+        return;
+    case MouseKind::Leave:
+        owner_.Raise(events_.leave);
+        hovering_ = false;
+        if (leave_ == LeaveHandling::LeaveSeen) {
+            if (leaveSeen_) {
+                if (hooks_) hooks_->LeaveRepaint();
+            } else {
+                leaveSeen_ = true;
+            }
+        }
+        return;
+    }
+}
+
+void RaiseKey(rt::control::Control& c, DISPID id, std::int16_t& code, int shift) {
+    short k = code, s = static_cast<short>(shift);
+    c.Raise(id, {Ref(k), Ref(s)});
+    code = k;
+}
+
+void RaiseKeyPress(rt::control::Control& c, DISPID id, std::int16_t& ascii) {
+    short k = ascii;
+    c.Raise(id, {Ref(k)});
+    ascii = k;
+}
+
+void MoveFocus(IOleClientSite* site, HWND from, bool forward) {
+    if (site) {
+        rt::com::Ptr<IOleControlSite> cs;
+        if (SUCCEEDED(site->QueryInterface(IID_IOleControlSite, cs.PutVoid()))) {
+            MSG m{from, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+            if (cs->TranslateAccelerator(&m, forward ? 0 : 1 /* KEYMOD_SHIFT */) == S_OK) return;
+        }
+    }
+    if (!from || !IsWindow(from)) return;
+    const HWND root = GetAncestor(from, GA_ROOT);
+    if (!root || root == from) return;
+    const HWND next = GetNextDlgTabItem(root, from, forward ? FALSE : TRUE);
+    if (next && next != from) SetFocus(next);
+}
+
+HRESULT OutString(BSTR* out, const std::wstring& value) {
+    if (!out) return E_POINTER;
+    *out = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+std::wstring FromBstr(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
+
+}  // namespace tessavo

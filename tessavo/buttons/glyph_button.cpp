@@ -1,0 +1,28 @@
+#include "tessavo/buttons/glyph_button.h"
+
+namespace tessavo {
+
+HBITMAP GlyphBitmap(GlyphShape shape) {
+    static HBITMAP strips[2] = {};
+    HBITMAP& b = strips[shape == GlyphShape::Round ? 0 : 1];
+    if (b) return b;
+    void* bits = nullptr;
+    b = rt::control::CreateDib32(kGlyphSize * kGlyphCells, kGlyphSize, &bits);
+    if (!b) return nullptr;
+    const std::vector<std::uint32_t> pixels = GlyphStrip(shape);
+    std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
+    return b;
+}
+
+CaptionLayout LayoutCaption(double scaleWidth, double scaleHeight, int twipsX, int twipsY, int lineHeight,
+                            long alignment) {
+    CaptionLayout l{};
+    l.rect.left = 20;
+    l.rect.top = RoundEven(RoundEven((scaleHeight - lineHeight * twipsY) / 2) / static_cast<double>(twipsY));
+    l.rect.right = RoundEven(scaleWidth / twipsX);
+    l.rect.bottom = RoundEven(scaleHeight / twipsY);
+    l.format = alignment == 0 ? DT_LEFT : alignment == 2 ? DT_CENTER : DT_RIGHT;
+    return l;
+}
+
+}  // namespace tessavo

@@ -1,0 +1,100 @@
+#include "tessavo/simple/timer.h"
+
+#include <map>
+
+#include "runtime/control/entry.h"
+#include "tessavo/base/scaffold.h"
+#include "tessavo/server/classes.h"
+
+namespace tessavo {
+namespace {
+
+constexpr DISPID kTimerEvent = 1;
+constexpr int kFaceTwips = 525;
+
+// Running timers of this thread: id -> control (no reference held).
+std::map<UINT_PTR, NxTimer*>& Registry() {
+    thread_local std::map<UINT_PTR, NxTimer*> timers;
+    return timers;
+}
+
+}  // namespace
+
+const rt::control::ControlClass NxTimer::kClass{
+    &CLSID_nxTimer, &IID__nxTimer, &DIID___nxTimer, kMiscInvisible, {3060, 2520}};
+
+NxTimer::NxTimer() : FixedFace(kClass, kFaceTwips, kFaceTwips, 30008) {}
+
+NxTimer::~NxTimer() { StopTimer(); }
+
+STDMETHODIMP NxTimer::get_Enabled(VARIANT_BOOL* v) { return OutBool(v, enabled_); }
+
+STDMETHODIMP NxTimer::put_Enabled(VARIANT_BOOL* v) {
+    if (!v) return E_POINTER;
+    enabled_ = *v != VARIANT_FALSE;
+    PropertyChanged(L"Enabled");
+    return UpdateTimer();
+}
+
+STDMETHODIMP NxTimer::get_Interval(long* v) { return Out(v, interval_); }
+
+STDMETHODIMP NxTimer::put_Interval(long* v) {
+    if (!v) return E_POINTER;
+    interval_ = *v < 0 ? 0 : *v;
+    PropertyChanged(L"Interval");
+    StopTimer();
+    return UpdateTimer();
+}
+
+void NxTimer::StopTimer() {
+    if (!timerId_) return;
+    KillTimer(nullptr, timerId_);
+    Registry().erase(timerId_);
+    timerId_ = 0;
+}
+
+HRESULT NxTimer::UpdateTimer() {
+    if (!ambient().UserMode()) return S_OK;
+    StopTimer();
+    if (!enabled_ || interval_ == 0) return S_OK;
+    timerId_ = SetTimer(nullptr, 0, static_cast<UINT>(interval_), &NxTimer::TimerProc);
+    if (!timerId_) {
+        const DWORD error = GetLastError();
+        return rt::com::Error(error ? HRESULT_FROM_WIN32(error) : E_FAIL, L"The system refused a timer",
+                              IID__nxTimer);
+    }
+    Registry()[timerId_] = this;
+    return S_OK;
+}
+
+void CALLBACK NxTimer::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+    rt::control::Entry entry;   // a handler that releases the control cannot delete it under us
+    auto it = Registry().find(id);
+    if (it == Registry().end()) return;
+    it->second->RaiseTimer();
+}
+
+void NxTimer::RaiseTimer() { Raise(kTimerEvent); }
+
+void NxTimer::InitProperties() {
+    enabled_ = false;
+    interval_ = 0;
+}
+
+void NxTimer::ReadProperties(rt::control::PropertyReader& in) {
+    enabled_ = in.ReadBool(L"Enabled", false);
+    const long interval = in.ReadLong(L"Interval", 0);
+    interval_ = interval < 0 ? 0 : interval;
+    UpdateTimer();
+}
+
+void NxTimer::WriteProperties(rt::control::PropertyWriter& out) {
+    out.WriteLong(L"Interval", interval_, 0);
+    out.WriteBool(L"Enabled", enabled_, false);
+}
+
+
+void NxTimer::Terminate() { StopTimer(); }
+
+
+}  // namespace tessavo

@@ -1,0 +1,44 @@
+// nxTimer: raises Timer every Interval ms while the host runs, Enabled is
+// True and Interval is not 0. Each running instance holds one thread timer
+// (SetTimer without a window); a per-thread table maps timer ids to their
+// controls for the shared callback, takes no reference, and loses a
+// control's entry when its timer stops. A timer the system refuses is
+// reported to the caller of the Let.
+#pragma once
+
+#include "tessavo/base/fixed_face.h"
+
+#include "Tessavo_h.h"
+
+namespace tessavo {
+
+class NxTimer final : public FixedFace<_nxTimer, &IID__nxTimer> {
+public:
+    static const rt::control::ControlClass kClass;
+    NxTimer();
+    ~NxTimer() override;
+
+    STDMETHODIMP get_Enabled(VARIANT_BOOL* v) override;
+    STDMETHODIMP put_Enabled(VARIANT_BOOL* v) override;
+    STDMETHODIMP get_Interval(long* v) override;
+    STDMETHODIMP put_Interval(long* v) override;
+
+    void RaiseTimer();
+
+protected:
+    void InitProperties() override;
+    void ReadProperties(rt::control::PropertyReader& in) override;
+    void WriteProperties(rt::control::PropertyWriter& out) override;
+    void Terminate() override;
+
+private:
+    HRESULT UpdateTimer();
+    void StopTimer();
+    static void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD);
+
+    bool enabled_ = false;
+    long interval_ = 0;
+    UINT_PTR timerId_ = 0;
+};
+
+}  // namespace tessavo

@@ -1,0 +1,180 @@
+// Every Tessavo class in containers we did not write for it: registered
+// and created by ProgID in ATL's host window, and placed by a window
+// definition of the form runtime; the registration the designers read.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "runtime/forms/form.h"
+#include "runtime/forms/site_control.h"
+#include "tests/tessavo/tessavo_client.h"
+
+namespace tvtest {
+namespace {
+
+struct ClassRow {
+    const wchar_t* progId;
+    const wchar_t* clsid;
+    DWORD misc;
+    int bitmap;
+};
+const ClassRow kRows[] = {
+    {L"Tessavo.nxOptionButton", L"{E7366F7F-620B-492C-A94E-F0FCE25ECCBC}", 0x20191, 30013},
+    {L"Tessavo.nxCheck", L"{37054797-C686-4B56-BF0B-807CFF3129C0}", 0x20191, 30012},
+    {L"Tessavo.nxBar", L"{C3E31732-321F-4CB9-A719-2BD8F7CEAB7F}", 0x20191, 30011},
+    {L"Tessavo.nxLabel", L"{682BAF1A-C5FB-4F5E-9949-1F001F666502}", 0x20191, 30010},
+    {L"Tessavo.nxTimer", L"{EE79BD0A-44FF-46D8-9A9E-96B6E752005E}", 0x20591, 30008},
+    {L"Tessavo.nxMouseKeyEvents", L"{5AD3BFF9-648E-4381-A339-785709D24FB7}", 0x24591, 30006},
+    {L"Tessavo.nxSysTray", L"{24EEE5B9-8CC4-4287-8C94-724FA5804634}", 0x20591, 30001},
+};
+
+std::wstring RegText(const std::wstring& key, const wchar_t* value = nullptr) {
+    wchar_t buf[512] = {};
+    DWORD size = sizeof(buf);
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), value, RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS)
+        return L"<missing>";
+    return buf;
+}
+
+class Registered : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto reg = reinterpret_cast<HRESULT(WINAPI*)()>(
+            reinterpret_cast<void*>(GetProcAddress(Library(), "DllRegisterServer")));
+        ASSERT_TRUE(reg);
+        ASSERT_EQ(reg(), S_OK);
+    }
+    void TearDown() override {
+        Pump();
+        auto unreg = reinterpret_cast<HRESULT(WINAPI*)()>(
+            reinterpret_cast<void*>(GetProcAddress(Library(), "DllUnregisterServer")));
+        EXPECT_EQ(unreg(), S_OK);
+    }
+    testctl::RegistryLock lock_;
+};
+
+TEST_F(Registered, DesignerFactsOfEachControl) {
+    for (const ClassRow& r : kRows) {
+        const std::wstring key = std::wstring(L"CLSID\\") + r.clsid;
+        EXPECT_EQ(RegText(std::wstring(r.progId) + L"\\CLSID"), r.clsid);
+        EXPECT_EQ(RegText(key + L"\\ProgID"), r.progId);
+        EXPECT_EQ(RegText(key + L"\\MiscStatus\\1"), std::to_wstring(r.misc)) << r.progId;
+        const std::wstring bitmap = RegText(key + L"\\ToolboxBitmap32");
+        EXPECT_NE(bitmap.find(L", " + std::to_wstring(r.bitmap)), std::wstring::npos) << bitmap;
+        EXPECT_TRUE(LoadImageW(Library(), MAKEINTRESOURCEW(r.bitmap), IMAGE_BITMAP, 0, 0, 0)) << r.progId;
+    }
+}
+
+TEST_F(Registered, EachClassInAtlsHostWindow) {
+    HMODULE atl = LoadLibraryW(L"atl.dll");
+    ASSERT_NE(atl, nullptr);
+    auto init = reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")));
+    auto getControl = reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(
+        reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")));
+    ASSERT_TRUE(init && getControl && init());
+    HWND top = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 400, 300,
+                               nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(top, SW_SHOWNA);
+    for (const ClassRow& r : kRows) {
+        HWND ax = CreateWindowExW(0, L"AtlAxWin", r.progId, WS_CHILD | WS_VISIBLE, 0, 0, 200, 30, top, nullptr,
+                                  nullptr, nullptr);
+        ASSERT_NE(ax, nullptr) << r.progId;
+        {
+            Ptr<IUnknown> unk;
+            ASSERT_EQ(getControl(ax, unk.Put()), S_OK) << r.progId;
+            Ptr<IPersist> persist = unk.As<IPersist>(IID_IPersist);
+            CLSID clsid{};
+            ASSERT_TRUE(persist);
+            persist->GetClassID(&clsid);
+            wchar_t text[64];
+            StringFromGUID2(clsid, text, 64);
+            EXPECT_STREQ(text, r.clsid);
+            Ptr<IOleInPlaceObject> ip = unk.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+            HWND child = nullptr;
+            ASSERT_TRUE(ip);
+            EXPECT_EQ(ip->GetWindow(&child), S_OK) << r.progId << " activated in place";
+            const bool invisible = r.misc & OLEMISC_INVISIBLEATRUNTIME;
+            EXPECT_EQ(IsWindowVisible(child) != FALSE, !invisible) << r.progId;
+            if (!invisible) {
+                // A click reaches a control that InitNew made in a running host.
+                Ptr<Sink> sink = Sink::Make();
+                Ptr<IProvideClassInfo2> pci = unk.As<IProvideClassInfo2>(IID_IProvideClassInfo2);
+                GUID events{};
+                pci->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &events);
+                ASSERT_EQ(sink->Connect(unk.get(), events), S_OK);
+                SendMessageW(child, WM_LBUTTONUP, 0, Point(3, 3));
+                EXPECT_FALSE(sink->events.empty()) << r.progId;
+                sink->Disconnect();
+            }
+        }
+        DestroyWindow(ax);
+        Pump();
+    }
+    DestroyWindow(top);
+    Pump();
+    CoFreeUnusedLibraries();
+}
+
+const char kEveryClass[] =
+    "Begin Form Every\n"
+    "    ScaleMode = 3\n"
+    "    Width = 9000\n"
+    "    Height = 6000\n"
+    "    Begin Tessavo.nxOptionButton Option1\n        Left = 150\n        Top = 150\n        Width = 2400\n"
+    "        Height = 300\n        Group = 1\n    End\n"
+    "    Begin Tessavo.nxCheck Check1\n        Left = 150\n        Top = 600\n        Width = 2400\n"
+    "        Height = 300\n        Value = 1\n    End\n"
+    "    Begin Tessavo.nxLabel Label1\n        Left = 150\n        Top = 1050\n        Width = 2400\n"
+    "        Height = 300\n        Caption = \"L\"\n    End\n"
+    "    Begin Tessavo.nxTimer Timer1\n        Left = 150\n        Top = 1500\n        Interval = 10\n"
+    "        Enabled = True\n    End\n"
+    "    Begin Tessavo.nxMouseKeyEvents Keys1\n        Left = 150\n        Top = 2000\n    End\n"
+    "    Begin Tessavo.nxBar Bar1\n        Left = 3000\n        Top = 150\n        Width = 3000\n"
+    "        Height = 450\n        Value = 75\n    End\n"
+    "    Begin Tessavo.nxSysTray Tray1\n        Left = 3000\n        Top = 900\n"
+    "        BalloonTipString = \"tip\"\n    End\n"
+    "End\n";
+
+class EveryForm : public rt::forms::Form {
+public:
+    EveryForm() : Form(rt::forms::ParseDefinition(kEveryClass, L"every.frm")) {
+        On(L"Timer1", L"Timer", [this](rt::forms::EventArgs&) { ++ticks; });
+        On(L"Keys1", L"KeyDown", [this](rt::forms::EventArgs& e) { keys.push_back(e.Int(0)); });
+    }
+    int ticks = 0;
+    std::vector<int> keys;
+};
+
+TEST_F(Registered, EachClassInAWindowDefinition) {
+    rt::forms::SetQuitWhenNoFormLeft(false);
+    rt::forms::SetLogFilePath(svtest::ExeDir() + L"\\tessavo_hosting_test.log");
+    {
+        EveryForm form;
+        ASSERT_TRUE(form.Load());
+        form.Show();
+        for (const wchar_t* name : {L"Option1", L"Check1", L"Label1", L"Timer1", L"Keys1", L"Bar1", L"Tray1"})
+            EXPECT_TRUE(form.Ctl<rt::forms::ComControl>(name).Object().get()) << name;
+        EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Check1").Object().Get(L"Value")->ToLong(), 1);
+        EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Label1").Object().Get(L"Caption")->ToString(), L"L");
+        EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Bar1").Object().Get(L"Value")->ToDouble(), 75);
+        EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Tray1").Object().Get(L"BalloonTipString")->ToString(), L"tip");
+        const DWORD start = GetTickCount();
+        while (form.ticks < 2 && GetTickCount() - start < 10000) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            rt::forms::DoEvents();
+        }
+        EXPECT_GE(form.ticks, 2) << "the stored timer runs";
+        HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 10, 10, form.hWnd(), nullptr, nullptr, nullptr);
+        auto& keys = form.Ctl<rt::forms::ComControl>(L"Keys1").Object();
+        ASSERT_TRUE(keys.Put(L"ControlHwnd", Variant(static_cast<long>(reinterpret_cast<LONG_PTR>(edit)))));
+        ASSERT_TRUE(keys.Call(L"LaunchKeyMouseEvents"));
+        SendMessageW(edit, WM_KEYDOWN, 'Q', 0);
+        EXPECT_EQ(form.keys, std::vector<int>{'Q'});
+        form.Unload();
+    }
+    rt::forms::DoEvents();
+    rt::forms::SetQuitWhenNoFormLeft(true);
+}
+
+}  // namespace
+}  // namespace tvtest

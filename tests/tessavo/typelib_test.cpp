@@ -1,0 +1,351 @@
+// The type library as the built Tessavo.ocx carries it, read through
+// ITypeLib and compared with the library's published face: identities,
+// type flags, every member's DISPID, kinds, flags, help string and
+// parameter directions, and the events.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <ole2.h>
+#include <oleauto.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/com/ptr.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using rt::com::Ptr;
+
+// Event lines of the shared set from a first number, with or without help.
+std::wstring Common(int first, const std::vector<std::wstring>& help) {
+    const wchar_t* names[] = {L"KeyDown(2)", L"KeyPress(1)", L"KeyUp(2)", L"MouseHover(0)", L"MouseLeave(0)",
+                              L"MouseWheel(1)", L"MouseDown(5)", L"MouseUp(5)", L"MouseDblClick(5)",
+                              L"MouseMove(5)"};
+    std::wstring s;
+    for (int i = 0; i < 10; ++i) {
+        s += std::to_wstring(first + i) + L" " + names[i];
+        if (!help.empty()) s += L" \"" + help[i] + L"\"";
+        s += L"\n";
+    }
+    return s;
+}
+
+const std::vector<std::wstring> kControlHelp = {
+    L"Happens when a key is down", L"Happens when a key is pressed", L"Happens when a key is up",
+    L"Happens when mouse enters control", L"Happens when mouse leaves control", L"Happens when control gets a wheel",
+    L"Happens when control gets a click", L"Happens when control gets a mouseup",
+    L"Happens when control gets a dblclick", L"Happens when mouse moves on control"};
+const std::vector<std::wstring> kSubclassedHelp = {
+    L"Happens when subclassed control gets a keydown", L"Happens when subclassed control gets a keypress",
+    L"Happens when subclassed control gets a keyup", L"Happens when mouse enters subclassed control",
+    L"Happens when mouse leaves subclassed control", L"Happens when subclassed control gets a wheel",
+    L"Happens when subclassed control gets a click", L"Happens when subclassed control gets a mouseup",
+    L"Happens when subclassed control gets a dblclick", L"Happens when mouse moves on subclassed control"};
+
+struct Expected {
+    const wchar_t* name;
+    const wchar_t* clsid;
+    const wchar_t* iid;
+    const wchar_t* events;
+    std::wstring members;
+    std::wstring eventLines;
+};
+
+const Expected kClasses[] = {
+    {L"nxOptionButton", L"{E7366F7F-620B-492C-A94E-F0FCE25ECCBC}", L"{EB1EB37B-4640-452B-BA24-B4201820EF09}",
+     L"{13973EC0-564D-4739-B214-2F6ACA129302}",
+     L"WindowProc m 6003000E \"Internal proc for subclassing\"\n"
+     L"hDc g 6803000D\nhwnd g 6803000C\nBackStyle gl 6803000B\nCaption gl 6803000A\nForeColor gl 68030009\n"
+     L"BackColor gl 68030008\nFont gr 68030007\nEnabled gl 68030006\nValue gl 68030005 U\nGroup gl 68030004\n"
+     L"Alignment gl 68030003\nContainerHwnd g 68030002\nUnRefreshControl gl 68030001 \"Prevent to refresh control\"\n"
+     L"Refresh m 60030021\n",
+     L"1 Change(1)\n" + Common(2, {})},
+    {L"nxCheck", L"{37054797-C686-4B56-BF0B-807CFF3129C0}", L"{58EB7B42-4B1B-488E-82B8-0F3D81A30B1F}",
+     L"{C1EE1721-77F1-4C65-ADB1-BACC233BC454}",
+     L"WindowProc m 6003000C \"Internal proc for subclassing\"\n"
+     L"hDc g 6803000B \"Get the control hDc\"\nhwnd g 6803000A \"Handle of the control\"\n"
+     L"BackStyle gl 68030009 \"Use a transparent control or not\"\nCaption gl 68030008 \"Caption to display\"\n"
+     L"ForeColor gl 68030007 \"Color of text\"\nBackColor gl 68030006 \"Backcolor\"\nFont gr 68030005 \"Text font\"\n"
+     L"Enabled gl 68030004 \"Enable or not the control\"\nValue gl 68030003 U \"Value\"\n"
+     L"Alignment gl 68030002 H \"Text alignment\"\nUnRefreshControl gl 68030001 \"Prevent to refresh control\"\n"
+     L"Refresh m 6003001E \"Refresh control\"\n",
+     L"1 Click(0) \"Happens when control gets a click (left button)\"\n2 Change(1) \"Happens when value changes\"\n" +
+         Common(3, kControlHelp)},
+    {L"nxLabel", L"{682BAF1A-C5FB-4F5E-9949-1F001F666502}", L"{8C313A62-F3A4-4156-99C1-7506D5AA70EF}",
+     L"{E8961FE3-3F12-41A4-ABEA-10577FDB327E}",
+     L"WindowProc m 6003000E H \"Internal proc for subclassing\"\n"
+     L"hDc g 6803000D\nhwnd g 6803000C\nBackStyle gl 6803000B\nCaption gl 6803000A U\nForeColor gl 68030009\n"
+     L"BackColor gl 68030008\nFont gr 68030007\nEnabled gl 68030006\nAlignment gl 68030005\nBorderStyle gl 68030004\n"
+     L"BorderColor gl 68030003\nAutoSize gl 68030002\nUnRefreshControl gl 68030001 \"Prevent to refresh control\"\n"
+     L"Refresh m 6003001D\n",
+     Common(1, {})},
+    {L"nxTimer", L"{EE79BD0A-44FF-46D8-9A9E-96B6E752005E}", L"{4C9B9D3E-2950-4A99-A641-CDC3135C482E}",
+     L"{0D5373BB-BD00-4124-9803-E45563C9C34C}",
+     L"Enabled gl 68030001 \"Enable or not the control\"\nInterval gl 68030000 \"Interval of timer\"\n",
+     L"1 Timer(0) \"Happens each [interval] ms\"\n"},
+    {L"nxMouseKeyEvents", L"{5AD3BFF9-648E-4381-A339-785709D24FB7}", L"{928A7CF3-82F6-432A-B239-6CC6BFA1B981}",
+     L"{7FF03C88-84BB-49E2-A4EB-D0571F09C73D}",
+     L"WindowProc m 60030001 \"Internal proc for subclassing\"\n"
+     L"LaunchKeyMouseEvents m 60030004 \"Start subclassing of control\"\n"
+     L"ControlHwnd gl 68030000 \"hWnd of the control you want to subclass\"\n",
+     Common(1, kSubclassedHelp)},
+    {L"nxBar", L"{C3E31732-321F-4CB9-A719-2BD8F7CEAB7F}", L"{B0054E7B-EE01-4799-B003-7817D8784312}",
+     L"{71F4E9B0-F153-47C4-BD9D-1DF582FE4B71}",
+     L"WindowProc m 60030019 H \"Internal proc for subclassing\"\n"
+     L"Alignment gl 68030018 \"Text alignment\"\nForeColor gl 68030017 \"Text color\"\n"
+     L"Value gl 68030016 U \"Current value\"\n"
+     L"InteractiveButton gl 68030015 \"Define wich button is used to Interactive option\"\n"
+     L"InteractiveControl gl 68030014 \"Active or not the Interactive option (allows to change value by using "
+     L"mouse)\"\n"
+     L"DisplayLabel gl 68030013 \"Define how to display label\"\nFont gr 68030012 \"Text font\"\n"
+     L"DisplayBorder gl 68030011 \"Display or not the border\"\n"
+     L"BackPicture gr 68030010 \"Define the picture wich is displayed on the back of the control\"\n"
+     L"FrontPicture gr 6803000F \"Define the picture wich is displayed on the top of the control\"\n"
+     L"LeftColor gl 6803000E \"Left color of the gradient\"\nBorderStyle gl 6803000D \"3D effect or not\"\n"
+     L"Decimals gl 6803000C \"Number of decimal to use to display percentage\"\n"
+     L"RightColor gl 6803000B \"Right color of the gradient\"\nBackColorTop gl 6803000A \"Top backcolor\"\n"
+     L"BackColorBottom gl 68030009 \"Bottom backcolor\"\nOffSetX gl 68030008 \"Offset (pixels) of text\"\n"
+     L"OffSetY gl 68030007 \"Offset (pixels) of text\"\nMin gl 68030006 \"Min of the range\"\n"
+     L"Max gl 68030005 \"Max of the range\"\nBorderColor gl 68030004 \"Color of the border\"\n"
+     L"GradientMode gl 68030003 \"Define how to display gradient\"\nhwnd g 68030002 \"Handle of the control\"\n"
+     L"UnRefreshControl gl 68030001 \"Prevent to refresh control\"\n",
+     L"1 Change(2) \"Happens when Value is changed\"\n2 KeyPress(1) \"Happens when a key is pressed\"\n"
+     L"3 KeyDown(2) \"Happens when a key is down\"\n4 KeyUp(2) \"Happens when a key is up\"\n"
+     L"5 Click(0) \"Happens when control gets a click (left button)\"\n"
+     L"6 DblClick(0) \"Happens when control gets a dblclick (left button)\"\n"
+     L"7 InteractionComplete(2) \"Happens when interaction is completed.\"\n"
+     L"8 ValueIsMax(1) \"Happens when Value=Max\"\n9 ValueIsMin(1) \"Happens when Value=Min\"\n"
+     L"10 MouseWheel(1) \"Happens when control gets a wheel\"\n11 MouseHover(0) \"Happens when mouse enters control\"\n"
+     L"12 MouseLeave(0) \"Happens when mouse leaves control\"\n13 MouseDown(5) \"Happens when control getsa click\"\n"
+     L"14 MouseUp(5) \"Happens when control gets a mouseup\"\n"
+     L"15 MouseDblClick(5) \"Happens when control gets a dblclick\"\n"
+     L"16 MouseMove(5) \"Happens when mouse moves on control\"\n"},
+    {L"nxSysTray", L"{24EEE5B9-8CC4-4287-8C94-724FA5804634}", L"{298075F5-E38C-4F39-B4E0-776FBE62690F}",
+     L"{0FCC9F25-DF94-4ACC-95CA-327B689C9988}",
+     L"WindowProc m 60030004\nIsInTray g 68030003\nBalloonTipString gl 68030002\nIcon gr 68030001\n"
+     L"PreventFromCrash gl 68030000\nAddToTray m 6003000D\nRemoveFromTray m 6003000E\nRefreshAllIcons2 m 6003000F\n",
+     L"1 MouseUp(2)\n2 MouseDown(2)\n3 MouseDblClick(2)\n4 MouseMove(2)\n"},
+};
+
+std::wstring Str(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
+
+std::wstring GuidText(const GUID& g) {
+    wchar_t buf[64];
+    StringFromGUID2(g, buf, 64);
+    return buf;
+}
+
+class TypeLib : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(LoadTypeLibEx((svtest::ExeDir() + L"\\Tessavo.ocx").c_str(), REGKIND_NONE, lib_.Put()), S_OK);
+    }
+    Ptr<ITypeInfo> Info(const std::wstring& guid) {
+        GUID g{};
+        CLSIDFromString(guid.c_str(), &g);
+        Ptr<ITypeInfo> ti;
+        lib_->GetTypeInfoOfGuid(g, ti.Put());
+        return ti;
+    }
+    static WORD Flags(ITypeInfo* ti) {
+        TYPEATTR* a = nullptr;
+        ti->GetTypeAttr(&a);
+        const WORD f = a->wTypeFlags;
+        ti->ReleaseTypeAttr(a);
+        return f;
+    }
+    // The members of a dual interface (its own functions) as text lines;
+    // `directions` collects the flags of the value parameters of puts.
+    static std::wstring Members(ITypeInfo* dual, std::wstring& directions) {
+        Ptr<ITypeInfo> ti;
+        HREFTYPE ref = 0;
+        if (SUCCEEDED(dual->GetRefTypeOfImplType(-1, &ref))) dual->GetRefTypeInfo(ref, ti.Put());
+        else ti = Ptr<ITypeInfo>(dual);
+        TYPEATTR* a = nullptr;
+        ti->GetTypeAttr(&a);
+        struct Member {
+            std::wstring name, kinds;
+            MEMBERID id;
+            WORD flags;
+            std::wstring help;
+        };
+        std::vector<Member> members;
+        for (UINT i = 0; i < a->cFuncs; ++i) {
+            FUNCDESC* f = nullptr;
+            ti->GetFuncDesc(i, &f);
+            BSTR name = nullptr, help = nullptr;
+            ti->GetDocumentation(f->memid, &name, &help, nullptr, nullptr);
+            const wchar_t kind = f->invkind == INVOKE_PROPERTYGET ? L'g' : f->invkind == INVOKE_PROPERTYPUT ? L'l'
+                                 : f->invkind == INVOKE_PROPERTYPUTREF                              ? L'r'
+                                                                                                    : L'm';
+            if (kind == L'l' || kind == L'r') {
+                directions += Str(name) + L":" + std::to_wstring(f->lprgelemdescParam[0].paramdesc.wParamFlags &
+                                                                  (PARAMFLAG_FIN | PARAMFLAG_FOUT)) + L" ";
+            }
+            if (kind == L'm' && Str(name) == L"WindowProc") {
+                for (int p = 0; p < 4; ++p)
+                    if (f->lprgelemdescParam[p].paramdesc.wParamFlags != PARAMFLAG_FIN) directions += L"WindowProc! ";
+            }
+            auto it = std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.name == Str(name); });
+            if (it == members.end()) members.push_back({Str(name), std::wstring(1, kind), f->memid, f->wFuncFlags, Str(help)});
+            else it->kinds += kind;
+            SysFreeString(name);
+            SysFreeString(help);
+            ti->ReleaseFuncDesc(f);
+        }
+        ti->ReleaseTypeAttr(a);
+        std::wostringstream out;
+        for (const Member& m : members) {
+            wchar_t id[16];
+            swprintf(id, 16, L"%08X", static_cast<unsigned>(m.id));
+            out << m.name << L" " << m.kinds << L" " << id;
+            if (m.flags & FUNCFLAG_FHIDDEN) out << L" H";
+            if (m.flags & FUNCFLAG_FUIDEFAULT) out << L" U";
+            if (!m.help.empty()) out << L" \"" << m.help << L"\"";
+            out << L"\n";
+        }
+        return out.str();
+    }
+    static std::wstring Events(ITypeInfo* ti, std::wstring& directions) {
+        TYPEATTR* a = nullptr;
+        ti->GetTypeAttr(&a);
+        std::wostringstream out;
+        for (UINT i = 0; i < a->cFuncs; ++i) {
+            FUNCDESC* f = nullptr;
+            ti->GetFuncDesc(i, &f);
+            BSTR name = nullptr, help = nullptr;
+            ti->GetDocumentation(f->memid, &name, &help, nullptr, nullptr);
+            out << f->memid << L" " << Str(name) << L"(" << f->cParams << L")";
+            if (help) out << L" \"" << Str(help) << L"\"";
+            out << L"\n";
+            for (SHORT p = 0; p < f->cParams; ++p)
+                if (f->lprgelemdescParam[p].paramdesc.wParamFlags != (PARAMFLAG_FIN | PARAMFLAG_FOUT) ||
+                    !(f->lprgelemdescParam[p].tdesc.vt == VT_PTR))
+                    directions += Str(name) + L" ";
+            SysFreeString(name);
+            SysFreeString(help);
+            ti->ReleaseFuncDesc(f);
+        }
+        ti->ReleaseTypeAttr(a);
+        return out.str();
+    }
+    Ptr<ITypeLib> lib_;
+};
+
+TEST_F(TypeLib, LibraryIdentity) {
+    TLIBATTR* a = nullptr;
+    ASSERT_EQ(lib_->GetLibAttr(&a), S_OK);
+    EXPECT_EQ(GuidText(a->guid), L"{8F529492-C7CB-4526-8A57-A7A1A2A3C1D9}");
+    EXPECT_EQ(a->wMajorVerNum, 1);
+    EXPECT_EQ(a->wMinorVerNum, 0);
+    EXPECT_EQ(a->lcid, 0u);
+    EXPECT_TRUE(a->wLibFlags & LIBFLAG_FCONTROL);
+    lib_->ReleaseTLibAttr(a);
+    BSTR name = nullptr, help = nullptr;
+    lib_->GetDocumentation(-1, &name, &help, nullptr, nullptr);
+    EXPECT_EQ(Str(name), L"Tessavo");
+    EXPECT_EQ(Str(help), L"Tessavo");
+    SysFreeString(name);
+    SysFreeString(help);
+}
+
+TEST_F(TypeLib, EveryClassAsPublished) {
+    for (const Expected& c : kClasses) {
+        SCOPED_TRACE(c.name);
+        Ptr<ITypeInfo> co = Info(c.clsid), dual = Info(c.iid), events = Info(c.events);
+        ASSERT_TRUE(co && dual && events);
+        BSTR name = nullptr;
+        co->GetDocumentation(-1, &name, nullptr, nullptr, nullptr);
+        EXPECT_EQ(Str(name), c.name);
+        SysFreeString(name);
+        EXPECT_EQ(Flags(co.get()), TYPEFLAG_FCONTROL) << "a control, not creatable";
+        {
+            HREFTYPE ref = 0;
+            Ptr<ITypeInfo> vtable;
+            ASSERT_EQ(dual->GetRefTypeOfImplType(-1, &ref), S_OK);
+            dual->GetRefTypeInfo(ref, vtable.Put());
+            // Dual, hidden, nonextensible, oleautomation (the dispatch half
+            // widl writes carries all of them but oleautomation).
+            EXPECT_EQ(Flags(vtable.get()), 0x11D0);
+            EXPECT_EQ(Flags(dual.get()) | TYPEFLAG_FOLEAUTOMATION, 0x11D0);
+        }
+        EXPECT_EQ(Flags(events.get()) & (TYPEFLAG_FHIDDEN | TYPEFLAG_FDISPATCHABLE),
+                  TYPEFLAG_FHIDDEN | TYPEFLAG_FDISPATCHABLE);
+        // The coclass's default interface and default source.
+        TYPEATTR* a = nullptr;
+        co->GetTypeAttr(&a);
+        ASSERT_EQ(a->cImplTypes, 2);
+        co->ReleaseTypeAttr(a);
+        for (UINT i = 0; i < 2; ++i) {
+            INT flags = 0;
+            co->GetImplTypeFlags(i, &flags);
+            HREFTYPE ref = 0;
+            co->GetRefTypeOfImplType(i, &ref);
+            Ptr<ITypeInfo> t;
+            co->GetRefTypeInfo(ref, t.Put());
+            TYPEATTR* ta = nullptr;
+            t->GetTypeAttr(&ta);
+            EXPECT_EQ(GuidText(ta->guid), i == 0 ? c.iid : c.events);
+            EXPECT_EQ(flags, i == 0 ? IMPLTYPEFLAG_FDEFAULT : IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE);
+            t->ReleaseTypeAttr(ta);
+        }
+        std::wstring directions;
+        EXPECT_EQ(Members(dual.get(), directions), c.members);
+        // Every Let and Set parameter is passed by reference, in and out.
+        EXPECT_EQ(directions.find(L":1 "), std::wstring::npos) << directions;
+        EXPECT_EQ(directions.find(L":2 "), std::wstring::npos) << directions;
+        EXPECT_EQ(directions.find(L"WindowProc!"), std::wstring::npos) << "WindowProc takes its four by value";
+        std::wstring eventDirections;
+        EXPECT_EQ(Events(events.get(), eventDirections), c.eventLines);
+        EXPECT_TRUE(eventDirections.empty()) << "event arguments by reference: " << eventDirections;
+    }
+}
+
+// Enumeration values hosts and stored files rely on, odd ones included.
+TEST_F(TypeLib, EnumerationValues) {
+    struct Case {
+        const wchar_t* guid;
+        const wchar_t* member;
+        long value;
+    } cases[] = {
+        {L"{26D2E3A4-3F7D-421D-B7FB-22D4F2CA5556}", L"VerticalLegend", 0},
+        {L"{26D2E3A4-3F7D-421D-B7FB-22D4F2CA5556}", L"HorizontalLegend", 0},
+        {L"{EFC2D6D6-1E5D-4324-BAC0-C5CDBAABA8C8}", L"MiddleButton", 4},
+        {L"{C8C907C9-AF13-4BE5-9812-1BB6A3F8566B}", L"All", 3111},
+        {L"{8C2C079E-F346-463B-81D7-30F7AB56D640}", L"OnlyValue", 1},
+        {L"{F8E70E52-2D6E-4C46-A6BC-5DC0D159D16B}", L"TopLeft", 1},
+        {L"{F8E70E52-2D6E-4C46-A6BC-5DC0D159D16B}", L"BottomRight", 9},
+        {L"{AD4EF4DE-FAC9-11CF-8425-00A0C9110056}", L"vbCenter", 2},
+        {L"{AD4EF4E9-FAC9-11CF-8425-00A0C9110056}", L"vbGrayed", 2},
+        {L"{AD4EF4C3-FAC9-11CF-8425-00A0C9110056}", L"vbMiddleButton", 4},
+        {L"{AD4EF4C5-FAC9-11CF-8425-00A0C9110056}", L"vbBoth", 3},
+        {L"{1DB527BA-9BCA-4C2C-AC1D-ADD06191DC41}", L"Size32", 32},
+    };
+    for (const Case& c : cases) {
+        Ptr<ITypeInfo> ti = Info(c.guid);
+        ASSERT_TRUE(ti) << c.member;
+        TYPEATTR* a = nullptr;
+        ti->GetTypeAttr(&a);
+        bool found = false;
+        for (UINT i = 0; i < a->cVars; ++i) {
+            VARDESC* v = nullptr;
+            ti->GetVarDesc(i, &v);
+            BSTR name = nullptr;
+            ti->GetDocumentation(v->memid, &name, nullptr, nullptr, nullptr);
+            if (Str(name) == c.member) {
+                found = true;
+                EXPECT_EQ(v->lpvarValue->lVal, c.value) << c.member;
+            }
+            SysFreeString(name);
+            ti->ReleaseVarDesc(v);
+        }
+        ti->ReleaseTypeAttr(a);
+        EXPECT_TRUE(found) << c.member;
+    }
+}
+
+}  // namespace
