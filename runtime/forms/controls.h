@@ -65,6 +65,9 @@ public:
     // window shows; null when AutoRedraw is off.
     HDC hDC();
     bool autoRedraw = false;
+    // Its owner paints the client (a Direct3D device): painting fills nothing
+    // and only raises Paint, so the owner's picture does not flash.
+    bool ownerPaints = false;
     void SetScale(ScaleMode m) { scale_ = m; }
     void Cls();
     void SetPicture(IPicture* picture);  // takes a reference
@@ -116,7 +119,10 @@ public:
     int borderStyle = 0;       // 1 single line
     std::uint32_t backColor = 0x8000000F;
     std::uint32_t foreColor = 0x80000012;
-    void SetBackColor(std::uint32_t c) { backColor = c; InvalidateArea(); }
+    void SetBackColor(std::uint32_t c) {
+        backColor = c;
+        InvalidateArea();
+    }
 
     std::optional<Variant> GetProperty(const std::wstring& name) override;
     bool SetProperty(const std::wstring& name, const Variant& value) override;
@@ -188,6 +194,7 @@ class ComboBox : public ListBox {
 public:
     ComboBox(Form& form, Control* container, const Block& block) : ListBox(form, container, block, true) {}
     bool HasFocus() const override;
+    bool DroppedDown() const;
 };
 
 class TextBox : public Control {
@@ -232,6 +239,7 @@ public:
     CommandButton(Form& form, Control* container, const Block& block);
     void Click();  // as a press does
     bool Press(const MSG&) override { Click(); return true; }
+    bool ActsAsButton() const override { return true; }
     wchar_t AccessKey() const override;
     bool OnAccessKey() override;
     LRESULT OnCommand(UINT code) override;
@@ -259,6 +267,7 @@ private:
     void Restart();
     int interval_ = 0;
     UINT_PTR id_ = 0;
+    bool running_ = false;
 };
 
 // The common controls' status bar, at the bottom of the form, with panels

@@ -1,5 +1,6 @@
 #include "runtime/forms/definition.h"
 
+#include <cmath>
 #include <charconv>
 #include <cwctype>
 
@@ -301,7 +302,12 @@ std::wstring FormatDouble(double d) {
 }
 
 void WriteBlock(std::wstring& out, const Block& b, int depth) {
+    if (depth >= kMaxDepth)
+        throw DefinitionError(L"", b.line, L"blocks nested deeper than " + std::to_wstring(kMaxDepth) + L" levels");
     const std::wstring indent(static_cast<size_t>(depth) * 4, L' ');
+    for (const auto& p : b.properties)
+        if (auto* d = std::get_if<double>(&p.value); d && !std::isfinite(*d))
+            throw DefinitionError(L"", p.line, L"the value of " + p.key + L" is not a finite number");
     out += indent + L"Begin " + b.className + L" " + b.name;
     if (b.index >= 0) out += L"(" + std::to_wstring(b.index) + L")";
     if (!b.classId.empty()) out += L" " + b.classId;
@@ -528,6 +534,9 @@ Block ParseDefinition(std::string_view utf8, std::wstring_view fileName) {
             }
             if (!p.AtEnd()) b.classId = p.ClassId();
             p.ExpectEnd();
+            if (stack.size() >= static_cast<size_t>(kMaxDepth))
+                throw DefinitionError(std::wstring(fileName), lineNo,
+                                      L"blocks nest at most " + std::to_wstring(kMaxDepth) + L" levels deep");
             stack.push_back(std::move(b));
         } else if (p.PeekIdentifier(L"End")) {
             p.Identifier(L"End");

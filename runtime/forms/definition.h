@@ -108,12 +108,17 @@ private:
     std::wstring text_;
 };
 
+// Blocks nest at most this deep (the form itself is level 1).
+inline constexpr int kMaxDepth = 100;
+
 // Parses UTF-8 text (a byte-order mark is skipped) holding exactly one
 // top-level block. Throws DefinitionError naming `fileName`, the line and
 // what was expected there.
 Block ParseDefinition(std::string_view utf8, std::wstring_view fileName);
 
-// Writes a block in the same format (UTF-8, four blanks per level).
+// Writes a block in the same format (UTF-8, four blanks per level). Throws
+// DefinitionError for what the parser would refuse: a number that is not
+// finite, blocks nested deeper than kMaxDepth.
 std::string WriteDefinition(const Block& block);
 
 // Formats one value as it stands after "key = ".

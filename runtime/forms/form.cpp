@@ -1,14 +1,19 @@
+// Forms: the window, its definition, its controls, handlers bound by name
+// and the window's messages. Unloading and deferred destruction are in
+// lifetime.cpp, the loops in pump.cpp, focus and keys in navigation.cpp.
 #include "runtime/forms/form.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cwctype>
-#include <fstream>
+#include <utility>
 
 #include "runtime/control/gdi.h"
 #include "runtime/forms/controls.h"
+#include "runtime/forms/form_internal.h"
 #include "runtime/forms/picture.h"
+#include "runtime/forms/services.h"
 #include "runtime/forms/site_control.h"
 #include "runtime/forms/window_util.h"
 
@@ -16,28 +21,7 @@ namespace rt::forms {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"RtFormsForm";
-constexpr wchar_t kControlProp[] = L"RtFormsControl";
-constexpr UINT kDeleteForm = WM_APP + 0x42;
-
-std::vector<Form*>& LoadedForms() {
-    static std::vector<Form*> forms;
-    return forms;
-}
-bool g_quitWhenEmpty = true;
 std::wstring g_logPath;
-
-std::wstring Upper(std::wstring s) {
-    for (auto& c : s) c = static_cast<wchar_t>(std::towupper(c));
-    return s;
-}
-
-int ShiftState() {
-    int s = 0;
-    if (GetKeyState(VK_SHIFT) < 0) s |= kShift;
-    if (GetKeyState(VK_CONTROL) < 0) s |= kCtrl;
-    if (GetKeyState(VK_MENU) < 0) s |= kAlt;
-    return s;
-}
 
 double TwipsPerPixel(int cap) {
     HDC dc = GetDC(nullptr);
@@ -52,17 +36,22 @@ HWND HiddenOwner() {
     return hwnd;
 }
 
-LRESULT CALLBACK DeferredProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == kDeleteForm) {
-        delete reinterpret_cast<Form*>(lp);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
+int XOf(LPARAM lp) { return static_cast<short>(LOWORD(lp)); }
+int YOf(LPARAM lp) { return static_cast<short>(HIWORD(lp)); }
+
+struct FormSurfaces {
+    std::map<const Form*, ContainerSurface> map;
+};
+FormSurfaces& Surfaces() {
+    static FormSurfaces s;
+    return s;
 }
 
-HWND DeferredWindow() {
-    static HWND hwnd = CreateHelperWindow(L"RtFormsDeferred", DeferredProc, 0, HWND_MESSAGE);
-    return hwnd;
+}  // namespace
+
+std::wstring UpperKey(std::wstring s) {
+    for (auto& c : s) c = static_cast<wchar_t>(std::towupper(c));
+    return s;
 }
 
 HFONT MakeFont(const FontValue& f) {
@@ -74,10 +63,8 @@ HFONT MakeFont(const FontValue& f) {
                        DEFAULT_PITCH, f.name.c_str());
 }
 
-int XOf(LPARAM lp) { return static_cast<short>(LOWORD(lp)); }
-int YOf(LPARAM lp) { return static_cast<short>(HIWORD(lp)); }
-
-}  // namespace
+ContainerSurface& SurfaceOf(const Form* form) { return Surfaces().map[form]; }
+void ForgetSurface(const Form* form) { Surfaces().map.erase(form); }
 
 // ---------------------------------------------------------------- helpers
 
@@ -140,293 +127,6 @@ int EventArgs::Int(size_t i) const { return args.at(i).ToInt32().value_or(0); }
 double EventArgs::Number(size_t i) const { return args.at(i).ToDouble().value_or(0.0); }
 std::wstring EventArgs::Text(size_t i) const { return args.at(i).ToString(); }
 
-// ---------------------------------------------------------------- Control
-
-Control::Control(Form& form, Control* container, const Block& block)
-    : form_(form), container_(container), name_(block.name), className_(block.className), index_(block.index) {
-    const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
-    rect_.left = TwipsToPixels(block.Number(L"Left", 0), tx);
-    rect_.top = TwipsToPixels(block.Number(L"Top", 0), ty);
-    rect_.right = rect_.left + TwipsToPixels(block.Number(L"Width", 1215), tx);
-    rect_.bottom = rect_.top + TwipsToPixels(block.Number(L"Height", 495), ty);
-    visible_ = block.Bool(L"Visible", true);
-    enabled_ = block.Bool(L"Enabled", true);
-    tag = block.String(L"Tag");
-    toolTip_ = block.String(L"ToolTipText");
-    tabIndex = static_cast<int>(block.Int(L"TabIndex", static_cast<std::int64_t>(form.Controls().size())));
-    tabStop = block.Bool(L"TabStop", true);
-    isDefault = block.Bool(L"Default", false);
-    isCancel = block.Bool(L"Cancel", false);
-    if (const Value* f = block.Find(L"Font"); f && std::holds_alternative<FontValue>(*f)) {
-        fontValue_ = std::get<FontValue>(*f);
-        font_ = MakeFont(fontValue_);
-    }
-}
-
-Control::~Control() {
-    if (font_) DeleteObject(font_);
-}
-
-void Control::Destroy() {
-    form_.OnControlDestroyed(this);
-    if (hwnd_) {
-        RemovePropW(hwnd_, kControlProp);
-        DestroyWindow(hwnd_);
-        hwnd_ = nullptr;
-    }
-}
-
-ScaleMode Control::InnerScale() const { return form_.Scale(); }
-
-HWND Control::ParentWindow() const {
-    return container_ ? container_->ClientWindow() : form_.hWnd();
-}
-
-void Control::CreateChildWindow(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle) {
-    style |= WS_CHILD | WS_CLIPSIBLINGS;
-    if (visible_ && (!container_ || container_->hWnd())) style |= WS_VISIBLE;
-    if (!enabled_) style |= WS_DISABLED;
-    hwnd_ = CreateWindowExW(exStyle, cls, text.c_str(), style, rect_.left, rect_.top, rect_.right - rect_.left,
-                            rect_.bottom - rect_.top, ParentWindow(), nullptr, GetModuleHandleW(nullptr),
-                            this);
-    if (!hwnd_) return;
-    SetPropW(hwnd_, kControlProp, this);
-    SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(EffectiveFont()), FALSE);
-    if (!toolTip_.empty()) SetToolTipText(toolTip_);
-}
-
-HFONT Control::EffectiveFont() const {
-    if (font_) return font_;
-    if (form_.font_) return form_.font_;
-    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
-void Control::ApplyFont(const FontValue& font) {
-    HFONT old = font_;
-    fontValue_ = font;
-    font_ = MakeFont(font);
-    if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    if (old) DeleteObject(old);
-    InvalidateArea();
-}
-
-void Control::InvalidateArea() const {
-    HWND parent = ParentWindow();
-    if (!parent) return;
-    if (hwnd_) {
-        InvalidateRect(hwnd_, nullptr, TRUE);
-    } else {
-        RECT r = rect_;
-        InflateRect(&r, 1, 1);
-        InvalidateRect(parent, &r, TRUE);
-    }
-}
-
-double Control::ToUnit(int px, bool horizontal) const {
-    const ScaleMode m = container_ ? container_->InnerScale() : form_.Scale();
-    return FromPixels(px, m, horizontal ? TwipsPerPixelX() : TwipsPerPixelY());
-}
-
-int Control::ToPixel(double v, bool horizontal) const {
-    const ScaleMode m = container_ ? container_->InnerScale() : form_.Scale();
-    return ToPixels(v, m, horizontal ? TwipsPerPixelX() : TwipsPerPixelY());
-}
-
-double Control::Left() const { return ToUnit(rect_.left, true); }
-double Control::Top() const { return ToUnit(rect_.top, false); }
-double Control::Width() const { return ToUnit(rect_.right - rect_.left, true); }
-double Control::Height() const { return ToUnit(rect_.bottom - rect_.top, false); }
-
-void Control::SetLeft(double v) { Move(v); }
-void Control::SetTop(double v) { Move(Left(), v); }
-void Control::SetWidth(double v) { Move(Left(), Top(), v); }
-void Control::SetHeight(double v) { Move(Left(), Top(), Width(), v); }
-
-void Control::Move(double left, std::optional<double> top, std::optional<double> width,
-                   std::optional<double> height) {
-    RECT r = rect_;
-    const int w = width ? std::max(0, ToPixel(*width, true)) : rect_.right - rect_.left;
-    const int h = height ? std::max(0, ToPixel(*height, false)) : rect_.bottom - rect_.top;
-    r.left = ToPixel(left, true);
-    if (top) r.top = ToPixel(*top, false);
-    r.right = r.left + w;
-    r.bottom = r.top + h;
-    SetPixelRect(r);
-}
-
-void Control::SetPixelRect(const RECT& r) {
-    if (EqualRect(&r, &rect_)) return;
-    InvalidateArea();
-    rect_ = r;
-    if (hwnd_)
-        SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateArea();
-}
-
-void Control::SetVisible(bool v) {
-    visible_ = v;
-    if (hwnd_) ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE);
-    InvalidateArea();
-    if (!v && !hwnd_) {
-        RECT r = rect_;
-        if (HWND p = ParentWindow()) InvalidateRect(p, &r, TRUE);
-    }
-}
-
-void Control::SetEnabled(bool v) {
-    enabled_ = v;
-    if (hwnd_) EnableWindow(hwnd_, v);
-}
-
-bool Control::EffectivelyVisible() const {
-    for (const Control* c = this; c; c = c->container_)
-        if (!c->visible_) return false;
-    return true;
-}
-
-bool Control::EffectivelyEnabled() const {
-    for (const Control* c = this; c; c = c->container_)
-        if (!c->enabled_) return false;
-    return true;
-}
-
-void Control::SetToolTipText(const std::wstring& text) {
-    toolTip_ = text;
-    HWND tips = form_.ToolTips();
-    HWND parent = ParentWindow();
-    if (!tips || !parent) return;
-    TTTOOLINFOW ti{};
-    ti.cbSize = sizeof(ti);
-    if (hwnd_) {
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = parent;
-        ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-    } else {
-        ti.uFlags = TTF_SUBCLASS;
-        ti.hwnd = parent;
-        ti.uId = reinterpret_cast<UINT_PTR>(this);
-        ti.rect = rect_;
-    }
-    SendMessageW(tips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    if (text.empty()) return;
-    ti.lpszText = const_cast<LPWSTR>(toolTip_.c_str());
-    SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-}
-
-void Control::ZOrder(int position) {
-    auto& list = const_cast<std::vector<std::unique_ptr<Control>>&>(form_.Controls());
-    auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
-    if (it != list.end()) {
-        std::unique_ptr<Control> self = std::move(*it);
-        list.erase(it);
-        if (position == 0) list.push_back(std::move(self));
-        else list.insert(list.begin(), std::move(self));
-    }
-    if (hwnd_)
-        SetWindowPos(hwnd_, position == 0 ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    InvalidateArea();
-}
-
-void Control::SetFocus() {
-    if (hwnd_) ::SetFocus(hwnd_);
-}
-
-bool Control::HasFocus() const {
-    HWND f = GetFocus();
-    return hwnd_ && f && (f == hwnd_ || IsChild(hwnd_, f));
-}
-
-void Control::OnMouse(UINT msg, WPARAM keys, int x, int y) {
-    int held = 0;
-    if (keys & MK_LBUTTON) held |= kLeftButton;
-    if (keys & MK_RBUTTON) held |= kRightButton;
-    if (keys & MK_MBUTTON) held |= kMiddleButton;
-    switch (msg) {
-    case WM_LBUTTONDOWN: RaiseMouse(L"MouseDown", kLeftButton, keys, x, y); break;
-    case WM_RBUTTONDOWN: RaiseMouse(L"MouseDown", kRightButton, keys, x, y); break;
-    case WM_MBUTTONDOWN: RaiseMouse(L"MouseDown", kMiddleButton, keys, x, y); break;
-    case WM_LBUTTONUP:
-        RaiseMouse(L"MouseUp", kLeftButton, keys, x, y);
-        Raise(L"Click");
-        break;
-    case WM_RBUTTONUP: RaiseMouse(L"MouseUp", kRightButton, keys, x, y); break;
-    case WM_MBUTTONUP: RaiseMouse(L"MouseUp", kMiddleButton, keys, x, y); break;
-    case WM_LBUTTONDBLCLK:
-        Raise(L"DblClick");
-        RaiseMouse(L"MouseDown", kLeftButton, keys, x, y);
-        break;
-    case WM_MOUSEMOVE: RaiseMouse(L"MouseMove", held, keys, x, y); break;
-    default: break;
-    }
-}
-
-void Control::Raise(const wchar_t* event, std::vector<Variant> args) {
-    if (!form_.IsLoaded()) return;
-    form_.Deliver(name_, index_, event, args);
-}
-
-void Control::RaiseMouse(const wchar_t* event, int button, WPARAM keys, int x, int y) {
-    int shift = 0;
-    if (keys & MK_SHIFT) shift |= kShift;
-    if (keys & MK_CONTROL) shift |= kCtrl;
-    if (GetKeyState(VK_MENU) < 0) shift |= kAlt;
-    const ScaleMode m = IsContainer() ? InnerScale() : (container_ ? container_->InnerScale() : form_.Scale());
-    const float fx = static_cast<float>(FromPixels(x, m, TwipsPerPixelX()));
-    const float fy = static_cast<float>(FromPixels(y, m, TwipsPerPixelY()));
-    Raise(event, {Variant(static_cast<short>(button)), Variant(static_cast<short>(shift)), Variant(fx), Variant(fy)});
-}
-
-std::optional<Variant> Control::GetProperty(const std::wstring& name) {
-    const std::wstring n = Upper(name);
-    if (n == L"NAME") return Variant(name_);
-    if (n == L"INDEX") return Variant(index_);
-    if (n == L"LEFT") return Variant(static_cast<float>(Left()));
-    if (n == L"TOP") return Variant(static_cast<float>(Top()));
-    if (n == L"WIDTH") return Variant(static_cast<float>(Width()));
-    if (n == L"HEIGHT") return Variant(static_cast<float>(Height()));
-    if (n == L"VISIBLE") return Variant(visible_);
-    if (n == L"ENABLED") return Variant(enabled_);
-    if (n == L"TAG") return Variant(tag);
-    if (n == L"TOOLTIPTEXT") return Variant(toolTip_);
-    if (n == L"TABINDEX") return Variant(static_cast<short>(tabIndex));
-    if (n == L"TABSTOP") return Variant(tabStop);
-    if (n == L"HWND") return Variant(static_cast<int>(reinterpret_cast<INT_PTR>(hWnd())));
-    return std::nullopt;
-}
-
-bool Control::SetProperty(const std::wstring& name, const Variant& value) {
-    const std::wstring n = Upper(name);
-    if (n == L"LEFT" || n == L"TOP" || n == L"WIDTH" || n == L"HEIGHT") {
-        const auto d = value.ToDouble();
-        if (!d) return false;
-        if (n == L"LEFT") SetLeft(*d);
-        else if (n == L"TOP") SetTop(*d);
-        else if (n == L"WIDTH") SetWidth(*d);
-        else SetHeight(*d);
-        return true;
-    }
-    if (n == L"VISIBLE" || n == L"ENABLED" || n == L"TABSTOP") {
-        const auto b = value.ToBool();
-        if (!b) return false;
-        if (n == L"VISIBLE") SetVisible(*b);
-        else if (n == L"ENABLED") SetEnabled(*b);
-        else tabStop = *b;
-        return true;
-    }
-    if (n == L"TAG") { tag = value.ToString(); return true; }
-    if (n == L"TOOLTIPTEXT") { SetToolTipText(value.ToString()); return true; }
-    if (n == L"TABINDEX") {
-        const auto i = value.ToInt16();
-        if (!i) return false;
-        tabIndex = *i;
-        return true;
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------- Form
 
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -448,16 +148,6 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return handled ? r : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-namespace {
-
-struct FormSurfaces {
-    std::map<const Form*, ContainerSurface> map;
-};
-FormSurfaces& Surfaces() {
-    static FormSurfaces s;
-    return s;
-}
-
 LRESULT ForwardChildMessage(UINT msg, WPARAM wp, LPARAM lp, bool* handled) {
     if (msg == WM_COMMAND && lp) {
         if (auto* c = static_cast<Control*>(GetPropW(reinterpret_cast<HWND>(lp), kControlProp))) {
@@ -474,41 +164,81 @@ LRESULT ForwardChildMessage(UINT msg, WPARAM wp, LPARAM lp, bool* handled) {
     return 0;
 }
 
-}  // namespace
-
-LRESULT ContainerChildMessage(UINT msg, WPARAM wp, LPARAM lp, bool* handled) {
-    return ForwardChildMessage(msg, wp, lp, handled);
-}
-
 Form::Form(Block definition) : def_(std::move(definition)) {}
 
 Form::~Form() {
+    CancelDelete(this);
     if (IsLoaded()) {
         busy_ = 0;
+        querying_ = false;
         FinishUnload();
     }
-    Surfaces().map.erase(this);
+    PurgeRetired(this);
+    ForgetSurface(this);
     if (font_) DeleteObject(font_);
 }
 
+// ---------------------------------------------------------------- handlers
+
+namespace {
+int g_nextGroup = 1;  // 0: the form's own bindings
+}
+
 void Form::On(const std::wstring& control, const std::wstring& event, Handler handler) {
-    const std::wstring key = Upper(control) + L"." + Upper(event);
-    if (handler) handlers_[key] = std::move(handler);
-    else handlers_.erase(key);
+    Bind(0, control, event, std::move(handler));
+}
+
+void Form::Bind(int group, const std::wstring& control, const std::wstring& event, Handler handler) {
+    const std::wstring key = UpperKey(control) + L"." + UpperKey(event);
+    auto& list = handlers_[key];
+    if (group == 0) {  // the form's own binding replaces its earlier one
+        auto it = std::find_if(list.begin(), list.end(), [](const Binding& b) { return b.group == 0; });
+        if (it != list.end()) {
+            if (handler) it->handler = std::move(handler);
+            else list.erase(it);
+        } else if (handler) {
+            list.push_back({0, std::move(handler)});
+        }
+    } else if (handler) {
+        list.push_back({group, std::move(handler)});
+    }
+    if (list.empty()) handlers_.erase(key);
+}
+
+void Form::Unbind(int group) {
+    for (auto it = handlers_.begin(); it != handlers_.end();) {
+        auto& list = it->second;
+        list.erase(std::remove_if(list.begin(), list.end(), [group](const Binding& b) { return b.group == group; }),
+                   list.end());
+        it = list.empty() ? handlers_.erase(it) : std::next(it);
+    }
+}
+
+HandlerGroup::HandlerGroup(Form& form) : form_(form), id_(g_nextGroup++) {}
+HandlerGroup::~HandlerGroup() { form_.Unbind(id_); }
+void HandlerGroup::On(const std::wstring& control, const std::wstring& event, Handler handler) {
+    form_.Bind(id_, control, event, std::move(handler));
 }
 
 bool Form::Deliver(const std::wstring& control, int index, const std::wstring& event, std::vector<Variant>& args) {
     if (unloading_) return false;  // no events while the window and its controls go
-    auto it = handlers_.find(Upper(control) + L"." + Upper(event));
+    auto it = handlers_.find(UpperKey(control) + L"." + UpperKey(event));
     if (it == handlers_.end()) return false;
-    EventArgs e{index, args};
-    const Handler handler = it->second;  // a handler may rebind itself
-    try {
-        handler(e);
-    } catch (const std::exception& ex) {
-        LogLine(L"handler " + control + L"_" + event + L" failed: " + Utf8ToWide(ex.what()));
-    } catch (...) {
-        LogLine(L"handler " + control + L"_" + event + L" failed");
+    // A handler may rebind or unload: run a copy, and stop once this load of
+    // the form is over.
+    const std::vector<Binding> bound = it->second;
+    const std::weak_ptr<void> load = alive_;
+    DispatchScope scope;
+    for (const Binding& b : bound) {
+        if (load.expired()) break;
+        EventArgs e{index, args};
+        try {
+            b.handler(e);
+        } catch (const std::exception& ex) {
+            LogLine(L"handler " + control + L"_" + event + L" failed: " + Utf8ToWide(ex.what()));
+        } catch (...) {
+            LogLine(L"handler " + control + L"_" + event + L" failed");
+        }
     }
     return true;
 }
@@ -525,9 +255,10 @@ Form* Form::FromWindow(HWND hwnd) {
     return nullptr;
 }
 
+// ---------------------------------------------------------------- loading
+
 bool Form::Load() {
-    if (hwnd_) return false;
-    retired_.clear();
+    if (hwnd_ || querying_ || unloading_) return false;
     static const bool registered = [] {
         WNDCLASSEXW wc{sizeof(wc)};
         wc.style = CS_DBLCLKS;
@@ -570,11 +301,14 @@ bool Form::Load() {
     const int w = TwipsToPixels(def_.Number(L"Width", 4800), tx);
     const int h = TwipsToPixels(def_.Number(L"Height", 3600), ty);
     HWND owner = def_.Bool(L"ShowInTaskbar", true) ? nullptr : HiddenOwner();
+    if (font_) DeleteObject(font_);
+    font_ = nullptr;
     if (const Value* f = def_.Find(L"Font"); f && std::holds_alternative<FontValue>(*f)) font_ = MakeFont(std::get<FontValue>(*f));
     CreateWindowExW(ex, kFormClass, def_.String(L"Caption").c_str(), style, x, y, w, h, owner, nullptr,
                     GetModuleHandleW(nullptr), this);
     if (!hwnd_) return false;
-    auto& surface = Surfaces().map[this];
+    alive_ = std::make_shared<int>(0);
+    auto& surface = SurfaceOf(this);
     surface.backColor = backColor_;
     if (const Value* p = def_.Find(L"Picture"); p && std::holds_alternative<PictureRef>(*p)) {
         surface.picture = LoadPictureFile(ResolvePicturePath(std::get<PictureRef>(*p).file));
@@ -610,14 +344,9 @@ void Form::CreateControls(const Block& block, Control* container) {
     }
 }
 
-std::vector<Control*> ChildrenOf(const Form& form, const Control* container) {
-    std::vector<Control*> out;
-    for (const auto& c : form.Controls())
-        if (c->Container() == container) out.push_back(c.get());
-    return out;
-}
-
 void Form::Show(bool modal, Form* owner) {
+    HWND before = GetActiveWindow();
+    if (before == hwnd_) before = nullptr;
     if (!hwnd_ && !Load()) return;
     if (!hwnd_) return;
     if (owner && owner->hwnd_) SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner->hwnd_));
@@ -635,86 +364,35 @@ void Form::Show(bool modal, Form* owner) {
     }
     ShowWindow(hwnd_, SW_SHOW);
     SetActiveWindow(hwnd_);
+    if (!hwnd_) return;  // an Activate handler unloaded it
     if (!GetFocus() || Form::FromWindow(GetFocus()) != this) {
         auto order = TabOrder();
         if (!order.empty()) order.front()->SetFocus();
         else ::SetFocus(hwnd_);
     }
-    if (!modal) return;
-    std::vector<HWND> disabled;
-    for (Form* f : LoadedForms())
-        if (f != this && f->hwnd_ && IsWindowEnabled(f->hwnd_)) {
-            EnableWindow(f->hwnd_, FALSE);
-            disabled.push_back(f->hwnd_);
-        }
-    ++modalDepth_;
-    MSG m;
-    while (hwnd_ && IsWindowVisible(hwnd_)) {
-        const BOOL r = GetMessageW(&m, nullptr, 0, 0);
-        if (r <= 0) {
-            PostQuitMessage(static_cast<int>(m.wParam));
-            break;
-        }
-        Form* target = Form::FromWindow(m.hwnd);
-        if (target && target->PreTranslate(m)) continue;
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
+    if (modal) {
+        if (!modalReturn_) modalReturn_ = owner && owner->hwnd_ ? owner->hwnd_ : before;
+        RunModal();
     }
-    --modalDepth_;
-    for (HWND w : disabled)
-        if (IsWindow(w)) EnableWindow(w, TRUE);
-    if (!hwnd_ && deleteOnUnload_ && modalDepth_ == 0)
-        PostMessageW(DeferredWindow(), kDeleteForm, 0, reinterpret_cast<LPARAM>(this));
 }
 
-double ScreenWidthTwips() { return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), TwipsPerPixelX()); }
-double ScreenHeightTwips() { return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), TwipsPerPixelY()); }
-
 void Form::Hide() {
-    if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+    if (!hwnd_) return;
+    HWND back = nullptr;
+    if (modalDepth_ > 0) {
+        EndModal();
+        back = std::exchange(modalReturn_, nullptr);
+    }
+    ShowWindow(hwnd_, SW_HIDE);
+    if (back && IsWindow(back) && IsWindowVisible(back)) SetActiveWindow(back);
 }
 
 bool Form::Visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
 
-bool Form::Unload(UnloadMode mode) {
-    if (!hwnd_) return true;
-    if (unloading_) return false;
-    if (busy_ > 0) {
-        closePending_ = true;
-        return false;
-    }
-    std::vector<Variant> q{Variant(static_cast<short>(0)), Variant(static_cast<short>(mode))};
-    Deliver(L"Form", -1, L"QueryUnload", q);
-    if (q[0].ToInt32().value_or(0) != 0) return false;
-    std::vector<Variant> u{Variant(static_cast<short>(0))};
-    Deliver(L"Form", -1, L"Unload", u);
-    if (u[0].ToInt32().value_or(0) != 0) return false;
-    FinishUnload();
-    return true;
-}
+double ScreenWidthTwips() { return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), TwipsPerPixelX()); }
+double ScreenHeightTwips() { return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), TwipsPerPixelY()); }
 
-void Form::FinishUnload() {
-    unloading_ = true;
-    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) (*it)->Destroy();
-    for (auto& [id, c] : timers_) KillTimer(hwnd_, id);
-    timers_.clear();
-    retired_ = std::move(controls_);
-    controls_.clear();
-    if (tips_) DestroyWindow(tips_);
-    tips_ = nullptr;
-    HWND h = hwnd_;
-    lastFocus_ = nullptr;
-    closePending_ = false;
-    auto& loaded = LoadedForms();
-    loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
-    if (h) DestroyWindow(h);
-    hwnd_ = nullptr;
-    Surfaces().map.erase(this);
-    unloading_ = false;
-    if (loaded.empty() && g_quitWhenEmpty) PostQuitMessage(0);
-    // Inside its own modal loop the object must outlive the loop: Show posts.
-    if (deleteOnUnload_ && modalDepth_ == 0) PostMessageW(DeferredWindow(), kDeleteForm, 0, reinterpret_cast<LPARAM>(this));
-}
+// ---------------------------------------------------------------- controls and properties
 
 Control* Form::Find(const std::wstring& name, int index) const {
     for (const auto& c : controls_)
@@ -796,9 +474,39 @@ double Form::ScaleHeight() const {
 void Form::SetBackColor(std::uint32_t c) {
     backColor_ = c;
     if (hwnd_) {
-        Surfaces().map[this].backColor = c;
+        SurfaceOf(this).backColor = c;
         InvalidateRect(hwnd_, nullptr, TRUE);
+        NotifyAmbient(DISPID_AMBIENT_BACKCOLOR, nullptr);
     }
+}
+
+void Form::SetDefaultControl(Control* c) {
+    for (const auto& other : controls_) {
+        const bool now = other.get() == c;
+        if (other->isDefault == now) continue;
+        other->isDefault = now;
+        if (dynamic_cast<CommandButton*>(other.get()) && other->hWnd())
+            SendMessageW(other->hWnd(), BM_SETSTYLE, now ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        other->AmbientChanged(DISPID_AMBIENT_DISPLAYASDEFAULT);
+    }
+}
+
+void Form::NotifyAmbient(DISPID id, const Control* container) {
+    std::vector<std::weak_ptr<void>> alive;
+    std::vector<Control*> targets;
+    for (const auto& c : controls_)
+        if (c->Container() == container) {
+            targets.push_back(c.get());
+            alive.push_back(c->LifeToken());
+        }
+    DispatchScope scope;
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (!alive[i].expired()) targets[i]->AmbientChanged(id);
+}
+
+void Form::LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done) {
+    if (!hwnd_) return;
+    urlRequests_.push_back(services().LoadPictureFromUrl(url, std::move(done)));
 }
 
 HWND Form::ToolTips() {
@@ -822,96 +530,16 @@ void Form::RemoveTimer(UINT_PTR id) {
 
 void Form::OnControlDestroyed(Control* c) {
     if (auto it = Surfaces().map.find(this); it != Surfaces().map.end()) it->second.Forget(c);
+    if (lastFocus_ && (lastFocus_ == c->hWnd() || IsChild(c->hWnd(), lastFocus_))) lastFocus_ = nullptr;
 }
 
-Control* Form::DefaultButton() const {
-    for (const auto& c : controls_)
-        if (c->isDefault && c->EffectivelyVisible() && c->EffectivelyEnabled()) return c.get();
-    return nullptr;
-}
 
-Control* Form::CancelButton() const {
-    for (const auto& c : controls_)
-        if (c->isCancel && c->EffectivelyVisible() && c->EffectivelyEnabled()) return c.get();
-    return nullptr;
-}
-
-std::vector<Control*> Form::TabOrder() const {
-    std::vector<Control*> out;
-    for (const auto& c : controls_)
-        if (c->CanFocus() && c->EffectivelyVisible() && c->EffectivelyEnabled()) out.push_back(c.get());
-    std::stable_sort(out.begin(), out.end(), [](Control* a, Control* b) { return a->tabIndex < b->tabIndex; });
-    return out;
-}
-
-void Form::FocusNext(bool backwards) {
-    const auto order = TabOrder();
-    if (order.empty()) return;
-    size_t cur = order.size();
-    for (size_t i = 0; i < order.size(); ++i)
-        if (order[i]->HasFocus()) cur = i;
-    size_t next;
-    if (cur == order.size()) next = backwards ? order.size() - 1 : 0;
-    else next = backwards ? (cur + order.size() - 1) % order.size() : (cur + 1) % order.size();
-    order[next]->SetFocus();
-}
-
-bool Form::PreTranslate(MSG& m) {
-    if (!hwnd_) return false;
-    const bool keyDown = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
-    const bool keyUp = m.message == WM_KEYUP || m.message == WM_SYSKEYUP;
-    if (!keyDown && !keyUp) return false;
-    HWND focus = GetFocus();
-    Control* focused = nullptr;
-    for (const auto& c : controls_)
-        if (c->HasFocus()) focused = c.get();
-    const bool formHasFocus = focus == hwnd_;
-    if (keyPreview || formHasFocus || !focused) {
-        std::vector<Variant> a{Variant(static_cast<short>(m.wParam)), Variant(static_cast<short>(ShiftState()))};
-        Deliver(L"Form", -1, keyDown ? L"KeyDown" : L"KeyUp", a);
-        if (!hwnd_) return true;  // the handler unloaded the form
-        if (a[0].ToInt32().value_or(0) == 0) return true;
-    }
-    // COM controls raise their own key events.
-    if (focused && !formHasFocus && !dynamic_cast<ComControl*>(focused)) {
-        std::vector<Variant> a{Variant(static_cast<short>(m.wParam)), Variant(static_cast<short>(ShiftState()))};
-        Deliver(focused->Name(), focused->Index(), keyDown ? L"KeyDown" : L"KeyUp", a);
-        if (!hwnd_) return true;
-        if (a[0].ToInt32().value_or(0) == 0) return true;
-    }
-    if (focused && focused->TranslateKey(m)) return true;
-    if (!keyDown) return false;
-    const bool alt = (m.message == WM_SYSKEYDOWN && (m.lParam & (1 << 29))) || GetKeyState(VK_MENU) < 0;
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    switch (m.wParam) {
-    case VK_TAB:
-        if (alt || ctrl) return false;
-        FocusNext(GetKeyState(VK_SHIFT) < 0);
-        return true;
-    case VK_RETURN: {
-        if (focused && dynamic_cast<CommandButton*>(focused)) return focused->Press(m);
-        if (auto* t = dynamic_cast<TextBox*>(focused); t && t->MultiLine()) return false;
-        if (Control* d = DefaultButton()) return d->Press(m);
-        return false;
-    }
-    case VK_ESCAPE:
-        if (Control* c = CancelButton()) return c->Press(m);
-        return false;
-    default:
-        break;
-    }
-    if (alt) {
-        for (const auto& c : controls_)
-            if (c->EffectivelyVisible() && c->EffectivelyEnabled() && c->HandlesAccessKey(m.wParam) && c->Mnemonic(m))
-                return true;
-    }
-    return false;
-}
+// ---------------------------------------------------------------- messages
 
 LRESULT Form::FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled) {
     LRESULT r = ForwardChildMessage(msg, wp, lp, handled);
     if (*handled) return r;
-    auto& surface = Surfaces().map[this];
+    auto& surface = SurfaceOf(this);
     switch (msg) {
     case WM_ERASEBKGND:
         *handled = true;
@@ -949,7 +577,9 @@ LRESULT Form::FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handl
             RaiseForm(L"Deactivate");
         } else {
             RaiseForm(L"Activate");
-            if (hwnd_ && lastFocus_ && IsWindow(lastFocus_) && IsChild(hwnd, lastFocus_)) ::SetFocus(lastFocus_);
+            // The focus went back to its control: the system must not move
+            // it to the form.
+            if (!HIWORD(wp) && Activated(hwnd)) *handled = true;
         }
         return 0;
     case WM_SIZE:
@@ -1013,56 +643,5 @@ LRESULT Form::FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handl
         return 0;
     }
 }
-
-// ---------------------------------------------------------------- loops
-
-Form::Busy::Busy(Form& form, std::vector<Control*> disable) : form_(form), disabled_(std::move(disable)) {
-    ++form_.busy_;
-    for (Control* c : disabled_) c->SetEnabled(false);
-}
-
-Form::Busy::~Busy() {
-    for (Control* c : disabled_)
-        if (form_.IsLoaded()) c->SetEnabled(true);
-    if (--form_.busy_ == 0 && form_.closePending_) {
-        form_.closePending_ = false;
-        form_.Unload(kFromControlMenu);
-    }
-}
-
-bool Form::Busy::Pump() {
-    if (!DoEvents()) return false;
-    return !form_.closePending_ && form_.IsLoaded();
-}
-
-bool DoEvents() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (m.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(m.wParam));
-            return false;
-        }
-        Form* f = Form::FromWindow(m.hwnd);
-        if (f && f->PreTranslate(m)) continue;
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-    return true;
-}
-
-int RunMessageLoop() {
-    MSG m;
-    while (true) {
-        const BOOL r = GetMessageW(&m, nullptr, 0, 0);
-        if (r == 0) return static_cast<int>(m.wParam);
-        if (r < 0) return -1;
-        Form* f = Form::FromWindow(m.hwnd);
-        if (f && f->PreTranslate(m)) continue;
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-}
-
-void SetQuitWhenNoFormLeft(bool on) { g_quitWhenEmpty = on; }
 
 }  // namespace rt::forms

@@ -19,6 +19,8 @@
 #pragma once
 
 #include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
 
 #include <functional>
 #include <map>
@@ -110,9 +112,10 @@ public:
     void SetHeight(double v);
     void Move(double left, std::optional<double> top = {}, std::optional<double> width = {},
               std::optional<double> height = {});
-    // In pixels relative to the container's client area.
+    // In pixels relative to the container's client area. Setting it in
+    // pixels makes the pixels the control's position.
     RECT PixelRect() const { return rect_; }
-    virtual void SetPixelRect(const RECT& r);
+    void SetPixelRect(const RECT& r);
 
     bool Visible() const { return visible_; }
     virtual void SetVisible(bool v);
@@ -128,7 +131,9 @@ public:
     int tabIndex = 0;
     bool tabStop = true;
     // 0 brings the control to the front of its container, 1 sends it back.
+    // The ownership list (Controls()) keeps its order.
     void ZOrder(int position = 0);
+    long ZPosition() const { return zPosition_; }
     virtual bool CanFocus() const { return hwnd_ != nullptr && tabStop; }
     virtual void SetFocus();
     // True when the keyboard focus is in this control.
@@ -139,10 +144,17 @@ public:
     virtual wchar_t AccessKey() const { return 0; }
     // True when a key-down of virtual key `vk` (with Alt) presses it.
     virtual bool HandlesAccessKey(WPARAM vk) const { return rt::control::PressesAccessKey(AccessKey(), vk); }
-    // Default and cancel buttons: Enter and Esc press them.
+    // Default and cancel buttons: Enter and Esc press them. Setting Default
+    // through SetProperty moves it from the form's other controls.
     bool isDefault = false;
     bool isCancel = false;
+    // False once the control's form unloaded it: it raises no more events.
+    bool Live() const { return alive_ != nullptr; }
+    // Expires when the control is unloaded (late-bound objects check it).
+    std::weak_ptr<void> LifeToken() const { return alive_; }
     virtual bool Press(const MSG& key) { return false; }
+    // Buttons (and COM controls) may be the default or cancel control.
+    virtual bool ActsAsButton() const { return false; }
     // An access key with its message (COM controls: OnMnemonic).
     virtual bool Mnemonic(const MSG& key) { return OnAccessKey(); }
     // Keys for the focused control before the form's handling (COM
@@ -175,8 +187,12 @@ public:
     virtual void AfterCreate() {}
     // Releases windows and objects before the form's window goes.
     virtual void Destroy();
+    // An ambient property of its container changed (COM controls).
+    virtual void AmbientChanged(DISPID) {}
 
 protected:
+    // Moves the control's window to rect_ (after rect_ changed).
+    virtual void ApplyRect();
     HWND ParentWindow() const;
     void CreateChildWindow(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle = 0);
     void ApplyFont(const FontValue& font);
@@ -186,6 +202,8 @@ protected:
     void InvalidateArea() const;  // repaint where the control lies
     double ToUnit(int px, bool horizontal) const;
     int ToPixel(double v, bool horizontal) const;
+    ScaleMode OuterScale() const;  // the unit of the container it lies in
+    Position CurrentPosition() const;
 
     Form& form_;
     Control* container_;
@@ -199,6 +217,43 @@ protected:
     std::wstring toolTip_;
     HFONT font_ = nullptr;
     FontValue fontValue_;
+
+private:
+    friend class Form;
+    void SetPosition(const Position& p);
+    // The position as last set in twips, and the pixels it gave; when rect_
+    // differs from those pixels (the control sized itself), rect_ holds.
+    Position position_;
+    RECT positionPixels_{};
+    long zPosition_ = 0;
+    int busyDisables_ = 0;          // Busy objects holding it disabled
+    bool enabledBeforeBusy_ = true;
+    std::shared_ptr<void> alive_;
+};
+
+class Form;
+
+// A subsystem's handlers on a shared form: each group binds its own handlers
+// (several groups may bind the same control and event; they run in the order
+// bound) and unbinds them all when it goes, which must be before the form
+// goes (a member of the form's class, or of an object the form owns).
+class HandlerGroup {
+public:
+    explicit HandlerGroup(Form& form);
+    ~HandlerGroup();
+    HandlerGroup(const HandlerGroup&) = delete;
+    HandlerGroup& operator=(const HandlerGroup&) = delete;
+
+    void On(const std::wstring& control, const std::wstring& event, Handler handler);
+    template <class T>
+    void On(const std::wstring& control, const std::wstring& event, T* self, void (T::*fn)(EventArgs&)) {
+        On(control, event, [self, fn](EventArgs& e) { (self->*fn)(e); });
+    }
+    Form& form() const { return form_; }
+
+private:
+    Form& form_;
+    int id_;
 };
 
 class Form {
@@ -210,7 +265,8 @@ public:
 
     // Binds a handler: control name (or "Form") and event name, without
     // regard to case. A later binding of the same pair replaces the earlier;
-    // an empty handler removes it.
+    // an empty handler removes it. Handlers of HandlerGroups for the same
+    // pair run as well, after those bound before them.
     void On(const std::wstring& control, const std::wstring& event, Handler handler);
     template <class F>
     void On(const std::wstring& control, const std::wstring& event, void (F::*fn)(EventArgs&)) {
@@ -227,10 +283,15 @@ public:
     void Show(bool modal = false, Form* owner = nullptr);
     void Hide();
     // QueryUnload, Unload, then the window and controls go. False when a
-    // handler cancelled (or the unload waits for a busy loop to end).
+    // handler cancelled, the form is already being unloaded (a handler of its
+    // QueryUnload or Unload asked again) or the unload waits for a busy loop
+    // to end. The controls' objects live on until no handler runs.
     bool Unload(UnloadMode mode = kFromCode);
-    // Deletes the object once it is unloaded (forms made with new).
+    // Deletes the object once it is unloaded (forms made with new), when no
+    // handler runs any more.
     void DeleteOnUnload() { deleteOnUnload_ = true; }
+    // Expires when the form unloads (late-bound objects check it).
+    std::weak_ptr<void> LifeToken() const { return alive_; }
 
     HWND hWnd() const { return hwnd_; }
     const Block& Definition() const { return def_; }
@@ -267,8 +328,20 @@ public:
     void SetBackColor(std::uint32_t oleColour);
     bool keyPreview = false;
 
+    // Makes `c` the default control (null: none) and tells the COM controls.
+    void SetDefaultControl(Control* c);
+    // Tells the COM controls inside `container` (null: on the form itself)
+    // that an ambient property changed.
+    void NotifyAmbient(DISPID id, const Control* container);
+
+    // A picture from an URL for this form: `done` runs from the loop, never
+    // after the form unloaded.
+    void LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done);
+
     // Long loops: while busy, closing the form is deferred and Pump() returns
-    // false, so the loop ends; the unload then runs when the loop ends.
+    // false, so the loop ends; the unload then runs when the loop ends, with
+    // the mode it was asked with. The controls given are disabled for the
+    // loop and get back the state they had (nested loops included).
     class Busy {
     public:
         explicit Busy(Form& form, std::vector<Control*> disable = {});
@@ -281,6 +354,8 @@ public:
     private:
         Form& form_;
         std::vector<Control*> disabled_;
+        std::vector<std::weak_ptr<void>> alive_;
+        std::shared_ptr<void> scope_;  // the form and controls outlive the loop
     };
     bool IsBusy() const { return busy_ > 0; }
 
@@ -295,7 +370,10 @@ public:
     bool PreTranslate(MSG& msg);
     // Tab order: focusable controls sorted by TabIndex.
     std::vector<Control*> TabOrder() const;
+    // Moves the focus to the next control in the Tab order that takes it.
     void FocusNext(bool backwards);
+    // The innermost control that holds the keyboard focus, or null.
+    Control* FocusedControl() const;
 
     // For controls: the form's tooltip window, timers, windowless routing.
     HWND ToolTips();
@@ -314,10 +392,18 @@ protected:
 
 private:
     friend class Control;
+    friend class HandlerGroup;
+    friend struct Lifetime;
     friend LRESULT CALLBACK ContainerProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled);
     void CreateControls(const Block& block, Control* container);
     void FinishUnload();
+    void Bind(int group, const std::wstring& control, const std::wstring& event, Handler handler);
+    void Unbind(int group);
+    void RunModal();
+    void EndModal();
+    bool Activated(HWND hwnd);
+    bool HandleKey(MSG& m, Control* focused);
 
     Block def_;
     HWND hwnd_ = nullptr;
@@ -328,30 +414,42 @@ private:
     std::shared_ptr<void> picture_;  // IPicture of the back picture
     HFONT font_ = nullptr;
     std::vector<std::unique_ptr<Control>> controls_;
-    // Controls of the last unload, kept until the next load so that a handler
-    // that unloaded the form returns into a live object.
-    std::vector<std::unique_ptr<Control>> retired_;
-    std::map<std::wstring, Handler> handlers_;
+    struct Binding {
+        int group;
+        Handler handler;
+    };
+    std::map<std::wstring, std::vector<Binding>> handlers_;
     std::map<UINT_PTR, Control*> timers_;
     UINT_PTR nextTimer_ = 100;
+    long zNext_ = 0;
     int busy_ = 0;
     bool closePending_ = false;
+    UnloadMode pendingMode_ = kFromControlMenu;
     bool deleteOnUnload_ = false;
-    bool unloading_ = false;
+    bool querying_ = false;   // QueryUnload / Unload handlers run
+    bool unloading_ = false;  // the window and controls go
     bool shownOnce_ = false;
     HWND lastFocus_ = nullptr;
     int modalDepth_ = 0;
+    std::vector<HWND> modalDisabled_;  // forms a modal Show disabled
+    HWND modalReturn_ = nullptr;       // activated when the modal form goes
+    std::vector<std::shared_ptr<void>> urlRequests_;
+    std::shared_ptr<void> alive_;
 };
 
-// Lets waiting messages run (timers, clicks), with the forms' keyboard
-// handling. Returns false when WM_QUIT arrived (it is posted again).
+// Lets the messages waiting at the call run once (timers, clicks), with the
+// forms' keyboard handling: one pass, each timer at most once, so it returns
+// even while timer handlers take longer than their interval. Returns false
+// when WM_QUIT arrived (it is posted again).
 bool DoEvents();
 
 // The program's message loop: runs until no form is loaded (then the
 // runtime posts WM_QUIT) and returns the quit code.
 int RunMessageLoop();
 
-// When true (the default), unloading the last form posts WM_QUIT.
+// When true (the default), the program ends (WM_QUIT) once no form is loaded
+// when the loop next runs, so a form shown right after the last one
+// unloaded keeps it going.
 void SetQuitWhenNoFormLeft(bool on);
 
 // The layered colour key: pixels of exactly `key` become transparent to the

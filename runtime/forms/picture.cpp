@@ -19,11 +19,13 @@ struct UrlJob {
     std::wstring url;
     std::wstring file;  // downloaded copy, "" on failure
     std::function<void(IPicture*)> done;
+    std::weak_ptr<void> request;  // expired: the caller cancelled
 };
 
 LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kDoneMessage) {
         std::unique_ptr<UrlJob> job(reinterpret_cast<UrlJob*>(lp));
+        if (job->request.expired()) return 0;
         const auto pic = job->file.empty() ? com::Ptr<IPicture>() : LoadPictureFile(job->file);
         try {
             if (job->done) job->done(pic.get());
@@ -132,8 +134,9 @@ HBITMAP LoadAlphaBitmap(const std::wstring& path, SIZE* size) {
     return dib;
 }
 
-void LoadPictureFromUrlAsync(const std::wstring& url, std::function<void(IPicture*)> done) {
-    auto* job = new UrlJob{url, L"", std::move(done)};
+std::shared_ptr<void> LoadPictureFromUrlAsync(const std::wstring& url, std::function<void(IPicture*)> done) {
+    auto request = std::make_shared<int>(0);
+    auto* job = new UrlJob{url, L"", std::move(done), request};
     HWND notify = NotifyWindow();
     try {
         std::thread([job, notify] {
@@ -147,6 +150,7 @@ void LoadPictureFromUrlAsync(const std::wstring& url, std::function<void(IPictur
     } catch (...) {
         PostMessageW(notify, kDoneMessage, 0, reinterpret_cast<LPARAM>(job));
     }
+    return request;
 }
 
 }  // namespace rt::forms

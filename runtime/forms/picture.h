@@ -8,6 +8,7 @@
 #include <olectl.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "runtime/com/ptr.h"
@@ -36,7 +37,10 @@ void RenderPicture(HDC dc, IPicture* picture, const RECT& dest);
 HBITMAP LoadAlphaBitmap(const std::wstring& path, SIZE* size);
 
 // Fetches `url` on a worker thread; `done` runs later on the calling thread
-// (through its message loop) with a picture or null. Returns at once.
-void LoadPictureFromUrlAsync(const std::wstring& url, std::function<void(IPicture*)> done);
+// (through its message loop) with a picture or null. Returns at once, with
+// the request: `done` runs only while the caller still holds it, so
+// dropping it cancels.
+[[nodiscard]] std::shared_ptr<void> LoadPictureFromUrlAsync(const std::wstring& url,
+                                                           std::function<void(IPicture*)> done);
 
 }  // namespace rt::forms

@@ -222,8 +222,9 @@ bool VariantToValue(const VARIANT& v, Value* out) {
     case VT_I4: case VT_INT: *out = std::int64_t{src->lVal}; return true;
     case VT_UI4: case VT_UINT: *out = std::int64_t{src->ulVal}; return true;
     case VT_I8: *out = std::int64_t{src->llVal}; return true;
-    case VT_R4: *out = static_cast<double>(src->fltVal); return true;
-    case VT_R8: case VT_DATE: *out = src->dblVal; return true;
+    // Infinities and NaN have no written form: refused.
+    case VT_R4: *out = static_cast<double>(src->fltVal); return std::isfinite(src->fltVal);
+    case VT_R8: case VT_DATE: *out = src->dblVal; return std::isfinite(src->dblVal);
     case VT_CY: *out = static_cast<double>(src->cyVal.int64) / 10000.0; return true;
     case VT_BOOL: *out = src->boolVal != VARIANT_FALSE; return true;
     case VT_BSTR:

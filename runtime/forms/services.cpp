@@ -1,5 +1,7 @@
 #include "runtime/forms/services.h"
 
+#include "runtime/forms/paths.h"
+
 #include "runtime/forms/picture.h"
 
 #include <commdlg.h>
@@ -73,7 +75,7 @@ public:
     }
 
     bool ExploreAndSelect(HWND owner, const std::wstring& path) override {
-        const std::wstring args = L"/e,/select," + path;
+        const std::wstring args = ExplorerSelectArguments(path);
         const auto r = reinterpret_cast<INT_PTR>(
             ShellExecuteW(owner, L"open", L"explorer.exe", args.c_str(), nullptr, SW_SHOWNORMAL));
         return r > 32;
@@ -94,12 +96,13 @@ IPicture* Services::LoadPicture(const std::wstring& path) { return LoadPictureFi
 
 HBITMAP Services::LoadAlphaPicture(const std::wstring& path, SIZE* size) { return LoadAlphaBitmap(path, size); }
 
-void Services::LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done) {
-    LoadPictureFromUrlAsync(url, std::move(done));
+std::shared_ptr<void> Services::LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done) {
+    return LoadPictureFromUrlAsync(url, std::move(done));
 }
 
 DirWalk::DirWalk(const std::wstring& pattern, unsigned attributes) : attributes_(attributes) {
-    find_ = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data_, FindExSearchNameMatch, nullptr, 0);
+    find_ = FindFirstFileExW(LongPathForm(pattern).c_str(), FindExInfoBasic, &data_, FindExSearchNameMatch, nullptr,
+                             0);
 }
 
 DirWalk::~DirWalk() {
@@ -107,6 +110,12 @@ DirWalk::~DirWalk() {
 }
 
 std::optional<std::wstring> DirWalk::Next() {
+    auto e = NextEntry();
+    if (!e) return std::nullopt;
+    return std::move(e->name);
+}
+
+std::optional<DirEntry> DirWalk::NextEntry() {
     while (find_ != INVALID_HANDLE_VALUE) {
         if (!first_ && !FindNextFileW(find_, &data_)) {
             FindClose(find_);
@@ -120,7 +129,10 @@ std::optional<std::wstring> DirWalk::Next() {
         if (a & FILE_ATTRIBUTE_SYSTEM) continue;
         if ((a & FILE_ATTRIBUTE_HIDDEN) && !(attributes_ & kDirHidden)) continue;
         if ((a & FILE_ATTRIBUTE_DIRECTORY) && !(attributes_ & kDirDirectory)) continue;
-        return name;
+        // A folder that is a link (symbolic link, junction) may lead back
+        // up the tree: never offered as a folder to walk into.
+        if ((a & FILE_ATTRIBUTE_DIRECTORY) && (a & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        return DirEntry{name, a};
     }
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <olectl.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -55,8 +56,10 @@ public:
     // deletes, or null.
     virtual HBITMAP LoadAlphaPicture(const std::wstring& path, SIZE* size);
     // Fetches a picture from an URL without blocking: `done` runs later on
-    // this thread, from its message loop, with the picture or null.
-    virtual void LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done);
+    // this thread, from its message loop, with the picture or null, as long
+    // as the caller holds the request returned (dropping it cancels).
+    [[nodiscard]] virtual std::shared_ptr<void> LoadPictureFromUrl(const std::wstring& url,
+                                                                   std::function<void(IPicture*)> done);
 };
 
 // Attribute masks of a directory listing.
@@ -67,10 +70,19 @@ enum DirAttributes : unsigned {
     kDirDirectory = 16,
 };
 
+// An entry of a listing: its name without the folder and its attributes
+// (FILE_ATTRIBUTE_*).
+struct DirEntry {
+    std::wstring name;
+    DWORD attributes = 0;
+};
+
 // One walk over the entries that match a pattern ("C:\pics\*.jpg"), with its
 // own position, so walks may nest. Yields names without the folder: normal
 // and read-only files always, hidden entries with kDirHidden, folders with
-// kDirDirectory; system entries, "." and ".." never.
+// kDirDirectory; system entries, "." and ".." never, nor folders that are
+// links (symbolic links, junctions), so a recursive walk cannot loop.
+// Patterns longer than 260 characters work (the long-path form).
 class DirWalk {
 public:
     DirWalk(const std::wstring& pattern, unsigned attributes = kDirNormal);
@@ -79,6 +91,8 @@ public:
     DirWalk& operator=(const DirWalk&) = delete;
     // The next name, or nothing at the end.
     std::optional<std::wstring> Next();
+    // The next name with its attributes.
+    std::optional<DirEntry> NextEntry();
 
 private:
     HANDLE find_ = INVALID_HANDLE_VALUE;

@@ -13,16 +13,12 @@
 #include <new>
 
 #include "runtime/forms/controls.h"
+#include "runtime/forms/form_internal.h"
 #include "runtime/forms/propbag.h"
 #include "runtime/forms/site_control.h"
 
 namespace rt::forms {
 namespace {
-
-std::wstring Upper(std::wstring s) {
-    for (auto& c : s) c = static_cast<wchar_t>(std::towupper(c));
-    return s;
-}
 
 // IUnknown for the small objects of this file.
 template <class Derived>
@@ -97,6 +93,7 @@ public:
         if (!names || !ids || count == 0) return E_POINTER;
         HRESULT hr = S_OK;
         for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+        if (Gone()) return E_UNEXPECTED;
         const DISPID id = IdOf(names[0]);
         if (id == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
         ids[0] = id;
@@ -104,6 +101,7 @@ public:
     }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO*, UINT*) override {
+        if (Gone()) return E_UNEXPECTED;  // its form or control was unloaded
         try {
             std::vector<Variant> args;
             if (params)
@@ -122,6 +120,8 @@ public:
     }
 
 protected:
+    // True once what the object stands for is gone.
+    virtual bool Gone() const = 0;
     virtual DISPID IdOf(const std::wstring& name) = 0;
     virtual std::optional<Variant> Get(DISPID id, const std::vector<Variant>& args) = 0;
     // S_OK, DISP_E_MEMBERNOTFOUND (no such member to write) or
@@ -149,9 +149,10 @@ constexpr DISPID kDynamicBase = 0x50000;
 // reach the control's own members.
 class ControlDispatch final : public NamedDispatch {
 public:
-    explicit ControlDispatch(Control* c) : control_(c) {}
+    explicit ControlDispatch(Control* c) : control_(c), alive_(c->LifeToken()), form_(c->GetForm().LifeToken()) {}
 
 protected:
+    bool Gone() const override { return alive_.expired() || form_.expired(); }
     DISPID IdOf(const std::wstring& name) override {
         for (size_t i = 0; i < std::size(kExtenderNames); ++i)
             if (SameKey(name, kExtenderNames[i].name)) return kExtenderBase + static_cast<DISPID>(i);
@@ -199,15 +200,17 @@ protected:
 
 private:
     Control* control_;
+    std::weak_ptr<void> alive_, form_;
     std::vector<std::wstring> dynamic_;
 };
 
 // A form's Controls: Count and Item(index or name) (the default member).
 class ControlsDispatch final : public NamedDispatch {
 public:
-    explicit ControlsDispatch(Form* f) : form_(f) {}
+    explicit ControlsDispatch(Form* f) : form_(f), alive_(f->LifeToken()) {}
 
 protected:
+    bool Gone() const override { return alive_.expired(); }
     DISPID IdOf(const std::wstring& name) override {
         if (SameKey(name, L"Count")) return 1;
         if (SameKey(name, L"Item")) return DISPID_VALUE;
@@ -230,13 +233,15 @@ protected:
 
 private:
     Form* form_;
+    std::weak_ptr<void> alive_;
 };
 
 class FormDispatch final : public NamedDispatch {
 public:
-    explicit FormDispatch(Form* f) : form_(f) {}
+    explicit FormDispatch(Form* f) : form_(f), alive_(f->LifeToken()) {}
 
 protected:
+    bool Gone() const override { return alive_.expired(); }
     DISPID IdOf(const std::wstring& name) override {
         static const wchar_t* const names[] = {L"Name", L"hWnd", L"Caption", L"Controls", L"ScaleMode"};
         for (DISPID i = 0; i < 5; ++i)
@@ -261,6 +266,7 @@ protected:
 
 private:
     Form* form_;
+    std::weak_ptr<void> alive_;
 };
 
 IDispatch* NewFormDispatch(Form* form) { return new FormDispatch(form); }
@@ -460,6 +466,7 @@ public:
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
         if (!owner_) return S_OK;
+        const com::Ptr<EventSink> self(this);  // a handler may unload the form and unadvise the sink
         try {
             std::wstring name = NameOf(id);
             if (name.empty()) return S_OK;
@@ -636,13 +643,18 @@ void ComControl::AcceptRect(const RECT& r) {
     if (inplace_) inplace_->SetObjectRects(&rect_, &rect_);
 }
 
-void ComControl::SetPixelRect(const RECT& r) {
-    rect_ = r;
+void ComControl::ApplyRect() {
+    const com::Ptr<IOleObject> hold = ole_;
     if (ole_) {
-        SIZEL extent = HimetricSize(r);
+        SIZEL extent = HimetricSize(rect_);
         ole_->SetExtent(DVASPECT_CONTENT, &extent);
     }
     if (inplace_) inplace_->SetObjectRects(&rect_, &rect_);
+}
+
+void ComControl::AmbientChanged(DISPID id) {
+    const com::Ptr<IOleControl> hold = control_;
+    if (hold) hold->OnAmbientPropertyChange(id);
 }
 
 void ComControl::SetVisible(bool v) {
@@ -657,14 +669,18 @@ bool ComControl::CanFocus() const {
 void ComControl::SetFocus() {
     if (!hwnd_) return;
     RECT r = rect_;
-    if (ole_) ole_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_.get(), 0, ContainerWindow(), &r);
-    if (!HasFocus()) ::SetFocus(hwnd_);
+    const com::Ptr<IOleObject> hold = ole_;
+    const com::Ptr<ControlSite> site = site_;
+    const std::weak_ptr<void> alive = LifeToken();
+    if (hold) hold->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site.get(), 0, ContainerWindow(), &r);
+    if (!alive.expired() && hwnd_ && !HasFocus()) ::SetFocus(hwnd_);
 }
 
 bool ComControl::HandlesAccessKey(WPARAM vk) const {
-    if (!control_) return false;
+    const com::Ptr<IOleControl> hold = control_;
+    if (!hold) return false;
     CONTROLINFO ci{sizeof(ci)};
-    if (FAILED(control_->GetControlInfo(&ci)) || !ci.hAccel || ci.cAccel == 0) return false;
+    if (FAILED(hold->GetControlInfo(&ci)) || !ci.hAccel || ci.cAccel == 0) return false;
     std::vector<ACCEL> table(ci.cAccel);
     const int n = CopyAcceleratorTableW(ci.hAccel, table.data(), ci.cAccel);
     for (int i = 0; i < n; ++i)
@@ -676,17 +692,21 @@ bool ComControl::OnAccessKey() {
     return false;  // the key goes through Mnemonic with its message
 }
 
+// The host holds a reference for every call into the control: a handler
+// the call raises may unload the form, which releases the control.
 bool ComControl::Mnemonic(const MSG& m) {
-    if (!control_) return false;
+    const com::Ptr<IOleControl> hold = control_;
+    if (!hold) return false;
     MSG copy = m;
-    return control_->OnMnemonic(&copy) == S_OK;
+    return hold->OnMnemonic(&copy) == S_OK;
 }
 
 bool ComControl::Press(const MSG& key) { return Mnemonic(key); }
 
 bool ComControl::TranslateKey(MSG& m) {
-    if (!active_) return false;
-    return active_->TranslateAccelerator(&m) == S_OK;
+    const com::Ptr<IOleInPlaceActiveObject> hold = active_;
+    if (!hold) return false;
+    return hold->TranslateAccelerator(&m) == S_OK;
 }
 
 std::optional<Variant> ComControl::AmbientProperty(DISPID id) {
@@ -755,9 +775,10 @@ std::optional<Variant> ComControl::GetProperty(const std::wstring& name) {
 }
 
 bool ComControl::SetProperty(const std::wstring& name, const Variant& value) {
-    const std::wstring n = Upper(name);
+    const std::wstring n = UpperKey(name);
+    if (n == L"DEFAULT" || n == L"CANCEL") return Control::SetProperty(name, value);
     for (const auto& e : kExtenderNames)
-        if (n == Upper(e.name)) return Control::SetProperty(name, value);
+        if (n == UpperKey(e.name)) return Control::SetProperty(name, value);
     return object_.Put(name, value);
 }
 

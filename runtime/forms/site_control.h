@@ -37,13 +37,14 @@ public:
     bool SaveProperties(Block* out);
 
     HWND ContainerWindow() const;
-    void SetPixelRect(const RECT& r) override;
+    void AmbientChanged(DISPID id) override;
     void SetVisible(bool v) override;
     bool CanFocus() const override;
     void SetFocus() override;
     bool HandlesAccessKey(WPARAM vk) const override;
     bool OnAccessKey() override;
     bool Press(const MSG& key) override;
+    bool ActsAsButton() const override { return true; }
     bool Mnemonic(const MSG& m) override;
     bool TranslateKey(MSG& m) override;
     std::optional<Variant> GetProperty(const std::wstring& name) override;
@@ -55,6 +56,9 @@ public:
     void AcceptRect(const RECT& r);
     std::optional<Variant> InvokeById(DISPID id, const std::vector<Variant>& args);
     bool PutById(DISPID id, const Variant& value);
+
+protected:
+    void ApplyRect() override;
 
 private:
     void Advise();

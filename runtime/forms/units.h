@@ -1,6 +1,7 @@
 // Unit and rounding rules of the form runtime. Pure logic: no Windows headers.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -44,6 +45,33 @@ inline int ToPixels(double v, ScaleMode mode, double twipsPerPixel) {
 }
 inline double FromPixels(int px, ScaleMode mode, double twipsPerPixel) {
     return mode == ScaleMode::Pixels ? static_cast<double>(px) : PixelsToTwips(px, twipsPerPixel);
+}
+
+// A control's place as it was set, in twips, so that values survive the
+// rounding to pixels (Left = Left + 7 moves on; Left = 100 reads back 100).
+struct Position {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+// Pixels of a position: each edge to the nearest pixel, the size kept whole.
+struct PixelBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+inline PixelBox PixelsOf(const Position& p, double twipsPerPixelX, double twipsPerPixelY) {
+    PixelBox b;
+    b.left = TwipsToPixels(p.left, twipsPerPixelX);
+    b.top = TwipsToPixels(p.top, twipsPerPixelY);
+    b.right = b.left + std::max(0, TwipsToPixels(p.width, twipsPerPixelX));
+    b.bottom = b.top + std::max(0, TwipsToPixels(p.height, twipsPerPixelY));
+    return b;
+}
+
+// A value in `mode` as twips and back, without rounding.
+inline double UnitToTwips(double v, ScaleMode mode, double twipsPerPixel) {
+    return mode == ScaleMode::Pixels ? v * twipsPerPixel : v;
+}
+inline double TwipsToUnit(double twips, ScaleMode mode, double twipsPerPixel) {
+    return mode == ScaleMode::Pixels ? twips / twipsPerPixel : twips;
 }
 
 }  // namespace rt::forms

@@ -321,7 +321,8 @@ void Listings::ListSavedFolder() {
 void Listings::LoadContactPicture(const std::wstring& address) {
     if (address.empty()) return;  // nothing to fetch: the picture stays empty
     std::weak_ptr<bool> alive = alive_;
-    rt::forms::services().LoadPictureFromUrl(address, [this, alive](IPicture* picture) {
+    // The form holds the request: no call back once it unloaded.
+    form_.LoadPictureFromUrl(address, [this, alive](IPicture* picture) {
         const auto live = alive.lock();
         if (!live || !*live || !picture || !form_.IsLoaded()) return;
         if (auto* image = dynamic_cast<rt::forms::Image*>(form_.Find(L"Image1"))) image->SetPicture(picture);

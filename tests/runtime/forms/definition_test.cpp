@@ -2,6 +2,8 @@
 // round trip, and the property bag of a COM control's block.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <ocidl.h>
 
 #include "runtime/forms/definition.h"
@@ -121,6 +123,56 @@ TEST(Definition, ErrorsNameFileLineAndExpectation) {
     }
 }
 
+// Text of `depth` nested blocks.
+std::string Nested(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "Begin Frame F" + std::to_string(i) + "\n";
+    for (int i = 0; i < depth; ++i) text += "End\n";
+    return text;
+}
+
+TEST(Definition, NestingAndNumbersStayWithinWhatBothSidesRead) {
+    const struct {
+        int depth;
+        bool ok;
+    } depths[] = {{1, true}, {kMaxDepth, true}, {kMaxDepth + 1, false}, {30000, false}};
+    for (const auto& d : depths) {
+        SCOPED_TRACE(d.depth);
+        try {
+            const Block b = ParseDefinition(Nested(d.depth), L"deep.frm");
+            EXPECT_TRUE(d.ok);
+            EXPECT_EQ(ParseDefinition(WriteDefinition(b), L"again.frm").children.size(), 1u * (d.depth > 1));
+        } catch (const DefinitionError& e) {
+            EXPECT_FALSE(d.ok);
+            EXPECT_EQ(e.Line(), kMaxDepth + 1);
+            EXPECT_NE(e.Text().find(L"at most 100 levels"), std::wstring::npos) << e.Text();
+        }
+    }
+
+    // What the writer cannot write in a form the reader takes is refused.
+    for (const double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(bad);
+        Block b;
+        b.className = L"Form";
+        b.name = L"F";
+        b.Set(L"Ratio", bad);
+        EXPECT_THROW(WriteDefinition(b), DefinitionError);
+        IPropertyBag* bag = nullptr;
+        Block target;
+        ASSERT_EQ(CreateBlockPropertyBag(&target, L"", IID_IPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
+        VARIANT v;
+        v.vt = VT_R8;
+        v.dblVal = bad;
+        EXPECT_EQ(bag->Write(L"Ratio", &v), E_INVALIDARG);
+        v.vt = VT_R4;
+        v.fltVal = static_cast<float>(bad);
+        EXPECT_EQ(bag->Write(L"Ratio", &v), E_INVALIDARG);
+        bag->Release();
+        EXPECT_FALSE(target.Find(L"Ratio"));
+    }
+}
+
 TEST(Definition, PropertyBagReadsAndWritesTheBlockWithoutRegardToCase) {
     Block b = ParseDefinition(
         "Begin A.B C\n  Value = 1\n  Caption = \"x\"\n  Size = 2.5\n  On = True\n"
@@ -207,6 +259,26 @@ TEST(Units, RoundHalfEvenAndTwips) {
     EXPECT_EQ(PixelsToTwips(57, 15), 855);
     EXPECT_EQ(ToPixels(40, ScaleMode::Pixels, 15), 40);
     EXPECT_EQ(FromPixels(40, ScaleMode::Twips, 15), 600);
+
+    // A position set in twips: each edge to the nearest pixel, sizes whole.
+    const struct {
+        Position p;
+        PixelBox px;
+    } boxes[] = {
+        {{100, 7, 1215, 495}, {7, 0, 88, 33}},
+        {{157, 22.5, 8, 7}, {10, 2, 11, 2}},
+        {{-30, 0, 0, -15}, {-2, 0, -2, 0}},
+    };
+    for (const auto& b : boxes) {
+        const PixelBox got = PixelsOf(b.p, 15, 15);
+        EXPECT_EQ(got.left, b.px.left);
+        EXPECT_EQ(got.top, b.px.top);
+        EXPECT_EQ(got.right, b.px.right);
+        EXPECT_EQ(got.bottom, b.px.bottom);
+    }
+    EXPECT_EQ(UnitToTwips(7, ScaleMode::Pixels, 15), 105);
+    EXPECT_EQ(TwipsToUnit(100, ScaleMode::Pixels, 15), 100.0 / 15);
+    EXPECT_EQ(TwipsToUnit(UnitToTwips(13, ScaleMode::Twips, 15), ScaleMode::Twips, 15), 13);
 
     // The VARIANT conversions round the same way and refuse overflow.
     EXPECT_EQ(*Variant(2.5).ToInt32(), 2);

@@ -171,6 +171,22 @@ TEST_F(Forms, PositionsAreInTheContainersUnit) {
     EXPECT_TRUE(f(L"List1").SetProperty(L"Top", Variant(L"450")));
     EXPECT_EQ(f(L"List1").PixelRect().top, 30);
 
+    // Values keep the unit they were set in; the pixels follow from them.
+    struct Step {
+        double set;
+        int steps;  // then `steps` times Left = Left + 7
+        double left;
+        int pixel;
+    };
+    for (const Step& c : {Step{100, 0, 100, 7}, Step{150, 20, 290, 19}, Step{150, 1, 157, 10}, Step{7, 3, 28, 2}}) {
+        SCOPED_TRACE(c.set);
+        label.SetLeft(c.set);
+        for (int i = 0; i < c.steps; ++i) label.SetLeft(label.Left() + 7);
+        EXPECT_EQ(label.Left(), c.left);
+        EXPECT_EQ(label.PixelRect().left, c.pixel);
+        EXPECT_EQ(label.Width(), 1500) << "the width is left as it was";
+    }
+
     // The window itself: twips on the screen.
     EXPECT_EQ(f.Left(), 1500);
     EXPECT_EQ(f.Width(), 9000);
@@ -233,6 +249,43 @@ TEST_F(Forms, EventsReachHandlersByNameWithTheIndexFirst) {
     EXPECT_EQ(*f(L"List1").GetProperty(L"ListCount")->ToInt32(), 3);
     lb.Clear();
     EXPECT_EQ(lb.ListCount(), 0);
+}
+
+TEST_F(Forms, SeveralHandlerGroupsBindOnOneForm) {
+    TestForm& f = Make();  // its own handlers log "cmdOk.Click"
+    std::vector<std::wstring> order;
+    auto grid = std::make_unique<HandlerGroup>(f);
+    HandlerGroup sync(f);
+    grid->On(L"cmdOk", L"Click", [&](EventArgs&) { order.push_back(L"grid"); });
+    sync.On(L"CMDOK", L"click", [&](EventArgs&) { order.push_back(L"sync"); });
+    sync.On(L"cmdOk", L"Click", [&](EventArgs&) { order.push_back(L"sync 2"); });
+    auto& ok = f.Ctl<CommandButton>(L"cmdOk");
+    ok.Click();
+    EXPECT_TRUE(Logged(f, L"cmdOk.Click"));
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"grid", L"sync", L"sync 2"})) << "each in the order bound";
+
+    // A group that goes takes only its own handlers with it.
+    grid.reset();
+    order.clear();
+    f.log.clear();
+    ok.Click();
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"sync", L"sync 2"}));
+    EXPECT_TRUE(Logged(f, L"cmdOk.Click"));
+
+    // The form's own binding still replaces its earlier one in its place,
+    // leaving the groups'.
+    f.On(L"cmdOk", L"Click", [&](EventArgs&) { order.push_back(L"form"); });
+    order.clear();
+    ok.Click();
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"form", L"sync", L"sync 2"}));
+
+    // A handler that unloads the form ends the event: the later ones do not run.
+    sync.On(L"cmdCancel", L"Click", [&](EventArgs&) { f.Unload(); });
+    sync.On(L"cmdCancel", L"Click", [&](EventArgs&) { order.push_back(L"after unload"); });
+    order.clear();
+    f.Ctl<CommandButton>(L"cmdCancel").Click();
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_TRUE(order.empty());
 }
 
 TEST_F(Forms, TimerTicksWhileEnabledWithAnInterval) {
@@ -324,6 +377,18 @@ TEST_F(Forms, AccessKeysDefaultAndCancel) {
     EXPECT_TRUE(Logged(f, L"cmdCancel.Click"));
 }
 
+TEST_F(Forms, EachLoadOwnsItsFontUntilItUnloads) {
+    TestForm& f = Make();
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(f(L"cmdOk").hWnd(), WM_GETFONT, 0, 0));
+        ASSERT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT)) << "the form's font on its controls";
+        ASSERT_TRUE(f.Unload());
+        EXPECT_EQ(GetObjectType(font), 0u) << "deleted with the load that made it";
+        ASSERT_TRUE(f.Load());
+    }
+}
+
 TEST_F(Forms, KeyPreviewGivesTheFormKeysFirst) {
     TestForm& f = Make();
     f.Show();
@@ -398,7 +463,8 @@ TEST_F(Forms, ActivationAndZOrder) {
     EXPECT_EQ(GetWindow(back.hWnd(), GW_HWNDNEXT), nullptr) << "sent to the back";
     back.ZOrder(0);
     EXPECT_EQ(GetWindow(back.hWnd(), GW_HWNDPREV), nullptr) << "brought to the front";
-    EXPECT_EQ(a.Controls().back().get(), &back) << "and painted last among windowless siblings";
+    EXPECT_EQ(ChildrenOf(a, nullptr).back(), &back) << "and painted last among windowless siblings";
+    EXPECT_EQ(a.Controls().front().get(), &back) << "the ownership list keeps its order";
 }
 
 TEST_F(Forms, ClosingDuringABusyLoopEndsTheLoopFirst) {
@@ -474,6 +540,24 @@ TEST_F(Forms, DrawsBackColourWindowlessLabelsAndLines) {
     f(L"lblArr", 1).SetVisible(false);
     px.Print();
     EXPECT_EQ(px.At(red.right - 2, red.bottom - 2), 0xC0C0C0u);
+}
+
+TEST_F(Forms, APictureBoxWhoseOwnerPaintsIsNeverFilled) {
+    TestForm& f = Make();
+    f.Show();
+    auto& pic = f.Ctl<PictureBox>(L"Picture1");
+    int paints = 0;
+    f.On(L"Picture1", L"Paint", [&](EventArgs&) { ++paints; });
+    for (const bool owner : {false, true}) {
+        SCOPED_TRACE(owner ? "its owner paints" : "it paints");
+        pic.ownerPaints = owner;
+        svtest::ClientPixels px(pic.hWnd());  // printed into a fresh, black bitmap
+        EXPECT_EQ(px.At(2, 2), owner ? 0x000000u : 0x00FF00u);
+        paints = 0;
+        InvalidateRect(pic.hWnd(), nullptr, FALSE);
+        UpdateWindow(pic.hWnd());
+        EXPECT_EQ(paints, 1) << "Paint is raised either way";
+    }
 }
 
 TEST_F(Forms, ColourKeyMakesTheWindowLayered) {

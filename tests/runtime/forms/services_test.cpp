@@ -7,6 +7,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "runtime/forms/dispatch.h"
 #include "runtime/forms/form.h"
 #include "runtime/forms/picture.h"
+#include "runtime/forms/paths.h"
 #include "runtime/forms/services.h"
 #include "tests/support/client_pixels.h"
 #include "tests/support/test_paths.h"
@@ -140,19 +142,26 @@ TEST(Pictures, UrlLoadingReturnsAtOnceAndCallsBackFromTheLoop) {
     int calls = 0;
     SIZE got{};
     bool nullCall = false;
-    services().LoadPictureFromUrl(L"file:///" + dir + L"\\u.bmp", [&](IPicture* p) {
+    const auto a = services().LoadPictureFromUrl(L"file:///" + dir + L"\\u.bmp", [&](IPicture* p) {
         ++calls;
         got = PictureSizePixels(p);
     });
-    services().LoadPictureFromUrl(L"http://127.0.0.1:9/none.jpg", [&](IPicture* p) {
+    const auto b = services().LoadPictureFromUrl(L"http://127.0.0.1:9/none.jpg", [&](IPicture* p) {
         ++calls;
         nullCall = p == nullptr;
     });
+    // A request dropped before it ends never calls back.
+    bool cancelledCall = false;
+    WriteFile(dir + L"\\c.bmp", Bmp(3, 3, RGB(1, 2, 3)));
+    auto c = services().LoadPictureFromUrl(L"file:///" + dir + L"\\c.bmp", [&](IPicture*) { cancelledCall = true; });
+    c.reset();
     EXPECT_EQ(calls, 0) << "nothing runs before the loop does";
     for (int i = 0; i < 500 && calls < 2; ++i) {
         Sleep(10);
         DoEvents();
     }
+    for (int i = 0; i < 5; ++i) DoEvents();
+    EXPECT_FALSE(cancelledCall);
     ASSERT_EQ(calls, 2);
     EXPECT_EQ(got.cx, 12);
     EXPECT_EQ(got.cy, 7);
@@ -199,6 +208,81 @@ TEST(DirectoryListing, KeepsNormalReadOnlyHiddenAndFoldersAsAsked) {
     EXPECT_EQ(outerCount, 2);
     EXPECT_EQ(inner, 2);
     SetFileAttributesW((dir + L"\\ro.jpg").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(DirectoryListing, GivesAttributesAndNeverWalksIntoALinkedFolder) {
+    // link_fixture\real\self is a symbolic link to its own folder (the build makes it).
+    const std::wstring dir = svtest::ExeDir() + L"\\link_fixture";
+    const std::wstring sub = dir + L"\\real";
+    const DWORD linkAttributes = GetFileAttributesW((sub + L"\\self").c_str());
+    if (linkAttributes == INVALID_FILE_ATTRIBUTES || !(linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "no symbolic link in the fixture";
+
+    // A recursive walk as a scan does it: the link back up is not a folder.
+    int depth = 0, files = 0;
+    std::function<void(const std::wstring&, int)> scan = [&](const std::wstring& folder, int level) {
+        depth = std::max(depth, level);
+        if (level > 40) return;
+        DirWalk w(folder + L"\\*", kDirDirectory);
+        while (auto e = w.NextEntry()) {
+            if (e->attributes & FILE_ATTRIBUTE_DIRECTORY) scan(folder + L"\\" + e->name, level + 1);
+            else ++files;
+        }
+    };
+    scan(dir, 0);
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(files, 1);
+    DirWalk w(sub + L"\\*", kDirDirectory);
+    auto e = w.NextEntry();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->name, L"x.jpg");
+    EXPECT_FALSE(e->attributes & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_FALSE(w.NextEntry()) << "the link is left out";
+}
+
+TEST(DirectoryListing, ListsFoldersPastTheOldPathLimit) {
+    std::wstring deep = TempFolder(L"long");
+    const std::wstring part(60, L'd');
+    while (deep.size() < 300) {
+        deep += L"\\" + part;
+        CreateDirectoryW(LongPathForm(deep).c_str(), nullptr);
+    }
+    const std::wstring file = deep + L"\\pic.jpg";
+    HANDLE h = CreateFileW(LongPathForm(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    ASSERT_GT(file.size(), 260u);
+    DirWalk w(deep + L"\\*.jpg");
+    auto n = w.Next();
+    ASSERT_TRUE(n) << "a listing past 260 characters is not empty";
+    EXPECT_EQ(*n, L"pic.jpg");
+}
+
+TEST(Paths, LongPathFormAndQuotedArguments) {
+    const struct {
+        const wchar_t* in;
+        const wchar_t* out;
+    } longForms[] = {
+        {L"C:\\a\\b", L"\\\\?\\C:\\a\\b"},
+        {L"c:/a/b", L"\\\\?\\c:\\a\\b"},
+        {L"\\\\srv\\share\\x", L"\\\\?\\UNC\\srv\\share\\x"},
+        {L"\\\\?\\C:\\a", L"\\\\?\\C:\\a"},
+        {L"\\\\.\\pipe\\p", L"\\\\.\\pipe\\p"},
+        {L"rel\\x", L"rel\\x"},
+        {L"C:", L"C:"},
+    };
+    for (const auto& c : longForms) EXPECT_EQ(LongPathForm(c.in), c.out) << c.in;
+    const struct {
+        const wchar_t* in;
+        const wchar_t* out;
+    } quoted[] = {
+        {L"C:\\My Pics\\a b.jpg", L"\"C:\\My Pics\\a b.jpg\""},
+        {L"C:\\dir\\", L"\"C:\\dir\\\\\""},
+        {L"a\"b", L"\"a\\\"b\""},
+        {L"a,b", L"\"a,b\""},
+    };
+    for (const auto& c : quoted) EXPECT_EQ(QuoteArgument(c.in), c.out) << c.in;
+    EXPECT_EQ(ExplorerSelectArguments(L"C:\\x y\\m.max"), L"/e,/select,\"C:\\x y\\m.max\"");
 }
 
 TEST(LateBinding, GetPutCallByNameOnAnyDispatch) {

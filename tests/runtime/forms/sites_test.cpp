@@ -12,8 +12,10 @@
 #include <ole2.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -231,6 +233,48 @@ TEST_F(Sites, AmbientPropertiesAndTheExtender) {
     Dispatch ext(ctl.Object().Call(L"Extender", {Variant(L"Parent")})->ToDispatch());
     EXPECT_TRUE(ctl.SetProperty(L"Left", Variant(33)));
     EXPECT_EQ(ctl.PixelRect().left, 33);
+}
+
+// Counts the journal's entries equal to `entry`.
+int CountOf(const std::wstring& journal, const std::wstring& entry) {
+    int n = 0;
+    size_t at = 0;
+    while (at <= journal.size()) {
+        const size_t end = std::min(journal.find(L',', at), journal.size());
+        n += journal.compare(at, end - at, entry) == 0;
+        at = end + 1;
+    }
+    return n;
+}
+
+TEST_F(Sites, AmbientChangesReachTheControlsTheyConcern) {
+    HostForm& f = Make();
+    auto& arr0 = f.Ctl<ComControl>(L"Arr", 0);
+    auto& arr1 = f.Ctl<ComControl>(L"Arr", 1);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const wchar_t* entry;
+        int count;  // controls told
+    };
+    const Case cases[] = {
+        {"the form's back colour: the controls on the form", [&] { f.SetBackColor(0x00445566); },
+         L"AmbientChanged:BackColor", 2},
+        {"the frame's back colour: the control inside it",
+         [&] { f(L"Frame1").SetProperty(L"BackColor", Variant(0x00778899)); }, L"AmbientChanged:BackColor", 1},
+        {"the default control moves: the one that was and the one that is",
+         [&] { EXPECT_TRUE(arr1.SetProperty(L"Default", Variant(true))); }, L"AmbientChanged:DisplayAsDefault", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_.Journal();
+        c.change();
+        EXPECT_EQ(CountOf(server_.Journal(), c.entry), c.count);
+    }
+    EXPECT_EQ(Call(arr1, L"Ambient", L"DisplayAsDefault"), L"True");
+    EXPECT_EQ(Call(arr0, L"Ambient", L"DisplayAsDefault"), L"False");
+    EXPECT_EQ(f.DefaultButton(), &arr1);
+    EXPECT_EQ(Call(f.Ctl<ComControl>(L"Ctl1"), L"Ambient", L"BackColor"), std::to_wstring(0x00778899));
 }
 
 TEST_F(Sites, EventsGoToHandlersByNameWithIndexAndByReferenceArguments) {

@@ -60,9 +60,10 @@ public:
         t.wMinute = 59;
         return t;
     }
-    void LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done) override {
+    std::shared_ptr<void> LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done) override {
         fetched.push_back(url);
         pending = std::move(done);
+        return std::make_shared<int>(0);
     }
 
     std::wstring folder, file;

@@ -371,6 +371,13 @@ public:
     HiddenCtl() : TestCtl(kHidden) {}
 };
 
+// The same control acting like a button (it takes Enter itself).
+class ButtonCtl final : public TestCtl {
+public:
+    static const rt::control::ControlClass kButton;
+    ButtonCtl() : TestCtl(kButton) {}
+};
+
 // A plain (non-control) class.
 class TestItem final : public rt::com::Object<_TestItem, &IID__TestItem, &CLSID_TestItem> {
 public:
@@ -404,10 +411,17 @@ const rt::control::ControlClass HiddenCtl::kHidden{
         OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE | OLEMISC_INVISIBLEATRUNTIME,
     {3060, 2520}};
 
+const rt::control::ControlClass ButtonCtl::kButton{
+    &CLSID_ButtonCtl, &IID__TestCtl, &DIID___TestCtl,
+    OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
+        OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE | OLEMISC_ACTSLIKEBUTTON,
+    {4800, 3600}};
+
 const rt::com::ClassEntry kClasses[] = {
     {&CLSID_TestCtl, L"TestCtl", &rt::control::Create<TestCtl>, rt::com::kPublicControl, 0x20191, 0},
     {&CLSID_TestItem, L"TestItem", &rt::com::Create<TestItem>, rt::com::kPublic},
     {&CLSID_HiddenCtl, L"HiddenCtl", &rt::control::Create<HiddenCtl>, rt::com::kPublicControl, 0x20591, 0},
+    {&CLSID_ButtonCtl, L"ButtonCtl", &rt::control::Create<ButtonCtl>, rt::com::kPublicControl, 0x21191, 0},
 };
 const rt::com::ServerInfo kServer{&LIBID_RtTestCtl, 1, 0, L"RtTestCtl", L"RtTestCtl", kClasses};
 
