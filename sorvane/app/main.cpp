@@ -1,20 +1,25 @@
 #include <ole2.h>
 
-#include "sorvane/app/main_window.h"
+#include "runtime/forms/form.h"
+#include "runtime/forms/picture.h"
+#include "sorvane/app/form1.h"
+#include "sorvane/app/servers.h"
 #include "sorvane/controls/classes.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (FAILED(OleInitialize(nullptr))) return 1;
     int code = 1;
-    {
-        // The window definitions create the program's own controls by class id.
+    try {
+        const std::wstring folder = rt::forms::ProgramFolder();
+        // The window definitions create the program's own controls and the
+        // libraries' controls by class id.
         sorvane::ControlRegistration controls;
-        HWND main = sorvane::CreateMainWindow(instance);
-        if (main) {
-            ShowWindow(main, show);
-            UpdateWindow(main);
-            code = sorvane::RunMessageLoop();
-        }
+        sorvane::app::ControlServers servers(folder);
+        sorvane::app::Form1 main({folder, L""});
+        main.Show();
+        code = main.IsLoaded() ? rt::forms::RunMessageLoop() : 1;
+    } catch (...) {
+        code = 1;
     }
     OleUninitialize();
     return code;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "runtime/data/statement.h"
 #include "sorvane/catalogue/result_list.h"
@@ -23,6 +25,7 @@ struct ModuleState {
     std::int32_t SelectedIndex = 0;
     bool MainFormActive = false;
     bool ViewerActive = false;
+    std::vector<std::wstring> SendQueue{std::wstring()};  // folders for a peer, from index 1
 };
 
 // The program's one instance.

@@ -1,0 +1,202 @@
+#include "sorvane/app/form1.h"
+
+#include <utility>
+
+#include "runtime/forms/controls.h"
+#include "runtime/forms/picture.h"
+#include "runtime/forms/services.h"
+#include "runtime/forms/site_control.h"
+#include "sorvane/app/window_rules.h"
+#include "sorvane/catalogue/module_state.h"
+#include "sorvane/catalogue/settings.h"
+#include "sorvane/catalogue/settings_rules.h"
+
+namespace sorvane::app {
+namespace {
+
+namespace cat = sorvane::catalogue;
+using rt::forms::EventArgs;
+using rt::forms::Variant;
+
+// Runs one start-up or shutdown statement: a failure abandons only it.
+template <class F>
+void Step(F&& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+// The preset keys and the lists each feeds, in the order they are filled.
+struct PresetKey {
+    const wchar_t* key;
+    std::initializer_list<const wchar_t*> lists;
+};
+const PresetKey kPresetKeys[] = {
+    {L"FENGE", {L"Combo8", L"Text15", L"Qd_ComboBox_Text2", L"Qd_ComboBox_Text4"}},
+    {L"YANGSHI", {L"Qd_ComboBox_Text3", L"Qd_ComboBox_Text5"}},
+    {L"MOXINGYUANSU", {L"Qd_ComboBox_Text1", L"Combo1"}},
+    {L"LEIXING", {L"Combo9", L"Text14"}},
+};
+
+}  // namespace
+
+Form1::Form1(Form1Options options) : Form1(rt::forms::DefinitionFromResource(L"FORM1"), std::move(options)) {}
+
+Form1::Form1(rt::forms::Block definition, Form1Options options)
+    : Form(std::move(definition)), options_(std::move(options)) {
+    if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
+    Bind();
+}
+
+Form1::~Form1() { *alive_ = false; }
+
+void Form1::Bind() {
+    On(L"Form", L"Load", &Form1::Form_Load);
+    On(L"Form", L"QueryUnload", &Form1::Form_QueryUnload);
+    On(L"cmdProperties", L"Click", [this](EventArgs& e) { ChooseTab(e.index); });
+}
+
+std::wstring Form1::SettingsFile() const { return options_.folder + L"\\" + cat::kSettingsFileName; }
+
+std::wstring Form1::Setting(const wchar_t* key) const {
+    return cat::ReadIniKey(SettingsFile(), cat::kSettingsSection, key);
+}
+
+void Form1::WriteSetting(const wchar_t* key, const std::wstring& value) const {
+    cat::WriteIniKey(SettingsFile(), cat::kSettingsSection, key, value);
+}
+
+int Form1::ValueOf(const wchar_t* control) const {
+    auto v = (*this)(control).GetProperty(L"Value");
+    if (!v) return -1;
+    return v->ToInt32().value_or(-1);
+}
+
+void Form1::SetValue(const wchar_t* control, int value) { (*this)(control).SetProperty(L"Value", Variant(value)); }
+
+void Form1::AddItem(const wchar_t* control, const std::wstring& item) {
+    Ctl<rt::forms::ComControl>(control).Object().Call(L"AddItem", {Variant(item)});
+}
+
+// ---------------------------------------------------------------- start-up
+
+void Form1::Form_Load(EventArgs&) {
+    cat::ModuleState& state = cat::State();
+    StartGrid();                                                              // 1-3
+    Step([&] { data1_.SetDatabaseName(options_.folder + L"\\mydata.mdb"); });  // 4
+    StartMouseInput();                                                        // 5
+    Step([&] { state.ResultList.Empty(); });                                  // 6
+    Step([&] { state.SendQueue.assign(1, std::wstring()); });                 // 7
+    Step([&] {                                                                // 8
+        if (auto id = cat::WholeNumberOfText(Setting(L"ID"))) state.NextId = *id;
+    });
+    LoadContactPicture();                                                     // 9
+    Step([&] { Ctl<rt::forms::AlphaImage>(L"aicAlphaImage1").LoadPicture(options_.folder + L"\\Img\\IMG4.png"); });
+    Step([&] { Ctl<rt::forms::AlphaImage>(L"aicAlphaImage2").LoadPicture(options_.folder + L"\\Img\\IMG5.png"); });
+    FillPresetLists();                                                        // 11
+    Step([&] { state.RecentDays = cat::RecentDaysOfText(Setting(L"LIULANSHIJIAN"), state.RecentDays); });  // 12
+    PlaceKnob();                                                              // 13
+    for (const wchar_t* item : {L"简单", L"复杂", L"很复杂"}) Step([&] { AddItem(L"Text16", item); });  // 14
+    for (int i = 0; i <= 10; ++i) Step([&] { AddItem(L"Text17", std::to_wstring(i)); });              // 15
+    Step([&] { SetValue(cat::SecondChoice(Setting(L"MOUSEDblClick")) ? L"Option10" : L"Option9", 1); });     // 16
+    Step([&] { SetValue(cat::SecondChoice(Setting(L"MOUSERIGHTlClick")) ? L"Option12" : L"Option11", 1); });  // 17
+    Step([&] { SetValue(L"Check6", cat::SecondChoice(Setting(L"MEIHUA")) ? 1 : 0); });                       // 18
+    Step([&] { SetValue(L"Check13", cat::SecondChoice(Setting(L"XUANKUAN")) ? 1 : 0); });                    // 19
+    FillSavedFolders();                                                       // 20
+    Step([&] {                                                                // 21
+        const bool twoByTwo = cat::SecondChoice(Setting(L"SHOWMODE"));
+        SetValue(twoByTwo ? L"Option16" : L"Option15", 1);
+        state.ShowMode = twoByTwo;
+    });
+    BindSyncPort();                                                           // 22
+    Step([&] { ChooseTab(0); });                                              // 23
+    for (int i = 0; i < kTabCount; ++i) Step([&] { (*this)(L"PicProps", i).SetLeft(kPanelLeft); });  // 24
+    for (int i = 0; i < kTabCount; ++i) Step([&] { (*this)(L"PicProps", i).SetTop(kPanelTop); });
+    PrepareProgressWindow();                                                  // 25
+}
+
+void Form1::FillPresetLists() {
+    for (const PresetKey& preset : kPresetKeys) {
+        std::vector<std::wstring> items;
+        Step([&] { items = cat::SplitList(Setting(preset.key)); });
+        for (const std::wstring& item : items)
+            for (const wchar_t* list : preset.lists) Step([&] { AddItem(list, item); });
+    }
+}
+
+void Form1::PlaceKnob() {
+    Step([&] {
+        const rt::forms::Control& track = (*this)(L"aicAlphaImage1");
+        (*this)(L"aicAlphaImage2")
+            .SetLeft(KnobLeft(track.Left(), track.Width(), cat::State().RecentDays));
+    });
+}
+
+void Form1::LoadContactPicture() {
+    if (options_.contactPicture.empty()) return;
+    std::weak_ptr<bool> alive = alive_;
+    Step([&] {
+        rt::forms::services().LoadPictureFromUrl(options_.contactPicture, [this, alive](IPicture* picture) {
+            auto live = alive.lock();
+            if (!live || !*live || !IsLoaded() || !picture) return;
+            Step([&] { Ctl<rt::forms::Image>(L"Image1").SetPicture(picture); });
+        });
+    });
+}
+
+// The grid's issue fills these: InitD3D on Picture1 (adapter 0, hardware),
+// InitGridRenderer, StartGdiplusSession; the program ends when neither
+// device can be made or GDI+ fails.
+void Form1::StartGrid() {}
+// The grid's issue: InitMouseInput.
+void Form1::StartMouseInput() {}
+// The catalogue listings: showlikepath.
+void Form1::FillSavedFolders() {}
+// The synchronisation's issue: BindSyncPort on Winsock1, UDP port 7520.
+void Form1::BindSyncPort() {}
+// The migration's issue: Form5's back colour pure red, shown without
+// modality owned by this window, MakeColorKeyWindow, then hidden.
+void Form1::PrepareProgressWindow() {}
+// The viewer, synchronisation and migration issues: unload Form3, Form4 and
+// Form5, in this order.
+void Form1::UnloadOtherWindows() {}
+
+// ---------------------------------------------------------------- tab strip
+
+void Form1::ChooseTab(int index) {
+    auto place = [this](int i, bool chosen) {
+        rt::forms::Control& button = (*this)(L"cmdProperties", i);
+        if (auto font = button.GetProperty(L"Font"))
+            if (IDispatch* d = font->ToDispatch()) rt::forms::Dispatch(d).Put(L"Bold", Variant(chosen));
+        const TabButtonPlace p = chosen ? kTabChosen : kTabIdle;
+        button.SetTop(p.top);
+        button.SetHeight(p.height);
+    };
+    for (int i = 0; i < kTabCount; ++i) {
+        Step([&] { place(i, false); });
+        Step([&] { (*this)(L"PicProps", i).SetVisible(false); });
+    }
+    if (index < 0 || index >= kTabCount) return;
+    Step([&] { (*this)(L"PicProps", index).SetVisible(true); });
+    Step([&] { place(index, true); });
+}
+
+// ---------------------------------------------------------------- shutdown
+
+void Form1::Form_QueryUnload(EventArgs&) {
+    const cat::ModuleState& state = cat::State();
+    Step([&] { WriteSetting(L"ID", std::to_wstring(state.NextId)); });
+    Step([&] { WriteSetting(L"MOUSEDblClick", ValueOf(L"Option9") == 1 ? L"0" : L"1"); });
+    Step([&] { WriteSetting(L"MOUSERIGHTlClick", ValueOf(L"Option11") == 1 ? L"0" : L"1"); });
+    Step([&] { WriteSetting(L"MEIHUA", ValueOf(L"Check6") == 1 ? L"1" : L"0"); });
+    Step([&] { WriteSetting(L"XUANKUAN", ValueOf(L"Check13") == 1 ? L"1" : L"0"); });
+    Step([&] {
+        const rt::forms::Control& track = (*this)(L"aicAlphaImage1");
+        const rt::forms::Control& knob = (*this)(L"aicAlphaImage2");
+        WriteSetting(L"LIULANSHIJIAN", LookBackText(knob.Left(), track.Left(), track.Width()));
+    });
+    UnloadOtherWindows();
+}
+
+}  // namespace sorvane::app

@@ -1,0 +1,443 @@
+// The main window Form1 in-process on the null display: start-up with and
+// without a settings file, the tab strip, shutdown writing the settings and
+// the next start restoring them; and Sorvane.exe as a process.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/data/data.h"
+#include "runtime/forms/controls.h"
+#include "runtime/forms/services.h"
+#include "runtime/forms/site_control.h"
+#include "sorvane/app/form1.h"
+#include "sorvane/app/servers.h"
+#include "sorvane/catalogue/module_state.h"
+#include "sorvane/controls/classes.h"
+#include "sorvane/catalogue/settings.h"
+#include "sorvane/catalogue/settings_rules.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+namespace cat = sorvane::catalogue;
+using rt::forms::Variant;
+using sorvane::app::Form1;
+
+std::wstring NewTempFolder() {
+    static int counter = 0;
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    std::wstring path = std::wstring(base) + L"sv_form1_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                        std::to_wstring(++counter);
+    CreateDirectoryW(path.c_str(), nullptr);
+    return path;
+}
+
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &d);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = d.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
+            else DeleteFileW(path.c_str());
+        } while (FindNextFileW(h, &d));
+        FindClose(h);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// The settings file's lines as the program wrote them (ANSI code page).
+std::vector<std::wstring> FileLines(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                                    static_cast<int>(text.size())));
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+class Form1Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        own_ = new sorvane::ControlRegistration();
+        servers_ = new sorvane::app::ControlServers(svtest::ExeDir());
+    }
+    static void TearDownTestSuite() {
+        delete servers_;
+        delete own_;
+        servers_ = nullptr;
+        own_ = nullptr;
+    }
+
+    void SetUp() override {
+        rt::forms::SetQuitWhenNoFormLeft(false);
+        folder_ = NewTempFolder();
+        cat::State() = cat::ModuleState{};
+    }
+    void TearDown() override {
+        if (form_ && form_->IsLoaded()) form_->Unload();
+        form_.reset();
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        RemoveTree(folder_);
+        for (const std::wstring& f : used_) RemoveTree(f);
+    }
+    void UseNewFolder() {
+        if (form_ && form_->IsLoaded()) form_->Unload();
+        used_.push_back(folder_);
+        folder_ = NewTempFolder();
+    }
+
+    std::wstring SettingsFile() const { return folder_ + L"\\" + cat::kSettingsFileName; }
+    void Set(const wchar_t* key, const std::wstring& value) {
+        cat::WriteIniKey(SettingsFile(), cat::kSettingsSection, key, value);
+    }
+    std::wstring Get(const wchar_t* key) const { return cat::ReadIniKey(SettingsFile(), cat::kSettingsSection, key); }
+
+    Form1& Start() {
+        if (form_ && form_->IsLoaded()) form_->Unload();
+        cat::State() = cat::ModuleState{};
+        form_ = std::make_unique<Form1>(sorvane::app::Form1Options{folder_, L""});
+        EXPECT_TRUE(form_->Load());
+        return *form_;
+    }
+    // Closing as the user does: the shutdown runs from QueryUnload.
+    void Close() { ASSERT_TRUE(form_->Unload(rt::forms::kFromControlMenu)); }
+
+    // Skips when a control library of the window is not built yet.
+    bool Has(const wchar_t* name, int index = -1) const { return form_->Find(name, index) != nullptr; }
+
+    int ValueOf(const wchar_t* name) {
+        auto v = (*form_)(name).GetProperty(L"Value");
+        return v ? v->ToInt32().value_or(-1) : -1;
+    }
+    void SetValue(const wchar_t* name, int v) { (*form_)(name).SetProperty(L"Value", Variant(v)); }
+    std::vector<std::wstring> Items(const wchar_t* name) {
+        auto& obj = form_->Ctl<rt::forms::ComControl>(name).Object();
+        std::vector<std::wstring> items;
+        const int n = obj.Get(L"ListCount").value_or(Variant(0)).ToInt32().value_or(0);
+        for (short i = 0; i < n; ++i) items.push_back(obj.Get(L"List", {Variant(i)}).value_or(Variant(L"?")).ToString());
+        return items;
+    }
+    double KnobShare() {
+        auto& track = (*form_)(L"aicAlphaImage1");
+        auto& knob = (*form_)(L"aicAlphaImage2");
+        return (knob.Left() - track.Left()) / track.Width();
+    }
+
+    static sorvane::ControlRegistration* own_;
+    static sorvane::app::ControlServers* servers_;
+    std::wstring folder_;
+    std::vector<std::wstring> used_;
+    std::unique_ptr<Form1> form_;
+};
+
+sorvane::ControlRegistration* Form1Test::own_ = nullptr;
+sorvane::app::ControlServers* Form1Test::servers_ = nullptr;
+
+TEST_F(Form1Test, DefinitionHoldsTheWindowAndItsRegions) {
+    Form1& f = Start();
+    EXPECT_EQ(f.Caption(), L"Sorvane V1.0.0.4");
+    const LONG style = GetWindowLongW(f.hWnd(), GWL_STYLE);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME) << "fixed single border";
+    EXPECT_EQ(f.Scale(), rt::forms::ScaleMode::Pixels);
+
+    // Places in the window's pixels at 15 twips to the pixel.
+    struct Place {
+        const wchar_t* name;
+        int index;
+        double left, top, width, height;
+    } places[] = {
+        {L"Picture1", -1, 240, 60, 752, 624},    {L"Frame12", -1, 1000, 8, 201, 697},
+        {L"aicAlphaImage1", -1, 568, 40, 97, 25}, {L"aicAlphaImage2", -1, 568, 45, 17, 17},
+        {L"List2", -1, 8, 48, 209, 602},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(Has(p.name, p.index));
+        auto& c = f(p.name, p.index);
+        EXPECT_DOUBLE_EQ(c.Left(), p.left);
+        EXPECT_DOUBLE_EQ(c.Top(), p.top);
+        EXPECT_DOUBLE_EQ(c.Width(), p.width);
+        EXPECT_DOUBLE_EQ(c.Height(), p.height);
+    }
+    EXPECT_FALSE(f(L"List1").Visible()) << "the full-path list is hidden";
+    EXPECT_EQ(f.Array(L"PicProps").size(), 4u);
+}
+
+TEST_F(Form1Test, StartsWithoutSettingsFileOnTheDefaults) {
+    Form1& f = Start();
+    const cat::ModuleState& s = cat::State();
+    EXPECT_EQ(s.NextId, 0);
+    EXPECT_EQ(s.RecentDays, 0);
+    EXPECT_FALSE(s.ShowMode);
+    EXPECT_EQ(s.ResultList.Count(), 0);
+    EXPECT_EQ(s.SendQueue, std::vector<std::wstring>{L""});
+    EXPECT_EQ(f.Data1().DatabaseName(), folder_ + L"\\mydata.mdb");
+    EXPECT_DOUBLE_EQ(KnobShare(), 0.0) << "knob at the track's left edge";
+
+    // All four panels at [8, 40], panel 0 alone visible.
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(f(L"PicProps", i).Left(), 8);
+        EXPECT_DOUBLE_EQ(f(L"PicProps", i).Top(), 40);
+        EXPECT_EQ(f(L"PicProps", i).Visible(), i == 0);
+    }
+
+    if (!Has(L"Combo8")) GTEST_SKIP() << "Kaldrien.ocx not built";
+    for (const wchar_t* list : {L"Combo8", L"Text15", L"Qd_ComboBox_Text2", L"Qd_ComboBox_Text4", L"Qd_ComboBox_Text3",
+                                L"Qd_ComboBox_Text5", L"Qd_ComboBox_Text1", L"Combo1", L"Combo9", L"Text14"})
+        EXPECT_TRUE(Items(list).empty()) << list;
+    EXPECT_EQ(Items(L"Text16"), (std::vector<std::wstring>{L"简单", L"复杂", L"很复杂"}));
+    EXPECT_EQ(Items(L"Text17"), (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8",
+                                                            L"9", L"10"}));
+
+    if (!Has(L"Option9")) GTEST_SKIP() << "Tessavo.ocx's option buttons not built";
+    EXPECT_EQ(ValueOf(L"Option15"), 1);
+    EXPECT_EQ(ValueOf(L"Option16"), 0);
+    EXPECT_EQ(ValueOf(L"Option9"), 1);
+    EXPECT_EQ(ValueOf(L"Option10"), 0);
+    EXPECT_EQ(ValueOf(L"Option11"), 1);
+    EXPECT_EQ(ValueOf(L"Option12"), 0);
+    EXPECT_EQ(ValueOf(L"Check6"), 0);
+    EXPECT_EQ(ValueOf(L"Check13"), 0);
+}
+
+TEST_F(Form1Test, SettingsAreReadAtStartUp) {
+    struct Case {
+        const wchar_t* key;
+        const wchar_t* value;
+        int nextId, recentDays;
+        bool twoByTwo;
+    } cases[] = {
+        {L"LIULANSHIJIAN", L"45", 0, 30, false},
+        {L"LIULANSHIJIAN", L"-3", 0, 0, false},
+        {L"LIULANSHIJIAN", L"12.5", 0, 12, false},
+        {L"LIULANSHIJIAN", L"13.5", 0, 14, false},
+        {L"LIULANSHIJIAN", L"99999999999", 0, 0, false},
+        {L"ID", L"12 34", 1234, 0, false},
+        {L"ID", L"7.5", 8, 0, false},
+        {L"ID", L"abc", 0, 0, false},
+        {L"ID", L"99999999999", 0, 0, false},
+        {L"SHOWMODE", L"2", 0, 0, true},
+        {L"SHOWMODE", L"-1", 0, 0, true},
+        {L"SHOWMODE", L"0", 0, 0, false},
+        {L"SHOWMODE", L"", 0, 0, false},
+        {L"SHOWMODE", L"abc", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.key) + L"=" + c.value);
+        UseNewFolder();  // a fresh file: the system caches profile files by name
+        Set(c.key, c.value);
+        Start();
+        const cat::ModuleState& s = cat::State();
+        EXPECT_EQ(s.NextId, c.nextId);
+        EXPECT_EQ(s.RecentDays, c.recentDays);
+        EXPECT_EQ(s.ShowMode, c.twoByTwo);
+        EXPECT_NEAR(KnobShare(), c.recentDays / 30.0, 0.5 / 97) << "within the pixel the knob stands on";
+        if (Has(L"Option15")) {
+            EXPECT_EQ(ValueOf(L"Option16"), c.twoByTwo ? 1 : 0);
+            EXPECT_EQ(ValueOf(L"Option15"), c.twoByTwo ? 0 : 1);
+        }
+    }
+}
+
+TEST_F(Form1Test, TwoWaySettingsAndPresetListsAreReadAtStartUp) {
+    Set(L"MEIHUA", L"-1");
+    Set(L"XUANKUAN", L"0.0");
+    Set(L"MOUSEDblClick", L"0.5");
+    Set(L"MOUSERIGHTlClick", L"  0  ");
+    Set(L"FENGE", L"欧式#美式#");
+    Set(L"YANGSHI", L"");
+    Set(L"LEIXING", L"#家具##");
+    Start();
+    if (!Has(L"Combo8")) GTEST_SKIP() << "Kaldrien.ocx not built";
+    const std::vector<std::wstring> styles{L"欧式", L"美式", L""};
+    for (const wchar_t* list : {L"Combo8", L"Text15", L"Qd_ComboBox_Text2", L"Qd_ComboBox_Text4"})
+        EXPECT_EQ(Items(list), styles) << list;
+    EXPECT_TRUE(Items(L"Qd_ComboBox_Text3").empty());
+    EXPECT_TRUE(Items(L"Qd_ComboBox_Text5").empty());
+    const std::vector<std::wstring> types{L"", L"家具", L"", L""};
+    EXPECT_EQ(Items(L"Combo9"), types);
+    EXPECT_EQ(Items(L"Text14"), types);
+
+    if (!Has(L"Check6")) GTEST_SKIP() << "Tessavo.ocx's check boxes not built";
+    EXPECT_EQ(ValueOf(L"Check6"), 1);
+    EXPECT_EQ(ValueOf(L"Check13"), 0);
+    EXPECT_EQ(ValueOf(L"Option10"), 1) << "0.5 is not 0: 打开模型";
+    EXPECT_EQ(ValueOf(L"Option9"), 0);
+    EXPECT_EQ(ValueOf(L"Option11"), 1) << "blanks around 0: 自制浏览";
+}
+
+TEST_F(Form1Test, TabStripShowsOnePanelAndRaisesItsButton) {
+    Form1& f = Start();
+    for (int round = 0; round < 2; ++round) {  // a second click on the same tab changes nothing
+        f.ChooseTab(2);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(f(L"PicProps", i).Visible(), i == 2);
+            if (!Has(L"cmdProperties", i)) continue;
+            auto& b = f(L"cmdProperties", i);
+            EXPECT_DOUBLE_EQ(b.Top(), i == 2 ? 7 : 10);
+            EXPECT_DOUBLE_EQ(b.Height(), i == 2 ? 39 : 36);
+            auto font = b.GetProperty(L"Font");
+            ASSERT_TRUE(font && font->ToDispatch());
+            EXPECT_EQ(rt::forms::Dispatch(font->ToDispatch()).Get(L"Bold").value_or(Variant(false)).ToBool(), i == 2);
+        }
+    }
+    f.ChooseTab(0);
+    EXPECT_TRUE(f(L"PicProps", 0).Visible());
+    EXPECT_FALSE(f(L"PicProps", 2).Visible());
+}
+
+TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {
+    Start();
+    cat::State().NextId = 17;
+    const bool withOptions = Has(L"Option10") && Has(L"Check6");
+    if (withOptions) {
+        SetValue(L"Option10", 1);  // 打开模型
+        SetValue(L"Option12", 1);  // 系统默认
+        SetValue(L"Check6", 1);
+        SetValue(L"Check13", 1);
+    }
+    auto& track = (*form_)(L"aicAlphaImage1");
+    (*form_)(L"aicAlphaImage2").SetLeft(track.Left() + 40);
+    Close();
+
+    const std::wstring on = withOptions ? L"1" : L"0";
+    EXPECT_EQ(FileLines(SettingsFile()),
+              (std::vector<std::wstring>{L"[mydata]", L"ID=17", L"MOUSEDblClick=" + on, L"MOUSERIGHTlClick=" + on,
+                                         L"MEIHUA=" + on, L"XUANKUAN=" + on, L"LIULANSHIJIAN=12.37113"}));
+
+    Start();
+    EXPECT_EQ(cat::State().NextId, 17);
+    EXPECT_EQ(cat::State().RecentDays, 12);
+    if (withOptions) {
+        EXPECT_EQ(ValueOf(L"Option10"), 1);
+        EXPECT_EQ(ValueOf(L"Option12"), 1);
+        EXPECT_EQ(ValueOf(L"Check6"), 1);
+        EXPECT_EQ(ValueOf(L"Check13"), 1);
+    }
+    // Untouched, the knob placed for 12 days is saved as 12; ID is written
+    // again although no entry was added.
+    Close();
+    EXPECT_EQ(cat::WholeNumberOfText(Get(L"LIULANSHIJIAN")), 12) << Get(L"LIULANSHIJIAN");
+    EXPECT_EQ(Get(L"ID"), L"17");
+}
+
+TEST_F(Form1Test, ShutdownKeepsKeysItDoesNotWrite) {
+    Set(L"SHOWMODE", L"1");
+    Set(L"FENGE", L"欧式#美式");
+    Start();
+    Close();
+    EXPECT_EQ(Get(L"SHOWMODE"), L"1");
+    EXPECT_EQ(Get(L"FENGE"), L"欧式#美式");
+    EXPECT_EQ(FileLines(SettingsFile()).front(), L"[mydata]");
+    EXPECT_EQ(FileLines(SettingsFile())[1], L"SHOWMODE=1") << "earlier keys keep their place";
+}
+
+// ---------------------------------------------------------------- process
+
+struct Found {
+    DWORD pid;
+    HWND hwnd;
+};
+
+HWND MainWindowOf(DWORD pid) {
+    Found f{pid, nullptr};
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(h, &owner);
+            wchar_t text[64] = {};
+            GetWindowTextW(h, text, 64);
+            if (owner == f->pid && std::wstring(text) == L"Sorvane V1.0.0.4" && IsWindowVisible(h)) {
+                f->hwnd = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.hwnd;
+}
+
+int CountDescendants(HWND parent) {
+    int n = 0;
+    EnumChildWindows(
+        parent, [](HWND, LPARAM lp) -> BOOL { return ++*reinterpret_cast<int*>(lp), TRUE; },
+        reinterpret_cast<LPARAM>(&n));
+    return n;
+}
+
+TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose) {
+    const std::wstring folder = NewTempFolder();
+    for (const wchar_t* file : {L"Sorvane.exe", L"Tessavo.ocx", L"Kaldrien.ocx"})
+        ASSERT_TRUE(CopyFileW((svtest::ExeDir() + L"\\" + file).c_str(), (folder + L"\\" + file).c_str(), FALSE))
+            << file;
+    {
+        rt::data::Data data;
+        data.SetDatabaseName(folder + L"\\mydata.mdb");
+        data.SetRecordSource(L"select * from mytable");
+        ASSERT_TRUE(data.Refresh());
+        auto rs = data.Recordset();
+        ASSERT_TRUE(rs->AddNew());
+        rs->Fields(L"ID").SetValue(rt::data::Value(std::wstring(L"1")));
+        rs->Fields(L"模型图片路径").SetValue(rt::data::Value(std::wstring(L"D:\\pics\\a.jpg")));
+        ASSERT_TRUE(rs->Update());
+        rs->Close();
+    }
+    const std::wstring ini = folder + L"\\" + cat::kSettingsFileName;
+    {
+        std::ofstream out(ini.c_str(), std::ios::binary);
+        out << "[mydata]\r\nID=41\r\nSHOWMODE=1\r\n";
+    }
+
+    std::wstring cmd = L"\"" + folder + L"\\Sorvane.exe\"";
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
+    WaitForInputIdle(pi.hProcess, 60000);
+    HWND main = nullptr;
+    for (int i = 0; i < 600 && !main; ++i) {  // until the window is shown or the process ends
+        main = MainWindowOf(pi.dwProcessId);
+        if (!main && WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) break;
+    }
+    ASSERT_NE(main, nullptr) << "the main window is shown";
+    EXPECT_GT(CountDescendants(main), 40) << "its controls exist";
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+
+    EXPECT_EQ(FileLines(ini), (std::vector<std::wstring>{L"[mydata]", L"ID=41", L"SHOWMODE=1", L"MOUSEDblClick=0",
+                                                         L"MOUSERIGHTlClick=0", L"MEIHUA=0", L"XUANKUAN=0",
+                                                         L"LIULANSHIJIAN=0"}));
+    RemoveTree(folder);
+}
+
+}  // namespace
