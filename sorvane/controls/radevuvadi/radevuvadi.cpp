@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/com/events.h"
+#include "sorvane/controls/button_tip.h"
 #include "runtime/control/control.h"
 #include "runtime/control/gdi.h"
 #include "runtime/control/ole_font.h"
@@ -145,23 +146,6 @@ PicturePixels ReadPicture(IPicture* pic, int w, int h, Rgb background) {
     const auto* p = static_cast<const std::uint32_t*>(bits);
     for (size_t i = 0; i < out.bits.size(); ++i) out.bits[i] = p[i] & 0xFFFFFF;
     return out;
-}
-
-// The tooltip class: the common tooltip with a drop shadow, for this
-// control's tooltips only (the system class stays as it is).
-const wchar_t* TooltipClass() {
-    static const bool registered = [] {
-        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
-        InitCommonControlsEx(&icc);
-        WNDCLASSEXW wc{sizeof wc};
-        if (!GetClassInfoExW(nullptr, TOOLTIPS_CLASSW, &wc)) return false;
-        wc.cbSize = sizeof wc;
-        wc.style |= CS_DROPSHADOW;
-        wc.hInstance = rt::com::ThisModule();
-        wc.lpszClassName = kTipClass;
-        return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    return registered ? kTipClass : TOOLTIPS_CLASSW;
 }
 
 // The live instances of this thread (an option group lives on one thread).
@@ -949,26 +933,10 @@ private:
 
     void ShowButtonTooltip() {
         if (!enabled_ || menuJustClosed_ || face_ == Face::Pressed || !hWnd()) return;
-        if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
-        tooltip_ = CreateWindowExW(tooltipRightToLeft_ ? WS_EX_LAYOUTRTL : 0, TooltipClass(), nullptr,
-                                   TTS_ALWAYSTIP | TTS_NOPREFIX | (toolTipType_ == 1 ? TTS_BALLOON : 0),
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hWnd(), nullptr,
-                                   rt::com::ThisModule(), nullptr);
-        if (!tooltip_) return;
-        TOOLINFOW ti{};
-        ti.cbSize = sizeof ti;
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = hWnd();
-        ti.uId = reinterpret_cast<UINT_PTR>(hWnd());
-        GetClientRect(hWnd(), &ti.rect);
-        ti.hinst = rt::com::ThisModule();
-        ti.lpszText = const_cast<wchar_t*>(toolTip_.c_str());
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-        if (!tooltipTitle_.empty())
-            SendMessageW(tooltip_, TTM_SETTITLEW, static_cast<WPARAM>(toolTipIcon_),
-                         reinterpret_cast<LPARAM>(tooltipTitle_.c_str()));
-        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 240);
-        if (tooltipBackColor_ != 0) SendMessageW(tooltip_, TTM_SETTIPBKCOLOR, Translate(tooltipBackColor_), 0);
+        const sorvane::controls::ButtonTip tip{
+            toolTip_, tooltipTitle_, static_cast<int>(toolTipIcon_), toolTipType_ == 1, tooltipRightToLeft_,
+            tooltipBackColor_ != 0 ? std::optional<COLORREF>(Translate(tooltipBackColor_)) : std::nullopt};
+        sorvane::controls::ShowButtonTip(hWnd(), sorvane::controls::ShadowTooltipClass(kTipClass), tip, tooltip_);
     }
 
     void FontChanged() {

@@ -7,9 +7,11 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "runtime/com/events.h"
+#include "sorvane/controls/button_tip.h"
 
 namespace sorvane {
 
@@ -67,28 +69,6 @@ rt::com::Ptr<IPicture> PictureOf(IPictureDisp* d) {
     rt::com::Ptr<IPicture> p;
     if (d) d->QueryInterface(IID_IPicture, p.PutVoid());
     return p;
-}
-
-// This control's tooltip class: the system's tooltip with a drop shadow of
-// its own, so no other tooltip of the process changes.
-const wchar_t* TooltipClass() {
-    static const wchar_t kName[] = L"SorvaneZelbuttonTip";
-    static bool done = false;
-    if (!done) {
-        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-        InitCommonControlsEx(&icc);
-        WNDCLASSEXW wc{sizeof wc};
-        if (GetClassInfoExW(nullptr, TOOLTIPS_CLASSW, &wc)) {
-            wc.cbSize = sizeof wc;
-            wc.style |= CS_DROPSHADOW;
-            wc.hInstance = rt::com::ThisModule();
-            wc.lpszClassName = kName;
-            RegisterClassExW(&wc);
-        }
-        done = true;
-    }
-    WNDCLASSEXW probe{sizeof probe};
-    return GetClassInfoExW(rt::com::ThisModule(), kName, &probe) ? kName : TOOLTIPS_CLASSW;
 }
 
 // The window of the form that holds `hwnd`: the first ancestor that is a
@@ -715,28 +695,10 @@ void Zelbutton::MoveFocus(bool backwards) {
 
 void Zelbutton::ShowToolTip() {
     if (!enabled_ || menuJustClosed_ || state_ == 2 || !hWnd()) return;
-    if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
-    tooltip_ = nullptr;
-    DWORD style = TTS_ALWAYSTIP | TTS_NOPREFIX;
-    if (tipType_ == 1) style |= TTS_BALLOON;
-    tooltip_ = CreateWindowExW(rtl_ ? WS_EX_LAYOUTRTL : 0, TooltipClass(), nullptr, style, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hWnd(), nullptr,
-                               rt::com::ThisModule(), nullptr);
-    if (!tooltip_) return;
-    TTTOOLINFOW ti{};
-    ti.cbSize = sizeof ti;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    ti.hwnd = hWnd();
-    ti.uId = reinterpret_cast<UINT_PTR>(hWnd());
-    GetClientRect(hWnd(), &ti.rect);
-    ti.hinst = rt::com::ThisModule();
-    ti.lpszText = const_cast<wchar_t*>(tip_.c_str());
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    if (!tipTitle_.empty())
-        SendMessageW(tooltip_, TTM_SETTITLEW, static_cast<WPARAM>(tipIcon_),
-                     reinterpret_cast<LPARAM>(tipTitle_.c_str()));
-    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 240);
-    if (tipBack_ != 0) SendMessageW(tooltip_, TTM_SETTIPBKCOLOR, Tc(tipBack_), 0);
+    const controls::ButtonTip tip{tip_, tipTitle_, static_cast<int>(tipIcon_), tipType_ == 1, rtl_,
+                                  tipBack_ != 0 ? std::optional<COLORREF>(static_cast<COLORREF>(Tc(tipBack_)))
+                                                : std::nullopt};
+    controls::ShowButtonTip(hWnd(), controls::ShadowTooltipClass(L"SorvaneZelbuttonTip"), tip, tooltip_);
 }
 
 STDMETHODIMP Zelbutton::SetPopupMenu(VARIANT* Menu, long* Align, VARIANT Flags, VARIANT DefaultMenu) {
