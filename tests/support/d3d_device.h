@@ -16,7 +16,7 @@ public:
     // Copies the device's back buffer; empty when it cannot be read.
     explicit BackBufferPixels(IDirect3DDevice8* device) {
         IDirect3DSurface8* back = nullptr;
-        if (FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) return;
+        if (!device || FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) return;
         D3DSURFACE_DESC desc{};
         back->GetDesc(&desc);
         IDirect3DSurface8* image = nullptr;
