@@ -10,6 +10,7 @@
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/settings_rules.h"
+#include "sorvane/grid/grid.h"
 
 namespace sorvane::app {
 namespace {
@@ -46,6 +47,7 @@ Form1::Form1(Form1Options options) : Form1(rt::forms::DefinitionFromResource(L"F
 Form1::Form1(rt::forms::Block definition, Form1Options options)
     : Form(std::move(definition)), options_(std::move(options)) {
     if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
+    grid_ = std::make_unique<sorvane::grid::Grid>(*this, sorvane::grid::Grid::Options{options_.folder});
     Bind();
 }
 
@@ -145,10 +147,10 @@ void Form1::LoadContactPicture() {
     });
 }
 
-// The grid's issue fills these: InitD3D on Picture1 (adapter 0, hardware),
-// InitGridRenderer, StartGdiplusSession; the program ends when neither
-// device can be made or GDI+ fails.
-void Form1::StartGrid() {}
+// InitD3D on Picture1 (adapter 0, hardware), InitGridRenderer,
+// StartGdiplusSession; the program ends when neither device can be made or
+// GDI+ fails.
+void Form1::StartGrid() { grid_->StartGrid(); }
 // The grid's issue: InitMouseInput.
 void Form1::StartMouseInput() {}
 // The catalogue listings: showlikepath.

@@ -12,6 +12,10 @@
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
 
+namespace sorvane::grid {
+class Grid;
+}
+
 namespace sorvane::app {
 
 struct Form1Options {
@@ -35,6 +39,9 @@ public:
 
     // The catalogue's data control (start-up points it at mydata.mdb).
     rt::data::Data& Data1() { return data1_; }
+
+    // The preview grid on Picture1.
+    sorvane::grid::Grid& Grid() { return *grid_; }
 
     // The tab strip's click on cmdProperties(index), index 0..3.
     void ChooseTab(int index);
@@ -65,6 +72,7 @@ private:
     Form1Options options_;
     rt::data::Data data1_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<sorvane::grid::Grid> grid_;
     // The catalogue subsystem (search form, list buttons, folders, help
     // panel) joins here as one object bound on this form, with the grid's
     // paging given to it.
