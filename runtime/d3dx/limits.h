@@ -16,6 +16,8 @@ struct TextureFit {
     std::uint32_t contentWidth = 0, contentHeight = 0;  // texels the picture covers
     std::uint32_t textureWidth = 0, textureHeight = 0;  // the texture made for it
     bool Resampled(std::uint32_t w, std::uint32_t h) const { return contentWidth != w || contentHeight != h; }
+    // Memory of the texture's texels (32 bits each).
+    std::size_t Bytes() const { return std::size_t(textureWidth) * textureHeight * 4; }
     bool operator==(const TextureFit&) const = default;
 };
 

@@ -95,19 +95,21 @@ void Grid::ResetPaging() {
     for (int r = 1; r <= layout.rows; ++r)
         for (int c = 1; c <= layout.columns; ++c) cells_[r][c].InUse = false;
     const std::int32_t pages = PageCount(state_.ResultList.Count(), state_.ShowMode);
-    rt::forms::Control& bar = form_(L"VH_Scroll1");
-    Step([&] { bar.SetProperty(L"Max", Variant(pages)); });
+    Step([&] { form_(L"VH_Scroll1").SetProperty(L"Max", Variant(pages)); });
     Step([&] {
-        auto max = bar.GetProperty(L"Max");
-        if (max) bar.SetProperty(L"Max", Variant(max->ToInt32().value_or(pages) - 1));
+        auto max = form_(L"VH_Scroll1").GetProperty(L"Max");
+        if (max) form_(L"VH_Scroll1").SetProperty(L"Max", Variant(max->ToInt32().value_or(pages) - 1));
     });
-    Step([&] { bar.SetProperty(L"Min", Variant(0)); });
-    Step([&] { bar.SetProperty(L"value", Variant(0)); });
+    Step([&] { form_(L"VH_Scroll1").SetProperty(L"Min", Variant(0)); });
+    Step([&] { form_(L"VH_Scroll1").SetProperty(L"value", Variant(0)); });
 }
 
 void Grid::VH_Scroll1_Change() {
-    auto value = form_(L"VH_Scroll1").GetProperty(L"value");
-    LoadPageTextures(value ? value->ToInt32().value_or(0) : 0);
+    std::int32_t page = 0;
+    Step([&] {
+        if (auto value = form_(L"VH_Scroll1").GetProperty(L"value")) page = value->ToInt32().value_or(0);
+    });
+    LoadPageTextures(page);
 }
 
 void Grid::FocusGrid() {
@@ -194,8 +196,19 @@ const std::shared_ptr<rt::d3dx::Texture>* Grid::CachedTexture(const std::wstring
 
 std::shared_ptr<rt::d3dx::Texture> Grid::Remember(const DecodeResult& result) {
     if (!result.image || !device_->Device()) return nullptr;
+    if (result.job.cell == 0) {
+        // Prepared ahead: kept only when the shown page and the one before
+        // it can stay.
+        const std::unordered_set<std::wstring> keep = PathsToKeep();
+        const std::size_t bytes = rt::d3dx::FitTexture(result.image->width, result.image->height,
+                                                       rt::d3dx::LimitsOf(device_->Device()))
+                                      .Bytes();
+        if (!cache_.PutIfRoom(result.job.path, Cached{}, bytes, [&](const std::wstring& k) { return keep.count(k); }))
+            return nullptr;
+    }
     auto texture = rt::d3dx::CreateTexture(device_->Device(), *result.image);
     if (texture) cache_.Put(result.job.path, Cached{texture, result.job.stamp}, texture->Bytes());
+    else cache_.Erase(result.job.path);
     return texture;
 }
 
@@ -216,15 +229,36 @@ void Grid::TakeDecoded() {
     }
 }
 
+std::unordered_set<std::wstring> Grid::PathsToKeep() const {
+    std::unordered_set<std::wstring> keep;
+    for (std::int32_t page : {state_.CurrentPage - 1, state_.CurrentPage})
+        for (const CellRecord& cr : RecordsOfPage(page, state_.ResultList.Count(), pageShowMode_))
+            keep.insert(state_.ResultList.SlotText(cr.record, cat::kSlotPicture));
+    return keep;
+}
+
 void Grid::PrepareNextPage() {
     if (pending_ != 0 || preparedAhead_) return;
     preparedAhead_ = true;
     if (!device_->Device()) return;
+    // As many pictures as the cache has room for beside the shown page and
+    // the one before, judged by the shown page's pictures: a picture decoded
+    // ahead that cannot be kept would be decoded for nothing.
+    std::size_t shownBytes = 0, shown = 0;
+    for (const auto& row : cells_)
+        for (const GridCell& c : row)
+            if (c.InUse && c.Texture) shownBytes += c.Texture->Bytes(), ++shown;
+    const std::unordered_set<std::wstring> keep = PathsToKeep();
+    std::size_t room = cache_.Room([&](const std::wstring& k) { return keep.count(k) != 0; });
+    const std::size_t each = shown ? shownBytes / shown : 0;
     std::vector<DecodeJob> jobs;
     for (const CellRecord& cr : RecordsOfPage(state_.CurrentPage + 1, state_.ResultList.Count(), pageShowMode_)) {
         const std::wstring path = state_.ResultList.SlotText(cr.record, cat::kSlotPicture);
         const auto stamp = StampOf(path);
-        if (stamp && !CachedTexture(path, *stamp)) jobs.push_back({generation_, 0, path, *stamp});
+        if (!stamp || CachedTexture(path, *stamp)) continue;
+        if (room < each) break;
+        room -= each;
+        jobs.push_back({generation_, 0, path, *stamp});
     }
     preparing_ = int(jobs.size());
     if (!jobs.empty()) pool_->Submit(std::move(jobs), false);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "runtime/forms/form.h"
 #include "sorvane/catalogue/module_state.h"
@@ -90,6 +91,9 @@ private:
     std::shared_ptr<rt::d3dx::Texture> Remember(const DecodeResult& result);
     void TakeDecoded();
     void PrepareNextPage();
+    // Paths of the shown page and the one before it, which pictures
+    // prepared ahead must not push out of the cache.
+    std::unordered_set<std::wstring> PathsToKeep() const;
     GridCell& CellAt(std::int32_t cellNumber);
     int ValueOf(const wchar_t* control) const;
 

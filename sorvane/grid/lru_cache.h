@@ -36,6 +36,31 @@ public:
         return true;
     }
 
+    // Inserts only when room can be made by evicting entries that `keep`
+    // does not hold on to (oldest first); otherwise changes nothing.
+    template <class Keep>
+    bool PutIfRoom(const Key& key, Value value, std::size_t bytes, Keep&& keep) {
+        Erase(key);
+        if (bytes > budget_ || Room(keep) < bytes) return false;
+        for (auto it = order_.end(); bytes_ + bytes > budget_ && it != order_.begin();) {
+            --it;
+            if (keep(it->key)) continue;
+            bytes_ -= it->bytes;
+            index_.erase(it->key);
+            it = order_.erase(it);
+        }
+        return Put(key, std::move(value), bytes);
+    }
+
+    // Bytes free now plus those of the entries `keep` does not hold on to.
+    template <class Keep>
+    std::size_t Room(Keep&& keep) const {
+        std::size_t room = budget_ - bytes_;
+        for (const Node& n : order_)
+            if (!keep(n.key)) room += n.bytes;
+        return room;
+    }
+
     void Erase(const Key& key) {
         auto it = index_.find(key);
         if (it == index_.end()) return;

@@ -76,5 +76,22 @@ TEST(LruCache, EvictsLeastRecentlyUsedWithinTheBudget) {
     EXPECT_EQ(cache.Get("d"), nullptr);
 }
 
+TEST(LruCache, PutIfRoomEvictsOnlyWhatIsNotKept) {
+    LruCache<std::string, int> cache(100);
+    cache.Put("old", 1, 30);
+    cache.Put("kept", 2, 30);
+    cache.Put("new", 3, 30);
+    const auto keep = [](const std::string& k) { return k == "kept"; };
+    EXPECT_TRUE(cache.PutIfRoom("a", 4, 40, keep));  // "old" goes, "kept" stays
+    EXPECT_FALSE(cache.Contains("old"));
+    EXPECT_TRUE(cache.Contains("kept"));
+    EXPECT_TRUE(cache.Contains("new"));
+    // 80 more would need "kept": refused, nothing evicted.
+    EXPECT_FALSE(cache.PutIfRoom("b", 5, 80, keep));
+    EXPECT_FALSE(cache.Contains("b"));
+    EXPECT_EQ(cache.Size(), 3u);
+    EXPECT_EQ(cache.Bytes(), 100u);
+}
+
 }  // namespace
 }  // namespace sorvane::grid
