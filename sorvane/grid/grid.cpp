@@ -299,8 +299,12 @@ void Grid::RenderGrid() {
         GridRenderer::Frame frame{cells_, state_.ShowMode, state_.HoverCell, hoverFrame, header};
         renderer_.RenderGrid(*device_, frame, observer_);
     });
+    // The bar is repainted only when a text changed.
     for (int i = 0; i < 4; ++i)
-        Step([&] { form_.Ctl<rt::forms::StatusBar>(L"StatusBar1").SetPanelText(i + 1, header.panels[i]); });
+        Step([&] {
+            auto& bar = form_.Ctl<rt::forms::StatusBar>(L"StatusBar1");
+            if (bar.PanelText(i + 1) != header.panels[i]) bar.SetPanelText(i + 1, header.panels[i]);
+        });
 }
 
 }  // namespace sorvane::grid
