@@ -33,6 +33,17 @@ TEST(HeaderText, ValuesOfTheHoveredRecordOrLabelsAlone) {
         {L"风格 ", {370, 2, 460, 15}},     {L"摘要 ", {470, 2, 730, 15}},    {L"图片路径 ", {5, 24, 320, 37}},
         {L"模型路径 ", {330, 24, 700, 37}}, {L"查询结果 ", {630, 24, 750, 37}},
     };
+    // The nine texts with values, in their rectangles.
+    const auto WithValues = [](std::array<std::wstring, 9> values) {
+        const std::pair<const wchar_t*, PixelRect> fields[] = {
+            {L"名称 ", {5, 2, 150, 15}},       {L"ID ", {160, 2, 260, 15}},      {L"类型 ", {270, 2, 360, 15}},
+            {L"风格 ", {370, 2, 460, 15}},     {L"摘要 ", {470, 2, 630, 15}},    {L"操作序号 ", {630, 2, 750, 15}},
+            {L"图片路径 ", {5, 24, 300, 37}},  {L"模型路径 ", {310, 24, 620, 37}}, {L"查询结果 ", {630, 24, 750, 37}},
+        };
+        T texts;
+        for (int i = 0; i < 9; ++i) texts.push_back({fields[i].first + values[i], fields[i].second});
+        return texts;
+    };
     struct Case {
         const char* name;
         const cat::ResultList& list;
@@ -42,31 +53,11 @@ TEST(HeaderText, ValuesOfTheHoveredRecordOrLabelsAlone) {
     } cases[] = {
         {"empty list", empty, 0, labelsAlone, {L"查询总数 ", L"当前操作号 ", L"图片路径 ", welcome}},
         {"past the end", three, 4, labelsAlone, {L"查询总数 ", L"当前操作号 ", L"图片路径 ", welcome}},
-        {"record 2",
-         three,
-         2,
-         {{L"名称 name2", {5, 2, 150, 15}},
-          {L"ID 102", {160, 2, 260, 15}},
-          {L"类型 type", {270, 2, 360, 15}},
-          {L"风格 style", {370, 2, 460, 15}},
-          {L"摘要 keys", {470, 2, 630, 15}},
-          {L"操作序号 2", {630, 2, 750, 15}},
-          {L"图片路径 C:\\p\\2.jpg", {5, 24, 300, 37}},
-          {L"模型路径 C:\\m\\2", {310, 24, 620, 37}},
-          {L"查询结果 3", {630, 24, 750, 37}}},
+        {"record 2", three, 2,
+         WithValues({L"name2", L"102", L"type", L"style", L"keys", L"2", L"C:\\p\\2.jpg", L"C:\\m\\2", L"3"}),
          {L"查询总数 3", L"当前操作号 2", L"图片路径 C:\\p\\2.jpg", welcome}},
-        {"nothing hovered yet: record 0 has empty values",
-         three,
-         0,
-         {{L"名称 ", {5, 2, 150, 15}},
-          {L"ID ", {160, 2, 260, 15}},
-          {L"类型 ", {270, 2, 360, 15}},
-          {L"风格 ", {370, 2, 460, 15}},
-          {L"摘要 ", {470, 2, 630, 15}},
-          {L"操作序号 0", {630, 2, 750, 15}},
-          {L"图片路径 ", {5, 24, 300, 37}},
-          {L"模型路径 ", {310, 24, 620, 37}},
-          {L"查询结果 3", {630, 24, 750, 37}}},
+        {"nothing hovered yet: record 0 has empty values", three, 0,
+         WithValues({L"", L"", L"", L"", L"", L"0", L"", L"", L"3"}),
          {L"查询总数 3", L"当前操作号 0", L"图片路径 ", welcome}},
     };
     for (const Case& c : cases) {
