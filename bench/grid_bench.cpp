@@ -135,6 +135,18 @@ int main() {
     const double coldMs = cold[cold.size() / 2] * 1e3, limitMs = limit[limit.size() / 2] * 1e3;
     std::printf("(a) cold page load: %.1f ms; parallel decode of the same pictures: %.1f ms; ratio %.2f (goal <= 1.3)\n",
                 coldMs, limitMs, coldMs / limitMs);
+    {
+        // Of which the window thread's share: nine textures from decoded pictures.
+        grid::Grid g(form, grid::Grid::Options{folder}, state);
+        g.StartGrid();
+        IDirect3DDevice8* d = g.Device().Device();
+        std::vector<rt::d3dx::DecodedImage> images;
+        for (int k = 0; k < 9; ++k)
+            if (auto image = rt::d3dx::DecodePictureFile(pictures[k], rt::d3dx::LimitsOf(d))) images.push_back(*image);
+        const double t0 = Now();
+        for (const auto& image : images) rt::d3dx::CreateTexture(d, image);
+        std::printf("    nine textures made from decoded pictures on the window thread: %.1f ms\n", (Now() - t0) * 1e3);
+    }
 
     {
         grid::Grid g(form, grid::Grid::Options{folder}, state);

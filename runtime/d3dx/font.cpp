@@ -112,11 +112,13 @@ HRESULT Font::DrawText(const std::wstring& text, const RECT& rect, UINT format, 
         if (!device_ || w <= 0 || h <= 0 || text.empty()) return S_OK;
         Entry* entry = Render(Key{text, w, h, format});
         if (!entry || !entry->texture) return S_OK;
-        HRESULT hr = detail::SetQuadStates(device_.get());
-        if (FAILED(hr)) return hr;
-        // Texels map one to one on pixels: no filtering.
-        device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
-        device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+        // Texels map one to one on pixel centres, so the sprite's linear
+        // filter samples them exactly.
+        if (!detail::QuadStatesSet(device_.get())) {
+            HRESULT hr = detail::SetQuadStates(device_.get());
+            if (FAILED(hr)) return hr;
+            detail::ForgetQuadStates();  // only a sprite batch keeps them
+        }
         return detail::DrawQuad(device_.get(), entry->texture.get(), float(rect.left), float(rect.top),
                                 float(rect.right), float(rect.bottom), 0.0f, 0.0f,
                                 float(w) / float(entry->textureWidth), float(h) / float(entry->textureHeight),

@@ -13,8 +13,18 @@ struct QuadVertex {
 constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 }  // namespace
 
+namespace {
+// The device whose states SetQuadStates last set on this thread, until a
+// sprite batch ends: the font then draws without setting them again.
+thread_local IDirect3DDevice8* statesSetOn = nullptr;
+}  // namespace
+
+bool QuadStatesSet(IDirect3DDevice8* device) { return device && statesSetOn == device; }
+void ForgetQuadStates() { statesSetOn = nullptr; }
+
 HRESULT SetQuadStates(IDirect3DDevice8* device) {
     if (!device) return E_POINTER;
+    statesSetOn = device;
     HRESULT hr = device->SetVertexShader(kQuadFvf);
     if (FAILED(hr)) return hr;
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -58,9 +68,7 @@ HRESULT DrawQuad(IDirect3DDevice8* device, IDirect3DBaseTexture8* texture, float
     };
     HRESULT hr = device->SetTexture(0, texture);
     if (FAILED(hr)) return hr;
-    hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
-    device->SetTexture(0, nullptr);
-    return hr;
+    return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
 }
 
 }  // namespace detail
@@ -83,6 +91,8 @@ HRESULT Sprite::Draw(const Texture& texture, const RECT& source, Vec2 scale, Vec
 HRESULT Sprite::End() {
     if (!begun_) return D3DERR_INVALIDCALL;
     begun_ = false;
+    detail::ForgetQuadStates();
+    device_->SetTexture(0, nullptr);
     return S_OK;
 }
 

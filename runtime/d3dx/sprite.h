@@ -33,8 +33,11 @@ private:
 };
 
 namespace detail {
-// The states of Sprite::Begin, shared with the font.
+// The states of Sprite::Begin, shared with the font. Inside a sprite
+// batch (Begin to End) they stay set, and the font does not set them again.
 HRESULT SetQuadStates(IDirect3DDevice8* device);
+bool QuadStatesSet(IDirect3DDevice8* device);
+void ForgetQuadStates();
 // One quad over pixels [left, right) x [top, bottom) with texture
 // coordinates u0..u1, v0..v1.
 HRESULT DrawQuad(IDirect3DDevice8* device, IDirect3DBaseTexture8* texture, float left, float top, float right,

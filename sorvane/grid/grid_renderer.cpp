@@ -66,7 +66,6 @@ void GridRenderer::RenderGrid(GridDevice& device, Frame& frame,
                 const RECT box{x, y + layout.boxHeight, x + layout.boxWidth,
                                y + layout.boxHeight + layout.captionHeight};
                 captionFont_->DrawText(cell.Caption, box, kCaptionFormat, kOpaqueBlack);
-                if (sprites) sprite->Begin();  // the font changed the states
             }
         }
     }
