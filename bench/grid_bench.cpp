@@ -195,14 +195,20 @@ int main() {
         grid::Grid g(form, grid::Grid::Options{folder, budget}, state);
         g.StartGrid();
         ListPictures(state, pictures);
+        std::vector<double> loads;
         for (int p : {0, 1, 2, 3, 4, 0, 1}) {
+            const double t0 = Now();
             g.LoadPageTextures(p);
             g.FinishLoading(true);
+            loads.push_back(Now() - t0);
         }
         const auto c = g.Cache();
-        std::printf("(d) budget %zu MB: peak %.1f MB, now %.1f MB in %zu pictures; %llu decodes for 7 page visits\n",
+        std::printf("(d) budget %zu MB: peak %.1f MB, now %.1f MB in %zu pictures; %llu decodes and %llu new textures "
+                    "for 7 page visits; the visits took",
                     budget >> 20, c.peakBytes / 1048576.0, c.bytes / 1048576.0, c.entries,
-                    static_cast<unsigned long long>(c.decodes));
+                    static_cast<unsigned long long>(c.decodes), static_cast<unsigned long long>(c.texturesMade));
+        for (double t : loads) std::printf(" %.0f", t * 1e3);
+        std::printf(" ms (each with the next page prepared)\n");
     }
 
     // (e) "全部显示" on 100,000 entries: the listing, the paging reset and the

@@ -23,6 +23,39 @@ float Texture::V(float y) const {
     return pictureHeight_ ? y * float(contentHeight_) / float(pictureHeight_) / float(textureHeight_) : 0.0f;
 }
 
+namespace {
+
+// Copies the image into the texture's top-left corner and clears the rest.
+bool WritePixels(IDirect3DTexture8* texture, const DecodedImage& image, std::uint32_t textureWidth,
+                 std::uint32_t textureHeight) {
+    D3DLOCKED_RECT locked{};
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return false;
+    auto* bits = static_cast<BYTE*>(locked.pBits);
+    const std::size_t row = std::size_t(image.width) * 4;
+    for (std::uint32_t y = 0; y < textureHeight; ++y) {
+        BYTE* dst = bits + std::size_t(y) * locked.Pitch;
+        if (y < image.height) {
+            std::memcpy(dst, image.pixels.data() + std::size_t(y) * image.width, row);
+            std::memset(dst + row, 0, std::size_t(textureWidth) * 4 - row);
+        } else {
+            std::memset(dst, 0, std::size_t(textureWidth) * 4);
+        }
+    }
+    texture->UnlockRect(0);
+    return true;
+}
+
+}  // namespace
+
+bool Texture::Refill(const DecodedImage& image) {
+    if (image.width != contentWidth_ || image.height != contentHeight_ || image.pixels.size() < std::size_t(image.width) * image.height)
+        return false;
+    if (!WritePixels(texture_.get(), image, textureWidth_, textureHeight_)) return false;
+    pictureWidth_ = image.pictureWidth;
+    pictureHeight_ = image.pictureHeight;
+    return true;
+}
+
 TextureLimits LimitsOf(IDirect3DDevice8* device) {
     TextureLimits limits;
     D3DCAPS8 caps{};
@@ -42,20 +75,7 @@ std::shared_ptr<Texture> CreateTexture(IDirect3DDevice8* device, const DecodedIm
     if (FAILED(device->CreateTexture(fit.textureWidth, fit.textureHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                                      texture.Put())))
         return nullptr;
-    D3DLOCKED_RECT locked{};
-    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return nullptr;
-    auto* bits = static_cast<BYTE*>(locked.pBits);
-    const std::size_t row = std::size_t(image.width) * 4;
-    for (std::uint32_t y = 0; y < fit.textureHeight; ++y) {
-        BYTE* dst = bits + std::size_t(y) * locked.Pitch;
-        if (y < image.height) {
-            std::memcpy(dst, image.pixels.data() + std::size_t(y) * image.width, row);
-            std::memset(dst + row, 0, std::size_t(fit.textureWidth) * 4 - row);
-        } else {
-            std::memset(dst, 0, std::size_t(fit.textureWidth) * 4);
-        }
-    }
-    texture->UnlockRect(0);
+    if (!WritePixels(texture.get(), image, fit.textureWidth, fit.textureHeight)) return nullptr;
     return std::make_shared<Texture>(std::move(texture), image.pictureWidth, image.pictureHeight, image.width,
                                      image.height, fit.textureWidth, fit.textureHeight);
 }

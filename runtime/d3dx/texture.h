@@ -29,6 +29,14 @@ public:
     float V(float y) const;
     // Memory of the texture's texels (A8R8G8B8).
     std::size_t Bytes() const { return std::size_t(textureWidth_) * textureHeight_ * 4; }
+    std::uint32_t TextureWidth() const { return textureWidth_; }
+    std::uint32_t TextureHeight() const { return textureHeight_; }
+
+    // Writes another decoded picture into this texture, which its caller
+    // alone holds; false (nothing changed) unless the picture fills the
+    // same texels. A texture's first lock commits its memory, which is
+    // slow for large ones: refilling one saves that.
+    bool Refill(const DecodedImage& image);
 
 private:
     rt::com::Ptr<IDirect3DTexture8> texture_;

@@ -196,17 +196,33 @@ const std::shared_ptr<rt::d3dx::Texture>* Grid::CachedTexture(const std::wstring
 
 std::shared_ptr<rt::d3dx::Texture> Grid::Remember(const DecodeResult& result) {
     if (!result.image || !device_->Device()) return nullptr;
-    if (result.job.cell == 0) {
-        // Prepared ahead: kept only when the shown page and the one before
-        // it can stay.
-        const std::unordered_set<std::wstring> keep = PathsToKeep();
-        const std::size_t bytes = rt::d3dx::FitTexture(result.image->width, result.image->height,
-                                                       rt::d3dx::LimitsOf(device_->Device()))
-                                      .Bytes();
-        if (!cache_.PutIfRoom(result.job.path, Cached{}, bytes, [&](const std::wstring& k) { return keep.count(k); }))
-            return nullptr;
+    const rt::d3dx::TextureFit fit =
+        rt::d3dx::FitTexture(result.image->width, result.image->height, rt::d3dx::LimitsOf(device_->Device()));
+    // Pictures prepared ahead never push out the shown page or the one
+    // before it.
+    std::unordered_set<std::wstring> keep;
+    if (result.job.cell == 0) keep = PathsToKeep();
+    const auto kept = [&](const std::wstring& k) { return keep.count(k) != 0; };
+    std::shared_ptr<rt::d3dx::Texture> texture;
+    if (cache_.Bytes() + fit.Bytes() > cache_.Budget()) {
+        // An entry that must go anyway and that no cell shows gives its
+        // texture when it has the same texels.
+        Cached spare;
+        if (cache_.TakeOldest(
+                [&](const std::wstring& k, const Cached& c) {
+                    return !kept(k) && c.texture && c.texture.use_count() == 1 &&
+                           c.texture->TextureWidth() == fit.textureWidth &&
+                           c.texture->TextureHeight() == fit.textureHeight;
+                },
+                spare) &&
+            spare.texture->Refill(*result.image))
+            texture = std::move(spare.texture);
     }
-    auto texture = rt::d3dx::CreateTexture(device_->Device(), *result.image);
+    if (result.job.cell == 0 && !cache_.PutIfRoom(result.job.path, Cached{}, fit.Bytes(), kept)) return nullptr;
+    if (!texture) {
+        texture = rt::d3dx::CreateTexture(device_->Device(), *result.image);
+        if (texture) ++texturesMade_;
+    }
     if (texture) cache_.Put(result.job.path, Cached{texture, result.job.stamp}, texture->Bytes());
     else cache_.Erase(result.job.path);
     return texture;
@@ -277,7 +293,7 @@ void Grid::FinishLoading(bool ahead) {
 }
 
 Grid::CacheFigures Grid::Cache() const {
-    return {cache_.Bytes(), cache_.PeakBytes(), cache_.Budget(), cache_.Size(), decodes_};
+    return {cache_.Bytes(), cache_.PeakBytes(), cache_.Budget(), cache_.Size(), decodes_, texturesMade_};
 }
 
 // ---------------------------------------------------------------- rendering

@@ -74,7 +74,8 @@ public:
     void SetFrameObserver(std::function<void(IDirect3DDevice8*)> observer) { observer_ = std::move(observer); }
     struct CacheFigures {
         std::size_t bytes, peakBytes, budget, entries;
-        std::uint64_t decodes;  // pictures decoded so far
+        std::uint64_t decodes;       // pictures decoded so far
+        std::uint64_t texturesMade;  // textures made for them (the rest reused evicted ones)
     };
     CacheFigures Cache() const;
 
@@ -106,7 +107,7 @@ private:
     PageCells cells_;
     std::unique_ptr<DecodePool> pool_;
     LruCache<std::wstring, Cached> cache_;
-    std::uint64_t decodes_ = 0;
+    std::uint64_t decodes_ = 0, texturesMade_ = 0;
     std::uint64_t generation_ = 0;
     bool pageShowMode_ = false;  // the layout of the loading page
     int pending_ = 0;            // cells of the current page still decoding

@@ -52,6 +52,19 @@ public:
         return Put(key, std::move(value), bytes);
     }
 
+    // Removes and hands over the least recently used entry that `match`
+    // (key, value) accepts; false when none does.
+    template <class Match>
+    bool TakeOldest(Match&& match, Value& out) {
+        for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+            if (!match(it->key, it->value)) continue;
+            out = std::move(it->value);
+            Erase(Key(it->key));
+            return true;
+        }
+        return false;
+    }
+
     // Bytes free now plus those of the entries `keep` does not hold on to.
     template <class Keep>
     std::size_t Room(Keep&& keep) const {

@@ -98,11 +98,12 @@ protected:
         ASSERT_TRUE(svtest::WriteSolidPicture(PicturePath(record), width ? width : 40 + record, 30,
                                               0xFF000000u | ColourOf(record)));
     }
-    // A listing of n records with pictures, then the paging reset and page 0.
-    void List(int n, bool writePictures = true) {
+    // A listing of n records with pictures (of `width`, else their own
+    // widths), then the paging reset and page 0.
+    void List(int n, bool writePictures = true, int width = 0) {
         state_.ResultList.Empty();
         for (int i = 1; i <= n; ++i) {
-            if (writePictures) WritePicture(i);
+            if (writePictures) WritePicture(i, width);
             state_.ResultList.Append();
             state_.ResultList.SetSlot(i, cat::kSlotPicture, PicturePath(i));
             state_.ResultList.SetSlot(i, cat::kSlotFileName, L"p" + std::to_wstring(i) + L".bmp");
@@ -382,6 +383,25 @@ TEST_F(GridTest, TheCacheStaysWithinItsBudget) {
     EXPECT_LE(grid_->Cache().peakBytes, grid_->Cache().budget);
     EXPECT_GT(grid_->Cache().entries, 0u);
     EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));  // shown cells keep their pictures
+}
+
+TEST_F(GridTest, PicturesOfTheSameSizeReuseTexturesTheCacheLetsGo) {
+    Start(12 * 64 * 32 * 4);  // room for 12 textures of 64 x 32
+    List(36, true, 64);
+    for (int page : {0, 1, 2, 3}) {
+        SetScroll(page);
+        grid_->VH_Scroll1_Change();
+        grid_->FinishLoading();
+        // Each cell shows its own picture, whether its texture is new or reused.
+        const auto& frame = Tick();
+        for (int cell = 1; cell <= 9; ++cell) {
+            const CellPlace p = PlaceOfCell(false, cell);
+            const PixelRect box = PictureBox(false, p.row, p.column);
+            EXPECT_EQ(frame.At(box.left + 110, box.top + 75), ColourOf(page * 9 + cell)) << page << "/" << cell;
+        }
+    }
+    EXPECT_LT(grid_->Cache().texturesMade, 36u);
+    EXPECT_LE(grid_->Cache().peakBytes, grid_->Cache().budget);
 }
 
 TEST_F(GridTest, AFailedPictureShowsNoneNotThePreviousOne) {
