@@ -17,7 +17,8 @@ std::optional<FileStamp> StampOf(const std::wstring& path) {
 }
 
 DecodePool::DecodePool(unsigned threads) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    // One processor is left to the window thread, which makes the textures.
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency() - 1);
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 

@@ -41,7 +41,7 @@ struct DecodeResult {
 
 class DecodePool {
 public:
-    // `threads` 0: one per processor.
+    // `threads` 0: one per processor but one.
     explicit DecodePool(unsigned threads = 0);
     ~DecodePool();
     DecodePool(const DecodePool&) = delete;

@@ -36,7 +36,7 @@ public:
     struct Options {
         std::wstring programFolder;  // Img\ and the settings file; default: the program's folder
         std::size_t cacheBudget = kDefaultCacheBudget;
-        unsigned decodeThreads = 0;  // 0: one per processor
+        unsigned decodeThreads = 0;  // 0: one per processor but one
         GridDevice::Options device;
     };
 
