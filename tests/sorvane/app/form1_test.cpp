@@ -75,6 +75,33 @@ std::vector<std::wstring> FileLines(const std::wstring& path) {
     return lines;
 }
 
+// A catalogue with entries of the given picture paths and saved folders.
+void WriteCatalogue(const std::wstring& file, const std::vector<std::wstring>& pictures,
+                    const std::vector<std::wstring>& savedFolders = {}) {
+    rt::data::Data data;
+    data.SetDatabaseName(file);
+    data.SetRecordSource(L"select * from mytable");
+    ASSERT_TRUE(data.Refresh());
+    auto rs = data.Recordset();
+    int id = 0;
+    for (const std::wstring& picture : pictures) {
+        ASSERT_TRUE(rs->AddNew());
+        rs->Fields(L"ID").SetValue(rt::data::Value(std::to_wstring(++id)));
+        rs->Fields(L"模型图片路径").SetValue(rt::data::Value(picture));
+        ASSERT_TRUE(rs->Update());
+    }
+    rs->Close();
+    data.SetRecordSource(L"select * from mylikepath");
+    ASSERT_TRUE(data.Refresh());
+    rs = data.Recordset();
+    for (const std::wstring& folder : savedFolders) {
+        ASSERT_TRUE(rs->AddNew());
+        rs->Fields(L"path").SetValue(rt::data::Value(folder));
+        ASSERT_TRUE(rs->Update());
+    }
+    rs->Close();
+}
+
 class Form1Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -138,11 +165,7 @@ protected:
         for (short i = 0; i < n; ++i) items.push_back(obj.Get(L"List", {Variant(i)}).value_or(Variant(L"?")).ToString());
         return items;
     }
-    double KnobShare() {
-        auto& track = (*form_)(L"aicAlphaImage1");
-        auto& knob = (*form_)(L"aicAlphaImage2");
-        return (knob.Left() - track.Left()) / track.Width();
-    }
+    double KnobLeft() { return (*form_)(L"aicAlphaImage2").Left(); }
 
     static sorvane::ControlRegistration* own_;
     static sorvane::app::ControlServers* servers_;
@@ -194,7 +217,7 @@ TEST_F(Form1Test, StartsWithoutSettingsFileOnTheDefaults) {
     EXPECT_EQ(s.ResultList.Count(), 0);
     EXPECT_EQ(s.SendQueue, std::vector<std::wstring>{L""});
     EXPECT_EQ(f.Data1().DatabaseName(), folder_ + L"\\mydata.mdb");
-    EXPECT_DOUBLE_EQ(KnobShare(), 0.0) << "knob at the track's left edge";
+    EXPECT_DOUBLE_EQ(KnobLeft(), 568) << "knob at the track's left edge";
 
     // All four panels at [8, 40], panel 0 alone visible.
     for (int i = 0; i < 4; ++i) {
@@ -229,21 +252,22 @@ TEST_F(Form1Test, SettingsAreReadAtStartUp) {
         const wchar_t* value;
         int nextId, recentDays;
         bool twoByTwo;
+        double knobLeft;  // the knob travels 80 pixels from 568 for 0..30 days
     } cases[] = {
-        {L"LIULANSHIJIAN", L"45", 0, 30, false},
-        {L"LIULANSHIJIAN", L"-3", 0, 0, false},
-        {L"LIULANSHIJIAN", L"12.5", 0, 12, false},
-        {L"LIULANSHIJIAN", L"13.5", 0, 14, false},
-        {L"LIULANSHIJIAN", L"99999999999", 0, 0, false},
-        {L"ID", L"12 34", 1234, 0, false},
-        {L"ID", L"7.5", 8, 0, false},
-        {L"ID", L"abc", 0, 0, false},
-        {L"ID", L"99999999999", 0, 0, false},
-        {L"SHOWMODE", L"2", 0, 0, true},
-        {L"SHOWMODE", L"-1", 0, 0, true},
-        {L"SHOWMODE", L"0", 0, 0, false},
-        {L"SHOWMODE", L"", 0, 0, false},
-        {L"SHOWMODE", L"abc", 0, 0, false},
+        {L"LIULANSHIJIAN", L"45", 0, 30, false, 648},
+        {L"LIULANSHIJIAN", L"-3", 0, 0, false, 568},
+        {L"LIULANSHIJIAN", L"12.5", 0, 12, false, 600},
+        {L"LIULANSHIJIAN", L"13.5", 0, 14, false, 605},
+        {L"LIULANSHIJIAN", L"99999999999", 0, 0, false, 568},
+        {L"ID", L"12 34", 1234, 0, false, 568},
+        {L"ID", L"7.5", 8, 0, false, 568},
+        {L"ID", L"abc", 0, 0, false, 568},
+        {L"ID", L"99999999999", 0, 0, false, 568},
+        {L"SHOWMODE", L"2", 0, 0, true, 568},
+        {L"SHOWMODE", L"-1", 0, 0, true, 568},
+        {L"SHOWMODE", L"0", 0, 0, false, 568},
+        {L"SHOWMODE", L"", 0, 0, false, 568},
+        {L"SHOWMODE", L"abc", 0, 0, false, 568},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::wstring(c.key) + L"=" + c.value);
@@ -254,7 +278,7 @@ TEST_F(Form1Test, SettingsAreReadAtStartUp) {
         EXPECT_EQ(s.NextId, c.nextId);
         EXPECT_EQ(s.RecentDays, c.recentDays);
         EXPECT_EQ(s.ShowMode, c.twoByTwo);
-        EXPECT_NEAR(KnobShare(), c.recentDays / 30.0, 0.5 / 97) << "within the pixel the knob stands on";
+        EXPECT_DOUBLE_EQ(KnobLeft(), c.knobLeft);
         if (Has(L"Option15")) {
             EXPECT_EQ(ValueOf(L"Option16"), c.twoByTwo ? 1 : 0);
             EXPECT_EQ(ValueOf(L"Option15"), c.twoByTwo ? 0 : 1);
@@ -320,14 +344,15 @@ TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {
         SetValue(L"Check6", 1);
         SetValue(L"Check13", 1);
     }
+    // 32 of the knob's 80 pixels of travel: 12 days.
     auto& track = (*form_)(L"aicAlphaImage1");
-    (*form_)(L"aicAlphaImage2").SetLeft(track.Left() + 40);
+    (*form_)(L"aicAlphaImage2").SetLeft(track.Left() + 32);
     Close();
 
     const std::wstring on = withOptions ? L"1" : L"0";
     EXPECT_EQ(FileLines(SettingsFile()),
               (std::vector<std::wstring>{L"[mydata]", L"ID=17", L"MOUSEDblClick=" + on, L"MOUSERIGHTlClick=" + on,
-                                         L"MEIHUA=" + on, L"XUANKUAN=" + on, L"LIULANSHIJIAN=12.37113"}));
+                                         L"MEIHUA=" + on, L"XUANKUAN=" + on, L"LIULANSHIJIAN=12"}));
 
     Start();
     EXPECT_EQ(cat::State().NextId, 17);
@@ -340,9 +365,30 @@ TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {
     }
     // Untouched, the knob placed for 12 days is saved as 12; ID is written
     // again although no entry was added.
+    EXPECT_DOUBLE_EQ(KnobLeft(), 600);
     Close();
-    EXPECT_EQ(cat::WholeNumberOfText(Get(L"LIULANSHIJIAN")), 12) << Get(L"LIULANSHIJIAN");
+    EXPECT_EQ(Get(L"LIULANSHIJIAN"), L"12");
     EXPECT_EQ(Get(L"ID"), L"17");
+}
+
+// The window's list buttons and saved folders run through its listings on
+// the catalogue beside the program.
+TEST_F(Form1Test, ListingsWorkOnTheCatalogueBesideTheProgram) {
+    WriteCatalogue(folder_ + L"\\mydata.mdb", {L"D:\\pics\\a.jpg", L"D:\\pics\\b.jpg", L"E:\\c.jpg"},
+                   {L"D:\\pics", L"D:\\模型库\\欧式家具\\客厅沙发"});
+    Form1& f = Start();
+    auto& shown = f.Ctl<rt::forms::ListBox>(L"List2");
+    auto& full = f.Ctl<rt::forms::ListBox>(L"List1");
+    ASSERT_EQ(full.ListCount(), 2) << "start-up fills the saved folders";
+    EXPECT_EQ(full.List(1), L"D:\\模型库\\欧式家具\\客厅沙发");
+    EXPECT_EQ(shown.List(0), L"D:\\pics");
+    EXPECT_EQ(shown.List(1), L"...模型库\\欧式家具\\客厅沙发");
+
+    f(L"zelbutton3").Raise(L"Click");  // 全部显示
+    EXPECT_EQ(cat::State().ResultList.Count(), 3);
+    shown.SetListIndex(0);
+    f(L"List2").Raise(L"DblClick");
+    EXPECT_EQ(cat::State().ResultList.Count(), 2) << "the folder's entries only";
 }
 
 TEST_F(Form1Test, ShutdownKeepsKeysItDoesNotWrite) {
@@ -395,18 +441,7 @@ TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose
     for (const wchar_t* file : {L"Sorvane.exe", L"Tessavo.ocx", L"Kaldrien.ocx"})
         ASSERT_TRUE(CopyFileW((svtest::ExeDir() + L"\\" + file).c_str(), (folder + L"\\" + file).c_str(), FALSE))
             << file;
-    {
-        rt::data::Data data;
-        data.SetDatabaseName(folder + L"\\mydata.mdb");
-        data.SetRecordSource(L"select * from mytable");
-        ASSERT_TRUE(data.Refresh());
-        auto rs = data.Recordset();
-        ASSERT_TRUE(rs->AddNew());
-        rs->Fields(L"ID").SetValue(rt::data::Value(std::wstring(L"1")));
-        rs->Fields(L"模型图片路径").SetValue(rt::data::Value(std::wstring(L"D:\\pics\\a.jpg")));
-        ASSERT_TRUE(rs->Update());
-        rs->Close();
-    }
+    WriteCatalogue(folder + L"\\mydata.mdb", {L"D:\\pics\\a.jpg"});
     const std::wstring ini = folder + L"\\" + cat::kSettingsFileName;
     {
         std::ofstream out(ini.c_str(), std::ios::binary);
