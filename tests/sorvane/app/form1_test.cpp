@@ -205,6 +205,16 @@ TEST_F(Form1Test, DefinitionHoldsTheWindowAndItsRegions) {
         EXPECT_DOUBLE_EQ(c.Height(), p.height);
     }
     EXPECT_FALSE(f(L"List1").Visible()) << "the full-path list is hidden";
+
+    // The inside holds every region and, under the option row, the status bar.
+    RECT client;
+    GetClientRect(f.hWnd(), &client);
+    EXPECT_EQ(client.bottom, 730);
+    auto& bar = f(L"StatusBar1");
+    EXPECT_DOUBLE_EQ(bar.Height(), 25);
+    EXPECT_DOUBLE_EQ(bar.Top(), 705);
+    EXPECT_LE(f(L"Label16").Top() + f(L"Label16").Height(), bar.Top() + 2) << "the option row's labels show";
+    EXPECT_LE(f(L"Frame12").Top() + f(L"Frame12").Height(), bar.Top());
     EXPECT_EQ(f.Array(L"PicProps").size(), 4u);
 }
 
@@ -231,6 +241,9 @@ TEST_F(Form1Test, StartsWithoutSettingsFileOnTheDefaults) {
     for (const wchar_t* list : {L"Combo8", L"Text15", L"Qd_ComboBox_Text2", L"Qd_ComboBox_Text4", L"Qd_ComboBox_Text3",
                                 L"Qd_ComboBox_Text5", L"Qd_ComboBox_Text1", L"Combo1", L"Combo9", L"Text14"})
         EXPECT_TRUE(Items(list).empty()) << list;
+    for (const wchar_t* box : {L"Combo8", L"Combo9", L"Combo1", L"Text1", L"Text2", L"Text5", L"Text12", L"Text21",
+                               L"Text24", L"Text25"})
+        EXPECT_EQ((*form_)(box).GetProperty(L"Text").value_or(Variant(L"?")).ToString(), L"") << box << " shows no text";
     EXPECT_EQ(Items(L"Text16"), (std::vector<std::wstring>{L"简单", L"复杂", L"很复杂"}));
     EXPECT_EQ(Items(L"Text17"), (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8",
                                                             L"9", L"10"}));
