@@ -13,6 +13,7 @@
 
 #include "runtime/data/data.h"
 #include "runtime/forms/controls.h"
+#include "runtime/forms/picture.h"
 #include "runtime/forms/services.h"
 #include "runtime/forms/site_control.h"
 #include "sorvane/app/form1.h"
@@ -413,6 +414,39 @@ TEST_F(Form1Test, ShutdownKeepsKeysItDoesNotWrite) {
     EXPECT_EQ(Get(L"FENGE"), L"欧式#美式");
     EXPECT_EQ(FileLines(SettingsFile()).front(), L"[mydata]");
     EXPECT_EQ(FileLines(SettingsFile())[1], L"SHOWMODE=1") << "earlier keys keep their place";
+}
+
+// ---------------------------------------------------------------- files
+
+// The pictures the build draws beside the program: the grid's background
+// and hover frames, the slider's track and knob, at the sizes the window
+// places them, with see-through corners where they lie over other pictures.
+TEST(ProgramFiles, PicturesAndGuideLieBesideTheProgram) {
+    struct Case {
+        int n;
+        LONG width, height;
+        bool clearCorner;
+    } cases[] = {{1, 752, 624, false}, {2, 240, 200, true}, {3, 370, 300, true},
+                 {4, 97, 25, true},    {5, 17, 17, true},   {6, 17, 17, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        SIZE size{};
+        HBITMAP bitmap =
+            rt::forms::LoadAlphaBitmap(svtest::ExeDir() + L"\\Img\\IMG" + std::to_wstring(c.n) + L".png", &size);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(size.cx, c.width);
+        EXPECT_EQ(size.cy, c.height);
+        DIBSECTION dib{};
+        ASSERT_EQ(GetObjectW(bitmap, sizeof(dib), &dib), static_cast<int>(sizeof(dib)));
+        const auto* bits = static_cast<const std::uint8_t*>(dib.dsBm.bmBits);
+        const std::uint8_t cornerAlpha = bits[3];  // a corner row, whichever way up
+        EXPECT_EQ(cornerAlpha, c.clearCorner ? 0 : 255);
+        DeleteObject(bitmap);
+    }
+    std::ifstream guide((svtest::ExeDir() + L"\\Sorvane使用说明.docx").c_str(), std::ios::binary);
+    char magic[2] = {};
+    guide.read(magic, 2);
+    EXPECT_EQ(std::string(magic, 2), "PK") << "the user guide is a zip package";
 }
 
 // ---------------------------------------------------------------- process
