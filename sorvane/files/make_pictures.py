@@ -45,22 +45,24 @@ def frame(width, height):
     return r
 
 
+# The grid box starts 20 pixels below the track's top and 15 below the
+# knob's: groove, marks and knob stay above it.
 def track():
     r = Raster(97, 25)
-    groove = rounded_box(2, 11, 95, 16, 2.5)
-    r.shape(groove, lambda x, y: mix((120, 130, 145, 255), (205, 212, 222, 255), (y - 11) / 5))
+    groove = rounded_box(2, 8, 95, 13, 2.5)
+    r.shape(groove, lambda x, y: mix((120, 130, 145, 255), (205, 212, 222, 255), (y - 8) / 5))
     for i in range(7):  # marks every 5 days along the knob's travel (centres 8.5 .. 88.5)
         x = round(8.5 + 80 * i / 6 - 0.5)
-        r.rect(x, 19, x + 1, 23 if i % 3 == 0 else 21, (110, 120, 135, 255))
+        r.rect(x, 15, x + 1, 19 if i % 3 == 0 else 17, (110, 120, 135, 255))
     return r
 
 
 def knob(light, dark):
     r = Raster(17, 17)
-    disc = lambda x, y: (x - 8.5) ** 2 + (y - 8.5) ** 2 <= 7.6 ** 2
+    disc = lambda x, y: (x - 8.5) ** 2 + (y - 7.5) ** 2 <= 7.2 ** 2
     r.shape(disc, lambda x, y: (255, 255, 255, 255))
-    face = lambda x, y: (x - 8.5) ** 2 + (y - 8.5) ** 2 <= 6.2 ** 2
-    r.shape(face, lambda x, y: mix(light, dark, (y - 2.3) / 12.4))
+    face = lambda x, y: (x - 8.5) ** 2 + (y - 7.5) ** 2 <= 5.8 ** 2
+    r.shape(face, lambda x, y: mix(light, dark, (y - 1.7) / 11.6))
     return r
 
 
