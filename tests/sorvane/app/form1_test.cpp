@@ -475,6 +475,29 @@ HWND MainWindowOf(DWORD pid) {
     return f.hwnd;
 }
 
+// The visible and the full-path list of saved folders: list boxes in the
+// window that hold exactly `item`.
+int ListsHolding(HWND parent, const std::wstring& item) {
+    struct Look {
+        std::wstring item;
+        int found;
+    } look{item, 0};
+    EnumChildWindows(
+        parent,
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* look = reinterpret_cast<Look*>(lp);
+            wchar_t cls[32] = {};
+            GetClassNameW(h, cls, 32);
+            if (lstrcmpiW(cls, L"ListBox") != 0 || SendMessageW(h, LB_GETCOUNT, 0, 0) != 1) return TRUE;
+            wchar_t text[MAX_PATH] = {};
+            if (SendMessageW(h, LB_GETTEXTLEN, 0, 0) < MAX_PATH) SendMessageW(h, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+            if (look->item == text) ++look->found;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&look));
+    return look.found;
+}
+
 int CountDescendants(HWND parent) {
     int n = 0;
     EnumChildWindows(
@@ -488,7 +511,7 @@ TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose
     for (const wchar_t* file : {L"Sorvane.exe", L"Tessavo.ocx", L"Kaldrien.ocx"})
         ASSERT_TRUE(CopyFileW((svtest::ExeDir() + L"\\" + file).c_str(), (folder + L"\\" + file).c_str(), FALSE))
             << file;
-    WriteCatalogue(folder + L"\\mydata.mdb", {L"D:\\pics\\a.jpg"});
+    WriteCatalogue(folder + L"\\mydata.mdb", {L"D:\\pics\\a.jpg"}, {L"D:\\pics"});
     const std::wstring ini = folder + L"\\" + cat::kSettingsFileName;
     {
         std::ofstream out(ini.c_str(), std::ios::binary);
@@ -507,6 +530,7 @@ TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose
     }
     ASSERT_NE(main, nullptr) << "the main window is shown";
     EXPECT_GT(CountDescendants(main), 40) << "its controls exist";
+    EXPECT_EQ(ListsHolding(main, L"D:\\pics"), 2) << "start-up read the saved folder from the catalogue";
 
     PostMessageW(main, WM_CLOSE, 0, 0);
     ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
