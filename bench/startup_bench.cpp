@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,70 +76,38 @@ double Median(std::vector<double> v) {
     return v.empty() ? -1 : v[v.size() / 2];
 }
 
-bool CopyTree(const std::wstring& from, const std::wstring& to) {
-    CreateDirectoryW(to.c_str(), nullptr);
-    WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW((from + L"\\*").c_str(), &d);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    bool ok = true;
-    do {
-        const std::wstring name = d.cFileName;
-        if (name == L"." || name == L"..") continue;
-        ok = (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                 ? CopyTree(from + L"\\" + name, to + L"\\" + name)
-                 : CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE) != 0;
-    } while (ok && FindNextFileW(h, &d));
-    FindClose(h);
-    return ok;
-}
-
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &d);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = d.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
-            else DeleteFileW(path.c_str());
-        } while (FindNextFileW(h, &d));
-        FindClose(h);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const int runs = argc > 1 ? std::max(1, static_cast<int>(std::wcstol(argv[1], nullptr, 10))) : 7;
-    const std::wstring bin = Folder();
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"sv_startup_" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    bool ok = true;
+    namespace fs = std::filesystem;
+    const fs::path bin = Folder();
+    const fs::path folder = fs::temp_directory_path() / (L"sv_startup_" + std::to_wstring(GetCurrentProcessId()));
+    std::error_code error;
+    fs::create_directories(folder, error);
     for (const wchar_t* file : {L"Sorvane.exe", L"Tessavo.ocx", L"Kaldrien.ocx", L"minimal_window.exe"})
-        ok = ok && CopyFileW((bin + L"\\" + file).c_str(), (folder + L"\\" + file).c_str(), FALSE);
-    ok = ok && CopyTree(bin + L"\\Img", folder + L"\\Img");
-    const bool withCatalogue = CopyFileW((bin + L"\\mydata.mdb").c_str(), (folder + L"\\mydata.mdb").c_str(), FALSE);
-    if (!ok) {
+        if (!error) fs::copy_file(bin / file, folder / file, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::copy(bin / L"Img", folder / L"Img", fs::copy_options::recursive, error);
+    if (error) {
         std::fwprintf(stderr, L"startup_bench: cannot copy the program beside %ls\n", bin.c_str());
-        RemoveTree(folder);
+        fs::remove_all(folder, error);
         return 1;
     }
+    std::error_code none;
+    const bool withCatalogue = fs::copy_file(bin / L"mydata.mdb", folder / L"mydata.mdb", none);
 
     // One warm-up start of each, then alternate.
-    TimeToWindow(folder + L"\\minimal_window.exe", folder, L"Minimal window");
-    TimeToWindow(folder + L"\\Sorvane.exe", folder, L"Sorvane V1.0.0.4");
+    const std::wstring minimalExe = folder / L"minimal_window.exe", sorvaneExe = folder / L"Sorvane.exe";
+    TimeToWindow(minimalExe, folder, L"Minimal window");
+    TimeToWindow(sorvaneExe, folder, L"Sorvane V1.0.0.4");
     std::vector<double> minimal, sorvane;
     for (int r = 0; r < runs; ++r) {
-        const double m = TimeToWindow(folder + L"\\minimal_window.exe", folder, L"Minimal window");
-        const double s = TimeToWindow(folder + L"\\Sorvane.exe", folder, L"Sorvane V1.0.0.4");
+        const double m = TimeToWindow(minimalExe, folder, L"Minimal window");
+        const double s = TimeToWindow(sorvaneExe, folder, L"Sorvane V1.0.0.4");
         if (m >= 0) minimal.push_back(m);
         if (s >= 0) sorvane.push_back(s);
     }
-    RemoveTree(folder);
+    fs::remove_all(folder, error);
     if (minimal.empty() || sorvane.empty()) {
         std::fwprintf(stderr, L"startup_bench: a window never showed\n");
         return 1;
