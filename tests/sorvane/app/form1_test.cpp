@@ -449,6 +449,48 @@ TEST(ProgramFiles, PicturesAndGuideLieBesideTheProgram) {
     EXPECT_EQ(std::string(magic, 2), "PK") << "the user guide is a zip package";
 }
 
+// The demo library that scripts/run makes (the ctest fixture demo_library):
+// every entry points at files that exist, as Wine sees them, and the flags
+// and dates give each list button something to list.
+TEST(DemoLibrary, EntriesPointAtItsFiles) {
+    const std::wstring folder = svtest::ExeDir() + L"\\..\\demo-library";
+    if (GetFileAttributesW((folder + L"\\mydata.mdb").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no demo library: run through ctest (fixture demo_library)";
+    rt::data::Data data;
+    data.SetDatabaseName(folder + L"\\mydata.mdb");
+    data.SetRecordSource(L"select * from mytable");
+    ASSERT_TRUE(data.Refresh());
+    auto rs = data.Recordset();
+    int entries = 0, materials = 0, favourites = 0, used = 0;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        ++entries;
+        std::wstring picture, place, named, lastUsed;
+        rs->Fields(L"模型图片路径").Text(picture);
+        rs->Fields(L"模型所在文件夹").Text(place);
+        rs->Fields(L"模型指定标记").Text(named);
+        rs->Fields(L"最后使用日期").Text(lastUsed);
+        SCOPED_TRACE(picture);
+        const DWORD p = GetFileAttributesW(picture.c_str());
+        const DWORD m = GetFileAttributesW(place.c_str());
+        EXPECT_TRUE(p != INVALID_FILE_ATTRIBUTES && !(p & FILE_ATTRIBUTE_DIRECTORY));
+        ASSERT_NE(m, INVALID_FILE_ATTRIBUTES) << place;
+        std::wstring flag;
+        const bool material = rs->Fields(L"材质标记").Text(flag) && flag == L"1";
+        materials += material;
+        EXPECT_EQ(!(m & FILE_ATTRIBUTE_DIRECTORY), named == L"1" || material)
+            << "a named model file or a material's own picture, else the model's folder";
+        if (rs->Fields(L"收藏标记").Text(flag) && flag == L"1") ++favourites;
+        if (!lastUsed.empty()) ++used;
+    }
+    EXPECT_GE(entries, 30);
+    EXPECT_GT(materials, 0);
+    EXPECT_GT(favourites, 0);
+    EXPECT_GT(used, 0);
+    data.SetRecordSource(L"select * from mylikepath");
+    ASSERT_TRUE(data.Refresh());
+    EXPECT_FALSE(data.Recordset()->Eof()) << "saved folders";
+}
+
 // ---------------------------------------------------------------- process
 
 struct Found {
