@@ -4,7 +4,6 @@
 
 #include "runtime/forms/controls.h"
 #include "runtime/forms/picture.h"
-#include "runtime/forms/services.h"
 #include "runtime/forms/site_control.h"
 #include "sorvane/app/window_rules.h"
 #include "sorvane/catalogue/module_state.h"
