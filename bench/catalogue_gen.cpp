@@ -56,6 +56,8 @@ bool WriteCatalogue(const std::wstring& file, int n, const std::function<void(in
         if (error) *error = why;
         return false;
     };
+    std::error_code exists;
+    if (std::filesystem::exists(file, exists)) return fail(L"the catalogue file exists already");
     {  // the control makes the empty catalogue
         rt::data::Data data;
         data.SetDatabaseName(file);
