@@ -76,6 +76,15 @@ int main() {
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"sorvane-grid-bench-" + std::to_wstring(GetCurrentProcessId());
     std::filesystem::create_directories(folder + L"\\Img");
+    {
+        // The decoration pictures beside the benchmark, when the build drew them.
+        wchar_t exe[MAX_PATH];
+        const std::wstring self(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH));
+        const std::wstring img = self.substr(0, self.find_last_of(L'\\')) + L"\\Img\\";
+        std::error_code ec;
+        for (const wchar_t* name : {L"IMG1.png", L"IMG2.png", L"IMG3.png"})
+            std::filesystem::copy_file(img + name, folder + L"\\Img\\" + name, ec);
+    }
 
     // Five pages of nine pictures, each with its own colour pattern.
     const int kPages = 5;

@@ -11,6 +11,8 @@
 
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
+#include "sorvane/catalogue/listings.h"
+#include "sorvane/catalogue/paging.h"
 
 namespace sorvane::grid {
 class Grid;
@@ -23,7 +25,7 @@ struct Form1Options {
     std::wstring folder;
     // Where the contact picture comes from; empty: nothing is fetched and
     // the picture stays empty. Never waited for.
-    std::wstring contactPicture;
+    std::wstring contactPicture = sorvane::catalogue::kContactPicture;
 };
 
 class Form1 : public rt::forms::Form {
@@ -39,6 +41,7 @@ public:
 
     // The catalogue's data control (start-up points it at mydata.mdb).
     rt::data::Data& Data1() { return data1_; }
+    sorvane::catalogue::Listings& Listings() { return *listings_; }
 
     // The preview grid on Picture1.
     sorvane::grid::Grid& Grid() { return *grid_; }
@@ -60,9 +63,7 @@ private:
     void PrepareProgressWindow();  // Form5, colour-keyed on pure red, hidden
     void UnloadOtherWindows();  // Form3, Form4, Form5
 
-    void LoadContactPicture();
     void FillPresetLists();
-    void PlaceKnob();
     std::wstring Setting(const wchar_t* key) const;
     void WriteSetting(const wchar_t* key, const std::wstring& value) const;
     int ValueOf(const wchar_t* control) const;  // a control's Value, -1 when unreadable
@@ -71,11 +72,9 @@ private:
 
     Form1Options options_;
     rt::data::Data data1_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The subsystems, each bound on this form; declared after what they use.
     std::unique_ptr<sorvane::grid::Grid> grid_;
-    // The catalogue subsystem (search form, list buttons, folders, help
-    // panel) joins here as one object bound on this form, with the grid's
-    // paging given to it.
+    std::unique_ptr<sorvane::catalogue::Listings> listings_;
 };
 
 }  // namespace sorvane::app

@@ -11,7 +11,6 @@
 #include "runtime/forms/controls.h"
 #include "sorvane/app/form1.h"
 #include "sorvane/app/servers.h"
-#include "sorvane/catalogue/fill.h"
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/controls/classes.h"
 #include "sorvane/grid/cell_layout.h"
@@ -75,10 +74,9 @@ TEST(GridEndToEnd, ListingEveryEntryShowsTheFirstPageOfPreviews) {
     grid::Grid& g = form.Grid();
     ASSERT_NE(g.Device().Device(), nullptr) << "no Direct3D device on Picture1";
 
-    // "全部显示": every entry into ResultList, then page 0.
-    ASSERT_TRUE(cat::FillResultList(form.Data1(), L"select * from mytable", cat::State()));
-    g.ResetPaging();
-    g.ShowPage();
+    // "全部显示": the listings fill ResultList and page through the grid.
+    form.Listings().ListFixed(L"select * from mytable");
+    ASSERT_EQ(cat::State().ResultList.Count(), 12);
     g.FinishLoading();
 
     // Timer1 draws the next frame.

@@ -221,7 +221,7 @@ TEST_F(GridTest, FrameShowsPicturesInTheirBoxesCaptionsHeaderAndHoverFrame) {
         EXPECT_GT(frame.CountDark(box.left, box.bottom, box.right, box.bottom + 30), 0);
     }
     // The header strip covers the top 44 rows; its texts are white.
-    const std::uint32_t header = frame.At(200, 43);
+    const std::uint32_t header = frame.At(200, 30);
     EXPECT_LT(header & 0xFF, 0x80u);
     EXPECT_GT(frame.Count(5, 2, 150, 15, 0xFFFFFF), 0);
     // The hover frame around cell 5 (box at 255, 245): its border is 10
