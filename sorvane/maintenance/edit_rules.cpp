@@ -1,7 +1,5 @@
 #include "sorvane/maintenance/edit_rules.h"
 
-#include <cstdio>
-
 namespace sorvane::maintenance {
 namespace {
 
@@ -26,12 +24,6 @@ std::optional<std::wstring> MoveFolderPrefix(std::wstring_view path, std::wstrin
     std::wstring moved(newFolder);
     moved += rest;
     return moved;
-}
-
-std::wstring DateText(int year, int month, int day) {
-    wchar_t text[32];
-    std::swprintf(text, std::size(text), L"%04d/%02d/%02d", year, month, day);
-    return text;
 }
 
 std::wstring AppendWord(std::wstring_view text, std::wstring_view word) {

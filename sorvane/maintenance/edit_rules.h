@@ -1,6 +1,5 @@
-// Text rules of the catalogue upkeep: moving a folder prefix in stored paths,
-// the date the boxes fill in, and appending a preset word. No Windows
-// headers.
+// Text rules of the catalogue upkeep: moving a folder prefix in stored paths
+// and appending a preset word. No Windows headers.
 #pragma once
 
 #include <optional>
@@ -17,9 +16,6 @@ namespace sorvane::maintenance {
 // elsewhere (D:\models2\x, C:\D:\models\x) or a folder is empty or "\".
 std::optional<std::wstring> MoveFolderPrefix(std::wstring_view path, std::wstring_view oldFolder,
                                              std::wstring_view newFolder);
-
-// "yyyy/mm/dd": four-digit year, two-digit month and day.
-std::wstring DateText(int year, int month, int day);
 
 // A preset word added to a keyword box: after the old text and one blank,
 // or alone when the box is empty (a box of blanks is not empty).

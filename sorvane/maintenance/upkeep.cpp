@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "runtime/forms/services.h"
+#include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/dialogs.h"
 #include "sorvane/catalogue/fill.h"
 #include "sorvane/catalogue/statements.h"
 #include "sorvane/maintenance/batch.h"
 #include "sorvane/maintenance/edit_rules.h"
+#include "sorvane/maintenance/entries.h"
 
 namespace sorvane::maintenance {
 namespace {
@@ -134,6 +136,7 @@ Upkeep::Upkeep(rt::forms::Form& form, rt::data::Data& data1, cat::ModuleState& s
 
     on(L"Command18", L"Click", [this] { BrowsePicture(); });
     on(L"Command19", L"Click", [this] { BrowseModel(); });
+    on(L"Command20", L"Click", [this] { AddPanelEntry(); });
     on(L"Command21", L"Click", [this] { ModifyEntry(); });
     on(L"Command22", L"Click", [this] { DeleteEntry(); });
 }
@@ -307,6 +310,45 @@ void Upkeep::BrowseModel() {
     else
         path = cat::BrowseForFolder(form_.hWnd(), L"选择模型所在的文件夹");
     if (!path.empty()) SetText(L"Text23", path);
+}
+
+void Upkeep::AddPanelEntry() {
+    const std::wstring picture = TextOf(L"Text22");
+    const std::wstring model = TextOf(L"Text23");
+    if (picture.empty() || model.empty()) return;
+    Entry entry;
+    auto set = [&entry](EntryField f, rt::data::Value v) { entry[f] = std::move(v); };
+    set(EntryField::Picture, picture);
+    set(EntryField::ModelFolder, model);
+    const std::pair<EntryField, const wchar_t*> texts[] = {
+        {EntryField::Name, L"Text13"},       {EntryField::Style, L"Text15"},   {EntryField::Type, L"Text14"},
+        {EntryField::Added, L"Text18"},      {EntryField::Made, L"Text19"},    {EntryField::Complexity, L"Text16"},
+        {EntryField::Rating, L"Text17"},     {EntryField::MaxVersion, L"Text20"}, {EntryField::Keywords, L"Text21"},
+    };
+    for (const auto& [field, box] : texts) set(field, TextOf(box));
+    for (EntryField f : {EntryField::UseCount, EntryField::ViewCount, EntryField::Points, EntryField::Faces,
+                         EntryField::Objects, EntryField::Size, EntryField::Spare1, EntryField::Spare2,
+                         EntryField::Spare3, EntryField::Spare4, EntryField::Spare5})
+        set(f, L"0");
+    for (EntryField f : {EntryField::Company, EntryField::CompanyDate, EntryField::CompanyOther, EntryField::LastUsed})
+        set(f, L"");
+    set(EntryField::Favourite, Ticked(L"Check21", 1) ? 1 : 0);
+    set(EntryField::Common, Ticked(L"Check21", 2) ? 1 : 0);
+    set(EntryField::Material, Ticked(L"Check21", 0) ? 1 : 0);
+    set(EntryField::ModelIsFile, Ticked(L"nxCheck1") ? L"1" : L"0");
+
+    state_.CurrentSql = cat::SelectPictureDuplicate(picture);
+    const std::int32_t before = state_.NextId;
+    const AddResult r = AddEntry(data1_, state_.NextId, entry);
+    // An ID once taken stays taken, stored or not: the next start goes on after it.
+    if (state_.NextId != before)
+        cat::WriteIniKey(programFolder_ + L"\\" + cat::kSettingsFileName, cat::kSettingsSection, L"ID",
+                         std::to_wstring(state_.NextId));
+    switch (r.outcome) {
+    case AddResult::Duplicate: Message(L"数据已存在 无法重复添加！"); return;
+    case AddResult::Failed: Message((L"数据添加失败：" + AddErrorText(r)).c_str()); return;
+    case AddResult::Added: Message(L"数据添加完成"); return;
+    }
 }
 
 void Upkeep::ModifyEntry() {

@@ -53,6 +53,7 @@ public:
     // The info panel.
     void BrowsePicture();
     void BrowseModel();
+    void AddPanelEntry();
     void ModifyEntry();
     void DeleteEntry();
 

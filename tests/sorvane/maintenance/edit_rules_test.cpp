@@ -1,5 +1,5 @@
-// The text rules of the upkeep: the folder moved in a stored path, the date
-// text and the preset word appended.
+// The text rules of the upkeep: the folder moved in a stored path and the
+// preset word appended.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -42,12 +42,6 @@ TEST(MoveFolderPrefix, MovesOnlyTheLeadingFolderAtASeparator) {
     };
     for (const MoveCase& c : cases)
         EXPECT_EQ(MoveFolderPrefix(c.path, c.from, c.to), c.moved) << c.path << L" | " << c.from;
-}
-
-TEST(DateText, PadsMonthAndDay) {
-    EXPECT_EQ(DateText(2013, 5, 7), L"2013/05/07");
-    EXPECT_EQ(DateText(2026, 12, 14), L"2026/12/14");
-    EXPECT_EQ(DateText(987, 1, 1), L"0987/01/01");
 }
 
 TEST(AppendWord, FollowsTheOldTextAfterOneBlank) {

@@ -11,6 +11,7 @@
 #include "runtime/forms/controls.h"
 #include "runtime/forms/services.h"
 #include "sorvane/catalogue/fill.h"
+#include "sorvane/catalogue/settings.h"
 #include "sorvane/maintenance/upkeep.h"
 #include "tests/runtime/data/raw_catalogue.h"
 #include "tests/sorvane/maintenance/catalogue_fixture.h"
@@ -335,6 +336,58 @@ TEST_F(UpkeepTest, ModifyWritesTheTypedEntryAndRefreshesItsRecordsOnly) {
     EXPECT_EQ(Slot(2, cat::kSlotFileName), L"new's.jpg");
     EXPECT_EQ(Slot(2, cat::kSlotMaterial), L"1");
     EXPECT_EQ(Slot(2, cat::kSlotModelIsFile), L"1");
+}
+
+TEST_F(UpkeepTest, AddStoresThePanelAsANewEntryWithTheNextFreeId) {
+    cat_.Add({L"1", L"D:\\a.jpg", L""});
+    List({L"1"});
+    Type(L"Text12", L"1");
+    FillPanel(*this);
+    Type(L"Text22", L"");
+    Click(L"Command20");  // no picture path
+    Type(L"Text22", L"E:\\new's.jpg");
+    Type(L"Text23", L"");
+    Click(L"Command20");  // no model path
+    EXPECT_TRUE(services_.messages.empty());
+    EXPECT_EQ(cat_.Ids(), (Texts{L"1"}));
+
+    Type(L"Text23", L"E:\\m");
+    Click(L"Command20");
+    EXPECT_EQ(services_.messages, (Texts{L"数据添加完成"}));
+    EXPECT_EQ(cat_.Ids(), (Texts{L"1", L"101"}));  // 1 is taken: the probe moves by 100
+    EXPECT_EQ(state_.NextId, 101);
+    const std::wstring settings = cat_.folder() / cat::kSettingsFileName;
+    EXPECT_EQ(cat::ReadIniKey(settings, cat::kSettingsSection, L"ID"), L"101");
+    const std::pair<const wchar_t*, const wchar_t*> stored[] = {
+        {L"名称", L"新名"},        {L"类型", L"灯具"},           {L"模型风格", L"中式"},
+        {L"复杂度", L"复杂"},      {L"推荐使用指数", L"9"},      {L"模型加入日期", L"2020/01/02"},
+        {L"模型生产日期", L"2020/03/04"}, {L"max版本", L"2014"}, {L"关键词", L"it's 木"},
+        {L"模型图片路径", L"E:\\new's.jpg"}, {L"模型所在文件夹", L"E:\\m"}, {L"收藏标记", L"0"},
+        {L"常用标记", L"1"},       {L"材质标记", L"1"},          {L"模型指定标记", L"1"},
+        {L"使用次数", L"0"},       {L"模型大小", L"0"},          {L"扩展5", L"0"},
+        {L"最后使用日期", L""},    {L"关联我的模型_公司", L""}};
+    for (const auto& [field, value] : stored) EXPECT_EQ(cat_.FieldOf(L"101", field), value) << field;
+    EXPECT_EQ(TextIn(L"Text12"), L"1");  // the panel keeps the ID it showed
+    EXPECT_EQ(state_.ResultList.Count(), 1);  // nothing is listed
+
+    Type(L"Text22", L"e:\\NEW's.jpg");  // the same path as the catalogue compares
+    Click(L"Command20");
+    EXPECT_EQ(services_.messages, (Texts{L"数据添加完成", L"数据已存在 无法重复添加！"}));
+    EXPECT_EQ(state_.NextId, 101);
+    EXPECT_EQ(cat_.Ids(), (Texts{L"1", L"101"}));
+}
+
+TEST_F(UpkeepTest, AFailedAddSaysSoAndKeepsTheTakenId) {
+    ASSERT_TRUE(cat_.Ids().empty());  // the file exists
+    ASSERT_TRUE(svtest::Raw(cat_.file()).Exec("CREATE TRIGGER r BEFORE INSERT ON mytable BEGIN SELECT RAISE(ABORT,'no'); END;"));
+    state_.NextId = 41;
+    Type(L"Text22", L"E:\\a.jpg");
+    Type(L"Text23", L"E:\\m");
+    Click(L"Command20");
+    ASSERT_EQ(services_.messages.size(), 1u);
+    EXPECT_EQ(services_.messages[0].rfind(L"数据添加失败：", 0), 0u) << services_.messages[0];
+    EXPECT_TRUE(cat_.Ids().empty());
+    EXPECT_EQ(cat::ReadIniKey(cat_.folder() / cat::kSettingsFileName, cat::kSettingsSection, L"ID"), L"42");
 }
 
 TEST_F(UpkeepTest, ModifyAndDeleteNeedAnExistingId) {
