@@ -9,7 +9,7 @@
 #include "sorvane/catalogue/dialogs.h"
 #include "sorvane/catalogue/fill.h"
 #include "sorvane/catalogue/statements.h"
-#include "sorvane/maintenance/batch.h"
+#include "sorvane/maintenance/bulk_edits.h"
 #include "sorvane/maintenance/edit_rules.h"
 #include "sorvane/maintenance/entries.h"
 

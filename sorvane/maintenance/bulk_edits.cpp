@@ -1,4 +1,4 @@
-#include "sorvane/maintenance/batch.h"
+#include "sorvane/maintenance/bulk_edits.h"
 
 #include <memory>
 #include <optional>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sorvane/maintenance/batch.h"
+#include "sorvane/maintenance/bulk_edits.h"
 #include "tests/runtime/data/raw_catalogue.h"
 #include "tests/sorvane/maintenance/catalogue_fixture.h"
 
@@ -17,7 +17,7 @@ using Texts = std::vector<std::wstring>;
 
 namespace {
 
-class BatchTest : public ::testing::Test {
+class BulkEditsTest : public ::testing::Test {
 protected:
     void SetUp() override { data_.SetDatabaseName(cat_.file()); }
     // A trigger that refuses one kind of change to the entry with this ID.
@@ -32,7 +32,7 @@ protected:
     rt::data::Data data_;
 };
 
-TEST_F(BatchTest, UnloadingAFolderLeavesItsSiblingsAlone) {
+TEST_F(BulkEditsTest, UnloadingAFolderLeavesItsSiblingsAlone) {
     cat_.Add({{L"1", L"D:\\pics\\a.jpg", L"M:\\a"},
               {L"2", L"D:\\pics\\sub\\b.jpg", L"M:\\b"},
               {L"3", L"D:\\pics2\\c.jpg", L"M:\\c"},
@@ -54,7 +54,7 @@ TEST_F(BatchTest, UnloadingAFolderLeavesItsSiblingsAlone) {
     EXPECT_EQ(cat_.Ids(), (Texts{L"3", L"5"}));
 }
 
-TEST_F(BatchTest, QuotesAndPatternCharactersInAFolderAreTakenAsWritten) {
+TEST_F(BulkEditsTest, QuotesAndPatternCharactersInAFolderAreTakenAsWritten) {
     cat_.Add({{L"1", L"D:\\it's 50%_x\\a.jpg", L""},
               {L"2", L"D:\\it's 50%Ax\\b.jpg", L""},
               {L"3", L"D:\\it's 50%_xy\\c.jpg", L""},
@@ -64,13 +64,13 @@ TEST_F(BatchTest, QuotesAndPatternCharactersInAFolderAreTakenAsWritten) {
     EXPECT_EQ(cat_.Ids(), (Texts{L"2", L"3", L"4"}));
 }
 
-TEST_F(BatchTest, AFolderWithoutEntriesDeletesNothing) {
+TEST_F(BulkEditsTest, AFolderWithoutEntriesDeletesNothing) {
     cat_.Add({L"1", L"D:\\pics\\a.jpg", L""});
     EXPECT_EQ(DeleteSelected(data_, *cat::SelectPicturesUnder(L"D:\\other")).outcome, Outcome::NoneFound);
     EXPECT_EQ(cat_.Ids(), (Texts{L"1"}));
 }
 
-TEST_F(BatchTest, AFailingDeleteLeavesEveryEntry) {
+TEST_F(BulkEditsTest, AFailingDeleteLeavesEveryEntry) {
     cat_.Add({{L"1", L"D:\\pics\\a.jpg", L""}, {L"2", L"D:\\pics\\b.jpg", L""}, {L"3", L"D:\\pics\\c.jpg", L""}});
     Refuse("DELETE", "2");
     EXPECT_EQ(DeleteSelected(data_, *cat::SelectPicturesUnder(L"D:\\pics")).outcome, Outcome::Failed);
@@ -78,7 +78,7 @@ TEST_F(BatchTest, AFailingDeleteLeavesEveryEntry) {
     EXPECT_FALSE(data_.InTransaction());
 }
 
-TEST_F(BatchTest, ResetEmptiesEntriesAndSavedFoldersButKeepsPeers) {
+TEST_F(BulkEditsTest, ResetEmptiesEntriesAndSavedFoldersButKeepsPeers) {
     cat_.Add({{L"1", L"D:\\a.jpg", L""}, {L"2", L"D:\\b.jpg", L""}});
     cat_.Save(L"D:\\pics\\");
     cat_.AddPeer(L"10.0.0.2");
@@ -94,7 +94,7 @@ TEST_F(BatchTest, ResetEmptiesEntriesAndSavedFoldersButKeepsPeers) {
     EXPECT_EQ(EmptyCatalogue(data_).outcome, Outcome::Done);  // an empty catalogue resets too
 }
 
-TEST_F(BatchTest, AStopOrAFailureDuringTheResetLeavesTheCatalogue) {
+TEST_F(BulkEditsTest, AStopOrAFailureDuringTheResetLeavesTheCatalogue) {
     cat_.Add({{L"1", L"D:\\a.jpg", L""}, {L"2", L"D:\\b.jpg", L""}, {L"3", L"D:\\c.jpg", L""}});
     cat_.Save(L"D:\\pics\\");
     int yields = 0;
@@ -108,7 +108,7 @@ TEST_F(BatchTest, AStopOrAFailureDuringTheResetLeavesTheCatalogue) {
     EXPECT_EQ(cat_.Column(L"mylikepath", L"path"), (Texts{L"D:\\pics\\"}));
 }
 
-TEST_F(BatchTest, MovingAFolderRewritesOnlyPathsThatStartWithIt) {
+TEST_F(BulkEditsTest, MovingAFolderRewritesOnlyPathsThatStartWithIt) {
     cat_.Add({{L"1", L"D:\\models\\chair.jpg", L"D:\\models\\chair"},
               {L"2", L"d:\\MODELS\\x.jpg", L"F:\\elsewhere\\x"},        // picture only, other case
               {L"3", L"D:\\models2\\y.jpg", L"D:\\models2\\y"},         // sibling
@@ -131,7 +131,7 @@ TEST_F(BatchTest, MovingAFolderRewritesOnlyPathsThatStartWithIt) {
     EXPECT_EQ(cat_.Column(L"mylikepath", L"path"), (Texts{L"D:\\models2\\", L"E:\\lib\\", L"E:\\lib\\sub\\"}));
 }
 
-TEST_F(BatchTest, ASavedFolderMovedOntoOneAlreadySavedIsNotKeptTwice) {
+TEST_F(BulkEditsTest, ASavedFolderMovedOntoOneAlreadySavedIsNotKeptTwice) {
     cat_.Save(L"D:\\old\\a\\");
     cat_.Save(L"e:\\NEW\\a\\");
     cat_.Save(L"D:\\old\\b\\");
@@ -139,14 +139,14 @@ TEST_F(BatchTest, ASavedFolderMovedOntoOneAlreadySavedIsNotKeptTwice) {
     EXPECT_EQ(cat_.Column(L"mylikepath", L"path"), (Texts{L"E:\\new\\b\\", L"e:\\NEW\\a\\"}));
 }
 
-TEST_F(BatchTest, NothingToMoveIsReportedAndChangesNothing) {
+TEST_F(BulkEditsTest, NothingToMoveIsReportedAndChangesNothing) {
     cat_.Add({L"1", L"D:\\mypics\\x.jpg", L"D:\\mypics\\x"});
     for (const wchar_t* from : {L"pics", L"D:\\my", L"\\", L""})
         EXPECT_EQ(MoveFolder(data_, from, L"E:\\lib").outcome, Outcome::NoneFound) << from;
     EXPECT_EQ(cat_.FieldOf(L"1", L"模型图片路径"), L"D:\\mypics\\x.jpg");
 }
 
-TEST_F(BatchTest, AFailingOrStoppedMoveLeavesEveryPath) {
+TEST_F(BulkEditsTest, AFailingOrStoppedMoveLeavesEveryPath) {
     cat_.Add({{L"1", L"D:\\m\\a.jpg", L"D:\\m\\a"}, {L"2", L"D:\\m\\b.jpg", L"D:\\m\\b"}});
     cat_.Save(L"D:\\m\\");
     int yields = 0;
