@@ -67,6 +67,7 @@ Maintenance::Maintenance(rt::forms::Form& form, rt::data::Data& data1, cat::Pagi
         if (e.index == 0) Import(ImportKind::Model);
         if (e.index == 1) Import(ImportKind::Material);
     });
+    handlers_.On(L"zelbutton13", L"Click", [this](EventArgs&) { Migrate(); });
     for (const wchar_t* box : {L"Text6", L"Text7"})
         handlers_.On(box, L"DblClick", [this, box](EventArgs&) { SetText(box, L""); });
 }
@@ -109,6 +110,11 @@ void Maintenance::Message(const std::wstring& text) {
 std::wstring Maintenance::Today() const {
     const SYSTEMTIME now = rt::forms::services().Now();
     return DateText(now.wYear, now.wMonth, now.wDay);
+}
+
+bool Maintenance::SaveNextId() const {
+    return cat::WriteIniKey(programFolder_ + L"\\" + cat::kSettingsFileName, cat::kSettingsSection, L"ID",
+                            std::to_wstring(state_.NextId));
 }
 
 bool Maintenance::PrepareCatalogue() {
@@ -164,8 +170,7 @@ void Maintenance::Import(ImportKind kind) {
         r = WalkFolder(kind, folder, modelRoot, busy);
     else
         r.failure = DataErrorText(rt::data::Error::NoDatabase);
-    const bool saved = cat::WriteIniKey(programFolder_ + L"\\" + cat::kSettingsFileName, cat::kSettingsSection,
-                                        L"ID", std::to_wstring(state_.NextId));
+    const bool saved = SaveNextId();
     if (r.closing) return;
     Listed();
     if (r.failure.empty() && !saved) r.failure = L"编号未能写入配置文档";
@@ -208,6 +213,50 @@ WalkResult Maintenance::WalkFolder(ImportKind kind, const std::wstring& folder, 
     r.added = batch.Stored();
     r.failure = batch.Failure();
     return r;
+}
+
+Form5& Maintenance::ProgressWindow() {
+    if (!progress_) progress_ = std::make_unique<Form5>();
+    return *progress_;
+}
+
+void Maintenance::PrepareProgressWindow(rt::forms::Form& owner) {
+    Form5& window = ProgressWindow();
+    window.SetBackColor(0x000000FF);  // pure red: keyed out
+    window.Show(false, &owner);
+    if (window.hWnd()) rt::forms::MakeColorKeyWindow(window.hWnd(), RGB(255, 0, 0));
+    window.Hide();
+}
+
+void Maintenance::UnloadProgressWindow() {
+    if (progress_) progress_->Unload();
+}
+
+void Maintenance::Migrate() {
+    if (running_) return;
+    const std::wstring filter = std::wstring(L"所有数据文件") + L'\0' + L"*.mdb;";
+    const std::wstring path = cat::ShowFileDialog(form_.hWnd(), 1, L"选择数据库文件", L"", filter, programFolder_, L"mdb");
+    if (path.empty()) return;
+    Form5& window = ProgressWindow();
+    window.Show();
+    window.SetPhase(kEntriesPhase);
+
+    rt::forms::Form::Busy busy(form_, Guarded());
+    RunFlag running(running_);
+    MigrationResult r;
+    if (PrepareCatalogue())
+        r = MigrateCatalogue(path, work_, state_.NextId, Today(), window, [&busy] { return busy.Pump(); });
+    else
+        r.failure = DataErrorText(rt::data::Error::NoDatabase);
+    const bool saved = SaveNextId();
+    window.Unload();
+    if (r.closing) return;
+    if (folders_) folders_->showlikepath();
+    if (r.failure.empty() && !saved) r.failure = L"编号未能写入配置文档";
+    if (r.failure.empty())
+        Message(L"数据迁移完成！");
+    else
+        Message(L"数据迁移失败：" + r.failure + L"\n已迁移 " + std::to_wstring(r.stored) + L" 条数据。");
 }
 
 }  // namespace sorvane::maintenance

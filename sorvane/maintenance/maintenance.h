@@ -16,6 +16,7 @@
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/paging.h"
 #include "sorvane/catalogue/settings.h"
+#include "sorvane/maintenance/form5.h"
 
 namespace sorvane::maintenance {
 
@@ -56,6 +57,14 @@ public:
     void ChoosePictureFolder(ImportKind kind);
     // Command8(0) / Command8(1): import from Text6 / Text26.
     void Import(ImportKind kind);
+    // zelbutton13: migrate another catalogue file into this one.
+    void Migrate();
+    // Start-up: Form5 loaded, keyed on pure red and hidden, owned by `owner`.
+    void PrepareProgressWindow(rt::forms::Form& owner);
+    // Shutdown: Form5 unloaded.
+    void UnloadProgressWindow();
+    Form5& ProgressWindow();
+
     // True while an import or migration runs.
     bool Running() const { return running_; }
 
@@ -74,6 +83,7 @@ private:
     void Message(const std::wstring& text);
     std::wstring Today() const;
     bool PrepareCatalogue();
+    bool SaveNextId() const;
 
     rt::forms::Form& form_;
     rt::data::Data& data1_;
@@ -82,6 +92,7 @@ private:
     catalogue::ModuleState& state_;
     std::wstring programFolder_;
     rt::data::Data work_;  // the runs' own connection to the catalogue
+    std::unique_ptr<Form5> progress_;
     bool running_ = false;
     rt::forms::HandlerGroup handlers_;
 };
