@@ -47,8 +47,7 @@ Form1::Form1(rt::forms::Block definition, Form1Options options)
     : Form(std::move(definition)), options_(std::move(options)) {
     if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
     Bind();
-    upkeep_ = std::make_unique<sorvane::maintenance::Upkeep>(*this, data1_, cat::State(), options_.folder,
-                                                             [this] { FillSavedFolders(); });
+    upkeep_ = std::make_unique<sorvane::maintenance::Upkeep>(*this, data1_, cat::State(), options_.folder);
 }
 
 Form1::~Form1() { *alive_ = false; }

@@ -59,12 +59,17 @@ AddResult Failed(AddError error, rt::data::Error dataError = rt::data::Error::No
 }
 
 // Stores the 31 fields as one new row of the record set's table.
-AddResult WriteRow(rt::data::Recordset& rs, const Entry& entry) {
+AddResult WriteRow(rt::data::Recordset& rs, const Entry& entry, const Entry* fallback) {
     if (!rs.AddNew()) return Failed(AddError::Write, rs.error());
     for (int i = 0; i < kEntryFieldCount; ++i) {
         const int col = rs.FieldIndex(kFieldNames[i]);
-        if (col < 0) return Failed(AddError::Write, rt::data::Error::NoField);
-        if (!rs.SetValue(col, entry.values[static_cast<size_t>(i)])) return Failed(AddError::Write, rs.error());
+        if (col < 0) {
+            if (fallback) continue;
+            return Failed(AddError::Write, rt::data::Error::NoField);
+        }
+        const size_t k = static_cast<size_t>(i);
+        if (rs.SetValue(col, entry.values[k])) continue;
+        if (!fallback || !rs.SetValue(col, fallback->values[k])) return Failed(AddError::Write, rs.error());
     }
     if (!rs.Update()) return Failed(AddError::Write, rs.error());
     AddResult r;
@@ -149,7 +154,7 @@ bool NextFreeId(rt::data::Data& data, std::int32_t& nextId, AddError* error) {
     }
 }
 
-AddResult AddEntry(rt::data::Data& data, std::int32_t& nextId, Entry& entry) {
+AddResult AddEntry(rt::data::Data& data, std::int32_t& nextId, Entry& entry, const Entry* fallback) {
     std::wstring picture;
     entry[EntryField::Picture].ToText(picture);
     bool failed = false;
@@ -166,7 +171,7 @@ AddResult AddEntry(rt::data::Data& data, std::int32_t& nextId, Entry& entry) {
     entry[EntryField::Id] = Value(std::to_wstring(nextId));
     // The last probe's set is a selection of mytable: the new row goes there.
     const auto rs = data.Recordset();
-    AddResult r = WriteRow(*rs, entry);
+    AddResult r = WriteRow(*rs, entry, fallback);
     rs->Close();
     return r;
 }

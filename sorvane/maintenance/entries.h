@@ -99,7 +99,9 @@ bool NextFreeId(rt::data::Data& data, std::int32_t& nextId, AddError* error = nu
 // The whole add: the duplicate test on the picture path, nextId + 1 moved on
 // by NextFreeId, then one row with the 31 fields of `entry` (its ID set
 // here). nextId keeps a number it took even when the row is not stored.
-AddResult AddEntry(rt::data::Data& data, std::int32_t& nextId, Entry& entry);
+// With `fallback`, a value that does not fit its field is replaced by the
+// fallback's, and a field the catalogue lacks is left out.
+AddResult AddEntry(rt::data::Data& data, std::int32_t& nextId, Entry& entry, const Entry* fallback = nullptr);
 
 // The inserts of the bulk import: AddEntry with the starting values, and a
 // new entry appended to state.ResultList at ++state.ResultCount.

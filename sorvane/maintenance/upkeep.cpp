@@ -76,11 +76,6 @@ struct CheckField {
 };
 constexpr CheckField kPanelFlags[] = {{1, L"收藏标记"}, {2, L"常用标记"}, {0, L"材质标记"}};
 
-constexpr const wchar_t* kWriters[] = {
-    L"Command6",  L"Command7",  L"Command26", L"Command8",   L"Command9",   L"Command10",  L"Command12",
-    L"Command13", L"Command14", L"Command15", L"zelbutton13", L"Command18", L"Command19", L"Command20",
-    L"Command21", L"Command22", L"zelbutton8", L"zelbutton9", L"zelbutton10", L"zelbutton11",
-};
 
 // A file dialog's filter: the description, a NUL, the patterns.
 std::wstring Filter(const wchar_t* description, const wchar_t* patterns) {
@@ -97,22 +92,13 @@ std::wstring WithoutClosingSeparators(std::wstring folder) {
 
 }  // namespace
 
-std::vector<rt::forms::Control*> CatalogueWriters(rt::forms::Form& form) {
-    std::vector<rt::forms::Control*> controls;
-    for (const wchar_t* name : kWriters) {
-        if (rt::forms::Control* c = form.Find(name)) controls.push_back(c);
-        for (rt::forms::Control* c : form.Array(name)) controls.push_back(c);
-    }
-    return controls;
-}
-
 Upkeep::Upkeep(rt::forms::Form& form, rt::data::Data& data1, cat::ModuleState& state, std::wstring programFolder,
-               std::function<void()> showSavedFolders)
+               SavedFolders* folders)
     : form_(form),
       data1_(data1),
       state_(state),
       programFolder_(std::move(programFolder)),
-      showSavedFolders_(std::move(showSavedFolders)),
+      folders_(folders),
       handlers_(form) {
     auto on = [this](const wchar_t* control, const wchar_t* event, std::function<void()> body) {
         handlers_.On(control, event, [body = std::move(body)](EventArgs&) { Guarded(body); });
@@ -215,7 +201,7 @@ void Upkeep::Reset() {
         return;
     }
     state_.ResultList.Empty();
-    if (showSavedFolders_) showSavedFolders_();
+    if (folders_) folders_->showlikepath();
     Message(L"重置成功！");
 }
 
@@ -236,7 +222,7 @@ void Upkeep::RewritePaths() {
     case Outcome::NoneFound: Message(L"没有找到匹配的原始路径！"); return;
     case Outcome::Done: break;
     }
-    if (showSavedFolders_) showSavedFolders_();
+    if (folders_) folders_->showlikepath();
     Message(L"一键修改路径完成！");
 }
 

@@ -11,7 +11,6 @@
 // the window closing during one, leaves the catalogue as it was.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,25 +18,23 @@
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
 #include "sorvane/catalogue/module_state.h"
+#include "sorvane/maintenance/maintenance.h"
 
 namespace sorvane::maintenance {
-
-inline constexpr const wchar_t* kProgramTitle = L"Sorvane";
-
-// The controls that start a write to the catalogue; a long operation
-// disables them while it runs.
-std::vector<rt::forms::Control*> CatalogueWriters(rt::forms::Form& form);
 
 class Upkeep {
 public:
     // `programFolder` (no closing "\") holds the settings file that
     // receives NextId after an add, and is where the file dialogs open;
-    // `showSavedFolders` (showlikepath) refills the saved-folder lists.
+    // `folders` (may be null until the listings exist) refills the
+    // saved-folder lists after a reset or rewrite.
     Upkeep(rt::forms::Form& form, rt::data::Data& data1, sorvane::catalogue::ModuleState& state,
-           std::wstring programFolder, std::function<void()> showSavedFolders = {});
+           std::wstring programFolder, SavedFolders* folders = nullptr);
     ~Upkeep();
     Upkeep(const Upkeep&) = delete;
     Upkeep& operator=(const Upkeep&) = delete;
+
+    void SetSavedFolders(SavedFolders* folders) { folders_ = folders; }
 
     // Unloading, reset, rewrite.
     void UnloadByPictureFolder();
@@ -73,7 +70,7 @@ private:
     rt::data::Data work_;  // the yielding batches' own connection
     sorvane::catalogue::ModuleState& state_;
     std::wstring programFolder_;
-    std::function<void()> showSavedFolders_;
+    SavedFolders* folders_;
     rt::forms::HandlerGroup handlers_;  // last member: unbinds first
 };
 

@@ -58,6 +58,14 @@ public:
     Texts messages, titles, asked;
 };
 
+class FakeSavedFolders : public SavedFolders {
+public:
+    void addlikepath(const std::wstring& path) override { added.push_back(path); }
+    void showlikepath() override { ++shown; }
+    Texts added;
+    int shown = 0;
+};
+
 class TestForm : public forms::Form {
 public:
     TestForm() : Form(forms::DefinitionFromResource(L"UPKEEP")) {}
@@ -102,9 +110,9 @@ public:
     forms::ScopedServices scoped_{services_};
     rt::data::Data data1_;
     cat::ModuleState state_;
-    int savedListShown_ = 0;
+    FakeSavedFolders folders_;
     TestForm form_;
-    Upkeep upkeep_{form_, data1_, state_, cat_.folder().path(), [this] { ++savedListShown_; }};
+    Upkeep upkeep_{form_, data1_, state_, cat_.folder().path(), &folders_};
 };
 
 // ---------------------------------------------------------------- unloading
@@ -169,7 +177,7 @@ TEST_F(UpkeepTest, ResetAsksFirstThenEmptiesTheCatalogueAndTheList) {
     EXPECT_TRUE(cat_.Ids().empty());
     EXPECT_TRUE(cat_.Column(L"mylikepath", L"path").empty());
     EXPECT_EQ(state_.ResultList.Count(), 0);
-    EXPECT_EQ(savedListShown_, 1);
+    EXPECT_EQ(folders_.shown, 1);
     EXPECT_EQ(state_.NextId, 7);
 }
 
@@ -217,7 +225,7 @@ TEST_F(UpkeepTest, RewriteMovesTheFolderAndReports) {
     Click(L"Command15");
     EXPECT_EQ(cat_.Column(L"mytable", L"模型图片路径"), (Texts{L"D:\\mymodels\\b.jpg", L"E:\\lib\\a.jpg"}));
     EXPECT_EQ(cat_.Column(L"mylikepath", L"path"), (Texts{L"E:\\lib\\"}));
-    EXPECT_EQ(savedListShown_, 1);
+    EXPECT_EQ(folders_.shown, 1);
     Click(L"Command15");  // nothing left under the old folder
     EXPECT_EQ(services_.messages, (Texts{L"一键修改路径完成！", L"没有找到匹配的原始路径！"}));
 }
