@@ -337,14 +337,20 @@ void Upkeep::AddPanelEntry() {
     }
 }
 
+// The entry whose ID stands in the panel; null when the box is empty or,
+// after saying so, when no entry has that ID.
+std::shared_ptr<Recordset> Upkeep::PanelEntry(std::wstring& id) {
+    id = TextOf(kIdBox);
+    if (id.empty()) return nullptr;
+    auto rs = LookUp(id);
+    if (!rs) Message(kNoSuchId);
+    return rs;
+}
+
 void Upkeep::ModifyEntry() {
-    const std::wstring id = TextOf(kIdBox);
-    if (id.empty()) return;
-    const auto rs = LookUp(id);
-    if (!rs) {
-        Message(kNoSuchId);
-        return;
-    }
+    std::wstring id;
+    const auto rs = PanelEntry(id);
+    if (!rs) return;
     bool stored = rs->Edit();
     if (stored) {
         // A field that refuses its text keeps what it held.
@@ -359,13 +365,9 @@ void Upkeep::ModifyEntry() {
 }
 
 void Upkeep::DeleteEntry() {
-    const std::wstring id = TextOf(kIdBox);
-    if (id.empty()) return;
-    const auto rs = LookUp(id);
-    if (!rs) {
-        Message(kNoSuchId);
-        return;
-    }
+    std::wstring id;
+    const auto rs = PanelEntry(id);
+    if (!rs) return;
     std::wstring stored;
     rs->Fields(L"ID").Text(stored);
     const bool deleted = rs->Delete();

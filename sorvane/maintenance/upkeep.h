@@ -57,6 +57,7 @@ public:
 private:
     void Unload(bool byModelFolder);
     std::shared_ptr<rt::data::Recordset> LookUp(const std::wstring& id);
+    std::shared_ptr<rt::data::Recordset> PanelEntry(std::wstring& id);
     std::shared_ptr<rt::data::Recordset> RefreshListed(const std::wstring& id);
     void ShowStoredFlag(rt::data::Recordset& rs, const wchar_t* field, const wchar_t* box, int index);
     void Message(const wchar_t* text);

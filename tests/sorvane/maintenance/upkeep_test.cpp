@@ -15,6 +15,7 @@
 #include "sorvane/maintenance/upkeep.h"
 #include "tests/runtime/data/raw_catalogue.h"
 #include "tests/sorvane/maintenance/catalogue_fixture.h"
+#include "tests/sorvane/maintenance/maintenance_fixture.h"
 
 using namespace sorvane::maintenance;
 namespace cat = sorvane::catalogue;
@@ -23,52 +24,9 @@ using Texts = std::vector<std::wstring>;
 
 namespace {
 
-class FakeServices : public forms::Services {
+class UpkeepForm : public forms::Form {
 public:
-    forms::MsgResult ShowMessage(HWND, const std::wstring& text, const std::wstring& title, forms::MsgButtons buttons,
-                                 forms::MsgIcon) override {
-        messages.push_back(text);
-        titles.push_back(title);
-        if (onQuestion && buttons == forms::MsgButtons::YesNo) onQuestion();
-        return buttons == forms::MsgButtons::YesNo ? answer : forms::MsgResult::Ok;
-    }
-    std::wstring BrowseForFolder(HWND, const std::wstring& title) override {
-        asked.push_back(title);
-        return folder;
-    }
-    std::wstring OpenFileDialog(const forms::OpenFileRequest& r) override {
-        asked.push_back(r.title);
-        request = r;
-        return file;
-    }
-    bool ShellOpen(HWND, const std::wstring&) override { return true; }
-    bool ExploreAndSelect(HWND, const std::wstring&) override { return true; }
-    SYSTEMTIME Now() override {
-        SYSTEMTIME t{};
-        t.wYear = 2027;
-        t.wMonth = 3;
-        t.wDay = 4;
-        return t;
-    }
-
-    forms::MsgResult answer = forms::MsgResult::Yes;
-    std::function<void()> onQuestion;
-    std::wstring folder, file;
-    forms::OpenFileRequest request;
-    Texts messages, titles, asked;
-};
-
-class FakeSavedFolders : public SavedFolders {
-public:
-    void addlikepath(const std::wstring& path) override { added.push_back(path); }
-    void showlikepath() override { ++shown; }
-    Texts added;
-    int shown = 0;
-};
-
-class TestForm : public forms::Form {
-public:
-    TestForm() : Form(forms::DefinitionFromResource(L"UPKEEP")) {}
+    UpkeepForm() : Form(forms::DefinitionFromResource(L"UPKEEP")) {}
 };
 
 class UpkeepTest : public ::testing::Test {
@@ -106,12 +64,12 @@ public:
     std::wstring Slot(int i, int s) const { return state_.ResultList.SlotText(i, s); }
 
     svtest::CatalogueFile cat_;
-    FakeServices services_;
+    mtest::FakeServices services_;
     forms::ScopedServices scoped_{services_};
     rt::data::Data data1_;
     cat::ModuleState state_;
-    FakeSavedFolders folders_;
-    TestForm form_;
+    mtest::FakeFolders folders_;
+    UpkeepForm form_;
     Upkeep upkeep_{form_, data1_, state_, cat_.folder().path(), &folders_};
 };
 
@@ -177,7 +135,7 @@ TEST_F(UpkeepTest, ResetAsksFirstThenEmptiesTheCatalogueAndTheList) {
     EXPECT_TRUE(cat_.Ids().empty());
     EXPECT_TRUE(cat_.Column(L"mylikepath", L"path").empty());
     EXPECT_EQ(state_.ResultList.Count(), 0);
-    EXPECT_EQ(folders_.shown, 1);
+    EXPECT_EQ(folders_.calls, (Texts{L"show"}));
     EXPECT_EQ(state_.NextId, 7);
 }
 
@@ -187,20 +145,18 @@ TEST_F(UpkeepTest, ClosingTheWindowDuringAResetEndsItWithTheCatalogueWhole) {
     // While the loop runs: the other writers are disabled, a click on one
     // does nothing, and the user closes the window.
     bool sawLoop = false;
-    form_.On(L"Form", L"Resize", [&](forms::EventArgs&) {
-        if (!form_.IsBusy()) return;
-        sawLoop = true;
-        EXPECT_FALSE(form_(L"Command15").Enabled());
-        EXPECT_FALSE(form_(L"zelbutton8").Enabled());
-        Type(L"Text11", L"D:");
-        Type(L"Text10", L"E:");
-        Click(L"Command15");
-        PostMessageW(form_.hWnd(), WM_CLOSE, 0, 0);
-    });
+    mtest::DuringRun during;
     services_.onQuestion = [&] {
-        RECT r;
-        GetClientRect(form_.hWnd(), &r);
-        PostMessageW(form_.hWnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+        during.Post([&] {
+            sawLoop = form_.IsBusy();
+            EXPECT_FALSE(form_(L"Command15").Enabled());
+            EXPECT_FALSE(form_(L"zelbutton8").Enabled());
+            Type(L"Text11", L"D:");
+            Type(L"Text10", L"E:");
+            Click(L"Command15");
+            PostMessageW(form_.hWnd(), WM_CLOSE, 0, 0);
+            return false;
+        });
     };
     Click(L"Command12");
     EXPECT_TRUE(sawLoop);
@@ -225,7 +181,7 @@ TEST_F(UpkeepTest, RewriteMovesTheFolderAndReports) {
     Click(L"Command15");
     EXPECT_EQ(cat_.Column(L"mytable", L"模型图片路径"), (Texts{L"D:\\mymodels\\b.jpg", L"E:\\lib\\a.jpg"}));
     EXPECT_EQ(cat_.Column(L"mylikepath", L"path"), (Texts{L"E:\\lib\\"}));
-    EXPECT_EQ(folders_.shown, 1);
+    EXPECT_EQ(folders_.calls, (Texts{L"show"}));
     Click(L"Command15");  // nothing left under the old folder
     EXPECT_EQ(services_.messages, (Texts{L"一键修改路径完成！", L"没有找到匹配的原始路径！"}));
 }
@@ -289,7 +245,7 @@ TEST_F(UpkeepTest, DateBoxesTakeTodayAndPickersAppendTheirWord) {
     for (const wchar_t* box : {L"Text1", L"Text2", L"Text18", L"Text19"}) {
         Type(box, L"old");
         Raise(box, L"DblClick");
-        EXPECT_EQ(TextIn(box), L"2027/03/04") << box;
+        EXPECT_EQ(TextIn(box), L"2026/12/14") << box;
     }
     struct {
         const wchar_t* picker;
