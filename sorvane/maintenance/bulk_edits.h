@@ -23,6 +23,7 @@ enum class Outcome {
 struct BatchResult {
     Outcome outcome = Outcome::Failed;
     long count = 0;  // rows deleted or changed (when Done)
+    rt::data::Error error = rt::data::Error::None;  // why it failed
 };
 
 // Runs between two rows (lets the message loop run); false stops the batch.

@@ -2,12 +2,13 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <utility>
 
 #include "runtime/forms/services.h"
-#include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/dialogs.h"
 #include "sorvane/catalogue/fill.h"
+#include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/statements.h"
 #include "sorvane/maintenance/bulk_edits.h"
 #include "sorvane/maintenance/edit_rules.h"
@@ -26,7 +27,7 @@ constexpr const wchar_t* kIdBox = L"Text12";
 
 // Runs a handler's body: no exception leaves a handler.
 template <class F>
-void Guarded(F&& f) noexcept {
+void Quietly(F&& f) noexcept {
     try {
         f();
     } catch (...) {
@@ -76,13 +77,19 @@ struct CheckField {
 };
 constexpr CheckField kPanelFlags[] = {{1, L"收藏标记"}, {2, L"常用标记"}, {0, L"材质标记"}};
 
-
 // A file dialog's filter: the description, a NUL, the patterns.
 std::wstring Filter(const wchar_t* description, const wchar_t* patterns) {
     std::wstring filter(description);
     filter += L'\0';
     filter += patterns;
     return filter;
+}
+
+// "<what>（<why>），数据库未作改动".
+std::wstring FailureText(const wchar_t* what, const BatchResult& r) {
+    std::wstring text(what);
+    if (const std::wstring why = DataErrorText(r.error); !why.empty()) text += L"（" + why + L"）";
+    return text + L"，数据库未作改动";
 }
 
 std::wstring WithoutClosingSeparators(std::wstring folder) {
@@ -101,7 +108,7 @@ Upkeep::Upkeep(rt::forms::Form& form, rt::data::Data& data1, cat::ModuleState& s
       folders_(folders),
       handlers_(form) {
     auto on = [this](const wchar_t* control, const wchar_t* event, std::function<void()> body) {
-        handlers_.On(control, event, [body = std::move(body)](EventArgs&) { Guarded(body); });
+        handlers_.On(control, event, [body = std::move(body)](EventArgs&) { Quietly(body); });
     };
     on(L"Command9", L"Click", [this] { UnloadByPictureFolder(); });
     on(L"Command10", L"Click", [this] { UnloadByModelFolder(); });
@@ -177,7 +184,7 @@ void Upkeep::Unload(bool byModelFolder) {
     state_.CurrentSql = *select;
     const BatchResult r = DeleteSelected(data1_, *select);
     if (r.outcome == Outcome::Failed) {
-        Message(L"数据卸载失败，数据库未作改动");
+        Message(FailureText(L"数据卸载失败", r).c_str());
         return;
     }
     Message((L"清空数据为" + std::to_wstring(r.count) + L"条").c_str());
@@ -197,7 +204,7 @@ void Upkeep::Reset() {
     }
     if (r.outcome == Outcome::Stopped) return;  // the window closes
     if (r.outcome == Outcome::Failed) {
-        Message(L"重置失败，数据库未作改动");
+        Message(FailureText(L"重置失败", r).c_str());
         return;
     }
     state_.ResultList.Empty();
@@ -218,7 +225,7 @@ void Upkeep::RewritePaths() {
     }
     switch (r.outcome) {
     case Outcome::Stopped: return;
-    case Outcome::Failed: Message(L"路径修改失败，数据库未作改动"); return;
+    case Outcome::Failed: Message(FailureText(L"路径修改失败", r).c_str()); return;
     case Outcome::NoneFound: Message(L"没有找到匹配的原始路径！"); return;
     case Outcome::Done: break;
     }

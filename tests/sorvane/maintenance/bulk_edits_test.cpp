@@ -78,6 +78,20 @@ TEST_F(BulkEditsTest, AFailingDeleteLeavesEveryEntry) {
     EXPECT_FALSE(data_.InTransaction());
 }
 
+TEST_F(BulkEditsTest, AnotherWriterMakesABatchFailAndSayWhy) {
+    cat_.Add({L"1", L"D:\\pics\\a.jpg", L""});
+    rt::data::Data other;
+    other.SetDatabaseName(cat_.file());
+    ASSERT_TRUE(other.BeginTrans());
+    for (const BatchResult& r : {DeleteSelected(data_, *cat::SelectPicturesUnder(L"D:\\pics")), EmptyCatalogue(data_),
+                                 MoveFolder(data_, L"D:\\pics", L"E:")}) {
+        EXPECT_EQ(r.outcome, Outcome::Failed);
+        EXPECT_EQ(r.error, rt::data::Error::Busy);
+    }
+    other.Rollback();
+    EXPECT_EQ(cat_.Ids(), (Texts{L"1"}));
+}
+
 TEST_F(BulkEditsTest, ResetEmptiesEntriesAndSavedFoldersButKeepsPeers) {
     cat_.Add({{L"1", L"D:\\a.jpg", L""}, {L"2", L"D:\\b.jpg", L""}});
     cat_.Save(L"D:\\pics\\");

@@ -111,7 +111,7 @@ TEST_F(UpkeepTest, UnloadingReportsNoneOrAFailureAndACancelDoesNothing) {
     services_.folder = L"D:\\pics";
     ASSERT_TRUE(svtest::Raw(cat_.file()).Exec("CREATE TRIGGER refuse BEFORE DELETE ON mytable BEGIN SELECT RAISE(ABORT,'no'); END;"));
     Click(L"Command9");
-    EXPECT_EQ(services_.messages, (Texts{L"清空数据为0条", L"数据卸载失败，数据库未作改动"}));
+    EXPECT_EQ(services_.messages, (Texts{L"清空数据为0条", L"数据卸载失败（数据库错误），数据库未作改动"}));
     EXPECT_EQ(cat_.Ids(), (Texts{L"1"}));
 }
 
