@@ -11,6 +11,7 @@
 
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
+#include "sorvane/maintenance/maintenance.h"
 
 namespace sorvane::app {
 
@@ -65,6 +66,8 @@ private:
     Form1Options options_;
     rt::data::Data data1_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Imports, migration and its progress window Form5.
+    std::unique_ptr<sorvane::maintenance::Maintenance> maintenance_;
     // The catalogue subsystem (search form, list buttons, folders, help
     // panel) joins here as one object bound on this form, with the grid's
     // paging given to it.

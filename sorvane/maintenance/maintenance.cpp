@@ -237,19 +237,30 @@ void Maintenance::Migrate() {
     const std::wstring filter = std::wstring(L"所有数据文件") + L'\0' + L"*.mdb;";
     const std::wstring path = cat::ShowFileDialog(form_.hWnd(), 1, L"选择数据库文件", L"", filter, programFolder_, L"mdb");
     if (path.empty()) return;
-    Form5& window = ProgressWindow();
-    window.Show();
-    window.SetPhase(kEntriesPhase);
+    // Without its window (a program built without it) the run shows nothing.
+    struct NoProgress : MigrationProgress {
+        void SetPhase(const std::wstring&) override {}
+        void shuaxinjindu(int, int) override {}
+    } none;
+    Form5* window = nullptr;
+    try {
+        window = &ProgressWindow();
+        window->Show();
+        window->SetPhase(kEntriesPhase);
+    } catch (const std::exception&) {
+        window = nullptr;
+    }
+    MigrationProgress& progress = window ? static_cast<MigrationProgress&>(*window) : none;
 
     rt::forms::Form::Busy busy(form_, Guarded());
     RunFlag running(running_);
     MigrationResult r;
     if (PrepareCatalogue())
-        r = MigrateCatalogue(path, work_, state_.NextId, Today(), window, [&busy] { return busy.Pump(); });
+        r = MigrateCatalogue(path, work_, state_.NextId, Today(), progress, [&busy] { return busy.Pump(); });
     else
         r.failure = DataErrorText(rt::data::Error::NoDatabase);
     const bool saved = SaveNextId();
-    window.Unload();
+    if (window) window->Unload();
     if (r.closing) return;
     if (folders_) folders_->showlikepath();
     if (r.failure.empty() && !saved) r.failure = L"编号未能写入配置文档";
