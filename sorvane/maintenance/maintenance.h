@@ -17,6 +17,7 @@
 #include "sorvane/catalogue/paging.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/maintenance/form5.h"
+#include "sorvane/maintenance/import.h"
 
 namespace sorvane::maintenance {
 
@@ -29,15 +30,6 @@ public:
 };
 
 inline constexpr const wchar_t* kProgramTitle = L"Sorvane";
-
-enum class ImportKind { Model, Material };
-
-// How a walk ended.
-struct WalkResult {
-    int added = 0;
-    bool closing = false;   // the window was asked to close: the walk stopped
-    std::wstring failure;   // what failed; empty when every write succeeded
-};
 
 class Maintenance {
 public:
@@ -70,10 +62,6 @@ public:
 
     // Appends the pictures of `folder` to ResultList as bare records.
     void ListPictures(const std::wstring& folder);
-    // Walks one folder, adding an entry for each picture in it; `busy`
-    // lets waiting messages run once before each insert.
-    WalkResult WalkFolder(ImportKind kind, const std::wstring& folder, const std::wstring& modelRoot,
-                          rt::forms::Form::Busy& busy);
 
 private:
     std::vector<rt::forms::Control*> Guarded() const;
