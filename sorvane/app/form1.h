@@ -11,6 +11,7 @@
 
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
+#include "sorvane/maintenance/maintenance.h"
 #include "sorvane/maintenance/upkeep.h"
 
 namespace sorvane::app {
@@ -66,6 +67,8 @@ private:
     Form1Options options_;
     rt::data::Data data1_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Imports, migration and its progress window Form5.
+    std::unique_ptr<sorvane::maintenance::Maintenance> maintenance_;
     std::unique_ptr<sorvane::maintenance::Upkeep> upkeep_;  // unloading, rewrite, reset, info-panel edits, flags
     // The catalogue subsystem (search form, list buttons, folders, help
     // panel) joins here as one object bound on this form, with the grid's

@@ -8,7 +8,6 @@
 #include "runtime/forms/services.h"
 #include "sorvane/catalogue/dialogs.h"
 #include "sorvane/catalogue/search_query.h"
-#include "sorvane/maintenance/batch.h"
 #include "sorvane/maintenance/entries.h"
 #include "sorvane/maintenance/import_rules.h"
 
@@ -27,11 +26,6 @@ struct KindTexts {
 constexpr KindTexts kModel = {L"Text6", L"选择图片所在的文件夹", L"模型数据导入完成", L"模型数据导入失败："};
 constexpr KindTexts kMaterial = {L"Text26", L"选择材质所在的文件夹", L"材质数据导入完成", L"材质数据导入失败："};
 const KindTexts& TextsOf(ImportKind kind) { return kind == ImportKind::Model ? kModel : kMaterial; }
-
-bool IsFolder(const std::wstring& path) {
-    const DWORD a = GetFileAttributesW(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Sets a flag for one run.
 class RunFlag {
@@ -169,7 +163,8 @@ void Maintenance::Import(ImportKind kind) {
     RunFlag running(running_);
     WalkResult r;
     if (PrepareCatalogue())
-        r = WalkFolder(kind, folder, modelRoot, busy);
+        r = ImportFolder(work_, state_, kind, folder, modelRoot, [this] { return Today(); },
+                         [&busy] { return busy.Pump(); });
     else
         r.failure = DataErrorText(rt::data::Error::NoDatabase);
     const bool saved = SaveNextId();
@@ -180,41 +175,6 @@ void Maintenance::Import(ImportKind kind) {
         Message(texts.done);
     else
         Message(texts.failed + r.failure + L"\n已导入 " + std::to_wstring(r.added) + L" 条数据。");
-}
-
-WalkResult Maintenance::WalkFolder(ImportKind kind, const std::wstring& folder, const std::wstring& modelRoot,
-                                   rt::forms::Form::Busy& busy) {
-    WalkResult r;
-    const std::wstring walked = WithClosingSeparator(folder);
-    if (!IsFolder(walked)) {
-        r.failure = L"找不到文件夹 " + folder;
-        return r;
-    }
-    Batch batch(work_, &state_);
-    rt::forms::DirWalk walk(walked + L"*", rt::forms::kDirHidden);
-    while (const auto name = walk.Next()) {
-        if (!IsPictureFile(*name)) continue;
-        if (!batch.BeforeYield()) break;
-        if (!busy.Pump()) {
-            r.closing = true;
-            break;
-        }
-        if (!batch.Open()) break;
-        const std::wstring picture = walked + *name;
-        const AddResult a =
-            kind == ImportKind::Model
-                ? InsertModelRecord(work_, state_, picture, *ModelFolderOf(modelRoot, walked, *name), Today())
-                : InsertMaterialRecord(work_, state_, picture, Today());
-        if (a.outcome == AddResult::Failed) {
-            batch.Fail(picture + L"：" + AddErrorText(a));
-            break;
-        }
-        if (a.outcome == AddResult::Added && !batch.Added()) break;
-    }
-    batch.Finish();
-    r.added = batch.Stored();
-    r.failure = batch.Failure();
-    return r;
 }
 
 Form5& Maintenance::ProgressWindow() {
@@ -239,19 +199,30 @@ void Maintenance::Migrate() {
     const std::wstring filter = std::wstring(L"所有数据文件") + L'\0' + L"*.mdb;";
     const std::wstring path = cat::ShowFileDialog(form_.hWnd(), 1, L"选择数据库文件", L"", filter, programFolder_, L"mdb");
     if (path.empty()) return;
-    Form5& window = ProgressWindow();
-    window.Show();
-    window.SetPhase(kEntriesPhase);
+    // Without its window (a program built without it) the run shows nothing.
+    struct NoProgress : MigrationProgress {
+        void SetPhase(const std::wstring&) override {}
+        void shuaxinjindu(int, int) override {}
+    } none;
+    Form5* window = nullptr;
+    try {
+        window = &ProgressWindow();
+        window->Show();
+        window->SetPhase(kEntriesPhase);
+    } catch (const std::exception&) {
+        window = nullptr;
+    }
+    MigrationProgress& progress = window ? static_cast<MigrationProgress&>(*window) : none;
 
     rt::forms::Form::Busy busy(form_, Guarded());
     RunFlag running(running_);
     MigrationResult r;
     if (PrepareCatalogue())
-        r = MigrateCatalogue(path, work_, state_.NextId, Today(), window, [&busy] { return busy.Pump(); });
+        r = MigrateCatalogue(path, work_, state_.NextId, Today(), progress, [&busy] { return busy.Pump(); });
     else
         r.failure = DataErrorText(rt::data::Error::NoDatabase);
     const bool saved = SaveNextId();
-    window.Unload();
+    if (window) window->Unload();
     if (r.closing) return;
     if (folders_) folders_->showlikepath();
     if (r.failure.empty() && !saved) r.failure = L"编号未能写入配置文档";

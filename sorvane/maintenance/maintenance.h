@@ -17,6 +17,7 @@
 #include "sorvane/catalogue/paging.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/maintenance/form5.h"
+#include "sorvane/maintenance/import.h"
 
 namespace sorvane::maintenance {
 
@@ -33,15 +34,6 @@ inline constexpr const wchar_t* kProgramTitle = L"Sorvane";
 // The controls of `form` that must not start anything while a long run of
 // the catalogue lasts (GuardedControls).
 std::vector<rt::forms::Control*> CatalogueWriters(rt::forms::Form& form);
-
-enum class ImportKind { Model, Material };
-
-// How a walk ended.
-struct WalkResult {
-    int added = 0;
-    bool closing = false;   // the window was asked to close: the walk stopped
-    std::wstring failure;   // what failed; empty when every write succeeded
-};
 
 class Maintenance {
 public:
@@ -74,10 +66,6 @@ public:
 
     // Appends the pictures of `folder` to ResultList as bare records.
     void ListPictures(const std::wstring& folder);
-    // Walks one folder, adding an entry for each picture in it; `busy`
-    // lets waiting messages run once before each insert.
-    WalkResult WalkFolder(ImportKind kind, const std::wstring& folder, const std::wstring& modelRoot,
-                          rt::forms::Form::Busy& busy);
 
 private:
     std::vector<rt::forms::Control*> Guarded() const;

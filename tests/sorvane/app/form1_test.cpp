@@ -466,3 +466,23 @@ TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose
 }
 
 }  // namespace
+
+namespace {
+
+rt::forms::Form* LoadedForm(const wchar_t* name) {
+    for (rt::forms::Form* f : rt::forms::Form::Loaded())
+        if (f->Name() == name) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(Form1Test, TheProgressWindowIsLoadedHiddenAndGoesAtShutdown) {
+    Start();
+    rt::forms::Form* progress = LoadedForm(L"Form5");
+    ASSERT_NE(progress, nullptr) << "prepared at start-up";
+    EXPECT_FALSE(IsWindowVisible(progress->hWnd()));
+    EXPECT_TRUE(GetWindowLongPtrW(progress->hWnd(), GWL_EXSTYLE) & WS_EX_LAYERED) << "keyed on pure red";
+    Close();
+    EXPECT_EQ(LoadedForm(L"Form5"), nullptr);
+}
