@@ -47,6 +47,10 @@ Form1::Form1(rt::forms::Block definition, Form1Options options)
     if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
     Bind();
     listings_ = std::make_unique<cat::Listings>(*this, gridStandIn_, data1_, cat::State(), options_.folder);
+    maintenance_ = std::make_unique<sorvane::maintenance::Maintenance>(*this, data1_, &gridStandIn_, listings_.get(),
+                                                                       cat::State(), options_.folder);
+    upkeep_ = std::make_unique<sorvane::maintenance::Upkeep>(*this, data1_, cat::State(), options_.folder,
+                                                             listings_.get());
 }
 
 Form1::~Form1() = default;
@@ -135,12 +139,15 @@ void Form1::FillSavedFolders() {
 }
 // The synchronisation's issue: BindSyncPort on Winsock1, UDP port 7520.
 void Form1::BindSyncPort() {}
-// The migration's issue: Form5's back colour pure red, shown without
-// modality owned by this window, MakeColorKeyWindow, then hidden.
-void Form1::PrepareProgressWindow() {}
-// The viewer, synchronisation and migration issues: unload Form3, Form4 and
-// Form5, in this order.
-void Form1::UnloadOtherWindows() {}
+// Form5's back colour pure red, shown without modality owned by this
+// window, MakeColorKeyWindow, then hidden.
+void Form1::PrepareProgressWindow() {
+    Step([&] { maintenance_->PrepareProgressWindow(*this); });
+}
+// The viewer and synchronisation issues: unload Form3 and Form4 before Form5.
+void Form1::UnloadOtherWindows() {
+    Step([&] { maintenance_->UnloadProgressWindow(); });
+}
 
 // ---------------------------------------------------------------- tab strip
 

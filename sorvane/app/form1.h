@@ -13,6 +13,8 @@
 #include "runtime/forms/form.h"
 #include "sorvane/catalogue/listings.h"
 #include "sorvane/catalogue/paging.h"
+#include "sorvane/maintenance/maintenance.h"
+#include "sorvane/maintenance/upkeep.h"
 
 namespace sorvane::app {
 
@@ -75,6 +77,9 @@ private:
     NoGrid gridStandIn_;
     // The subsystems, each bound on this form; declared after what they use.
     std::unique_ptr<sorvane::catalogue::Listings> listings_;
+    // Imports, migration and its progress window Form5.
+    std::unique_ptr<sorvane::maintenance::Maintenance> maintenance_;
+    std::unique_ptr<sorvane::maintenance::Upkeep> upkeep_;  // unloading, rewrite, reset, info-panel edits, flags
 };
 
 }  // namespace sorvane::app
