@@ -10,6 +10,7 @@
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/settings_rules.h"
+#include "sorvane/sync/synchronisation.h"
 
 namespace sorvane::app {
 namespace {
@@ -47,6 +48,9 @@ Form1::Form1(rt::forms::Block definition, Form1Options options)
     : Form(std::move(definition)), options_(std::move(options)) {
     if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
     Bind();
+    sync::SyncOptions syncOptions;
+    syncOptions.bindPort = options_.syncPort;
+    sync_ = std::make_unique<sync::Synchronisation>(*this, data1_, cat::State(), std::move(syncOptions));
 }
 
 Form1::~Form1() { *alive_ = false; }
@@ -153,14 +157,17 @@ void Form1::StartGrid() {}
 void Form1::StartMouseInput() {}
 // The catalogue listings: showlikepath.
 void Form1::FillSavedFolders() {}
-// The synchronisation's issue: BindSyncPort on Winsock1, UDP port 7520.
-void Form1::BindSyncPort() {}
+void Form1::BindSyncPort() {
+    Step([&] { sync_->BindSyncPort(); });
+}
 // The migration's issue: Form5's back colour pure red, shown without
 // modality owned by this window, MakeColorKeyWindow, then hidden.
 void Form1::PrepareProgressWindow() {}
 // The viewer, synchronisation and migration issues: unload Form3, Form4 and
 // Form5, in this order.
-void Form1::UnloadOtherWindows() {}
+void Form1::UnloadOtherWindows() {
+    Step([&] { sync_->UnloadWindow(); });  // Form4
+}
 
 // ---------------------------------------------------------------- tab strip
 

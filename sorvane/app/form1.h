@@ -6,11 +6,16 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
+
+namespace sorvane::sync {
+class Synchronisation;
+}
 
 namespace sorvane::app {
 
@@ -20,6 +25,9 @@ struct Form1Options {
     // Where the contact picture comes from; empty: nothing is fetched and
     // the picture stays empty. Never waited for.
     std::wstring contactPicture;
+    // The local port of the LAN synchronisation (0: one the system picks,
+    // for tests that must not hold the protocol's port).
+    std::uint16_t syncPort = 7520;
 };
 
 class Form1 : public rt::forms::Form {
@@ -65,6 +73,7 @@ private:
     Form1Options options_;
     rt::data::Data data1_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<sorvane::sync::Synchronisation> sync_;
     // The catalogue subsystem (search form, list buttons, folders, help
     // panel) joins here as one object bound on this form, with the grid's
     // paging given to it.

@@ -119,7 +119,7 @@ Begin Form Form4
         Begin Tessavo.nxOptionButton Option1 {E7366F7F-620B-492C-A94E-F0FCE25ECCBC}
             Left = 120
             Top = 300
-            Width = 1455
+            Width = 2535
             Height = 255
             Caption = "只同步本地"
             Group = 1
@@ -130,7 +130,7 @@ Begin Form Form4
         Begin Tessavo.nxOptionButton Option2 {E7366F7F-620B-492C-A94E-F0FCE25ECCBC}
             Left = 120
             Top = 660
-            Width = 1455
+            Width = 2535
             Height = 255
             Caption = "只同步远程"
             Group = 1
@@ -141,7 +141,7 @@ Begin Form Form4
         Begin Tessavo.nxOptionButton Option3 {E7366F7F-620B-492C-A94E-F0FCE25ECCBC}
             Left = 120
             Top = 1020
-            Width = 1455
+            Width = 2535
             Height = 255
             Caption = "两者都进行同步"
             Group = 1
@@ -159,7 +159,7 @@ Begin Form Form4
         Begin Tessavo.nxOptionButton Option4 {E7366F7F-620B-492C-A94E-F0FCE25ECCBC}
             Left = 120
             Top = 360
-            Width = 1455
+            Width = 2535
             Height = 255
             Caption = "以本地为主导"
             Group = 2
@@ -170,7 +170,7 @@ Begin Form Form4
         Begin Tessavo.nxOptionButton Option5 {E7366F7F-620B-492C-A94E-F0FCE25ECCBC}
             Left = 120
             Top = 720
-            Width = 1455
+            Width = 2535
             Height = 255
             Caption = "以远程为主导"
             Group = 2
@@ -188,7 +188,7 @@ Begin Form Form4
         Begin Tessavo.nxCheck Check1 {37054797-C686-4B56-BF0B-807CFF3129C0}
             Left = 120
             Top = 300
-            Width = 1335
+            Width = 2535
             Height = 255
             Caption = "模型名称"
             BackColor = 15790320
@@ -198,7 +198,7 @@ Begin Form Form4
         Begin Tessavo.nxCheck Check2 {37054797-C686-4B56-BF0B-807CFF3129C0}
             Left = 120
             Top = 660
-            Width = 1335
+            Width = 2535
             Height = 255
             Caption = "风格"
             BackColor = 15790320
@@ -208,7 +208,7 @@ Begin Form Form4
         Begin Tessavo.nxCheck Check3 {37054797-C686-4B56-BF0B-807CFF3129C0}
             Left = 120
             Top = 1020
-            Width = 1335
+            Width = 2535
             Height = 255
             Caption = "类型"
             BackColor = 15790320
@@ -218,7 +218,7 @@ Begin Form Form4
         Begin Tessavo.nxCheck Check4 {37054797-C686-4B56-BF0B-807CFF3129C0}
             Left = 120
             Top = 1380
-            Width = 1335
+            Width = 2535
             Height = 255
             Caption = "搜索关键词"
             BackColor = 15790320
@@ -235,7 +235,7 @@ Begin Form Form4
         Begin Tessavo.nxOptionButton Option6 {E7366F7F-620B-492C-A94E-F0FCE25ECCBC}
             Left = 120
             Top = 360
-            Width = 1455
+            Width = 1560
             Height = 255
             Caption = "自动校准路径"
             Group = 3
@@ -246,7 +246,7 @@ Begin Form Form4
         Begin Tessavo.nxOptionButton Option7 {E7366F7F-620B-492C-A94E-F0FCE25ECCBC}
             Left = 1680
             Top = 360
-            Width = 1455
+            Width = 1560
             Height = 255
             Caption = "使用指定路径"
             Group = 3

@@ -116,7 +116,8 @@ protected:
     Form1& Start() {
         if (form_ && form_->IsLoaded()) form_->Unload();
         cat::State() = cat::ModuleState{};
-        form_ = std::make_unique<Form1>(sorvane::app::Form1Options{folder_, L""});
+        // A port the system picks: the test must not hold the LAN port.
+        form_ = std::make_unique<Form1>(sorvane::app::Form1Options{folder_, L"", 0});
         EXPECT_TRUE(form_->Load());
         return *form_;
     }
@@ -345,6 +346,25 @@ TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {
     EXPECT_EQ(Get(L"ID"), L"17");
 }
 
+TEST_F(Form1Test, DataSyncButtonShowsTheSyncWindowAndShutdownUnloadsIt) {
+    Form1& f = Start();
+    auto syncWindow = [] {
+        for (rt::forms::Form* form : rt::forms::Form::Loaded())
+            if (form->Name() == L"Form4") return form;
+        return static_cast<rt::forms::Form*>(nullptr);
+    };
+    EXPECT_EQ(syncWindow(), nullptr) << "not loaded at start-up";
+    HWND button = f(L"Command11").hWnd();
+    ASSERT_NE(button, nullptr);
+    SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    rt::forms::Form* shown = syncWindow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->Visible());
+    EXPECT_TRUE(f.Unload());
+    EXPECT_EQ(syncWindow(), nullptr);
+}
+
 TEST_F(Form1Test, ShutdownKeepsKeysItDoesNotWrite) {
     Set(L"SHOWMODE", L"1");
     Set(L"FENGE", L"欧式#美式");
@@ -380,6 +400,22 @@ HWND MainWindowOf(DWORD pid) {
         },
         reinterpret_cast<LPARAM>(&f));
     return f.hwnd;
+}
+
+// The port message of a start-up while another program holds the LAN port
+// (another copy, or a test elsewhere on the machine): OK goes on.
+void DismissMessageBoxes(DWORD pid) {
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(h, &owner);
+            wchar_t cls[16] = {};
+            GetClassNameW(h, cls, 16);
+            if (owner == static_cast<DWORD>(lp) && std::wstring(cls) == L"#32770")
+                PostMessageW(h, WM_COMMAND, IDOK, 0);
+            return TRUE;
+        },
+        static_cast<LPARAM>(pid));
 }
 
 int CountDescendants(HWND parent) {
@@ -421,6 +457,7 @@ TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose
     HWND main = nullptr;
     for (int i = 0; i < 600 && !main; ++i) {  // until the window is shown or the process ends
         main = MainWindowOf(pi.dwProcessId);
+        if (!main) DismissMessageBoxes(pi.dwProcessId);
         if (!main && WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) break;
     }
     ASSERT_NE(main, nullptr) << "the main window is shown";
