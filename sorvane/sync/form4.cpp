@@ -1,6 +1,5 @@
 #include "sorvane/sync/form4.h"
 
-#include <unordered_set>
 #include <utility>
 
 #include "runtime/forms/controls.h"
@@ -28,12 +27,6 @@ std::wstring AddressOfLine(const std::wstring& line) { return line.substr(0, lin
 bool SameAddress(const std::wstring& a, const std::wstring& b) {
     const auto x = ParseIPv4(a);
     return x && x == ParseIPv4(b);
-}
-
-std::wstring TextField(rt::data::Recordset& rs, const wchar_t* name) {
-    std::wstring text;
-    if (!rs.Fields(name).Text(text)) text.clear();
-    return text;
 }
 
 }  // namespace
@@ -104,7 +97,7 @@ void Form4::upDATA() {
     ListBox& list = Ctl<ListBox>(L"List1");
     list.Clear();
     if (!rs) return;
-    for (; !rs->Eof(); rs->MoveNext()) list.AddItem(TextField(*rs, L"IP") + L" " + TextField(*rs, L"MANE"));
+    for (; !rs->Eof(); rs->MoveNext()) list.AddItem(FieldText(*rs, L"IP") + L" " + FieldText(*rs, L"MANE"));
 }
 
 void Form4::AddPeer() {
@@ -161,13 +154,7 @@ void Form4::Scan() {
 void Form4::ListFolders() {
     Ctl<ListBox>(L"List2").Clear();
     Ctl<ListBox>(L"List3").Clear();
-    if (auto rs = sync_.Query(cat::SelectAll(L"mytable"))) {
-        std::unordered_set<std::wstring> known(LocalFolders.begin() + 1, LocalFolders.end());
-        for (; !rs->Eof(); rs->MoveNext()) {
-            std::wstring folder = cat::TextBeforeLast(TextField(*rs, L"模型图片路径"), L"\\").value_or(L"");
-            if (known.insert(folder).second) LocalFolders.push_back(std::move(folder));
-        }
-    }
+    if (auto rs = sync_.Query(cat::SelectAll(L"mytable"))) AppendPictureFolders(*rs, LocalFolders);
     ListBox& local = Ctl<ListBox>(L"List2");
     for (size_t i = 1; i < LocalFolders.size(); ++i) local.AddItem(LocalFolders[i]);
     ChoosePeer();
@@ -199,7 +186,7 @@ void Form4::StartRun() {
     std::vector<std::wstring> paths;
     if (auto statement = cat::SelectPicturesUnder(local))
         if (auto rs = sync_.Query(*statement))
-            for (; !rs->Eof(); rs->MoveNext()) paths.push_back(TextField(*rs, L"模型图片路径"));
+            for (; !rs->Eof(); rs->MoveNext()) paths.push_back(FieldText(*rs, L"模型图片路径"));
     Ctl<ListBox>(L"List1").Clear();
     Ctl<ListBox>(L"List4").Clear();
     if (paths.empty()) return;

@@ -21,13 +21,13 @@ namespace cat = sorvane::catalogue;
 using rt::data::Value;
 using rt::forms::EventArgs;
 
-std::wstring TextField(rt::data::Recordset& rs, const wchar_t* name) {
+}  // namespace
+
+std::wstring FieldText(rt::data::Recordset& rs, const wchar_t* name) {
     std::wstring text;
     if (!rs.Fields(name).Text(text)) text.clear();
     return text;
 }
-
-}  // namespace
 
 Synchronisation::Synchronisation(rt::forms::Form& form1, rt::data::Data& data1, catalogue::ModuleState& state,
                                  SyncOptions options)
@@ -126,7 +126,7 @@ void Synchronisation::AnswerKeywords(const std::wstring& ip, std::uint16_t port,
     const std::wstring wanted = TrimBlanks(fields[2]) + L"\\" + cat::TextAfterLast(path, L"\\");
     std::optional<std::wstring> reply;
     if (auto rs = Query(cat::SelectPictureEntry(wanted)); rs && !rs->Eof())
-        reply = ComposeMessage(kKeywordReply, {path, TextField(*rs, L"关键词")});
+        reply = ComposeMessage(kKeywordReply, {path, FieldText(*rs, L"关键词")});
     // No entry, or keywords the message cannot carry faithfully: the
     // no-entry answer, so the requester moves on with its own keywords.
     if (!reply || !EncodeWire(*reply)) reply = ComposeMessage(kKeywordReply, {path, L"", L""});
@@ -142,7 +142,7 @@ void Synchronisation::ApplyKeywords(const std::wstring& ip, std::uint16_t port,
     window.run.shifouxiangying = true;
     auto rs = Query(cat::SelectPictureEntry(fields[1]));
     if (!rs || rs->Eof()) return;
-    const std::wstring local = TextField(*rs, L"关键词");
+    const std::wstring local = FieldText(*rs, L"关键词");
     const std::wstring remote = fields[2].empty() ? std::wstring() : fields[2] + L" ";
     if (TrimBlanks(local).empty() && TrimBlanks(remote).empty()) return;
     const std::wstring merged = MergeKeywords(TrimBlanks(local), TrimBlanks(remote));
@@ -153,18 +153,19 @@ void Synchronisation::ApplyKeywords(const std::wstring& ip, std::uint16_t port,
 
 // ---------------------------------------------------------------- folder list
 
-void Synchronisation::SendFolderList(const std::wstring& ip, std::uint16_t port) {
-    auto rs = Query(cat::SelectAll(L"mytable"));
-    if (rs) {
-        // The queue only grows: a set of its folders keeps each look-up short.
-        std::vector<std::wstring>& queue = state_.SendQueue;
-        if (queue.empty()) queue.emplace_back();
-        std::unordered_set<std::wstring> queued(queue.begin() + 1, queue.end());
-        for (; !rs->Eof(); rs->MoveNext()) {
-            std::wstring folder = cat::TextBeforeLast(TextField(*rs, L"模型图片路径"), L"\\").value_or(L"");
-            if (queued.insert(folder).second) queue.push_back(std::move(folder));
-        }
+void AppendPictureFolders(rt::data::Recordset& rs, std::vector<std::wstring>& folders) {
+    if (folders.empty()) folders.emplace_back();
+    // A set of the folders held keeps each look-up short on large catalogues.
+    std::unordered_set<std::wstring> held(folders.begin() + 1, folders.end());
+    for (; !rs.Eof(); rs.MoveNext()) {
+        std::wstring folder = cat::TextBeforeLast(FieldText(rs, L"模型图片路径"), L"\\").value_or(L"");
+        if (held.insert(folder).second) folders.push_back(std::move(folder));
     }
+}
+
+void Synchronisation::SendFolderList(const std::wstring& ip, std::uint16_t port) {
+    // The queue only grows, for the life of the window.
+    if (auto rs = Query(cat::SelectAll(L"mytable"))) AppendPictureFolders(*rs, state_.SendQueue);
     SendCount = static_cast<std::int32_t>(state_.SendQueue.size()) - 1;
     SendIndex = 1;
     SendHost = ip;

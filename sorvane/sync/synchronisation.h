@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
@@ -41,6 +42,14 @@ struct SyncOptions {
     // The definition of Form4; the program's resource FORM4 when empty.
     std::function<rt::forms::Block()> form4Definition;
 };
+
+// A field of the current row as text; "" for Null or an unreadable field.
+std::wstring FieldText(rt::data::Recordset& rs, const wchar_t* name);
+
+// Appends to `folders` (element 0 kept empty, folders from 1 on) the folder
+// of each row's picture path that it does not hold yet, in row order: the
+// text before the last "\", "" for a path without one.
+void AppendPictureFolders(rt::data::Recordset& rs, std::vector<std::wstring>& folders);
 
 class Synchronisation {
 public:

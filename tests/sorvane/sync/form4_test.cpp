@@ -12,15 +12,8 @@ using sync::Form4;
 
 namespace {
 
-class Form4Test : public ::testing::Test {
+class Form4Test : public SyncTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(peer_.Bound());
-        inst_.sync->BindSyncPort();
-        ASSERT_TRUE(inst_.sync->Available());
-        port_ = inst_.sync->BoundPort();
-    }
-
     Form4& Window() { return inst_.sync->Window(); }
     void Type(const wchar_t* box, const std::wstring& text) {
         ASSERT_TRUE(Window()(box).SetProperty(L"Text", forms::Variant(text))) << box;
@@ -75,12 +68,6 @@ protected:
         from.Send(port_, L"101#@#$#mark");
         ASSERT_TRUE(from.Await([](const std::wstring& t) { return t.rfind(L"102", 0) == 0; }));
     }
-
-    FakeServices services_;
-    forms::ScopedServices scoped_{services_};
-    TestPeer peer_;
-    Instance inst_{peer_.Port()};
-    std::uint16_t port_ = 0;
 };
 
 TEST_F(Form4Test, LoadsHiddenWithThisComputerAndTheStoredPeers) {

@@ -13,10 +13,10 @@ namespace {
 
 const std::wstring kName = sorvane::catalogue::GetLocalComputerName();
 
-class ResponderTest : public ::testing::Test {
+class ResponderTest : public SyncTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(peer_.Bound());
+        SyncTest::SetUp();
         FillCatalogue(inst_.data1, {
             {L"D:\\图库\\椅子.jpg", rt::data::Value(L"木 椅")},
             {L"D:\\图库\\sub\\桌.jpg", rt::data::Value(L"桌")},
@@ -24,10 +24,6 @@ protected:
             {L"E:\\other\\x.jpg", rt::data::Value(L"x")},
             {L"nobackslash.jpg", rt::data::Value(L"n")},
         });
-        inst_.sync->BindSyncPort();
-        ASSERT_TRUE(inst_.sync->Available());
-        port_ = inst_.sync->BoundPort();
-        ASSERT_NE(port_, 0);
     }
 
     // Sends `text` and waits for the answer that starts with `code`.
@@ -35,12 +31,6 @@ protected:
         peer_.Send(port_, text);
         return peer_.Await([&](const std::wstring& t) { return t.rfind(code, 0) == 0; });
     }
-
-    FakeServices services_;
-    forms::ScopedServices scoped_{services_};
-    TestPeer peer_;
-    Instance inst_{peer_.Port()};
-    std::uint16_t port_ = 0;
 };
 
 TEST_F(ResponderTest, AnswersEachRequestToTheSendersAddressAndPort) {

@@ -210,6 +210,25 @@ struct Instance {
     std::unique_ptr<sync::Synchronisation> sync;
 };
 
+// An instance bound to a port of its own and a peer whose port it sends
+// its requests to, with fake services.
+class SyncTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(peer_.Bound());
+        inst_.sync->BindSyncPort();
+        ASSERT_TRUE(inst_.sync->Available());
+        port_ = inst_.sync->BoundPort();
+        ASSERT_NE(port_, 0);
+    }
+
+    FakeServices services_;
+    forms::ScopedServices scoped_{services_};
+    TestPeer peer_;
+    Instance inst_{peer_.Port()};
+    std::uint16_t port_ = 0;
+};
+
 // COM classes of the window definitions, for the whole test program.
 class Environment : public ::testing::Environment {
 public:
