@@ -194,7 +194,17 @@ int main() {
         std::printf("responder, %d keyword requests on %d entries (median of 5):\n", requests, n);
         std::printf("  handled %8.1f ms (%6.0f requests/s)  bare lookups %7.1f ms (%zu found)  ratio %.2f%s\n",
                     handled * 1000, requests / handled, bare * 1000, found, ratio, ratio <= 1.5 ? "" : "  (above 1.5)");
-        std::printf("  of which the look-ups through the data control %7.1f ms\n", queried * 1000);
+        // The socket's share: the answers' sends alone.
+        const std::wstring answer = L"104#@#$#X:\\asked\\a.jpg#@#$#沙发 布艺 现代";
+        const double sent = Median(5, [&] {
+            for (int k = 0; k < requests; ++k) {
+                responder.sync->SendDatagram(L"127.0.0.1", sink.Port(), answer);
+                if (k % 64 == 63) sink.Drain();
+            }
+            sink.Drain();
+        });
+        std::printf("  of which the look-ups through the data control %7.1f ms, the sends alone %7.1f ms\n",
+                    queried * 1000, sent * 1000);
         if (ratio > 1.5) ++worse;
         if (found != static_cast<size_t>(requests)) ++worse;
 
