@@ -17,21 +17,13 @@
 #include "sorvane/catalogue/statements.h"
 #include "sorvane/controls/classes.h"
 #include "sorvane/sync/form4.h"
+#include "tests/sorvane/sync/pump.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 namespace forms = rt::forms;
-
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > limitMs) return false;
-        forms::DoEvents();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return true;
-}
+using synctest::PumpUntil;
 
 void AddEntry(const std::wstring& file, const std::wstring& path, const std::wstring& keywords) {
     rt::data::Data data;

@@ -28,6 +28,7 @@
 #include "sorvane/sync/synchronisation.h"
 #include "sorvane/sync/wire_text.h"
 #include "tests/runtime/data/temp_folder.h"
+#include "tests/sorvane/sync/pump.h"
 #include "tests/support/test_paths.h"
 
 namespace synctest {
@@ -40,18 +41,6 @@ struct Datagram {
     std::uint16_t port = 0;
     std::wstring text;
 };
-
-// Runs the window thread's messages until `done` or a generous limit (a
-// guard against a hang, never a timing assertion).
-inline bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 20000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > limitMs) return false;
-        forms::DoEvents();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
-    }
-    return true;
-}
 
 // A peer's socket on a loopback address and a port of its own.
 class TestPeer {
