@@ -155,6 +155,7 @@ TEST_F(Form4Test, ARunAsksEachEntryOfTheFolderAndMergesTheAnswers) {
         {L"D:\\lib\\a.jpg", Value(L"a b")},
         {L"D:\\lib\\sub\\b.jpg", Value(L"")},
         {L"D:\\lib\\c.jpg", Value()},
+        {L"D:\\lib\\e.jpg", Value(L"e  e")},  // no entry on the peer: still rewritten
         {L"D:\\lib2\\d.jpg", Value(L"d")},  // a sibling folder: not part of the run
     });
     const std::map<std::wstring, std::wstring> peerKeywords = {
@@ -182,15 +183,17 @@ TEST_F(Form4Test, ARunAsksEachEntryOfTheFolderAndMergesTheAnswers) {
     EXPECT_FALSE(Window().run.Running());
     // In the query's order: the picture path's index.
     EXPECT_EQ(asked, (std::vector<std::wstring>{L"D:\\lib\\a.jpg > E:\\peer", L"D:\\lib\\a.jpg > E:\\peer",
-                                                L"D:\\lib\\c.jpg > E:\\peer", L"D:\\lib\\sub\\b.jpg > E:\\peer\\sub"}));
-    EXPECT_EQ(progress, (std::vector<std::wstring>{L"3/1", L"3/2", L"3/3"}));
+                                                L"D:\\lib\\c.jpg > E:\\peer", L"D:\\lib\\e.jpg > E:\\peer",
+                                                L"D:\\lib\\sub\\b.jpg > E:\\peer\\sub"}));
+    EXPECT_EQ(progress, (std::vector<std::wstring>{L"4/1", L"4/2", L"4/3", L"4/4"}));
     EXPECT_EQ(KeywordsOf(inst_.File(), L"D:\\lib\\a.jpg"), L"a b c");
     EXPECT_EQ(KeywordsOf(inst_.File(), L"D:\\lib\\sub\\b.jpg"), L"x");
     EXPECT_EQ(KeywordsOf(inst_.File(), L"D:\\lib\\c.jpg"), L"<null>");
+    EXPECT_EQ(KeywordsOf(inst_.File(), L"D:\\lib\\e.jpg"), L"e");
     EXPECT_EQ(KeywordsOf(inst_.File(), L"D:\\lib2\\d.jpg"), L"d");
     EXPECT_EQ(Lines(L"List4"), (std::vector<std::wstring>{L"b c ******a b$$$$$$$a b c", L"b c ******a b c$$$$$$$a b c",
-                                                          L"x ******$$$$$$$x", L"合并 3 条"}));
-    EXPECT_EQ(List(L"List4").ListIndex(), 3) << "the last line is in view";
+                                                          L"******e  e$$$$$$$e", L"x ******$$$$$$$x", L"合并 4 条"}));
+    EXPECT_EQ(List(L"List4").ListIndex(), 4) << "the last line is in view";
     EXPECT_EQ(Caption(L"Label8"), L"同步完成");
     EXPECT_DOUBLE_EQ(Window()(L"Label10").Width(), 2925);
     EXPECT_TRUE(ButtonEnabled(L"Command2"));
