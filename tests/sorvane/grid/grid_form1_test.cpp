@@ -68,7 +68,7 @@ TEST(GridEndToEnd, ListingEveryEntryShowsTheFirstPageOfPreviews) {
 
     sorvane::ControlRegistration own;
     sorvane::app::ControlServers servers(svtest::ExeDir());
-    sorvane::app::Form1 form(sorvane::app::Form1Options{folder.path(), L""});
+    sorvane::app::Form1 form(sorvane::app::Form1Options{folder.path(), L"", 0});  // no hold on port 7520
     ASSERT_TRUE(form.Load());
     form.Show();
     grid::Grid& g = form.Grid();
