@@ -1,0 +1,133 @@
+#define DIRECTINPUT_VERSION 0x0800
+#include "sorvane/viewer/mouse_wheel.h"
+
+#include <dinput.h>
+
+#include "runtime/com/ptr.h"
+
+namespace sorvane::viewer {
+namespace {
+
+namespace cat = sorvane::catalogue;
+using rt::forms::Variant;
+
+template <class F>
+void Try(F&& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+// The system mouse through DirectInput 8, non-exclusive and in the
+// background, without a window.
+class MouseWheel::DirectInputMouse final : public MouseSource {
+public:
+    bool Init() {
+        if (FAILED(DirectInput8Create(GetModuleHandleW(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8W,
+                                      input_.PutVoid(), nullptr)))
+            return false;
+        if (FAILED(input_->CreateDevice(GUID_SysMouse, device_.Put(), nullptr))) return false;
+        if (FAILED(device_->SetDataFormat(&c_dfDIMouse))) return Drop();
+        if (FAILED(device_->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND))) return Drop();
+        device_->Acquire();  // a failure is retried at the next read
+        return true;
+    }
+
+    std::optional<MouseState> Read() override {
+        if (!device_) return std::nullopt;
+        DIMOUSESTATE s{};
+        HRESULT hr = device_->GetDeviceState(sizeof(s), &s);
+        if (hr == DIERR_INPUTLOST || hr == DIERR_NOTACQUIRED) {
+            if (FAILED(device_->Acquire())) return std::nullopt;
+            hr = device_->GetDeviceState(sizeof(s), &s);
+        }
+        if (FAILED(hr)) return std::nullopt;
+        MouseState m;
+        m.wheel = s.lZ;
+        for (int i = 0; i < 4; ++i) m.buttons[i] = s.rgbButtons[i];
+        return m;
+    }
+
+    ~DirectInputMouse() override {
+        if (device_) device_->Unacquire();
+    }
+
+private:
+    bool Drop() {
+        device_.Reset();
+        return false;
+    }
+    rt::com::Ptr<IDirectInput8W> input_;
+    rt::com::Ptr<IDirectInputDevice8W> device_;
+};
+
+MouseWheel::MouseWheel(rt::forms::Form& form, cat::Paging* paging, Form3& viewer, cat::ModuleState& state)
+    : foregroundWindow([] { return GetForegroundWindow(); }),
+      cursorPos([] {
+          POINT p{};
+          GetCursorPos(&p);
+          return p;
+      }),
+      form_(form),
+      paging_(paging),
+      viewer_(viewer),
+      state_(state),
+      handlers_(form) {
+    handlers_.On(L"Timer2", L"Timer", [this](rt::forms::EventArgs&) { TrackForeground(); });
+    handlers_.On(L"Timer3", L"Timer", [this](rt::forms::EventArgs&) { PollMouse(); });
+}
+
+MouseWheel::~MouseWheel() = default;
+
+bool MouseWheel::InitMouseInput() {
+    auto device = std::make_unique<DirectInputMouse>();
+    bool made = false;
+    Try([&] { made = device->Init(); });
+    device_ = std::move(device);
+    return made;
+}
+
+void MouseWheel::TrackForeground() {
+    const HWND front = foregroundWindow();
+    // A window that is not loaded has no handle: never equal to the front.
+    state_.MainFormActive = front && front == form_.hWnd();
+    state_.ViewerActive = front && front == viewer_.hWnd();
+}
+
+void MouseWheel::PollMouse() {
+    const bool active = state_.MainFormActive || state_.ViewerActive;
+    PointerPos at;
+    if (active) {
+        const POINT p = cursorPos();
+        at = PointerInWindow(p.x, p.y, form_.Left(), form_.Top(), rt::forms::TwipsPerPixelX(),
+                             rt::forms::TwipsPerPixelY());
+    }
+    MouseSource* source = override_ ? override_ : device_.get();
+    if (!source) return;
+    MouseEvents events;
+    Try([&] { events = poller_.Poll(active, at, *source); });
+    // Presses, releases and drags have no handler of their own.
+    if (events.wheel) OnMouseWheel(events.wheel->at.x, events.wheel->at.y, events.wheel->up);
+}
+
+void MouseWheel::OnMouseWheel(std::int32_t x, std::int32_t y, bool up) {
+    if (state_.MainFormActive) {
+        if (!WheelOverGrid({x, y})) return;
+        Try([&] {
+            rt::forms::Control& bar = form_(L"VH_Scroll1");
+            auto read = [&](const wchar_t* name) { return bar.GetProperty(name).value().ToInt32().value(); };
+            const std::int32_t value =
+                ScrollAfterWheel(read(L"value"), read(L"LargeChange"), read(L"Min"), read(L"Max"), up);
+            bar.SetProperty(L"value", Variant(value));
+        });
+        // The page shown is loaded again also when the value stayed.
+        if (paging_) Try([&] { paging_->ShowPage(); });
+    } else if (state_.ViewerActive) {
+        Try([&] { up ? viewer_.shangfan() : viewer_.xiafan(); });
+    }
+}
+
+}  // namespace sorvane::viewer
