@@ -10,6 +10,7 @@
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/settings_rules.h"
+#include "sorvane/viewer/browsing.h"
 
 namespace sorvane::app {
 namespace {
@@ -47,6 +48,9 @@ Form1::Form1(rt::forms::Block definition, Form1Options options)
     : Form(std::move(definition)), options_(std::move(options)) {
     if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
     Bind();
+    // The page loads of the wheel come from the grid's paging once it is here.
+    browsing_ = std::make_unique<sorvane::viewer::Browsing>(*this, data1_, nullptr, cat::State(),
+                                                            rt::forms::DefinitionFromResource(L"FORM3"));
 }
 
 Form1::~Form1() { *alive_ = false; }
@@ -149,8 +153,9 @@ void Form1::LoadContactPicture() {
 // InitGridRenderer, StartGdiplusSession; the program ends when neither
 // device can be made or GDI+ fails.
 void Form1::StartGrid() {}
-// The grid's issue: InitMouseInput.
-void Form1::StartMouseInput() {}
+void Form1::StartMouseInput() {
+    Step([&] { browsing_->wheel.InitMouseInput(); });
+}
 // The catalogue listings: showlikepath.
 void Form1::FillSavedFolders() {}
 // The synchronisation's issue: BindSyncPort on Winsock1, UDP port 7520.
@@ -158,9 +163,11 @@ void Form1::BindSyncPort() {}
 // The migration's issue: Form5's back colour pure red, shown without
 // modality owned by this window, MakeColorKeyWindow, then hidden.
 void Form1::PrepareProgressWindow() {}
-// The viewer, synchronisation and migration issues: unload Form3, Form4 and
-// Form5, in this order.
-void Form1::UnloadOtherWindows() {}
+// Form3, Form4 and Form5, in this order; a child viewer stays open. The
+// synchronisation and migration issues: Form4 and Form5.
+void Form1::UnloadOtherWindows() {
+    Step([&] { browsing_->viewer.Unload(); });
+}
 
 // ---------------------------------------------------------------- tab strip
 

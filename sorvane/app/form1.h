@@ -12,6 +12,10 @@
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
 
+namespace sorvane::viewer {
+class Browsing;
+}
+
 namespace sorvane::app {
 
 struct Form1Options {
@@ -65,6 +69,8 @@ private:
     Form1Options options_;
     rt::data::Data data1_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The grid's pointer side: selection, opening, the wheel, the viewer Form3.
+    std::unique_ptr<sorvane::viewer::Browsing> browsing_;
     // The catalogue subsystem (search form, list buttons, folders, help
     // panel) joins here as one object bound on this form, with the grid's
     // paging given to it.
