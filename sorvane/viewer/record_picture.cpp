@@ -1,6 +1,9 @@
 #include "sorvane/viewer/record_picture.h"
 
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "runtime/forms/services.h"
 
@@ -21,12 +24,21 @@ void OverWhite(HBITMAP bitmap, SIZE size) {
     }
 }
 
+// PNG's signature at the start of the file. Some platform loaders read a
+// PNG but drop its transparency: PNG goes to the alpha loader.
+bool IsPngFile(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    char head[8] = {};
+    return in.read(head, sizeof(head)) && std::memcmp(head, "\x89PNG\r\n\x1a\n", sizeof(head)) == 0;
+}
+
 }  // namespace
 
 rt::com::Ptr<IPicture> LoadRecordPicture(const std::wstring& path) {
     if (path.empty()) return {};
     rt::forms::Services& s = rt::forms::services();
-    if (auto picture = rt::com::Ptr<IPicture>::Adopt(s.LoadPicture(path))) return picture;
+    if (!IsPngFile(path))
+        if (auto picture = rt::com::Ptr<IPicture>::Adopt(s.LoadPicture(path))) return picture;
     SIZE size{};
     HBITMAP bitmap = s.LoadAlphaPicture(path, &size);
     if (!bitmap) return {};

@@ -19,6 +19,7 @@
 #include "sorvane/catalogue/statements.h"
 #include "sorvane/viewer/browsing.h"
 #include "tests/runtime/data/temp_folder.h"
+#include "tests/support/client_pixels.h"
 #include "tests/support/test_paths.h"
 
 namespace forms = rt::forms;
@@ -461,6 +462,32 @@ TEST_F(ViewerTest, ViewerShowsTheWholePictureCentred) {
     EXPECT_EQ(viewer.Caption().rfind(L"现实图片出错", 0), 0u);
     Mouse(viewer.hWnd(), WM_LBUTTONDBLCLK, 5, 5, MK_LBUTTON);
     EXPECT_TRUE(services_.calls.empty());
+}
+
+// A 30 x 20 PNG, every pixel red at half opacity.
+const char kHalfRedPng[] =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x1e\x00\x00\x00\x14\x08\x06\x00"
+    "\x00\x00\x9a\xab\x8d\xc4\x00\x00\x00\x25\x49\x44\x41\x54\x78\xda\x63\xf8\xcf\xc0\xd0\x30\x10\x98\x61\xd4\xe2"
+    "\x51\x8b\x47\x2d\x1e\xb5\x78\xd4\xe2\x51\x8b\x47\x2d\x1e\xb5\x78\xe4\x58\x0c\x00\x94\xbb\x81\xd6\x9f\xcb\x64"
+    "\x2a\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+
+TEST_F(ViewerTest, PngPicturesShowOverWhite) {
+    svtest::WriteBytes(Path(L"pics\\half.png"), std::string(kHalfRedPng, sizeof(kHalfRedPng) - 1));
+    state_.ResultList.SetSlot(3, cat::kSlotPicture, Path(L"pics\\half.png"));
+    Form3& viewer = browsing_->viewer;
+    viewer.ShowRecordOf(3, 20);
+    ASSERT_NE(ViewerPicture(), nullptr);
+    EXPECT_GE(ClientOf(viewer.hWnd()).right, 30);  // a window has a least width
+    EXPECT_EQ(ClientOf(viewer.hWnd()).bottom, 20);
+    svtest::ClientPixels pixels(viewer.hWnd());
+    for (POINT p : {POINT{0, 0}, POINT{15, 10}, POINT{29, 19}}) {
+        const DWORD c = pixels.At(p.x, p.y);
+        EXPECT_EQ(c >> 16, 0xFFu) << p.x << "," << p.y;
+        EXPECT_NEAR(static_cast<int>((c >> 8) & 0xFF), 127, 2) << p.x << "," << p.y;
+        EXPECT_NEAR(static_cast<int>(c & 0xFF), 127, 2) << p.x << "," << p.y;
+    }
+    browsing_->pointer.ShowRecordInfo(3);
+    EXPECT_NE(form_.Ctl<forms::Image>(L"Image2").Picture(), nullptr);
 }
 
 TEST_F(ViewerTest, ViewerStepsWithKeysWithinItsBounds) {
