@@ -1,9 +1,6 @@
-#define DIRECTINPUT_VERSION 0x0800
 #include "sorvane/viewer/mouse_wheel.h"
 
-#include <dinput.h>
-
-#include "runtime/com/ptr.h"
+#include "sorvane/viewer/mouse_device.h"
 
 namespace sorvane::viewer {
 namespace {
@@ -20,49 +17,6 @@ void Try(F&& f) noexcept {
 }
 
 }  // namespace
-
-// The system mouse through DirectInput 8, non-exclusive and in the
-// background, without a window.
-class MouseWheel::DirectInputMouse final : public MouseSource {
-public:
-    bool Init() {
-        if (FAILED(DirectInput8Create(GetModuleHandleW(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8W,
-                                      input_.PutVoid(), nullptr)))
-            return false;
-        if (FAILED(input_->CreateDevice(GUID_SysMouse, device_.Put(), nullptr))) return false;
-        if (FAILED(device_->SetDataFormat(&c_dfDIMouse))) return Drop();
-        if (FAILED(device_->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND))) return Drop();
-        device_->Acquire();  // a failure is retried at the next read
-        return true;
-    }
-
-    std::optional<MouseState> Read() override {
-        if (!device_) return std::nullopt;
-        DIMOUSESTATE s{};
-        HRESULT hr = device_->GetDeviceState(sizeof(s), &s);
-        if (hr == DIERR_INPUTLOST || hr == DIERR_NOTACQUIRED) {
-            if (FAILED(device_->Acquire())) return std::nullopt;
-            hr = device_->GetDeviceState(sizeof(s), &s);
-        }
-        if (FAILED(hr)) return std::nullopt;
-        MouseState m;
-        m.wheel = s.lZ;
-        for (int i = 0; i < 4; ++i) m.buttons[i] = s.rgbButtons[i];
-        return m;
-    }
-
-    ~DirectInputMouse() override {
-        if (device_) device_->Unacquire();
-    }
-
-private:
-    bool Drop() {
-        device_.Reset();
-        return false;
-    }
-    rt::com::Ptr<IDirectInput8W> input_;
-    rt::com::Ptr<IDirectInputDevice8W> device_;
-};
 
 MouseWheel::MouseWheel(rt::forms::Form& form, cat::Paging* paging, Form3& viewer, cat::ModuleState& state)
     : foregroundWindow([] { return GetForegroundWindow(); }),

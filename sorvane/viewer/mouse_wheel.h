@@ -16,6 +16,7 @@
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/paging.h"
 #include "sorvane/viewer/form3.h"
+#include "sorvane/viewer/mouse_device.h"
 #include "sorvane/viewer/mouse_poll.h"
 
 namespace sorvane::viewer {
@@ -44,8 +45,6 @@ public:
     std::function<POINT()> cursorPos;
 
 private:
-    class DirectInputMouse;
-
     rt::forms::Form& form_;
     catalogue::Paging* paging_;
     Form3& viewer_;

@@ -657,6 +657,16 @@ TEST_F(ViewerTest, TimersTrackTheFrontAndPollTheMouse) {
     ASSERT_EQ(paging_.shown, std::vector<int>{1});
 }
 
+// The system mouse under test: read again after its input was lost.
+TEST(DirectInputMouse, ReadsAgainAfterInputWasLost) {
+    DirectInputMouse mouse;
+    EXPECT_EQ(mouse.Read(), std::nullopt);  // not made yet
+    if (!mouse.Init()) GTEST_SKIP() << "no DirectInput mouse here";
+    EXPECT_TRUE(mouse.Read().has_value());
+    mouse.Unacquire();
+    EXPECT_TRUE(mouse.Read().has_value());
+}
+
 TEST_F(ViewerTest, MouseDeviceThatCannotBeReadRaisesNothing) {
     browsing_->wheel.InitMouseInput();  // may fail on a machine without a mouse: never fatal
     front_ = form_.hWnd();
