@@ -1,11 +1,13 @@
 #include "sorvane/viewer/form3.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 #include "runtime/forms/controls.h"
 #include "sorvane/catalogue/paths.h"
 #include "sorvane/viewer/record_picture.h"
+#include "sorvane/viewer/step.h"
 
 namespace sorvane::viewer {
 namespace {
@@ -14,17 +16,6 @@ using rt::forms::EventArgs;
 namespace cat = sorvane::catalogue;
 
 constexpr int kKeyCtrl = 17, kKeyEsc = 27, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
-
-// Runs one step of a handler: a failure abandons only it.
-template <class F>
-bool Try(F&& f) noexcept {
-    try {
-        f();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "runtime/forms/controls.h"
 #include "sorvane/viewer/hit_test.h"
 #include "sorvane/viewer/record_picture.h"
+#include "sorvane/viewer/step.h"
 
 namespace sorvane::viewer {
 namespace {
@@ -10,14 +11,6 @@ namespace {
 namespace cat = sorvane::catalogue;
 using rt::forms::EventArgs;
 using rt::forms::Variant;
-
-template <class F>
-void Try(F&& f) noexcept {
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 struct TextSlot {
     const wchar_t* box;

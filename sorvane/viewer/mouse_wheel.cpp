@@ -1,20 +1,13 @@
 #include "sorvane/viewer/mouse_wheel.h"
 
 #include "sorvane/viewer/mouse_device.h"
+#include "sorvane/viewer/step.h"
 
 namespace sorvane::viewer {
 namespace {
 
 namespace cat = sorvane::catalogue;
 using rt::forms::Variant;
-
-template <class F>
-void Try(F&& f) noexcept {
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 }  // namespace
 

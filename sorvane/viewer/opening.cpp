@@ -7,6 +7,7 @@
 #include "runtime/forms/services.h"
 #include "sorvane/catalogue/statements.h"
 #include "sorvane/viewer/open_rules.h"
+#include "sorvane/viewer/step.h"
 
 namespace sorvane::viewer {
 namespace {
@@ -31,15 +32,6 @@ std::wstring DateText(const SYSTEMTIME& t) {
     wchar_t text[16];
     std::swprintf(text, 16, L"%04u/%02u/%02u", t.wYear, t.wMonth, t.wDay);
     return text;
-}
-
-template <class F>
-bool Try(F&& f) noexcept {
-    try {
-        return f();
-    } catch (...) {
-        return false;
-    }
 }
 
 }  // namespace

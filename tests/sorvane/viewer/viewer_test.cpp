@@ -20,7 +20,7 @@
 #include "sorvane/viewer/browsing.h"
 #include "tests/runtime/data/temp_folder.h"
 #include "tests/support/client_pixels.h"
-#include "tests/support/test_paths.h"
+#include "tests/support/server_class.h"
 
 namespace forms = rt::forms;
 namespace cat = sorvane::catalogue;
@@ -79,22 +79,10 @@ public:
     int reads = 0;
 };
 
-// Kaldrien's scroll bar, made known to COM in this process (no registry).
+// Kaldrien's scroll bar, made known to COM in this process.
 void UseKaldrienScrollBar() {
-    static const DWORD cookie = [] {
-        static const CLSID kScroll = {0xDFC792F5, 0xD3AC, 0x4CA4, {0x8B, 0xE0, 0x6B, 0x9C, 0x03, 0xA6, 0x7C, 0x23}};
-        HMODULE server = LoadLibraryW((svtest::ExeDir() + L"\\Kaldrien.ocx").c_str());
-        using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-        auto get = reinterpret_cast<GetClassObject>(
-            reinterpret_cast<void*>(server ? GetProcAddress(server, "DllGetClassObject") : nullptr));
-        IClassFactory* factory = nullptr;
-        DWORD c = 0;
-        if (get && SUCCEEDED(get(kScroll, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
-            CoRegisterClassObject(kScroll, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &c);
-            factory->Release();
-        }
-        return c;
-    }();
+    static const CLSID kScroll = {0xDFC792F5, 0xD3AC, 0x4CA4, {0x8B, 0xE0, 0x6B, 0x9C, 0x03, 0xA6, 0x7C, 0x23}};
+    static const DWORD cookie = svtest::UseServerClass(L"Kaldrien.ocx", kScroll);
     ASSERT_NE(cookie, 0u) << "Kaldrien.ocx beside the test";
 }
 
