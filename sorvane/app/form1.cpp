@@ -10,6 +10,7 @@
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/settings_rules.h"
+#include "sorvane/grid/grid.h"
 #include "sorvane/viewer/browsing.h"
 
 namespace sorvane::app {
@@ -47,9 +48,9 @@ Form1::Form1(Form1Options options) : Form1(rt::forms::DefinitionFromResource(L"F
 Form1::Form1(rt::forms::Block definition, Form1Options options)
     : Form(std::move(definition)), options_(std::move(options)) {
     if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
+    grid_ = std::make_unique<sorvane::grid::Grid>(*this, sorvane::grid::Grid::Options{options_.folder});
     Bind();
-    // The page loads of the wheel come from the grid's paging once it is here.
-    browsing_ = std::make_unique<sorvane::viewer::Browsing>(*this, data1_, nullptr, cat::State(),
+    browsing_ = std::make_unique<sorvane::viewer::Browsing>(*this, data1_, grid_.get(), cat::State(),
                                                             rt::forms::DefinitionFromResource(L"FORM3"));
 }
 
@@ -149,10 +150,10 @@ void Form1::LoadContactPicture() {
     });
 }
 
-// The grid's issue fills these: InitD3D on Picture1 (adapter 0, hardware),
-// InitGridRenderer, StartGdiplusSession; the program ends when neither
-// device can be made or GDI+ fails.
-void Form1::StartGrid() {}
+// InitD3D on Picture1 (adapter 0, hardware), InitGridRenderer,
+// StartGdiplusSession; the program ends when neither device can be made or
+// GDI+ fails.
+void Form1::StartGrid() { grid_->StartGrid(); }
 void Form1::StartMouseInput() {
     Step([&] { browsing_->wheel.InitMouseInput(); });
 }

@@ -12,6 +12,9 @@
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
 
+namespace sorvane::grid {
+class Grid;
+}
 namespace sorvane::viewer {
 class Browsing;
 }
@@ -39,6 +42,9 @@ public:
 
     // The catalogue's data control (start-up points it at mydata.mdb).
     rt::data::Data& Data1() { return data1_; }
+
+    // The preview grid on Picture1.
+    sorvane::grid::Grid& Grid() { return *grid_; }
 
     // The tab strip's click on cmdProperties(index), index 0..3.
     void ChooseTab(int index);
@@ -69,6 +75,7 @@ private:
     Form1Options options_;
     rt::data::Data data1_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<sorvane::grid::Grid> grid_;
     // The grid's pointer side: selection, opening, the wheel, the viewer Form3.
     std::unique_ptr<sorvane::viewer::Browsing> browsing_;
     // The catalogue subsystem (search form, list buttons, folders, help

@@ -17,7 +17,7 @@
 #include "sorvane/catalogue/listings.h"
 #include "sorvane/catalogue/statements.h"
 #include "tests/runtime/data/temp_folder.h"
-#include "tests/support/server_class.h"
+#include "tests/support/com_class.h"
 #include "tests/support/test_paths.h"
 
 using rt::data::Value;
@@ -89,8 +89,8 @@ private:
 // Kaldrien's text box, made known to COM in this process.
 void UseKaldrienTextBox() {
     static const CLSID kTextBox = {0x8EBC368B, 0x5F12, 0x4E1B, {0x8F, 0x6D, 0xE9, 0xAA, 0xB4, 0x90, 0x18, 0xDA}};
-    static const DWORD cookie = svtest::UseServerClass(L"Kaldrien.ocx", kTextBox);
-    ASSERT_NE(cookie, 0u) << "Kaldrien.ocx beside the test";
+    static const bool used = svtest::UseServerClass(L"Kaldrien.ocx", kTextBox);
+    ASSERT_TRUE(used) << "Kaldrien.ocx beside the test";
 }
 
 class TestForm : public forms::Form {

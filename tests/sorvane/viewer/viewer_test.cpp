@@ -20,7 +20,7 @@
 #include "sorvane/viewer/browsing.h"
 #include "tests/runtime/data/temp_folder.h"
 #include "tests/support/client_pixels.h"
-#include "tests/support/server_class.h"
+#include "tests/support/com_class.h"
 
 namespace forms = rt::forms;
 namespace cat = sorvane::catalogue;
@@ -82,8 +82,8 @@ public:
 // Kaldrien's scroll bar, made known to COM in this process.
 void UseKaldrienScrollBar() {
     static const CLSID kScroll = {0xDFC792F5, 0xD3AC, 0x4CA4, {0x8B, 0xE0, 0x6B, 0x9C, 0x03, 0xA6, 0x7C, 0x23}};
-    static const DWORD cookie = svtest::UseServerClass(L"Kaldrien.ocx", kScroll);
-    ASSERT_NE(cookie, 0u) << "Kaldrien.ocx beside the test";
+    static const bool used = svtest::UseServerClass(L"Kaldrien.ocx", kScroll);
+    ASSERT_TRUE(used) << "Kaldrien.ocx beside the test";
 }
 
 // A 24-bit bottom-up BMP of one colour.
