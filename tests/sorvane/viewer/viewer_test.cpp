@@ -227,9 +227,15 @@ public:
         GetClientRect(hwnd, &r);
         return r;
     }
+    // A key through the loop's keyboard handling, pumped until it left the
+    // queue (a busy machine may need more than one pass).
     void Key(HWND hwnd, UINT msg, WPARAM vk) {
-        PostMessageW(hwnd, msg, vk, msg == WM_KEYUP ? 0xC0000001 : 1);
-        forms::DoEvents();
+        ASSERT_TRUE(PostMessageW(hwnd, msg, vk, msg == WM_KEYUP ? 0xC0000001 : 1));
+        MSG m;
+        for (int pass = 0; pass < 100; ++pass) {
+            forms::DoEvents();
+            if (!PeekMessageW(&m, hwnd, msg, msg, PM_NOREMOVE)) break;
+        }
     }
     // Makes the wheel's poll see one movement with the pointer at (x, y)
     // relative to the host window.
