@@ -37,12 +37,10 @@ bool CopyEntries(rt::data::Recordset& rows, rt::data::Data& target, std::int32_t
     const long n = rows.RecordCount();
     rows.MoveFirst();
     for (long k = 1; k <= n; ++k) {
-        if (!batch.BeforeYield()) return false;
-        if (!yield()) {
-            r.closing = true;
-            return false;
-        }
-        progress.shuaxinjindu(static_cast<int>(n), static_cast<int>(k));
+        bool pumped = false;
+        if (!batch.Pace(yield, r.closing, pumped)) return false;
+        // The window repaints only in a yield: it is told at each, and at the end.
+        if (pumped || k == n) progress.shuaxinjindu(static_cast<int>(n), static_cast<int>(k));
         if (rows.Eof()) continue;
         Entry entry = defaults;
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -73,12 +71,10 @@ bool CopyFolders(rt::data::Recordset& rows, rt::data::Data& target, MigrationPro
     const long n = rows.RecordCount();
     rows.MoveFirst();
     for (long k = 1; k <= n; ++k) {
-        if (!batch.BeforeYield()) return false;
-        if (!yield()) {
-            r.closing = true;
-            return false;
-        }
-        progress.shuaxinjindu(static_cast<int>(n), static_cast<int>(k));
+        bool pumped = false;
+        if (!batch.Pace(yield, r.closing, pumped)) return false;
+        // The window repaints only in a yield: it is told at each, and at the end.
+        if (pumped || k == n) progress.shuaxinjindu(static_cast<int>(n), static_cast<int>(k));
         if (rows.Eof()) continue;
         Value v;
         if (column >= 0) rows.Read(column, v);
@@ -135,6 +131,7 @@ MigrationResult MigrateCatalogue(const std::wstring& sourcePath, rt::data::Data&
         const auto folders = ReadTable(source, L"mylikepath");
         // A file without saved folders has none to copy.
         if (folders->IsOpen()) {
+            batch.RestartYields();
             going = CopyFolders(*folders, target, progress, yield, batch, r);
         } else if (source.error() != rt::data::Error::NoTable) {
             r.failure = L"无法读取所选文件的路径（" + DataErrorText(source.error()) + L"）";

@@ -13,6 +13,7 @@
 
 #include "runtime/data/data.h"
 #include "sorvane/catalogue/statements.h"
+#include "sorvane/maintenance/batch.h"
 #include "sorvane/maintenance/import.h"
 #include "sorvane/maintenance/migration.h"
 #include "tests/runtime/data/temp_folder.h"
@@ -23,8 +24,11 @@ namespace cat = sorvane::catalogue;
 
 namespace {
 
-constexpr int kFiles = 1000;
-constexpr int kKillAt = 700;  // the yield before the 700th insert: past the first batch
+constexpr int kFiles = 6000;
+// Killed at this yield, with the first batch committed and the next open.
+constexpr int kKillAt = 90;
+constexpr int kInsertedBefore = (kKillAt - 1) * mnt::Batch::kRowsPerYield;
+static_assert(kInsertedBefore > mnt::Batch::kRows && kInsertedBefore < kFiles);
 
 std::wstring Today() { return L"2026/12/14"; }
 
@@ -105,7 +109,8 @@ TEST(Killed, AnImportKilledWithABatchOpenLosesOnlyThatBatch) {
     RunAndKill(L"import", catalogue, root / L"pics");
     EXPECT_EQ(IntegrityCheck(catalogue), "ok");
     const size_t kept = CheckEntries(catalogue);
-    EXPECT_LT(kept, static_cast<size_t>(kKillAt - 1)) << "the open batch was not stored";
+    EXPECT_LT(kept, static_cast<size_t>(kInsertedBefore)) << "the open batch was not stored";
+    EXPECT_GT(kept, 0u);
 
     rt::data::Data data;
     data.SetDatabaseName(catalogue);
@@ -132,7 +137,8 @@ TEST(Killed, AMigrationKilledWithABatchOpenLosesOnlyThatBatch) {
     RunAndKill(L"migrate", catalogue, source);
     EXPECT_EQ(IntegrityCheck(catalogue), "ok");
     const size_t kept = CheckEntries(catalogue);
-    EXPECT_LT(kept, static_cast<size_t>(kKillAt - 1));
+    EXPECT_LT(kept, static_cast<size_t>(kInsertedBefore));
+    EXPECT_GT(kept, 0u);
 
     rt::data::Data data;
     data.SetDatabaseName(catalogue);
