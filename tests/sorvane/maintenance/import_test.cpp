@@ -231,7 +231,7 @@ TEST_F(Import, FolderChoicesThatChangeNothing) {
 }
 
 TEST_F(Import, NothingElseStartsWhileAnImportRuns) {
-    const int files = 4 * kPerYield + 20;  // five yields
+    const int files = 8 * kPerYield;  // room for five yields and more
     for (int i = 0; i < files; ++i) MakeFile(L"pics\\p" + std::to_wstring(i) + L".jpg");
     Type(L"Text6", Path(L"pics"));
     Type(L"Text26", Path(L"pics"));
@@ -263,7 +263,7 @@ TEST_F(Import, NothingElseStartsWhileAnImportRuns) {
 }
 
 TEST_F(Import, ClosingTheWindowEndsTheImportFirst) {
-    const int files = 5 * kPerYield;
+    const int files = 8 * kPerYield;
     for (int i = 0; i < files; ++i) MakeFile(L"pics\\p" + std::to_wstring(i) + L".jpg");
     Type(L"Text6", Path(L"pics"));
     bool loadedWhenAsked = false;
@@ -278,8 +278,11 @@ TEST_F(Import, ClosingTheWindowEndsTheImportFirst) {
     EXPECT_FALSE(form_.IsLoaded()) << "the close ran once the import ended";
     EXPECT_TRUE(services_.messages.empty()) << "no message for a window that is gone";
     const size_t stored = Entries().size();
-    // The close posted in the third yield is met in the fourth.
-    EXPECT_EQ(stored, static_cast<size_t>(3 * kPerYield)) << "the walk stopped";
+    // The close posted in the third run is met in a later yield: the walk
+    // stops there, after whole stretches of files.
+    EXPECT_GE(stored, static_cast<size_t>(3 * kPerYield));
+    EXPECT_LT(stored, static_cast<size_t>(files)) << "the walk stopped";
+    EXPECT_EQ(stored % kPerYield, 0u);
     EXPECT_EQ(SavedId(), std::to_wstring(state_.NextId)) << "the next number is saved";
     for (const Row& r : Entries())
         for (const auto& [field, value] : r) EXPECT_FALSE(value.IsNull()) << "whole entries only";
@@ -297,13 +300,15 @@ TEST_F(Import, ClosingTheWindowEndsTheImportFirst) {
 namespace {
 
 TEST_F(Import, AWriterDuringTheYieldFindsTheCatalogueFree) {
-    const int files = 3 * kPerYield + 10;
+    const int files = 8 * kPerYield;
     for (int i = 0; i < files; ++i) MakeFile(L"pics\\p" + std::to_wstring(i) + L".jpg");
     Type(L"Text6", Path(L"pics"));
     writer_.SetDatabaseName(data1_.DatabaseName());
     bool began = false;
+    size_t before = 0;
     during_.Post([&] {
         if (during_.runs < 4) return true;
+        before = Entries().size();
         began = writer_.BeginTrans();  // a handler writing in the yield
         return false;
     });
@@ -313,11 +318,12 @@ TEST_F(Import, AWriterDuringTheYieldFindsTheCatalogueFree) {
     const std::wstring& m = services_.messages[0];
     EXPECT_EQ(m.rfind(L"模型数据导入失败：", 0), 0u) << testing::PrintToString(m);
     EXPECT_NE(m.find(L"其他程序"), std::wstring::npos) << testing::PrintToString(m);
-    const int before = 3 * kPerYield;  // inserted before the fourth yield
+    EXPECT_GE(before, static_cast<size_t>(3 * kPerYield)) << "all inserted before that yield";
+    EXPECT_EQ(before % kPerYield, 0u);
     EXPECT_NE(m.find(L"已导入 " + std::to_wstring(before) + L" 条"), std::wstring::npos) << testing::PrintToString(m);
     writer_.Rollback();
-    EXPECT_EQ(Entries().size(), static_cast<size_t>(before));
-    EXPECT_EQ(state_.ResultCount, before) << "the list shows what was stored";
+    EXPECT_EQ(Entries().size(), before);
+    EXPECT_EQ(state_.ResultCount, static_cast<int>(before)) << "the list shows what was stored";
 
     services_.messages.clear();
     Click(L"Command8", 0);

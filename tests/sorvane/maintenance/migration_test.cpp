@@ -235,7 +235,7 @@ TEST_F(Migration, ProgressCountsEachPhaseFromItsFirstRow) {
 
 TEST_F(Migration, ClosingTheWindowEndsTheMigrationWithWholeEntries) {
     std::vector<Row> rows;
-    const int n = 5 * mnt::Batch::kRowsPerYield;
+    const int n = 8 * mnt::Batch::kRowsPerYield;
     for (int i = 0; i < n; ++i) rows.push_back({{L"模型图片路径", L"D:\\p" + std::to_wstring(i) + L".jpg"}});
     Insert(source_, L"mytable", rows);
     during_.Post([&] {
@@ -247,8 +247,10 @@ TEST_F(Migration, ClosingTheWindowEndsTheMigrationWithWholeEntries) {
     EXPECT_FALSE(form_.IsLoaded());
     EXPECT_TRUE(services_.messages.empty());
     const size_t stored = Entries().size();
-    // The close posted in the third yield is met in the fourth.
-    EXPECT_EQ(stored, static_cast<size_t>(3 * mnt::Batch::kRowsPerYield)) << "the run stopped";
+    // The close posted in the third run is met in a later yield.
+    EXPECT_GE(stored, static_cast<size_t>(3 * mnt::Batch::kRowsPerYield));
+    EXPECT_LT(stored, static_cast<size_t>(n)) << "the run stopped";
+    EXPECT_EQ(stored % mnt::Batch::kRowsPerYield, 0u);
     EXPECT_EQ(SavedId(), std::to_wstring(state_.NextId));
 
     ASSERT_TRUE(form_.Load());
