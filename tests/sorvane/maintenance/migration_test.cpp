@@ -317,6 +317,7 @@ TEST_F(ProgressWindow, TheBarFillsAndTheCounterPutsTheTotalFirst) {
     EXPECT_EQ(PixelAt(w, 20, y), RGB(0xE0, 0xE0, 0xE0));
     EXPECT_EQ(PixelAt(w, 400, y), GetSysColor(COLOR_WINDOW));
     EXPECT_NE(PixelAt(w, 5, 5), RGB(255, 0, 0)) << "the panel covers the window";
+    for (int x = 20; x < 100; x += 4) EXPECT_EQ(PixelAt(w, x, 60), RGB(0xE0, 0xE0, 0xE0)) << "no text in the bar";
     w.Unload();
 }
 
