@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -49,11 +50,14 @@ std::wstring PicturePath(int i) {
     return buf;
 }
 
-bool GenerateCatalogue(const std::wstring& file, int n, std::wstring* error) {
+bool WriteCatalogue(const std::wstring& file, int n, const std::function<void(int, Entry&)>& fill,
+                    const std::vector<std::wstring>& savedFolders, std::wstring* error) {
     auto fail = [&](const wchar_t* why) {
         if (error) *error = why;
         return false;
     };
+    std::error_code exists;
+    if (std::filesystem::exists(file, exists)) return fail(L"the catalogue file exists already");
     {  // the control makes the empty catalogue
         rt::data::Data data;
         data.SetDatabaseName(file);
@@ -61,62 +65,85 @@ bool GenerateCatalogue(const std::wstring& file, int n, std::wstring* error) {
         if (!data.Refresh()) return fail(L"cannot create the catalogue");
     }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(rt::data::Utf8(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(rt::data::Utf8(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
         return fail(L"cannot open the catalogue");
+    }
     const auto fields = rt::data::CatalogueTables()[0].fields;
     std::wstring sql = L"INSERT INTO mytable VALUES (";
     for (size_t k = 0; k < fields.size(); ++k) sql += k ? L", ?" : L"?";
     sql += L")";
     sqlite3_stmt* st = nullptr;
+    sqlite3_stmt* saved = nullptr;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    if (sqlite3_prepare16_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare16_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK ||
+        sqlite3_prepare16_v2(db, L"INSERT INTO mylikepath VALUES (?)", -1, &saved, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
         sqlite3_close(db);
         return fail(L"cannot prepare the insert");
     }
-    std::mt19937 rng(20261214);
+    auto text = [](sqlite3_stmt* s, int index, const std::wstring& v) {
+        sqlite3_bind_text16(s, index, v.c_str(), static_cast<int>(v.size() * 2), SQLITE_TRANSIENT);
+    };
     bool ok = true;
+    Entry v;
     for (int i = 0; i < n && ok; ++i) {
-        const bool material = rng() % 5 == 0;
-        const std::wstring picture = PicturePath(i);
-        std::wstring keywords;
-        for (unsigned w = 0, count = 1 + rng() % 4; w < count; ++w) {
-            if (w) keywords += L' ';
-            keywords += kWords[rng() % std::size(kWords)];
-        }
-        std::array<std::wstring, 31> v;
-        v[0] = std::to_wstring(i + 1);
-        v[1] = material ? L"" : std::wstring(kKinds[i % 8]) + L" " + std::to_wstring(i);
-        v[2] = material ? L"木材" : kTypes[rng() % 5];
-        v[3] = material ? L"材质" : kStyles[rng() % 5];
-        v[4] = L"简单";
-        v[5] = v[6] = L"0";
-        v[7] = std::to_wstring(rng() % 6);
-        v[8] = Date(rng);
-        v[9] = Date(rng);
-        v[10] = L"10";
-        v[11] = v[12] = v[13] = v[14] = L"0";
-        v[15] = keywords;
-        v[16] = picture;
-        v[17] = material ? picture : picture.substr(0, picture.size() - 4);
-        v[21] = rng() % 3 == 0 ? Date(rng) : L"";
-        v[25] = L"0";
-        for (int k = 26; k < 31; ++k) v[static_cast<size_t>(k)] = L"0";
-        for (size_t k = 0; k < 31; ++k) {
+        v.fill(std::wstring());
+        fill(i, v);
+        for (size_t k = 0; k < fields.size() && k < v.size(); ++k) {
             const int index = static_cast<int>(k) + 1;
-            if (fields[k].number) {
-                const int flag = k == 22 ? (rng() % 20 == 0) : k == 23 ? (rng() % 10 == 0) : material ? 1 : 0;
-                sqlite3_bind_int(st, index, flag);
-            } else {
-                sqlite3_bind_text16(st, index, v[k].c_str(), static_cast<int>(v[k].size() * 2), SQLITE_TRANSIENT);
-            }
+            if (fields[k].number) sqlite3_bind_int(st, index, static_cast<int>(std::wcstol(v[k].c_str(), nullptr, 10)));
+            else text(st, index, v[k]);
         }
         ok = sqlite3_step(st) == SQLITE_DONE;
         sqlite3_reset(st);
     }
+    for (const std::wstring& folder : savedFolders) {
+        if (!ok) break;
+        text(saved, 1, folder);
+        ok = sqlite3_step(saved) == SQLITE_DONE;
+        sqlite3_reset(saved);
+    }
     sqlite3_finalize(st);
-    ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    sqlite3_finalize(saved);
+    ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
     sqlite3_close(db);
     return ok ? true : fail(L"insert failed");
+}
+
+bool GenerateCatalogue(const std::wstring& file, int n, std::wstring* error) {
+    std::mt19937 rng(20261214);
+    return WriteCatalogue(
+        file, n,
+        [&](int i, Entry& v) {
+            const bool material = rng() % 5 == 0;
+            const std::wstring picture = PicturePath(i);
+            std::wstring keywords;
+            for (unsigned w = 0, count = 1 + rng() % 4; w < count; ++w) {
+                if (w) keywords += L' ';
+                keywords += kWords[rng() % std::size(kWords)];
+            }
+            v[0] = std::to_wstring(i + 1);
+            v[1] = material ? L"" : std::wstring(kKinds[i % 8]) + L" " + std::to_wstring(i);
+            v[2] = material ? L"木材" : kTypes[rng() % 5];
+            v[3] = material ? L"材质" : kStyles[rng() % 5];
+            v[4] = L"简单";
+            v[5] = v[6] = L"0";
+            v[7] = std::to_wstring(rng() % 6);
+            v[8] = Date(rng);
+            v[9] = Date(rng);
+            v[10] = L"10";
+            v[11] = v[12] = v[13] = v[14] = L"0";
+            v[15] = keywords;
+            v[16] = picture;
+            v[17] = material ? picture : picture.substr(0, picture.size() - 4);
+            v[21] = rng() % 3 == 0 ? Date(rng) : L"";
+            v[22] = rng() % 20 == 0 ? L"1" : L"0";
+            v[23] = rng() % 10 == 0 ? L"1" : L"0";
+            v[24] = material ? L"1" : L"0";
+            for (size_t k = 25; k < 31; ++k) v[k] = L"0";
+        },
+        {}, error);
 }
 
 }  // namespace bench

@@ -2,9 +2,22 @@
 // top folders (1% each), with realistic paths, keywords, dates and flags.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
+
+// One row of mytable: its 31 fields in the table's order, the number fields
+// (the three flags) as decimal text.
+using Entry = std::array<std::wstring, 31>;
+
+// Creates `file` (which must not exist) as a catalogue through the data
+// control, then writes `n` entries, entry i filled by `fill(i, entry)`, and
+// the saved folders, in one transaction.
+bool WriteCatalogue(const std::wstring& file, int n, const std::function<void(int, Entry&)>& fill,
+                    const std::vector<std::wstring>& savedFolders = {}, std::wstring* error = nullptr);
 
 // Creates `file` (which must not exist) as a catalogue with `n` entries.
 // Entry i (0-based) has ID i + 1 and the picture path PicturePath(i).

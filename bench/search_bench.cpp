@@ -56,6 +56,8 @@ int main() {
     std::filesystem::create_directories(folder);
     const std::wstring file = folder + L"\\mydata.mdb";
     const int n = 100000;
+    std::error_code left;  // a folder of an earlier run with the same process id
+    std::filesystem::remove(file, left);
     if (!bench::GenerateCatalogue(file, n)) return 1;
 
     rt::forms::SetQuitWhenNoFormLeft(false);

@@ -298,8 +298,16 @@ bool Form::Load() {
     const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
     const int x = TwipsToPixels(def_.Number(L"Left", 0), tx);
     const int y = TwipsToPixels(def_.Number(L"Top", 0), ty);
-    const int w = TwipsToPixels(def_.Number(L"Width", 4800), tx);
-    const int h = TwipsToPixels(def_.Number(L"Height", 3600), ty);
+    int w = TwipsToPixels(def_.Number(L"Width", 4800), tx);
+    int h = TwipsToPixels(def_.Number(L"Height", 3600), ty);
+    // A client size, where given, holds whatever frame and caption the
+    // system draws around it.
+    if (def_.Find(L"ClientWidth") || def_.Find(L"ClientHeight")) {
+        RECT r{0, 0, TwipsToPixels(def_.Number(L"ClientWidth", 0), tx), TwipsToPixels(def_.Number(L"ClientHeight", 0), ty)};
+        AdjustWindowRectEx(&r, style, FALSE, ex);
+        if (def_.Find(L"ClientWidth")) w = r.right - r.left;
+        if (def_.Find(L"ClientHeight")) h = r.bottom - r.top;
+    }
     HWND owner = def_.Bool(L"ShowInTaskbar", true) ? nullptr : HiddenOwner();
     if (font_) DeleteObject(font_);
     font_ = nullptr;

@@ -80,6 +80,20 @@ bool Timer::SetProperty(const std::wstring& name, const Variant& value) {
 StatusBar::StatusBar(Form& form, Control* container, const Block& block) : Control(form, container, block) {
     tabStop = false;
     CreateChildWindow(STATUSCLASSNAMEW, block.String(L"SimpleText"), CCS_BOTTOM);
+    if (hwnd_ && block.Find(L"Height")) {
+        // The defined height: the bar adds its borders to the minimum it is
+        // given, so the minimum is the height less what it added.
+        const int wanted = TwipsToPixels(block.Number(L"Height", 0), TwipsPerPixelY());
+        auto heightFor = [this](int minimum) {
+            SendMessageW(hwnd_, SB_SETMINHEIGHT, minimum, 0);
+            SendMessageW(hwnd_, WM_SIZE, 0, 0);
+            RECT r;
+            GetWindowRect(hwnd_, &r);
+            return static_cast<int>(r.bottom - r.top);
+        };
+        const int added = heightFor(wanted) - wanted;
+        if (added > 0 && wanted > added) heightFor(wanted - added);
+    }
     const auto widths = block.FindAll(L"PanelWidth");
     const auto texts = block.FindAll(L"Panel");
     for (size_t i = 0; i < texts.size(); ++i) {

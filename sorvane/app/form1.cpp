@@ -4,7 +4,6 @@
 
 #include "runtime/forms/controls.h"
 #include "runtime/forms/picture.h"
-#include "runtime/forms/services.h"
 #include "runtime/forms/site_control.h"
 #include "sorvane/app/window_rules.h"
 #include "sorvane/catalogue/module_state.h"
@@ -47,11 +46,13 @@ Form1::Form1(rt::forms::Block definition, Form1Options options)
     : Form(std::move(definition)), options_(std::move(options)) {
     if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
     Bind();
-    maintenance_ = std::make_unique<sorvane::maintenance::Maintenance>(*this, data1_, nullptr, nullptr, cat::State(),
-                                                                       options_.folder);
+    listings_ = std::make_unique<cat::Listings>(*this, gridStandIn_, data1_, cat::State(), options_.folder);
+    maintenance_ = std::make_unique<sorvane::maintenance::Maintenance>(*this, data1_, &gridStandIn_, nullptr,
+                                                                       cat::State(), options_.folder);
+    maintenance_->UseSavedFoldersOf(*listings_);
 }
 
-Form1::~Form1() { *alive_ = false; }
+Form1::~Form1() = default;
 
 void Form1::Bind() {
     On(L"Form", L"Load", &Form1::Form_Load);
@@ -93,12 +94,11 @@ void Form1::Form_Load(EventArgs&) {
     Step([&] {                                                                // 8
         if (auto id = cat::WholeNumberOfText(Setting(L"ID"))) state.NextId = *id;
     });
-    LoadContactPicture();                                                     // 9
-    Step([&] { Ctl<rt::forms::AlphaImage>(L"aicAlphaImage1").LoadPicture(options_.folder + L"\\Img\\IMG4.png"); });
-    Step([&] { Ctl<rt::forms::AlphaImage>(L"aicAlphaImage2").LoadPicture(options_.folder + L"\\Img\\IMG5.png"); });
+    Step([&] { listings_->LoadContactPicture(options_.contactPicture); });   // 9
+    Step([&] { listings_->LoadSliderPictures(); });                           // 10
     FillPresetLists();                                                        // 11
     Step([&] { state.RecentDays = cat::RecentDaysOfText(Setting(L"LIULANSHIJIAN"), state.RecentDays); });  // 12
-    PlaceKnob();                                                              // 13
+    Step([&] { listings_->PlaceKnob(); });                                    // 13
     for (const wchar_t* item : {L"简单", L"复杂", L"很复杂"}) Step([&] { AddItem(L"Text16", item); });  // 14
     for (int i = 0; i <= 10; ++i) Step([&] { AddItem(L"Text17", std::to_wstring(i)); });              // 15
     Step([&] { SetValue(cat::SecondChoice(Setting(L"MOUSEDblClick")) ? L"Option10" : L"Option9", 1); });     // 16
@@ -127,34 +127,15 @@ void Form1::FillPresetLists() {
     }
 }
 
-void Form1::PlaceKnob() {
-    Step([&] {
-        const rt::forms::Control& track = (*this)(L"aicAlphaImage1");
-        (*this)(L"aicAlphaImage2")
-            .SetLeft(KnobLeft(track.Left(), track.Width(), cat::State().RecentDays));
-    });
-}
-
-void Form1::LoadContactPicture() {
-    if (options_.contactPicture.empty()) return;
-    std::weak_ptr<bool> alive = alive_;
-    Step([&] {
-        rt::forms::services().LoadPictureFromUrl(options_.contactPicture, [this, alive](IPicture* picture) {
-            auto live = alive.lock();
-            if (!live || !*live || !IsLoaded() || !picture) return;
-            Step([&] { Ctl<rt::forms::Image>(L"Image1").SetPicture(picture); });
-        });
-    });
-}
-
 // The grid's issue fills these: InitD3D on Picture1 (adapter 0, hardware),
 // InitGridRenderer, StartGdiplusSession; the program ends when neither
 // device can be made or GDI+ fails.
 void Form1::StartGrid() {}
 // The grid's issue: InitMouseInput.
 void Form1::StartMouseInput() {}
-// The catalogue listings: showlikepath.
-void Form1::FillSavedFolders() {}
+void Form1::FillSavedFolders() {
+    Step([&] { listings_->showlikepath(); });
+}
 // The synchronisation's issue: BindSyncPort on Winsock1, UDP port 7520.
 void Form1::BindSyncPort() {}
 // Form5's back colour pure red, shown without modality owned by this
@@ -196,11 +177,7 @@ void Form1::Form_QueryUnload(EventArgs&) {
     Step([&] { WriteSetting(L"MOUSERIGHTlClick", ValueOf(L"Option11") == 1 ? L"0" : L"1"); });
     Step([&] { WriteSetting(L"MEIHUA", ValueOf(L"Check6") == 1 ? L"1" : L"0"); });
     Step([&] { WriteSetting(L"XUANKUAN", ValueOf(L"Check13") == 1 ? L"1" : L"0"); });
-    Step([&] {
-        const rt::forms::Control& track = (*this)(L"aicAlphaImage1");
-        const rt::forms::Control& knob = (*this)(L"aicAlphaImage2");
-        WriteSetting(L"LIULANSHIJIAN", LookBackText(knob.Left(), track.Left(), track.Width()));
-    });
+    Step([&] { WriteSetting(L"LIULANSHIJIAN", cat::SingleText(listings_->KnobDays())); });
     UnloadOtherWindows();
 }
 

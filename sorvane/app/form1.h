@@ -11,6 +11,8 @@
 
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
+#include "sorvane/catalogue/listings.h"
+#include "sorvane/catalogue/paging.h"
 #include "sorvane/maintenance/maintenance.h"
 
 namespace sorvane::app {
@@ -20,7 +22,7 @@ struct Form1Options {
     std::wstring folder;
     // Where the contact picture comes from; empty: nothing is fetched and
     // the picture stays empty. Never waited for.
-    std::wstring contactPicture;
+    std::wstring contactPicture = sorvane::catalogue::kContactPicture;
 };
 
 class Form1 : public rt::forms::Form {
@@ -36,6 +38,7 @@ public:
 
     // The catalogue's data control (start-up points it at mydata.mdb).
     rt::data::Data& Data1() { return data1_; }
+    sorvane::catalogue::Listings& Listings() { return *listings_; }
 
     // The tab strip's click on cmdProperties(index), index 0..3.
     void ChooseTab(int index);
@@ -54,23 +57,27 @@ private:
     void PrepareProgressWindow();  // Form5, colour-keyed on pure red, hidden
     void UnloadOtherWindows();  // Form3, Form4, Form5
 
-    void LoadContactPicture();
     void FillPresetLists();
-    void PlaceKnob();
     std::wstring Setting(const wchar_t* key) const;
     void WriteSetting(const wchar_t* key, const std::wstring& value) const;
     int ValueOf(const wchar_t* control) const;  // a control's Value, -1 when unreadable
     void SetValue(const wchar_t* control, int value);
     void AddItem(const wchar_t* control, const std::wstring& item);
 
+    // Until the grid joins, listings page through this stand-in, which
+    // shows nothing; the grid object takes its place.
+    struct NoGrid final : sorvane::catalogue::Paging {
+        void ResetPaging() override {}
+        void ShowPage() override {}
+    };
+
     Form1Options options_;
     rt::data::Data data1_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    NoGrid gridStandIn_;
+    // The subsystems, each bound on this form; declared after what they use.
+    std::unique_ptr<sorvane::catalogue::Listings> listings_;
     // Imports, migration and its progress window Form5.
     std::unique_ptr<sorvane::maintenance::Maintenance> maintenance_;
-    // The catalogue subsystem (search form, list buttons, folders, help
-    // panel) joins here as one object bound on this form, with the grid's
-    // paging given to it.
 };
 
 }  // namespace sorvane::app

@@ -15,7 +15,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         // libraries' controls by class id.
         sorvane::ControlRegistration controls;
         sorvane::app::ControlServers servers(folder);
-        sorvane::app::Form1 main({folder, L""});
+        sorvane::app::Form1 main({folder});
         main.Show();
         code = main.IsLoaded() ? rt::forms::RunMessageLoop() : 1;
     } catch (...) {

@@ -8,8 +8,10 @@ Begin Form Form1
     ScaleMode = 3
     Left = 2310
     Top = 1545
-    Width = 18105
-    Height = 10935
+    ' The inside holds the regions down to 10575 and the status bar's 375
+    ' under them; with a 3-pixel frame the outer width is 18105.
+    ClientWidth = 18015
+    ClientHeight = 10950
     StartUpPosition = 0
     Font = Font("Tahoma", 8.25)
 

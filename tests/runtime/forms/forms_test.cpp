@@ -617,6 +617,38 @@ TEST_F(Forms, WindowPropertiesBecomeStyles) {
     }
 }
 
+// Width/Height give the outer size, ClientWidth/ClientHeight the inside
+// whatever frame and caption the style draws; a status bar keeps its Height.
+TEST_F(Forms, SizeKeysAndTheStatusBarsHeight) {
+    struct Case {
+        const char* keys;
+        LONG outerW, outerH;  // 0: not checked
+        LONG clientW, clientH;
+    } cases[] = {
+        {"Width = 6000\n Height = 4500\n", 400, 300, 0, 0},
+        {"ClientWidth = 6000\n ClientHeight = 4500\n", 0, 0, 400, 300},
+        {"BorderStyle = 1\n ClientWidth = 6000\n ClientHeight = 4500\n", 0, 0, 400, 300},
+        {"Width = 6000\n ClientHeight = 4500\n", 400, 0, 0, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Form f(ParseDefinition(std::string("Begin Form F\n ScaleMode = 3\n ") + c.keys +
+                                   " Begin StatusBar Bar\n  Height = 375\n End\nEnd\n",
+                               L"s"));
+        ASSERT_TRUE(f.Load());
+        RECT outer, client;
+        GetWindowRect(f.hWnd(), &outer);
+        GetClientRect(f.hWnd(), &client);
+        if (c.outerW) EXPECT_EQ(outer.right - outer.left, c.outerW);
+        if (c.outerH) EXPECT_EQ(outer.bottom - outer.top, c.outerH);
+        if (c.clientW) EXPECT_EQ(client.right, c.clientW);
+        if (c.clientH) EXPECT_EQ(client.bottom, c.clientH);
+        EXPECT_DOUBLE_EQ(f(L"Bar").Height(), 25);
+        EXPECT_DOUBLE_EQ(f(L"Bar").Top(), client.bottom - 25) << "along the lower edge";
+        f.Unload();
+    }
+}
+
 TEST_F(Forms, StartUpPositionOwnerAndModalShow) {
     Form owner(ParseDefinition("Begin Form O\n Left = 1500\n Top = 1500\n Width = 6000\n Height = 4500\nEnd\n", L"o"));
     Form centred(ParseDefinition("Begin Form C\n StartUpPosition = 1\n Width = 3000\n Height = 1500\n"

@@ -13,6 +13,7 @@
 
 #include "runtime/data/data.h"
 #include "runtime/forms/controls.h"
+#include "runtime/forms/picture.h"
 #include "runtime/forms/services.h"
 #include "runtime/forms/site_control.h"
 #include "sorvane/app/form1.h"
@@ -73,6 +74,33 @@ std::vector<std::wstring> FileLines(const std::wstring& path) {
         start = end + 1;
     }
     return lines;
+}
+
+// A catalogue with entries of the given picture paths and saved folders.
+void WriteCatalogue(const std::wstring& file, const std::vector<std::wstring>& pictures,
+                    const std::vector<std::wstring>& savedFolders = {}) {
+    rt::data::Data data;
+    data.SetDatabaseName(file);
+    data.SetRecordSource(L"select * from mytable");
+    ASSERT_TRUE(data.Refresh());
+    auto rs = data.Recordset();
+    int id = 0;
+    for (const std::wstring& picture : pictures) {
+        ASSERT_TRUE(rs->AddNew());
+        rs->Fields(L"ID").SetValue(rt::data::Value(std::to_wstring(++id)));
+        rs->Fields(L"模型图片路径").SetValue(rt::data::Value(picture));
+        ASSERT_TRUE(rs->Update());
+    }
+    rs->Close();
+    data.SetRecordSource(L"select * from mylikepath");
+    ASSERT_TRUE(data.Refresh());
+    rs = data.Recordset();
+    for (const std::wstring& folder : savedFolders) {
+        ASSERT_TRUE(rs->AddNew());
+        rs->Fields(L"path").SetValue(rt::data::Value(folder));
+        ASSERT_TRUE(rs->Update());
+    }
+    rs->Close();
 }
 
 class Form1Test : public ::testing::Test {
@@ -138,11 +166,7 @@ protected:
         for (short i = 0; i < n; ++i) items.push_back(obj.Get(L"List", {Variant(i)}).value_or(Variant(L"?")).ToString());
         return items;
     }
-    double KnobShare() {
-        auto& track = (*form_)(L"aicAlphaImage1");
-        auto& knob = (*form_)(L"aicAlphaImage2");
-        return (knob.Left() - track.Left()) / track.Width();
-    }
+    double KnobLeft() { return (*form_)(L"aicAlphaImage2").Left(); }
 
     static sorvane::ControlRegistration* own_;
     static sorvane::app::ControlServers* servers_;
@@ -182,6 +206,16 @@ TEST_F(Form1Test, DefinitionHoldsTheWindowAndItsRegions) {
         EXPECT_DOUBLE_EQ(c.Height(), p.height);
     }
     EXPECT_FALSE(f(L"List1").Visible()) << "the full-path list is hidden";
+
+    // The inside holds every region and, under the option row, the status bar.
+    RECT client;
+    GetClientRect(f.hWnd(), &client);
+    EXPECT_EQ(client.bottom, 730);
+    auto& bar = f(L"StatusBar1");
+    EXPECT_DOUBLE_EQ(bar.Height(), 25);
+    EXPECT_DOUBLE_EQ(bar.Top(), 705);
+    EXPECT_LE(f(L"Label16").Top() + f(L"Label16").Height(), bar.Top() + 2) << "the option row's labels show";
+    EXPECT_LE(f(L"Frame12").Top() + f(L"Frame12").Height(), bar.Top());
     EXPECT_EQ(f.Array(L"PicProps").size(), 4u);
 }
 
@@ -194,7 +228,7 @@ TEST_F(Form1Test, StartsWithoutSettingsFileOnTheDefaults) {
     EXPECT_EQ(s.ResultList.Count(), 0);
     EXPECT_EQ(s.SendQueue, std::vector<std::wstring>{L""});
     EXPECT_EQ(f.Data1().DatabaseName(), folder_ + L"\\mydata.mdb");
-    EXPECT_DOUBLE_EQ(KnobShare(), 0.0) << "knob at the track's left edge";
+    EXPECT_DOUBLE_EQ(KnobLeft(), 568) << "knob at the track's left edge";
 
     // All four panels at [8, 40], panel 0 alone visible.
     for (int i = 0; i < 4; ++i) {
@@ -208,6 +242,9 @@ TEST_F(Form1Test, StartsWithoutSettingsFileOnTheDefaults) {
     for (const wchar_t* list : {L"Combo8", L"Text15", L"Qd_ComboBox_Text2", L"Qd_ComboBox_Text4", L"Qd_ComboBox_Text3",
                                 L"Qd_ComboBox_Text5", L"Qd_ComboBox_Text1", L"Combo1", L"Combo9", L"Text14"})
         EXPECT_TRUE(Items(list).empty()) << list;
+    for (const wchar_t* box : {L"Combo8", L"Combo9", L"Combo1", L"Text1", L"Text2", L"Text5", L"Text12", L"Text21",
+                               L"Text24", L"Text25"})
+        EXPECT_EQ((*form_)(box).GetProperty(L"Text").value_or(Variant(L"?")).ToString(), L"") << box << " shows no text";
     EXPECT_EQ(Items(L"Text16"), (std::vector<std::wstring>{L"简单", L"复杂", L"很复杂"}));
     EXPECT_EQ(Items(L"Text17"), (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8",
                                                             L"9", L"10"}));
@@ -229,21 +266,22 @@ TEST_F(Form1Test, SettingsAreReadAtStartUp) {
         const wchar_t* value;
         int nextId, recentDays;
         bool twoByTwo;
+        double knobLeft;  // the knob travels 80 pixels from 568 for 0..30 days
     } cases[] = {
-        {L"LIULANSHIJIAN", L"45", 0, 30, false},
-        {L"LIULANSHIJIAN", L"-3", 0, 0, false},
-        {L"LIULANSHIJIAN", L"12.5", 0, 12, false},
-        {L"LIULANSHIJIAN", L"13.5", 0, 14, false},
-        {L"LIULANSHIJIAN", L"99999999999", 0, 0, false},
-        {L"ID", L"12 34", 1234, 0, false},
-        {L"ID", L"7.5", 8, 0, false},
-        {L"ID", L"abc", 0, 0, false},
-        {L"ID", L"99999999999", 0, 0, false},
-        {L"SHOWMODE", L"2", 0, 0, true},
-        {L"SHOWMODE", L"-1", 0, 0, true},
-        {L"SHOWMODE", L"0", 0, 0, false},
-        {L"SHOWMODE", L"", 0, 0, false},
-        {L"SHOWMODE", L"abc", 0, 0, false},
+        {L"LIULANSHIJIAN", L"45", 0, 30, false, 648},
+        {L"LIULANSHIJIAN", L"-3", 0, 0, false, 568},
+        {L"LIULANSHIJIAN", L"12.5", 0, 12, false, 600},
+        {L"LIULANSHIJIAN", L"13.5", 0, 14, false, 605},
+        {L"LIULANSHIJIAN", L"99999999999", 0, 0, false, 568},
+        {L"ID", L"12 34", 1234, 0, false, 568},
+        {L"ID", L"7.5", 8, 0, false, 568},
+        {L"ID", L"abc", 0, 0, false, 568},
+        {L"ID", L"99999999999", 0, 0, false, 568},
+        {L"SHOWMODE", L"2", 0, 0, true, 568},
+        {L"SHOWMODE", L"-1", 0, 0, true, 568},
+        {L"SHOWMODE", L"0", 0, 0, false, 568},
+        {L"SHOWMODE", L"", 0, 0, false, 568},
+        {L"SHOWMODE", L"abc", 0, 0, false, 568},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::wstring(c.key) + L"=" + c.value);
@@ -254,7 +292,7 @@ TEST_F(Form1Test, SettingsAreReadAtStartUp) {
         EXPECT_EQ(s.NextId, c.nextId);
         EXPECT_EQ(s.RecentDays, c.recentDays);
         EXPECT_EQ(s.ShowMode, c.twoByTwo);
-        EXPECT_NEAR(KnobShare(), c.recentDays / 30.0, 0.5 / 97) << "within the pixel the knob stands on";
+        EXPECT_DOUBLE_EQ(KnobLeft(), c.knobLeft);
         if (Has(L"Option15")) {
             EXPECT_EQ(ValueOf(L"Option16"), c.twoByTwo ? 1 : 0);
             EXPECT_EQ(ValueOf(L"Option15"), c.twoByTwo ? 0 : 1);
@@ -320,14 +358,15 @@ TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {
         SetValue(L"Check6", 1);
         SetValue(L"Check13", 1);
     }
+    // 32 of the knob's 80 pixels of travel: 12 days.
     auto& track = (*form_)(L"aicAlphaImage1");
-    (*form_)(L"aicAlphaImage2").SetLeft(track.Left() + 40);
+    (*form_)(L"aicAlphaImage2").SetLeft(track.Left() + 32);
     Close();
 
     const std::wstring on = withOptions ? L"1" : L"0";
     EXPECT_EQ(FileLines(SettingsFile()),
               (std::vector<std::wstring>{L"[mydata]", L"ID=17", L"MOUSEDblClick=" + on, L"MOUSERIGHTlClick=" + on,
-                                         L"MEIHUA=" + on, L"XUANKUAN=" + on, L"LIULANSHIJIAN=12.37113"}));
+                                         L"MEIHUA=" + on, L"XUANKUAN=" + on, L"LIULANSHIJIAN=12"}));
 
     Start();
     EXPECT_EQ(cat::State().NextId, 17);
@@ -340,9 +379,30 @@ TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {
     }
     // Untouched, the knob placed for 12 days is saved as 12; ID is written
     // again although no entry was added.
+    EXPECT_DOUBLE_EQ(KnobLeft(), 600);
     Close();
-    EXPECT_EQ(cat::WholeNumberOfText(Get(L"LIULANSHIJIAN")), 12) << Get(L"LIULANSHIJIAN");
+    EXPECT_EQ(Get(L"LIULANSHIJIAN"), L"12");
     EXPECT_EQ(Get(L"ID"), L"17");
+}
+
+// The window's list buttons and saved folders run through its listings on
+// the catalogue beside the program.
+TEST_F(Form1Test, ListingsWorkOnTheCatalogueBesideTheProgram) {
+    WriteCatalogue(folder_ + L"\\mydata.mdb", {L"D:\\pics\\a.jpg", L"D:\\pics\\b.jpg", L"E:\\c.jpg"},
+                   {L"D:\\pics", L"D:\\模型库\\欧式家具\\客厅沙发"});
+    Form1& f = Start();
+    auto& shown = f.Ctl<rt::forms::ListBox>(L"List2");
+    auto& full = f.Ctl<rt::forms::ListBox>(L"List1");
+    ASSERT_EQ(full.ListCount(), 2) << "start-up fills the saved folders";
+    EXPECT_EQ(full.List(1), L"D:\\模型库\\欧式家具\\客厅沙发");
+    EXPECT_EQ(shown.List(0), L"D:\\pics");
+    EXPECT_EQ(shown.List(1), L"...模型库\\欧式家具\\客厅沙发");
+
+    f(L"zelbutton3").Raise(L"Click");  // 全部显示
+    EXPECT_EQ(cat::State().ResultList.Count(), 3);
+    shown.SetListIndex(0);
+    f(L"List2").Raise(L"DblClick");
+    EXPECT_EQ(cat::State().ResultList.Count(), 2) << "the folder's entries only";
 }
 
 TEST_F(Form1Test, ShutdownKeepsKeysItDoesNotWrite) {
@@ -354,6 +414,81 @@ TEST_F(Form1Test, ShutdownKeepsKeysItDoesNotWrite) {
     EXPECT_EQ(Get(L"FENGE"), L"欧式#美式");
     EXPECT_EQ(FileLines(SettingsFile()).front(), L"[mydata]");
     EXPECT_EQ(FileLines(SettingsFile())[1], L"SHOWMODE=1") << "earlier keys keep their place";
+}
+
+// ---------------------------------------------------------------- files
+
+// The pictures the build draws beside the program: the grid's background
+// and hover frames, the slider's track and knob, at the sizes the window
+// places them, with see-through corners where they lie over other pictures.
+TEST(ProgramFiles, PicturesAndGuideLieBesideTheProgram) {
+    struct Case {
+        int n;
+        LONG width, height;
+        bool clearCorner;
+    } cases[] = {{1, 752, 624, false}, {2, 240, 200, true}, {3, 370, 300, true},
+                 {4, 97, 25, true},    {5, 17, 17, true},   {6, 17, 17, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        SIZE size{};
+        HBITMAP bitmap =
+            rt::forms::LoadAlphaBitmap(svtest::ExeDir() + L"\\Img\\IMG" + std::to_wstring(c.n) + L".png", &size);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(size.cx, c.width);
+        EXPECT_EQ(size.cy, c.height);
+        DIBSECTION dib{};
+        ASSERT_EQ(GetObjectW(bitmap, sizeof(dib), &dib), static_cast<int>(sizeof(dib)));
+        const auto* bits = static_cast<const std::uint8_t*>(dib.dsBm.bmBits);
+        const std::uint8_t cornerAlpha = bits[3];  // a corner row, whichever way up
+        EXPECT_EQ(cornerAlpha, c.clearCorner ? 0 : 255);
+        DeleteObject(bitmap);
+    }
+    std::ifstream guide((svtest::ExeDir() + L"\\Sorvane使用说明.docx").c_str(), std::ios::binary);
+    char magic[2] = {};
+    guide.read(magic, 2);
+    EXPECT_EQ(std::string(magic, 2), "PK") << "the user guide is a zip package";
+}
+
+// The demo library that scripts/run makes (the ctest fixture demo_library):
+// every entry points at files that exist, as Wine sees them, and the flags
+// and dates give each list button something to list.
+TEST(DemoLibrary, EntriesPointAtItsFiles) {
+    const std::wstring folder = svtest::ExeDir() + L"\\..\\demo-library";
+    if (GetFileAttributesW((folder + L"\\mydata.mdb").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no demo library: run through ctest (fixture demo_library)";
+    rt::data::Data data;
+    data.SetDatabaseName(folder + L"\\mydata.mdb");
+    data.SetRecordSource(L"select * from mytable");
+    ASSERT_TRUE(data.Refresh());
+    auto rs = data.Recordset();
+    int entries = 0, materials = 0, favourites = 0, used = 0;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        ++entries;
+        std::wstring picture, place, named, lastUsed;
+        rs->Fields(L"模型图片路径").Text(picture);
+        rs->Fields(L"模型所在文件夹").Text(place);
+        rs->Fields(L"模型指定标记").Text(named);
+        rs->Fields(L"最后使用日期").Text(lastUsed);
+        SCOPED_TRACE(picture);
+        const DWORD p = GetFileAttributesW(picture.c_str());
+        const DWORD m = GetFileAttributesW(place.c_str());
+        EXPECT_TRUE(p != INVALID_FILE_ATTRIBUTES && !(p & FILE_ATTRIBUTE_DIRECTORY));
+        ASSERT_NE(m, INVALID_FILE_ATTRIBUTES) << place;
+        std::wstring flag;
+        const bool material = rs->Fields(L"材质标记").Text(flag) && flag == L"1";
+        materials += material;
+        EXPECT_EQ(!(m & FILE_ATTRIBUTE_DIRECTORY), named == L"1" || material)
+            << "a named model file or a material's own picture, else the model's folder";
+        if (rs->Fields(L"收藏标记").Text(flag) && flag == L"1") ++favourites;
+        if (!lastUsed.empty()) ++used;
+    }
+    EXPECT_GE(entries, 30);
+    EXPECT_GT(materials, 0);
+    EXPECT_GT(favourites, 0);
+    EXPECT_GT(used, 0);
+    data.SetRecordSource(L"select * from mylikepath");
+    ASSERT_TRUE(data.Refresh());
+    EXPECT_FALSE(data.Recordset()->Eof()) << "saved folders";
 }
 
 // ---------------------------------------------------------------- process
@@ -382,6 +517,29 @@ HWND MainWindowOf(DWORD pid) {
     return f.hwnd;
 }
 
+// The visible and the full-path list of saved folders: list boxes in the
+// window that hold exactly `item`.
+int ListsHolding(HWND parent, const std::wstring& item) {
+    struct Look {
+        std::wstring item;
+        int found;
+    } look{item, 0};
+    EnumChildWindows(
+        parent,
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* look = reinterpret_cast<Look*>(lp);
+            wchar_t cls[32] = {};
+            GetClassNameW(h, cls, 32);
+            if (lstrcmpiW(cls, L"ListBox") != 0 || SendMessageW(h, LB_GETCOUNT, 0, 0) != 1) return TRUE;
+            wchar_t text[MAX_PATH] = {};
+            if (SendMessageW(h, LB_GETTEXTLEN, 0, 0) < MAX_PATH) SendMessageW(h, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+            if (look->item == text) ++look->found;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&look));
+    return look.found;
+}
+
 int CountDescendants(HWND parent) {
     int n = 0;
     EnumChildWindows(
@@ -395,18 +553,7 @@ TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose
     for (const wchar_t* file : {L"Sorvane.exe", L"Tessavo.ocx", L"Kaldrien.ocx"})
         ASSERT_TRUE(CopyFileW((svtest::ExeDir() + L"\\" + file).c_str(), (folder + L"\\" + file).c_str(), FALSE))
             << file;
-    {
-        rt::data::Data data;
-        data.SetDatabaseName(folder + L"\\mydata.mdb");
-        data.SetRecordSource(L"select * from mytable");
-        ASSERT_TRUE(data.Refresh());
-        auto rs = data.Recordset();
-        ASSERT_TRUE(rs->AddNew());
-        rs->Fields(L"ID").SetValue(rt::data::Value(std::wstring(L"1")));
-        rs->Fields(L"模型图片路径").SetValue(rt::data::Value(std::wstring(L"D:\\pics\\a.jpg")));
-        ASSERT_TRUE(rs->Update());
-        rs->Close();
-    }
+    WriteCatalogue(folder + L"\\mydata.mdb", {L"D:\\pics\\a.jpg"}, {L"D:\\pics"});
     const std::wstring ini = folder + L"\\" + cat::kSettingsFileName;
     {
         std::ofstream out(ini.c_str(), std::ios::binary);
@@ -425,6 +572,7 @@ TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose
     }
     ASSERT_NE(main, nullptr) << "the main window is shown";
     EXPECT_GT(CountDescendants(main), 40) << "its controls exist";
+    EXPECT_EQ(ListsHolding(main, L"D:\\pics"), 2) << "start-up read the saved folder from the catalogue";
 
     PostMessageW(main, WM_CLOSE, 0, 0);
     ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
