@@ -47,9 +47,10 @@ Form1::Form1(rt::forms::Block definition, Form1Options options)
     if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
     Bind();
     listings_ = std::make_unique<cat::Listings>(*this, gridStandIn_, data1_, cat::State(), options_.folder);
-    maintenance_ = std::make_unique<sorvane::maintenance::Maintenance>(*this, data1_, &gridStandIn_, nullptr,
+    maintenance_ = std::make_unique<sorvane::maintenance::Maintenance>(*this, data1_, &gridStandIn_, listings_.get(),
                                                                        cat::State(), options_.folder);
-    maintenance_->UseSavedFoldersOf(*listings_);
+    upkeep_ = std::make_unique<sorvane::maintenance::Upkeep>(*this, data1_, cat::State(), options_.folder,
+                                                             listings_.get());
 }
 
 Form1::~Form1() = default;

@@ -14,6 +14,7 @@
 #include "sorvane/catalogue/listings.h"
 #include "sorvane/catalogue/paging.h"
 #include "sorvane/maintenance/maintenance.h"
+#include "sorvane/maintenance/upkeep.h"
 
 namespace sorvane::app {
 
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<sorvane::catalogue::Listings> listings_;
     // Imports, migration and its progress window Form5.
     std::unique_ptr<sorvane::maintenance::Maintenance> maintenance_;
+    std::unique_ptr<sorvane::maintenance::Upkeep> upkeep_;  // unloading, rewrite, reset, info-panel edits, flags
 };
 
 }  // namespace sorvane::app

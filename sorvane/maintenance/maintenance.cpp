@@ -68,16 +68,18 @@ Maintenance::Maintenance(rt::forms::Form& form, rt::data::Data& data1, cat::Pagi
 
 Maintenance::~Maintenance() = default;
 
-std::vector<rt::forms::Control*> Maintenance::Guarded() const {
+std::vector<rt::forms::Control*> CatalogueWriters(rt::forms::Form& form) {
     std::vector<rt::forms::Control*> out;
     for (const wchar_t* name : GuardedControls()) {
-        std::vector<rt::forms::Control*> elements = form_.Array(name);
+        std::vector<rt::forms::Control*> elements = form.Array(name);
         if (elements.empty())
-            if (rt::forms::Control* c = form_.Find(name)) elements.push_back(c);
+            if (rt::forms::Control* c = form.Find(name)) elements.push_back(c);
         out.insert(out.end(), elements.begin(), elements.end());
     }
     return out;
 }
+
+std::vector<rt::forms::Control*> Maintenance::Guarded() const { return CatalogueWriters(form_); }
 
 std::wstring Maintenance::TextOf(const wchar_t* box) const {
     rt::forms::Control* c = form_.Find(box);

@@ -13,35 +13,22 @@
 
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
-#include "sorvane/catalogue/listings.h"
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/paging.h"
+#include "sorvane/catalogue/saved_folders.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/maintenance/form5.h"
 #include "sorvane/maintenance/import.h"
 
 namespace sorvane::maintenance {
 
-// What maintenance asks of the saved-folder list.
-class SavedFolders {
-public:
-    virtual ~SavedFolders() = default;
-    virtual void addlikepath(const std::wstring& path) = 0;
-    virtual void showlikepath() = 0;
-};
-
-// The saved-folder list of the catalogue listings.
-class ListingsFolders final : public SavedFolders {
-public:
-    explicit ListingsFolders(catalogue::Listings& listings) : listings_(listings) {}
-    void addlikepath(const std::wstring& path) override { listings_.addlikepath(path); }
-    void showlikepath() override { listings_.showlikepath(); }
-
-private:
-    catalogue::Listings& listings_;
-};
+using SavedFolders = catalogue::SavedFolders;
 
 inline constexpr const wchar_t* kProgramTitle = L"Sorvane";
+
+// The controls of `form` that must not start anything while a long run of
+// the catalogue lasts (GuardedControls).
+std::vector<rt::forms::Control*> CatalogueWriters(rt::forms::Form& form);
 
 class Maintenance {
 public:
@@ -56,12 +43,6 @@ public:
 
     void SetPaging(catalogue::Paging* paging) { paging_ = paging; }
     void SetSavedFolders(SavedFolders* folders) { folders_ = folders; }
-    // The listings' saved-folder list becomes the one folder choices and
-    // the migration update.
-    void UseSavedFoldersOf(catalogue::Listings& listings) {
-        ownFolders_ = std::make_unique<ListingsFolders>(listings);
-        folders_ = ownFolders_.get();
-    }
 
     // Command6 / Command26: choose a picture folder, preview it, save it.
     void ChoosePictureFolder(ImportKind kind);
@@ -95,7 +76,6 @@ private:
     rt::data::Data& data1_;
     catalogue::Paging* paging_;
     SavedFolders* folders_;
-    std::unique_ptr<SavedFolders> ownFolders_;
     catalogue::ModuleState& state_;
     std::wstring programFolder_;
     rt::data::Data work_;  // the runs' own connection to the catalogue

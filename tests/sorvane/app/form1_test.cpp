@@ -22,6 +22,7 @@
 #include "sorvane/controls/classes.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/settings_rules.h"
+#include "sorvane/catalogue/statements.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -346,6 +347,30 @@ TEST_F(Form1Test, TabStripShowsOnePanelAndRaisesItsButton) {
     f.ChooseTab(0);
     EXPECT_TRUE(f(L"PicProps", 0).Visible());
     EXPECT_FALSE(f(L"PicProps", 2).Visible());
+}
+
+// The maintenance's handlers answer the window's own controls: a flag
+// button stores the flag of the entry in the ID box and ticks its box.
+TEST_F(Form1Test, FlagButtonActsOnTheEntryInTheInfoPanel) {
+    Form1& f = Start();
+    if (!Has(L"zelbutton8") || !Has(L"Text12") || !Has(L"Check21", 1)) GTEST_SKIP() << "control libraries";
+    rt::data::Data data;
+    data.SetDatabaseName(folder_ + L"\\mydata.mdb");
+    data.SetRecordSource(cat::SelectAll(L"mytable"));
+    ASSERT_TRUE(data.Refresh());
+    auto rs = data.Recordset();
+    ASSERT_TRUE(rs->AddNew() && rs->Fields(L"ID").SetValue(L"7") && rs->Fields(L"收藏标记").SetValue(0) && rs->Update());
+    rs->Close();
+
+    f(L"Text12").SetProperty(L"Text", Variant(std::wstring(L"7")));
+    std::vector<Variant> none;
+    ASSERT_TRUE(f.Deliver(L"zelbutton8", -1, L"Click", none));
+    data.SetRecordSource(cat::SelectEntryById(L"7"));
+    ASSERT_TRUE(data.Refresh());
+    std::wstring flag;
+    data.Recordset()->Fields(L"收藏标记").Text(flag);
+    EXPECT_EQ(flag, L"1");
+    EXPECT_EQ(f(L"Check21", 1).GetProperty(L"Value")->ToInt32(), 1);
 }
 
 TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {

@@ -31,12 +31,14 @@ namespace mnt = sorvane::maintenance;
 
 class FakeServices : public forms::Services {
 public:
-    forms::MsgResult ShowMessage(HWND, const std::wstring& text, const std::wstring& title, forms::MsgButtons,
+    forms::MsgResult ShowMessage(HWND, const std::wstring& text, const std::wstring& title, forms::MsgButtons buttons,
                                  forms::MsgIcon icon) override {
         messages.push_back(text);
         titles.push_back(title);
         icons.push_back(icon);
-        return forms::MsgResult::Ok;
+        if (buttons != forms::MsgButtons::YesNo) return forms::MsgResult::Ok;
+        if (onQuestion) onQuestion();
+        return answer;
     }
     std::wstring BrowseForFolder(HWND, const std::wstring& title) override {
         asked.push_back(title);
@@ -57,6 +59,8 @@ public:
         return t;
     }
 
+    forms::MsgResult answer = forms::MsgResult::Yes;  // to a question
+    std::function<void()> onQuestion;                // runs while a question is up
     std::wstring folder, file;
     forms::OpenFileRequest request;
     std::vector<std::wstring> asked, messages, titles;
