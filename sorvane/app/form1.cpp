@@ -9,6 +9,7 @@
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/settings_rules.h"
+#include "sorvane/sync/synchronisation.h"
 
 namespace sorvane::app {
 namespace {
@@ -51,6 +52,9 @@ Form1::Form1(rt::forms::Block definition, Form1Options options)
                                                                        cat::State(), options_.folder);
     upkeep_ = std::make_unique<sorvane::maintenance::Upkeep>(*this, data1_, cat::State(), options_.folder,
                                                              listings_.get());
+    sync::SyncOptions syncOptions;
+    syncOptions.bindPort = options_.syncPort;
+    sync_ = std::make_unique<sync::Synchronisation>(*this, data1_, cat::State(), std::move(syncOptions));
 }
 
 Form1::~Form1() = default;
@@ -137,16 +141,18 @@ void Form1::StartMouseInput() {}
 void Form1::FillSavedFolders() {
     Step([&] { listings_->showlikepath(); });
 }
-// The synchronisation's issue: BindSyncPort on Winsock1, UDP port 7520.
-void Form1::BindSyncPort() {}
+void Form1::BindSyncPort() {
+    Step([&] { sync_->BindSyncPort(); });
+}
 // Form5's back colour pure red, shown without modality owned by this
 // window, MakeColorKeyWindow, then hidden.
 void Form1::PrepareProgressWindow() {
     Step([&] { maintenance_->PrepareProgressWindow(*this); });
 }
-// The viewer and synchronisation issues: unload Form3 and Form4 before Form5.
+// Form3, Form4 and Form5, in this order.
 void Form1::UnloadOtherWindows() {
-    Step([&] { maintenance_->UnloadProgressWindow(); });
+    Step([&] { sync_->UnloadWindow(); });  // Form4
+    Step([&] { maintenance_->UnloadProgressWindow(); });  // Form5
 }
 
 // ---------------------------------------------------------------- tab strip

@@ -145,7 +145,8 @@ protected:
     Form1& Start() {
         if (form_ && form_->IsLoaded()) form_->Unload();
         cat::State() = cat::ModuleState{};
-        form_ = std::make_unique<Form1>(sorvane::app::Form1Options{folder_, L""});
+        // A port the system picks: the test must not hold the LAN port.
+        form_ = std::make_unique<Form1>(sorvane::app::Form1Options{folder_, L"", 0});
         EXPECT_TRUE(form_->Load());
         return *form_;
     }
@@ -410,6 +411,25 @@ TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {
     EXPECT_EQ(Get(L"ID"), L"17");
 }
 
+TEST_F(Form1Test, DataSyncButtonShowsTheSyncWindowAndShutdownUnloadsIt) {
+    Form1& f = Start();
+    auto syncWindow = [] {
+        for (rt::forms::Form* form : rt::forms::Form::Loaded())
+            if (form->Name() == L"Form4") return form;
+        return static_cast<rt::forms::Form*>(nullptr);
+    };
+    EXPECT_EQ(syncWindow(), nullptr) << "not loaded at start-up";
+    HWND button = f(L"Command11").hWnd();
+    ASSERT_NE(button, nullptr);
+    SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    rt::forms::Form* shown = syncWindow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->Visible());
+    EXPECT_TRUE(f.Unload());
+    EXPECT_EQ(syncWindow(), nullptr);
+}
+
 // The window's list buttons and saved folders run through its listings on
 // the catalogue beside the program.
 TEST_F(Form1Test, ListingsWorkOnTheCatalogueBesideTheProgram) {
@@ -542,6 +562,22 @@ HWND MainWindowOf(DWORD pid) {
     return f.hwnd;
 }
 
+// The port message of a start-up while another program holds the LAN port
+// (another copy, or a test elsewhere on the machine): OK goes on.
+void DismissMessageBoxes(DWORD pid) {
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(h, &owner);
+            wchar_t cls[16] = {};
+            GetClassNameW(h, cls, 16);
+            if (owner == static_cast<DWORD>(lp) && std::wstring(cls) == L"#32770")
+                PostMessageW(h, WM_COMMAND, IDOK, 0);
+            return TRUE;
+        },
+        static_cast<LPARAM>(pid));
+}
+
 // The visible and the full-path list of saved folders: list boxes in the
 // window that hold exactly `item`.
 int ListsHolding(HWND parent, const std::wstring& item) {
@@ -593,6 +629,7 @@ TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose
     HWND main = nullptr;
     for (int i = 0; i < 600 && !main; ++i) {  // until the window is shown or the process ends
         main = MainWindowOf(pi.dwProcessId);
+        if (!main) DismissMessageBoxes(pi.dwProcessId);
         if (!main && WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) break;
     }
     ASSERT_NE(main, nullptr) << "the main window is shown";
