@@ -123,16 +123,20 @@ TEST(Killed, AnImportKilledWithABatchOpenLosesOnlyThatBatch) {
 
 TEST(Killed, AMigrationKilledWithABatchOpenLosesOnlyThatBatch) {
     svtest::TempFolder root;
-    MakePictures(root / L"pics");
     const std::wstring source = root / L"old.mdb";
     {
-        rt::data::Data data;
+        rt::data::Data data;  // a catalogue, made by the control
         data.SetDatabaseName(source);
-        cat::ModuleState state;
-        ASSERT_EQ(mnt::ImportFolder(data, state, mnt::ImportKind::Material, root / L"pics", L"", Today,
-                                    [] { return true; }).added,
-                  kFiles);
+        data.SetRecordSource(cat::SelectAll(L"IP"));
+        ASSERT_TRUE(data.Refresh());
     }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open16(source.c_str(), &db), SQLITE_OK);
+    const std::string fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                             std::to_string(kFiles) +
+                             ") INSERT INTO mytable (ID, 模型图片路径) SELECT i, 'D:\\pics\\p' || i || '.jpg' FROM n";
+    EXPECT_EQ(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
     const std::wstring catalogue = root / L"mydata.mdb";
     RunAndKill(L"migrate", catalogue, source);
     EXPECT_EQ(IntegrityCheck(catalogue), "ok");
