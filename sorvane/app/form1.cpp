@@ -5,6 +5,7 @@
 #include "runtime/forms/controls.h"
 #include "runtime/forms/picture.h"
 #include "runtime/forms/site_control.h"
+#include "runtime/forms/try.h"
 #include "sorvane/app/window_rules.h"
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/settings.h"
@@ -16,18 +17,11 @@
 namespace sorvane::app {
 namespace {
 
+using rt::forms::Try;
+
 namespace cat = sorvane::catalogue;
 using rt::forms::EventArgs;
 using rt::forms::Variant;
-
-// Runs one start-up or shutdown statement: a failure abandons only it.
-template <class F>
-void Step(F&& f) noexcept {
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 // The preset keys and the lists each feeds, in the order they are filled.
 struct PresetKey {
@@ -97,43 +91,43 @@ void Form1::AddItem(const wchar_t* control, const std::wstring& item) {
 void Form1::Form_Load(EventArgs&) {
     cat::ModuleState& state = cat::State();
     StartGrid();                                                              // 1-3
-    Step([&] { data1_.SetDatabaseName(options_.folder + L"\\mydata.mdb"); });  // 4
+    Try([&] { data1_.SetDatabaseName(options_.folder + L"\\mydata.mdb"); });  // 4
     StartMouseInput();                                                        // 5
-    Step([&] { state.ResultList.Empty(); });                                  // 6
-    Step([&] { state.SendQueue.assign(1, std::wstring()); });                 // 7
-    Step([&] {                                                                // 8
+    Try([&] { state.ResultList.Empty(); });                                   // 6
+    Try([&] { state.SendQueue.assign(1, std::wstring()); });                  // 7
+    Try([&] {                                                                 // 8
         if (auto id = cat::WholeNumberOfText(Setting(L"ID"))) state.NextId = *id;
     });
-    Step([&] { listings_->LoadContactPicture(options_.contactPicture); });   // 9
-    Step([&] { listings_->LoadSliderPictures(); });                           // 10
+    Try([&] { listings_->LoadContactPicture(options_.contactPicture); });     // 9
+    Try([&] { listings_->LoadSliderPictures(); });                            // 10
     FillPresetLists();                                                        // 11
-    Step([&] { state.RecentDays = cat::RecentDaysOfText(Setting(L"LIULANSHIJIAN"), state.RecentDays); });  // 12
-    Step([&] { listings_->PlaceKnob(); });                                    // 13
-    for (const wchar_t* item : {L"简单", L"复杂", L"很复杂"}) Step([&] { AddItem(L"Text16", item); });  // 14
-    for (int i = 0; i <= 10; ++i) Step([&] { AddItem(L"Text17", std::to_wstring(i)); });              // 15
-    Step([&] { SetValue(cat::SecondChoice(Setting(L"MOUSEDblClick")) ? L"Option10" : L"Option9", 1); });     // 16
-    Step([&] { SetValue(cat::SecondChoice(Setting(L"MOUSERIGHTlClick")) ? L"Option12" : L"Option11", 1); });  // 17
-    Step([&] { SetValue(L"Check6", cat::SecondChoice(Setting(L"MEIHUA")) ? 1 : 0); });                       // 18
-    Step([&] { SetValue(L"Check13", cat::SecondChoice(Setting(L"XUANKUAN")) ? 1 : 0); });                    // 19
+    Try([&] { state.RecentDays = cat::RecentDaysOfText(Setting(L"LIULANSHIJIAN"), state.RecentDays); });  // 12
+    Try([&] { listings_->PlaceKnob(); });                                     // 13
+    for (const wchar_t* item : {L"简单", L"复杂", L"很复杂"}) Try([&] { AddItem(L"Text16", item); });  // 14
+    for (int i = 0; i <= 10; ++i) Try([&] { AddItem(L"Text17", std::to_wstring(i)); });              // 15
+    Try([&] { SetValue(cat::SecondChoice(Setting(L"MOUSEDblClick")) ? L"Option10" : L"Option9", 1); });     // 16
+    Try([&] { SetValue(cat::SecondChoice(Setting(L"MOUSERIGHTlClick")) ? L"Option12" : L"Option11", 1); });  // 17
+    Try([&] { SetValue(L"Check6", cat::SecondChoice(Setting(L"MEIHUA")) ? 1 : 0); });                       // 18
+    Try([&] { SetValue(L"Check13", cat::SecondChoice(Setting(L"XUANKUAN")) ? 1 : 0); });                    // 19
     FillSavedFolders();                                                       // 20
-    Step([&] {                                                                // 21
+    Try([&] {                                                                 // 21
         const bool twoByTwo = cat::SecondChoice(Setting(L"SHOWMODE"));
         SetValue(twoByTwo ? L"Option16" : L"Option15", 1);
         state.ShowMode = twoByTwo;
     });
     BindSyncPort();                                                           // 22
-    Step([&] { ChooseTab(0); });                                              // 23
-    for (int i = 0; i < kTabCount; ++i) Step([&] { (*this)(L"PicProps", i).SetLeft(kPanelLeft); });  // 24
-    for (int i = 0; i < kTabCount; ++i) Step([&] { (*this)(L"PicProps", i).SetTop(kPanelTop); });
+    Try([&] { ChooseTab(0); });                                               // 23
+    for (int i = 0; i < kTabCount; ++i) Try([&] { (*this)(L"PicProps", i).SetLeft(kPanelLeft); });  // 24
+    for (int i = 0; i < kTabCount; ++i) Try([&] { (*this)(L"PicProps", i).SetTop(kPanelTop); });
     PrepareProgressWindow();                                                  // 25
 }
 
 void Form1::FillPresetLists() {
     for (const PresetKey& preset : kPresetKeys) {
         std::vector<std::wstring> items;
-        Step([&] { items = cat::SplitList(Setting(preset.key)); });
+        Try([&] { items = cat::SplitList(Setting(preset.key)); });
         for (const std::wstring& item : items)
-            for (const wchar_t* list : preset.lists) Step([&] { AddItem(list, item); });
+            for (const wchar_t* list : preset.lists) Try([&] { AddItem(list, item); });
     }
 }
 
@@ -142,24 +136,24 @@ void Form1::FillPresetLists() {
 // GDI+ fails.
 void Form1::StartGrid() { grid_->StartGrid(); }
 void Form1::StartMouseInput() {
-    Step([&] { browsing_->wheel.InitMouseInput(); });
+    Try([&] { browsing_->wheel.InitMouseInput(); });
 }
 void Form1::FillSavedFolders() {
-    Step([&] { listings_->showlikepath(); });
+    Try([&] { listings_->showlikepath(); });
 }
 void Form1::BindSyncPort() {
-    Step([&] { sync_->BindSyncPort(); });
+    Try([&] { sync_->BindSyncPort(); });
 }
 // Form5's back colour pure red, shown without modality owned by this
 // window, MakeColorKeyWindow, then hidden.
 void Form1::PrepareProgressWindow() {
-    Step([&] { maintenance_->PrepareProgressWindow(*this); });
+    Try([&] { maintenance_->PrepareProgressWindow(*this); });
 }
 // Form3, Form4 and Form5, in this order; a child viewer stays open.
 void Form1::UnloadOtherWindows() {
-    Step([&] { browsing_->viewer.Unload(); });              // Form3
-    Step([&] { sync_->UnloadWindow(); });                   // Form4
-    Step([&] { maintenance_->UnloadProgressWindow(); });  // Form5
+    Try([&] { browsing_->viewer.Unload(); });              // Form3
+    Try([&] { sync_->UnloadWindow(); });                   // Form4
+    Try([&] { maintenance_->UnloadProgressWindow(); });  // Form5
 }
 
 // ---------------------------------------------------------------- tab strip
@@ -174,24 +168,24 @@ void Form1::ChooseTab(int index) {
         button.SetHeight(p.height);
     };
     for (int i = 0; i < kTabCount; ++i) {
-        Step([&] { place(i, false); });
-        Step([&] { (*this)(L"PicProps", i).SetVisible(false); });
+        Try([&] { place(i, false); });
+        Try([&] { (*this)(L"PicProps", i).SetVisible(false); });
     }
     if (index < 0 || index >= kTabCount) return;
-    Step([&] { (*this)(L"PicProps", index).SetVisible(true); });
-    Step([&] { place(index, true); });
+    Try([&] { (*this)(L"PicProps", index).SetVisible(true); });
+    Try([&] { place(index, true); });
 }
 
 // ---------------------------------------------------------------- shutdown
 
 void Form1::Form_QueryUnload(EventArgs&) {
     const cat::ModuleState& state = cat::State();
-    Step([&] { WriteSetting(L"ID", std::to_wstring(state.NextId)); });
-    Step([&] { WriteSetting(L"MOUSEDblClick", ValueOf(L"Option9") == 1 ? L"0" : L"1"); });
-    Step([&] { WriteSetting(L"MOUSERIGHTlClick", ValueOf(L"Option11") == 1 ? L"0" : L"1"); });
-    Step([&] { WriteSetting(L"MEIHUA", ValueOf(L"Check6") == 1 ? L"1" : L"0"); });
-    Step([&] { WriteSetting(L"XUANKUAN", ValueOf(L"Check13") == 1 ? L"1" : L"0"); });
-    Step([&] { WriteSetting(L"LIULANSHIJIAN", cat::SingleText(listings_->KnobDays())); });
+    Try([&] { WriteSetting(L"ID", std::to_wstring(state.NextId)); });
+    Try([&] { WriteSetting(L"MOUSEDblClick", ValueOf(L"Option9") == 1 ? L"0" : L"1"); });
+    Try([&] { WriteSetting(L"MOUSERIGHTlClick", ValueOf(L"Option11") == 1 ? L"0" : L"1"); });
+    Try([&] { WriteSetting(L"MEIHUA", ValueOf(L"Check6") == 1 ? L"1" : L"0"); });
+    Try([&] { WriteSetting(L"XUANKUAN", ValueOf(L"Check13") == 1 ? L"1" : L"0"); });
+    Try([&] { WriteSetting(L"LIULANSHIJIAN", cat::SingleText(listings_->KnobDays())); });
     UnloadOtherWindows();
 }
 

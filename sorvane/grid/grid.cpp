@@ -4,6 +4,7 @@
 
 #include "runtime/forms/controls.h"
 #include "runtime/forms/services.h"
+#include "runtime/forms/try.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/grid/cell_layout.h"
 #include "sorvane/grid/header_text.h"
@@ -16,14 +17,7 @@ using rt::forms::Variant;
 
 namespace {
 
-// Runs one step on its own: a failure abandons only it.
-template <class F>
-void Step(F&& f) noexcept {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using rt::forms::Try;
 
 constexpr const wchar_t* kGdiplusMessage = L"GDI+ 初始化错误。程序即将关闭。";
 constexpr const wchar_t* kGdiplusTitle = L"初始化错误";
@@ -52,15 +46,15 @@ Grid::~Grid() {
 
 void Grid::Bind() {
     handlers_.On(L"Timer1", L"Timer", [this](rt::forms::EventArgs&) { RenderGrid(); });
-    handlers_.On(L"VH_Scroll1", L"Change", [this](rt::forms::EventArgs&) { Step([&] { VH_Scroll1_Change(); }); });
+    handlers_.On(L"VH_Scroll1", L"Change", [this](rt::forms::EventArgs&) { Try([&] { VH_Scroll1_Change(); }); });
     for (const wchar_t* option : {L"Option15", L"Option16"})
-        handlers_.On(option, L"Change", [this](rt::forms::EventArgs&) { Step([&] { SwitchLayout(); }); });
+        handlers_.On(option, L"Change", [this](rt::forms::EventArgs&) { Try([&] { SwitchLayout(); }); });
 }
 
 // ---------------------------------------------------------------- start-up
 
 void Grid::StartGrid() {
-    Step([&] {
+    Try([&] {
         const rt::forms::Control& picture = form_(L"Picture1");
         device_->InitD3D(picture.hWnd(), D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL);
     });
@@ -69,7 +63,7 @@ void Grid::StartGrid() {
 }
 
 void Grid::InitGridRenderer() {
-    Step([&] {
+    Try([&] {
         renderer_.InitGridRenderer(device_->Device());
         if (device_->Device()) pool_->SetLimits(rt::d3dx::LimitsOf(device_->Device()));
     });
@@ -95,31 +89,31 @@ void Grid::ResetPaging() {
     for (int r = 1; r <= layout.rows; ++r)
         for (int c = 1; c <= layout.columns; ++c) cells_[r][c].InUse = false;
     const std::int32_t pages = PageCount(state_.ResultList.Count(), state_.ShowMode);
-    Step([&] { form_(L"VH_Scroll1").SetProperty(L"Max", Variant(pages)); });
-    Step([&] {
+    Try([&] { form_(L"VH_Scroll1").SetProperty(L"Max", Variant(pages)); });
+    Try([&] {
         auto max = form_(L"VH_Scroll1").GetProperty(L"Max");
         if (max) form_(L"VH_Scroll1").SetProperty(L"Max", Variant(max->ToInt32().value_or(pages) - 1));
     });
-    Step([&] { form_(L"VH_Scroll1").SetProperty(L"Min", Variant(0)); });
-    Step([&] { form_(L"VH_Scroll1").SetProperty(L"value", Variant(0)); });
+    Try([&] { form_(L"VH_Scroll1").SetProperty(L"Min", Variant(0)); });
+    Try([&] { form_(L"VH_Scroll1").SetProperty(L"value", Variant(0)); });
 }
 
 void Grid::VH_Scroll1_Change() {
     std::int32_t page = 0;
-    Step([&] {
+    Try([&] {
         if (auto value = form_(L"VH_Scroll1").GetProperty(L"value")) page = value->ToInt32().value_or(0);
     });
     LoadPageTextures(page);
 }
 
 void Grid::FocusGrid() {
-    Step([&] { form_(L"Picture1").SetFocus(); });
+    Try([&] { form_(L"Picture1").SetFocus(); });
 }
 
 void Grid::SwitchLayout() {
     const bool twoByTwo = ValueOf(L"Option15") != 1;
     state_.ShowMode = twoByTwo;
-    Step([&] {
+    Try([&] {
         cat::WriteIniKey(options_.programFolder + L"\\" + cat::kSettingsFileName, cat::kSettingsSection,
                          L"SHOWMODE", twoByTwo ? L"1" : L"0");
     });
@@ -149,7 +143,7 @@ void Grid::LoadPageTextures(std::int32_t page) {
 
     std::vector<DecodeJob> jobs;
     for (const CellRecord& cr : RecordsOfPage(page, state_.ResultList.Count(), pageShowMode_)) {
-        Step([&] {
+        Try([&] {
             const std::wstring path = state_.ResultList.SlotText(cr.record, cat::kSlotPicture);
             GridCell& cell = CellAt(cr.cell);
             cell.Caption = state_.ResultList.SlotText(cr.record, cat::kSlotFileName);
@@ -233,7 +227,7 @@ void Grid::TakeDecoded() {
         ++decodes_;
         if (result.job.generation != generation_) continue;  // a page no longer asked for
         std::shared_ptr<rt::d3dx::Texture> texture;
-        Step([&] { texture = Remember(result); });
+        Try([&] { texture = Remember(result); });
         if (result.job.cell == 0) {
             --preparing_;
             continue;
@@ -299,25 +293,25 @@ Grid::CacheFigures Grid::Cache() const {
 // ---------------------------------------------------------------- rendering
 
 void Grid::RenderGrid() {
-    Step([&] {
+    Try([&] {
         TakeDecoded();
         PrepareNextPage();
     });
     const std::int32_t hovered = RecordOfCell(state_.CurrentPage, state_.HoverCell, state_.ShowMode);
     HeaderLine header;
-    Step([&] {
+    Try([&] {
         const SYSTEMTIME now = rt::forms::services().Now();
         header = ComposeHeader(state_.ResultList, hovered, DashedDate(now.wYear, now.wMonth, now.wDay));
     });
-    Step([&] {
+    Try([&] {
         bool hoverFrame = false;
-        Step([&] { hoverFrame = ValueOf(L"Check13") == 1; });
+        Try([&] { hoverFrame = ValueOf(L"Check13") == 1; });
         GridRenderer::Frame frame{cells_, state_.ShowMode, state_.HoverCell, hoverFrame, header};
         renderer_.RenderGrid(*device_, frame, observer_);
     });
     // The bar is repainted only when a text changed.
     for (int i = 0; i < 4; ++i)
-        Step([&] {
+        Try([&] {
             auto& bar = form_.Ctl<rt::forms::StatusBar>(L"StatusBar1");
             if (bar.PanelText(i + 1) != header.panels[i]) bar.SetPanelText(i + 1, header.panels[i]);
         });

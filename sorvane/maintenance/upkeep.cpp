@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "runtime/forms/services.h"
+#include "runtime/forms/try.h"
 #include "sorvane/catalogue/dialogs.h"
 #include "sorvane/catalogue/fill.h"
 #include "sorvane/catalogue/settings.h"
@@ -24,15 +25,6 @@ using rt::forms::EventArgs;
 
 constexpr const wchar_t* kNoSuchId = L"错误！查不到此ID";
 constexpr const wchar_t* kIdBox = L"Text12";
-
-// Runs a handler's body: no exception leaves a handler.
-template <class F>
-void Quietly(F&& f) noexcept {
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 struct FlagButton {
     const wchar_t* button;
@@ -108,7 +100,7 @@ Upkeep::Upkeep(rt::forms::Form& form, rt::data::Data& data1, cat::ModuleState& s
       folders_(folders),
       handlers_(form) {
     auto on = [this](const wchar_t* control, const wchar_t* event, std::function<void()> body) {
-        handlers_.On(control, event, [body = std::move(body)](EventArgs&) { Quietly(body); });
+        handlers_.On(control, event, [body = std::move(body)](EventArgs&) { rt::forms::Try(body); });
     };
     on(L"Command9", L"Click", [this] { UnloadByPictureFolder(); });
     on(L"Command10", L"Click", [this] { UnloadByModelFolder(); });

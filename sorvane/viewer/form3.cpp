@@ -7,7 +7,7 @@
 #include "runtime/forms/controls.h"
 #include "sorvane/catalogue/paths.h"
 #include "sorvane/viewer/record_picture.h"
-#include "sorvane/viewer/step.h"
+#include "runtime/forms/try.h"
 
 namespace sorvane::viewer {
 namespace {
@@ -40,9 +40,9 @@ void Form3::Bind() {
         const int key = e.Int(0);
         rt::forms::DoEvents();
         if (!IsLoaded()) return;
-        if (key == kKeyLeft || key == kKeyDown) Try([&] { Step(-1); });
-        else if (key == kKeyRight || key == kKeyUp) Try([&] { Step(+1); });
-        else if (key == kKeyEsc) Try([&] { Close(); });
+        if (key == kKeyLeft || key == kKeyDown) rt::forms::Try([&] { Step(-1); });
+        else if (key == kKeyRight || key == kKeyUp) rt::forms::Try([&] { Step(+1); });
+        else if (key == kKeyEsc) rt::forms::Try([&] { Close(); });
     });
     On(L"Form", L"KeyUp", [this](EventArgs& e) {
         if (e.Int(0) == kKeyCtrl && !zichuangti) OpenChild();
@@ -54,12 +54,12 @@ void Form3::Bind() {
     });
     On(L"Image1", L"MouseMove", [this](EventArgs& e) {
         if (!(e.Int(0) & rt::forms::kLeftButton)) return;
-        Try([&] { Move(Left() - dragStartX_ + e.Number(2), Top() - dragStartY_ + e.Number(3)); });
+        rt::forms::Try([&] { Move(Left() - dragStartX_ + e.Number(2), Top() - dragStartY_ + e.Number(3)); });
     });
     On(L"Image1", L"MouseUp", [this](EventArgs& e) {
-        if (e.Int(0) == rt::forms::kRightButton) Try([&] { Close(); });
+        if (e.Int(0) == rt::forms::kRightButton) rt::forms::Try([&] { Close(); });
     });
-    On(L"Image1", L"DblClick", [this](EventArgs&) { Try([&] { opener_.OpenRecord(xianshixuhao); }); });
+    On(L"Image1", L"DblClick", [this](EventArgs&) { rt::forms::Try([&] { opener_.OpenRecord(xianshixuhao); }); });
 }
 
 void Form3::showme() { showme1(xianshixuhao); }
@@ -68,15 +68,15 @@ void Form3::showme1(std::int32_t index) {
     if (!IsLoaded() && !Load()) return;
     // A record the list no longer holds has no path: the load fails.
     const std::wstring path = state_.ResultList.SlotText(index, cat::kSlotPicture);
-    bool shown = Try([&] {
+    bool shown = rt::forms::Try([&] {
         const rt::com::Ptr<IPicture> picture = LoadRecordPicture(path);
         // A failed load shows no picture rather than the previous record's.
         Ctl<rt::forms::Image>(L"Image1").SetPicture(picture.get());
         if (!picture) throw std::runtime_error("no picture");
     });
-    if (shown) shown = Try([&] { FitWindowToPicture(); });
-    shown = Try([&] { CentreMainViewer(); }) && shown;
-    Try([&] { SetCaption(ViewerCaption(path, shown)); });
+    if (shown) shown = rt::forms::Try([&] { FitWindowToPicture(); });
+    shown = rt::forms::Try([&] { CentreMainViewer(); }) && shown;
+    rt::forms::Try([&] { SetCaption(ViewerCaption(path, shown)); });
 }
 
 // The client area takes the picture's size, so the frame hides none of it.
@@ -118,20 +118,20 @@ void Form3::ShowRecordOf(std::int32_t index, std::int32_t last) {
 void Form3::Close() { Unload(); }
 
 void Form3::OpenChild() {
-    Try([&] {
+    rt::forms::Try([&] {
         if (!child_) child_ = std::make_unique<Form3>(Definition(), state_, opener_, this);
     });
     if (!child_) return;
     Form3& child = *child_;
     child.xianshixuhao = xianshixuhao;
     child.xianshizongshu = xianshizongshu;
-    Try([&] { child.showme1(xianshixuhao); });
+    rt::forms::Try([&] { child.showme1(xianshixuhao); });
     child.zichuangti = true;
-    Try([&] {
+    rt::forms::Try([&] {
         child.Show();
         child.Move(0, 0);
     });
-    Try([&] { Show(); });
+    rt::forms::Try([&] { Show(); });
 }
 
 }  // namespace sorvane::viewer

@@ -3,7 +3,7 @@
 #include "runtime/forms/controls.h"
 #include "sorvane/viewer/hit_test.h"
 #include "sorvane/viewer/record_picture.h"
-#include "sorvane/viewer/step.h"
+#include "runtime/forms/try.h"
 
 namespace sorvane::viewer {
 namespace {
@@ -79,7 +79,7 @@ void GridPointer::DblClick() {
     if (h == 0) return;
     state_.SelectedIndex = h;
     ShowRecordInfo(h);
-    Try([&] { opening_.OpenRecord(h); });
+    rt::forms::Try([&] { opening_.OpenRecord(h); });
 }
 
 void GridPointer::RightClick() {
@@ -95,22 +95,22 @@ void GridPointer::ShowPicture(std::int32_t index, std::int32_t last) {
     if (picture.empty()) return;
     rt::forms::Control* systemOption = form_.Find(L"Option12");
     const auto v = systemOption ? systemOption->GetProperty(L"Value") : std::nullopt;
-    if (v && v->ToInt32() == 1) Try([&] { opening_.OpenPictureWithSystem(picture); });
-    else Try([&] { viewer_.ShowRecordOf(index, last); });
+    if (v && v->ToInt32() == 1) rt::forms::Try([&] { opening_.OpenPictureWithSystem(picture); });
+    else rt::forms::Try([&] { viewer_.ShowRecordOf(index, last); });
 }
 
 void GridPointer::ShowRecordInfo(std::int32_t index) {
     const cat::ResultList& list = state_.ResultList;
     for (const TextSlot& t : kTexts)
-        Try([&] { form_(t.box).SetProperty(L"Text", Variant(list.SlotText(index, t.slot))); });
-    Try([&] {
+        rt::forms::Try([&] { form_(t.box).SetProperty(L"Text", Variant(list.SlotText(index, t.slot))); });
+    rt::forms::Try([&] {
         // A picture that cannot be loaded leaves the picture empty, never
         // the previous record's.
         const rt::com::Ptr<IPicture> picture = LoadRecordPicture(list.SlotText(index, cat::kSlotPicture));
         form_.Ctl<rt::forms::Image>(L"Image2").SetPicture(picture.get());
     });
     for (const FlagSlot& f : kFlags)
-        Try([&] { form_(f.box, f.index).SetProperty(L"Value", Variant(list.Slot(index, f.slot) == L"1" ? 1 : 0)); });
+        rt::forms::Try([&] { form_(f.box, f.index).SetProperty(L"Value", Variant(list.Slot(index, f.slot) == L"1" ? 1 : 0)); });
 }
 
 }  // namespace sorvane::viewer

@@ -1,7 +1,7 @@
 #include "sorvane/viewer/mouse_wheel.h"
 
 #include "sorvane/viewer/mouse_device.h"
-#include "sorvane/viewer/step.h"
+#include "runtime/forms/try.h"
 
 namespace sorvane::viewer {
 namespace {
@@ -32,7 +32,7 @@ MouseWheel::~MouseWheel() = default;
 bool MouseWheel::InitMouseInput() {
     auto device = std::make_unique<DirectInputMouse>();
     bool made = false;
-    Try([&] { made = device->Init(); });
+    rt::forms::Try([&] { made = device->Init(); });
     device_ = std::move(device);
     return made;
 }
@@ -55,7 +55,7 @@ void MouseWheel::PollMouse() {
     MouseSource* source = override_ ? override_ : device_.get();
     if (!source) return;
     MouseEvents events;
-    Try([&] { events = poller_.Poll(active, at, *source); });
+    rt::forms::Try([&] { events = poller_.Poll(active, at, *source); });
     // Presses, releases and drags have no handler of their own.
     if (events.wheel) OnMouseWheel(events.wheel->at.x, events.wheel->at.y, events.wheel->up);
 }
@@ -63,7 +63,7 @@ void MouseWheel::PollMouse() {
 void MouseWheel::OnMouseWheel(std::int32_t x, std::int32_t y, bool up) {
     if (state_.MainFormActive) {
         if (!WheelOverGrid({x, y})) return;
-        Try([&] {
+        rt::forms::Try([&] {
             rt::forms::Control& bar = form_(L"VH_Scroll1");
             auto read = [&](const wchar_t* name) { return bar.GetProperty(name).value().ToInt32().value(); };
             const std::int32_t value =
@@ -71,9 +71,9 @@ void MouseWheel::OnMouseWheel(std::int32_t x, std::int32_t y, bool up) {
             bar.SetProperty(L"value", Variant(value));
         });
         // The page shown is loaded again also when the value stayed.
-        if (paging_) Try([&] { paging_->ShowPage(); });
+        if (paging_) rt::forms::Try([&] { paging_->ShowPage(); });
     } else if (state_.ViewerActive) {
-        Try([&] { up ? viewer_.shangfan() : viewer_.xiafan(); });
+        rt::forms::Try([&] { up ? viewer_.shangfan() : viewer_.xiafan(); });
     }
 }
 

@@ -7,7 +7,7 @@
 #include "runtime/forms/services.h"
 #include "sorvane/catalogue/statements.h"
 #include "sorvane/viewer/open_rules.h"
-#include "sorvane/viewer/step.h"
+#include "runtime/forms/try.h"
 
 namespace sorvane::viewer {
 namespace {
@@ -43,8 +43,8 @@ void Opening::OpenRecord(std::int32_t index) {
     if (!state_.ResultList.IsRecord(index)) return;
     const std::wstring place = state_.ResultList.SlotText(index, cat::kSlotModel);
     const bool placeIsFile = state_.ResultList.Slot(index, cat::kSlotModelIsFile) == L"1";
-    if (!Try([&] { return OpenModel(place, placeIsFile); })) return;
-    Try([&] {
+    if (!rt::forms::Try([&] { return OpenModel(place, placeIsFile); })) return;
+    rt::forms::Try([&] {
         StampLastUsed(state_.ResultList.SlotText(index, cat::kSlotPicture));
         return true;
     });

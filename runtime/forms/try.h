@@ -1,10 +1,11 @@
-// One step of a handler: a failure (an exception) abandons only that step,
-// and nothing escapes into a window procedure or a timer. No Windows headers.
+// One step of a handler, a start-up or a shutdown: a failure (an exception)
+// abandons only that step, and nothing escapes into a window procedure or a
+// timer. No Windows headers.
 #pragma once
 
 #include <type_traits>
 
-namespace sorvane::viewer {
+namespace rt::forms {
 
 // True when the step ran through and, for a step that answers, answered true.
 template <class F>
@@ -21,4 +22,4 @@ bool Try(F&& f) noexcept {
     }
 }
 
-}  // namespace sorvane::viewer
+}  // namespace rt::forms
