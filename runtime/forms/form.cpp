@@ -488,6 +488,12 @@ void Form::SetBackColor(std::uint32_t c) {
     }
 }
 
+void Form::SetPicture(IPicture* picture) {
+    if (!hwnd_) return;
+    SurfaceOf(this).picture = com::Ptr<IPicture>(picture);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 void Form::SetDefaultControl(Control* c) {
     for (const auto& other : controls_) {
         const bool now = other.get() == c;

@@ -326,6 +326,9 @@ public:
     bool Visible() const;
     std::uint32_t BackColor() const { return backColor_; }
     void SetBackColor(std::uint32_t oleColour);
+    // The back picture, drawn at the top left over the back colour until the
+    // form unloads (null: none). Takes a reference.
+    void SetPicture(IPicture* picture);
     bool keyPreview = false;
 
     // Makes `c` the default control (null: none) and tells the COM controls.

@@ -9,6 +9,7 @@
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/settings_rules.h"
+#include "sorvane/sync/synchronisation.h"
 
 namespace sorvane::app {
 namespace {
@@ -47,6 +48,13 @@ Form1::Form1(rt::forms::Block definition, Form1Options options)
     if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
     Bind();
     listings_ = std::make_unique<cat::Listings>(*this, gridStandIn_, data1_, cat::State(), options_.folder);
+    maintenance_ = std::make_unique<sorvane::maintenance::Maintenance>(*this, data1_, &gridStandIn_, listings_.get(),
+                                                                       cat::State(), options_.folder);
+    upkeep_ = std::make_unique<sorvane::maintenance::Upkeep>(*this, data1_, cat::State(), options_.folder,
+                                                             listings_.get());
+    sync::SyncOptions syncOptions;
+    syncOptions.bindPort = options_.syncPort;
+    sync_ = std::make_unique<sync::Synchronisation>(*this, data1_, cat::State(), std::move(syncOptions));
 }
 
 Form1::~Form1() = default;
@@ -133,14 +141,19 @@ void Form1::StartMouseInput() {}
 void Form1::FillSavedFolders() {
     Step([&] { listings_->showlikepath(); });
 }
-// The synchronisation's issue: BindSyncPort on Winsock1, UDP port 7520.
-void Form1::BindSyncPort() {}
-// The migration's issue: Form5's back colour pure red, shown without
-// modality owned by this window, MakeColorKeyWindow, then hidden.
-void Form1::PrepareProgressWindow() {}
-// The viewer, synchronisation and migration issues: unload Form3, Form4 and
-// Form5, in this order.
-void Form1::UnloadOtherWindows() {}
+void Form1::BindSyncPort() {
+    Step([&] { sync_->BindSyncPort(); });
+}
+// Form5's back colour pure red, shown without modality owned by this
+// window, MakeColorKeyWindow, then hidden.
+void Form1::PrepareProgressWindow() {
+    Step([&] { maintenance_->PrepareProgressWindow(*this); });
+}
+// Form3, Form4 and Form5, in this order.
+void Form1::UnloadOtherWindows() {
+    Step([&] { sync_->UnloadWindow(); });  // Form4
+    Step([&] { maintenance_->UnloadProgressWindow(); });  // Form5
+}
 
 // ---------------------------------------------------------------- tab strip
 

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,12 @@
 #include "runtime/forms/form.h"
 #include "sorvane/catalogue/listings.h"
 #include "sorvane/catalogue/paging.h"
+#include "sorvane/maintenance/maintenance.h"
+#include "sorvane/maintenance/upkeep.h"
+
+namespace sorvane::sync {
+class Synchronisation;
+}
 
 namespace sorvane::app {
 
@@ -22,6 +29,9 @@ struct Form1Options {
     // Where the contact picture comes from; empty: nothing is fetched and
     // the picture stays empty. Never waited for.
     std::wstring contactPicture = sorvane::catalogue::kContactPicture;
+    // The local port of the LAN synchronisation (0: one the system picks,
+    // for tests that must not hold the protocol's port).
+    std::uint16_t syncPort = 7520;
 };
 
 class Form1 : public rt::forms::Form {
@@ -75,6 +85,10 @@ private:
     NoGrid gridStandIn_;
     // The subsystems, each bound on this form; declared after what they use.
     std::unique_ptr<sorvane::catalogue::Listings> listings_;
+    // Imports, migration and its progress window Form5.
+    std::unique_ptr<sorvane::maintenance::Maintenance> maintenance_;
+    std::unique_ptr<sorvane::maintenance::Upkeep> upkeep_;  // unloading, rewrite, reset, info-panel edits, flags
+    std::unique_ptr<sorvane::sync::Synchronisation> sync_;
 };
 
 }  // namespace sorvane::app

@@ -15,6 +15,7 @@
 #include "runtime/forms/form.h"
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/paging.h"
+#include "sorvane/catalogue/saved_folders.h"
 #include "sorvane/catalogue/search_query.h"
 #include "sorvane/catalogue/settings.h"
 
@@ -26,12 +27,12 @@ inline constexpr const wchar_t* kContactPage = L"https://sorvane.example/contact
 inline constexpr const wchar_t* kWebPage = L"https://sorvane.example/";
 inline constexpr const wchar_t* kContactPicture = L"";
 
-class Listings {
+class Listings final : public SavedFolders {
 public:
     // `programFolder` holds Img\ and the help document (no closing "\").
     Listings(rt::forms::Form& form, Paging& paging, rt::data::Data& data1, ModuleState& state = State(),
              std::wstring programFolder = ProgramFolder());
-    ~Listings();
+    ~Listings() override;
     Listings(const Listings&) = delete;
     Listings& operator=(const Listings&) = delete;
 
@@ -56,8 +57,8 @@ public:
     void ShowSinglePicture(const std::wstring& path);
 
     // Saved folders.
-    void showlikepath();
-    void addlikepath(const std::wstring& mypath);
+    void showlikepath() override;
+    void addlikepath(const std::wstring& mypath) override;
     void delelikepath(const std::wstring& mypath);
     void ListSavedFolder();
     std::wstring SelectedSavedFolder() const;

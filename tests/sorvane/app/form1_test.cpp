@@ -22,6 +22,7 @@
 #include "sorvane/controls/classes.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/settings_rules.h"
+#include "sorvane/catalogue/statements.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -144,7 +145,8 @@ protected:
     Form1& Start() {
         if (form_ && form_->IsLoaded()) form_->Unload();
         cat::State() = cat::ModuleState{};
-        form_ = std::make_unique<Form1>(sorvane::app::Form1Options{folder_, L""});
+        // A port the system picks: the test must not hold the LAN port.
+        form_ = std::make_unique<Form1>(sorvane::app::Form1Options{folder_, L"", 0});
         EXPECT_TRUE(form_->Load());
         return *form_;
     }
@@ -348,6 +350,30 @@ TEST_F(Form1Test, TabStripShowsOnePanelAndRaisesItsButton) {
     EXPECT_FALSE(f(L"PicProps", 2).Visible());
 }
 
+// The maintenance's handlers answer the window's own controls: a flag
+// button stores the flag of the entry in the ID box and ticks its box.
+TEST_F(Form1Test, FlagButtonActsOnTheEntryInTheInfoPanel) {
+    Form1& f = Start();
+    if (!Has(L"zelbutton8") || !Has(L"Text12") || !Has(L"Check21", 1)) GTEST_SKIP() << "control libraries";
+    rt::data::Data data;
+    data.SetDatabaseName(folder_ + L"\\mydata.mdb");
+    data.SetRecordSource(cat::SelectAll(L"mytable"));
+    ASSERT_TRUE(data.Refresh());
+    auto rs = data.Recordset();
+    ASSERT_TRUE(rs->AddNew() && rs->Fields(L"ID").SetValue(L"7") && rs->Fields(L"收藏标记").SetValue(0) && rs->Update());
+    rs->Close();
+
+    f(L"Text12").SetProperty(L"Text", Variant(std::wstring(L"7")));
+    std::vector<Variant> none;
+    ASSERT_TRUE(f.Deliver(L"zelbutton8", -1, L"Click", none));
+    data.SetRecordSource(cat::SelectEntryById(L"7"));
+    ASSERT_TRUE(data.Refresh());
+    std::wstring flag;
+    data.Recordset()->Fields(L"收藏标记").Text(flag);
+    EXPECT_EQ(flag, L"1");
+    EXPECT_EQ(f(L"Check21", 1).GetProperty(L"Value")->ToInt32(), 1);
+}
+
 TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {
     Start();
     cat::State().NextId = 17;
@@ -383,6 +409,25 @@ TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {
     Close();
     EXPECT_EQ(Get(L"LIULANSHIJIAN"), L"12");
     EXPECT_EQ(Get(L"ID"), L"17");
+}
+
+TEST_F(Form1Test, DataSyncButtonShowsTheSyncWindowAndShutdownUnloadsIt) {
+    Form1& f = Start();
+    auto syncWindow = [] {
+        for (rt::forms::Form* form : rt::forms::Form::Loaded())
+            if (form->Name() == L"Form4") return form;
+        return static_cast<rt::forms::Form*>(nullptr);
+    };
+    EXPECT_EQ(syncWindow(), nullptr) << "not loaded at start-up";
+    HWND button = f(L"Command11").hWnd();
+    ASSERT_NE(button, nullptr);
+    SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    rt::forms::Form* shown = syncWindow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->Visible());
+    EXPECT_TRUE(f.Unload());
+    EXPECT_EQ(syncWindow(), nullptr);
 }
 
 // The window's list buttons and saved folders run through its listings on
@@ -517,6 +562,22 @@ HWND MainWindowOf(DWORD pid) {
     return f.hwnd;
 }
 
+// The port message of a start-up while another program holds the LAN port
+// (another copy, or a test elsewhere on the machine): OK goes on.
+void DismissMessageBoxes(DWORD pid) {
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(h, &owner);
+            wchar_t cls[16] = {};
+            GetClassNameW(h, cls, 16);
+            if (owner == static_cast<DWORD>(lp) && std::wstring(cls) == L"#32770")
+                PostMessageW(h, WM_COMMAND, IDOK, 0);
+            return TRUE;
+        },
+        static_cast<LPARAM>(pid));
+}
+
 // The visible and the full-path list of saved folders: list boxes in the
 // window that hold exactly `item`.
 int ListsHolding(HWND parent, const std::wstring& item) {
@@ -568,6 +629,7 @@ TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose
     HWND main = nullptr;
     for (int i = 0; i < 600 && !main; ++i) {  // until the window is shown or the process ends
         main = MainWindowOf(pi.dwProcessId);
+        if (!main) DismissMessageBoxes(pi.dwProcessId);
         if (!main && WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) break;
     }
     ASSERT_NE(main, nullptr) << "the main window is shown";
@@ -589,3 +651,23 @@ TEST(Form1Process, StartsOnACatalogueShowsItsControlsAndWritesTheSettingsOnClose
 }
 
 }  // namespace
+
+namespace {
+
+rt::forms::Form* LoadedForm(const wchar_t* name) {
+    for (rt::forms::Form* f : rt::forms::Form::Loaded())
+        if (f->Name() == name) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(Form1Test, TheProgressWindowIsLoadedHiddenAndGoesAtShutdown) {
+    Start();
+    rt::forms::Form* progress = LoadedForm(L"Form5");
+    ASSERT_NE(progress, nullptr) << "prepared at start-up";
+    EXPECT_FALSE(IsWindowVisible(progress->hWnd()));
+    EXPECT_TRUE(GetWindowLongPtrW(progress->hWnd(), GWL_EXSTYLE) & WS_EX_LAYERED) << "keyed on pure red";
+    Close();
+    EXPECT_EQ(LoadedForm(L"Form5"), nullptr);
+}
