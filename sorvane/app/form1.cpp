@@ -9,6 +9,7 @@
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/settings_rules.h"
+#include "sorvane/grid/grid.h"
 #include "sorvane/sync/synchronisation.h"
 
 namespace sorvane::app {
@@ -46,9 +47,10 @@ Form1::Form1(Form1Options options) : Form1(rt::forms::DefinitionFromResource(L"F
 Form1::Form1(rt::forms::Block definition, Form1Options options)
     : Form(std::move(definition)), options_(std::move(options)) {
     if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
+    grid_ = std::make_unique<sorvane::grid::Grid>(*this, sorvane::grid::Grid::Options{options_.folder});
     Bind();
-    listings_ = std::make_unique<cat::Listings>(*this, gridStandIn_, data1_, cat::State(), options_.folder);
-    maintenance_ = std::make_unique<sorvane::maintenance::Maintenance>(*this, data1_, &gridStandIn_, listings_.get(),
+    listings_ = std::make_unique<cat::Listings>(*this, *grid_, data1_, cat::State(), options_.folder);
+    maintenance_ = std::make_unique<sorvane::maintenance::Maintenance>(*this, data1_, grid_.get(), listings_.get(),
                                                                        cat::State(), options_.folder);
     upkeep_ = std::make_unique<sorvane::maintenance::Upkeep>(*this, data1_, cat::State(), options_.folder,
                                                              listings_.get());
@@ -132,10 +134,10 @@ void Form1::FillPresetLists() {
     }
 }
 
-// The grid's issue fills these: InitD3D on Picture1 (adapter 0, hardware),
-// InitGridRenderer, StartGdiplusSession; the program ends when neither
-// device can be made or GDI+ fails.
-void Form1::StartGrid() {}
+// InitD3D on Picture1 (adapter 0, hardware), InitGridRenderer,
+// StartGdiplusSession; the program ends when neither device can be made or
+// GDI+ fails.
+void Form1::StartGrid() { grid_->StartGrid(); }
 // The grid's issue: InitMouseInput.
 void Form1::StartMouseInput() {}
 void Form1::FillSavedFolders() {

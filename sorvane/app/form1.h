@@ -21,6 +21,10 @@ namespace sorvane::sync {
 class Synchronisation;
 }
 
+namespace sorvane::grid {
+class Grid;
+}
+
 namespace sorvane::app {
 
 struct Form1Options {
@@ -49,6 +53,9 @@ public:
     rt::data::Data& Data1() { return data1_; }
     sorvane::catalogue::Listings& Listings() { return *listings_; }
 
+    // The preview grid on Picture1.
+    sorvane::grid::Grid& Grid() { return *grid_; }
+
     // The tab strip's click on cmdProperties(index), index 0..3.
     void ChooseTab(int index);
 
@@ -73,17 +80,10 @@ private:
     void SetValue(const wchar_t* control, int value);
     void AddItem(const wchar_t* control, const std::wstring& item);
 
-    // Until the grid joins, listings page through this stand-in, which
-    // shows nothing; the grid object takes its place.
-    struct NoGrid final : sorvane::catalogue::Paging {
-        void ResetPaging() override {}
-        void ShowPage() override {}
-    };
-
     Form1Options options_;
     rt::data::Data data1_;
-    NoGrid gridStandIn_;
     // The subsystems, each bound on this form; declared after what they use.
+    std::unique_ptr<sorvane::grid::Grid> grid_;
     std::unique_ptr<sorvane::catalogue::Listings> listings_;
     // Imports, migration and its progress window Form5.
     std::unique_ptr<sorvane::maintenance::Maintenance> maintenance_;

@@ -1,0 +1,137 @@
+#include "sorvane/grid/grid_device.h"
+
+#include "runtime/forms/services.h"
+
+namespace sorvane::grid {
+
+namespace {
+
+class Direct3DQueries : public AdapterQueries {
+public:
+    explicit Direct3DQueries(IDirect3D8* d3d) : d3d_(d3d) {}
+    std::uint32_t AdapterCount() override { return d3d_->GetAdapterCount(); }
+    std::uint32_t ModeCount(std::uint32_t a) override { return d3d_->GetAdapterModeCount(a); }
+    std::optional<std::uint32_t> ModeFormat(std::uint32_t a, std::uint32_t i) override {
+        D3DDISPLAYMODE mode{};
+        if (FAILED(d3d_->EnumAdapterModes(a, i, &mode))) return std::nullopt;
+        return std::uint32_t(mode.Format);
+    }
+    bool CheckDeviceType(std::uint32_t a, std::int32_t t, std::uint32_t f, bool windowed) override {
+        return SUCCEEDED(d3d_->CheckDeviceType(a, D3DDEVTYPE(t), D3DFORMAT(f), D3DFORMAT(f), windowed));
+    }
+    std::optional<bool> HardwareTransformAndLighting(std::uint32_t a, std::int32_t t) override {
+        D3DCAPS8 caps{};
+        if (FAILED(d3d_->GetDeviceCaps(a, D3DDEVTYPE(t), &caps))) return std::nullopt;
+        return (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
+    }
+
+private:
+    IDirect3D8* d3d_;
+};
+
+}  // namespace
+
+GridDevice::GridDevice() : GridDevice(Options{}) {}
+
+GridDevice::GridDevice(Options options) : options_(std::move(options)) {
+    if (!options_.endProgram) options_.endProgram = [] { ExitProcess(0); };
+    if (!options_.createDevice)
+        options_.createDevice = [](IDirect3D8* d3d, UINT a, D3DDEVTYPE t, HWND w, DWORD b, D3DPRESENT_PARAMETERS* pp,
+                                   IDirect3DDevice8** device) { return d3d->CreateDevice(a, t, w, b, pp, device); };
+}
+
+GridDevice::~GridDevice() {
+    sprite_.reset();
+    device_.Reset();
+    d3d_.Reset();
+    // d3d8.dll stays loaded: textures released later still call into it.
+}
+
+bool GridDevice::InitD3D(HWND window, UINT adapter, D3DDEVTYPE type) {
+    try {
+        EnumerateAdapters();
+        return CreateD3DDevice(window, adapter, type);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool GridDevice::EnumerateAdapters() {
+    if (!d3d_) {
+        if (!module_) module_ = LoadLibraryW(L"d3d8.dll");
+        using CreateFn8 = IDirect3D8*(WINAPI*)(UINT);
+        auto create = module_ ? reinterpret_cast<CreateFn8>(
+                                    reinterpret_cast<void*>(GetProcAddress(module_, "Direct3DCreate8")))
+                              : nullptr;
+        if (!create) return false;
+        d3d_ = rt::com::Ptr<IDirect3D8>::Adopt(create(D3D_SDK_VERSION));
+        if (!d3d_) return false;
+    }
+    Direct3DQueries queries(d3d_.get());
+    return formats_.EnumerateAdapters(queries);
+}
+
+bool GridDevice::TryCreate(UINT adapter, D3DDEVTYPE type, HWND window) {
+    sprite_.reset();
+    device_.Reset();
+    D3DPRESENT_PARAMETERS pp = pp_;  // CreateDevice may write the chosen sizes back
+    if (FAILED(options_.createDevice(d3d_.get(), adapter, type, window, behaviour_, &pp, device_.Put())) ||
+        !device_) {
+        device_.Reset();
+        return false;
+    }
+    pp_ = pp;
+    sprite_ = std::make_unique<rt::d3dx::Sprite>(device_.get());
+    return true;
+}
+
+bool GridDevice::CreateD3DDevice(HWND window, UINT adapter, D3DDEVTYPE type) {
+    if (!d3d_) return false;
+    D3DDISPLAYMODE desktop{};
+    if (FAILED(d3d_->GetAdapterDisplayMode(adapter, &desktop))) return false;
+    pp_ = D3DPRESENT_PARAMETERS{};
+    pp_.BackBufferWidth = 0;
+    pp_.BackBufferHeight = 0;
+    pp_.BackBufferFormat = desktop.Format;
+    pp_.BackBufferCount = 1;
+    pp_.MultiSampleType = D3DMULTISAMPLE_NONE;
+    pp_.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp_.hDeviceWindow = window;
+    pp_.Windowed = TRUE;
+    pp_.EnableAutoDepthStencil = TRUE;
+    pp_.AutoDepthStencilFormat = D3DFMT_D16;
+    behaviour_ = DWORD(formats_.CreationBehaviour(adapter, std::int32_t(type), std::uint32_t(desktop.Format)));
+    type_ = type;
+    if (TryCreate(adapter, type, window)) return true;
+    if (type == D3DDEVTYPE_HAL) {
+        rt::forms::services().ShowMessage(window, kNoHardwareMessage, kProgramTitle, rt::forms::MsgButtons::Ok,
+                                          rt::forms::MsgIcon::Information);
+        type_ = D3DDEVTYPE_REF;
+        if (TryCreate(adapter, D3DDEVTYPE_REF, window)) return true;
+    }
+    rt::forms::services().ShowMessage(window, kNoDeviceMessage, kProgramTitle, rt::forms::MsgButtons::Ok,
+                                      rt::forms::MsgIcon::Critical);
+    options_.endProgram();
+    return false;
+}
+
+bool GridDevice::ReadyForFrame() {
+    if (!device_) return false;
+    const HRESULT hr = device_->TestCooperativeLevel();
+    if (hr == D3D_OK) return true;
+    if (hr == D3DERR_DEVICENOTRESET) return Reset();
+    return false;  // still lost: wait
+}
+
+bool GridDevice::Reset() {
+    if (!device_) return false;
+    // Everything the grid keeps is in the managed pool or made per frame, so
+    // nothing has to be released first; the sprite sets its states anew on
+    // every Begin.
+    D3DPRESENT_PARAMETERS pp = pp_;
+    if (FAILED(device_->Reset(&pp))) return false;
+    ++resets_;
+    return true;
+}
+
+}  // namespace sorvane::grid

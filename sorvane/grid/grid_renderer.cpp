@@ -1,0 +1,88 @@
+#include "sorvane/grid/grid_renderer.h"
+
+#include <algorithm>
+
+namespace sorvane::grid {
+
+namespace {
+
+constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFF;
+constexpr D3DCOLOR kOpaqueBlack = 0xFF000000;
+constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS;  // 0x8005
+constexpr UINT kHeaderFormat = DT_VCENTER | DT_END_ELLIPSIS;               // 0x8004
+
+// A decoration picture from its top-left corner at its own size, at most
+// width x height of it.
+void DrawDecoration(rt::d3dx::Sprite& sprite, const rt::d3dx::Texture* texture, LONG width, LONG height, float x,
+                    float y, D3DCOLOR tint) {
+    if (!texture) return;
+    const RECT source{0, 0, std::min<LONG>(width, LONG(texture->PictureWidth())),
+                      std::min<LONG>(height, LONG(texture->PictureHeight()))};
+    sprite.Draw(*texture, source, {1, 1}, {x, y}, tint);
+}
+
+}  // namespace
+
+GridRenderer::GridRenderer(std::wstring programFolder) : folder_(std::move(programFolder)) {}
+
+void GridRenderer::InitGridRenderer(IDirect3DDevice8* device) {
+    try {
+        if (!device) return;
+        captionFont_ = std::make_unique<rt::d3dx::Font>(device, rt::d3dx::PointFont(L"宋体", 12, true));
+        headerFont_ = std::make_unique<rt::d3dx::Font>(device, rt::d3dx::PointFont(L"宋体", 9, false));
+        const wchar_t* names[] = {L"\\Img\\IMG1.png", L"\\Img\\IMG2.png", L"\\Img\\IMG3.png"};
+        std::shared_ptr<rt::d3dx::Texture>* targets[] = {&background_, &frame3x3_, &frame2x2_};
+        for (int i = 0; i < 3; ++i) {
+            *targets[i] = rt::d3dx::LoadTextureFromFile(device, folder_ + names[i]);
+            if (!*targets[i]) return;
+        }
+        pulse_ = Pulse{};
+    } catch (...) {
+    }
+}
+
+void GridRenderer::RenderGrid(GridDevice& device, Frame& frame,
+                              const std::function<void(IDirect3DDevice8*)>& beforePresent) {
+    // The pulse runs whether or not a frame is drawn.
+    const D3DCOLOR pulseColour = pulse_.Tick();
+    IDirect3DDevice8* d = device.Device();
+    if (!device.ReadyForFrame()) return;
+    rt::d3dx::Sprite* sprite = device.Sprite();
+    const bool scene = SUCCEEDED(d->BeginScene());
+    const bool sprites = sprite && SUCCEEDED(sprite->Begin());
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, kOpaqueWhite, 0.0f, 0);
+    if (sprites) DrawDecoration(*sprite, background_.get(), 1024, 1024, 0, 0, kOpaqueWhite);
+
+    const CellLayout& layout = LayoutFor(frame.showMode);
+    for (int r = 1; r <= layout.rows; ++r) {
+        for (int c = 1; c <= layout.columns; ++c) {
+            GridCell& cell = frame.cells[r][c];
+            if (!cell.InUse) continue;
+            cell.SourceRect = {0, 0, cell.PictureWidth, cell.PictureHeight};
+            if (sprites && cell.Texture)
+                sprite->Draw(*cell.Texture, cell.SourceRect, cell.Scale, cell.Position, kOpaqueWhite);
+            if (captionFont_) {
+                const LONG x = LONG(cell.Position.x), y = LONG(cell.Position.y);
+                const RECT box{x, y + layout.boxHeight, x + layout.boxWidth,
+                               y + layout.boxHeight + layout.captionHeight};
+                captionFont_->DrawText(cell.Caption, box, kCaptionFormat, kOpaqueBlack);
+            }
+        }
+    }
+    if (sprites && frame.hoverFrame) {
+        const PixelPoint corner = HoverFrameCorner(frame.showMode, frame.hoverCell);
+        DrawDecoration(*sprite, (frame.showMode ? frame2x2_ : frame3x3_).get(), 1024, 1024, float(corner.x),
+                       float(corner.y), pulseColour);
+    }
+    if (sprites) DrawDecoration(*sprite, background_.get(), 1024, 44, 0, 0, kOpaqueWhite);
+    if (headerFont_)
+        for (const PlacedText& t : frame.header.texts)
+            headerFont_->DrawText(t.text, {t.rect.left, t.rect.top, t.rect.right, t.rect.bottom}, kHeaderFormat,
+                                  kOpaqueWhite);
+    if (sprites) sprite->End();
+    if (scene) d->EndScene();
+    if (beforePresent) beforePresent(d);
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace sorvane::grid

@@ -1,0 +1,51 @@
+// The grid's frame on every tick: background, the page's pictures with their
+// file names, the pulsing hover frame, the header strip with the hovered
+// record's fields. Fonts and decoration pictures are made once.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "runtime/d3dx/font.h"
+#include "runtime/d3dx/texture.h"
+#include "sorvane/grid/grid_cell.h"
+#include "sorvane/grid/grid_device.h"
+#include "sorvane/grid/header_text.h"
+#include "sorvane/grid/pulse.h"
+
+namespace sorvane::grid {
+
+class GridRenderer {
+public:
+    // `programFolder` holds Img\IMG1.png .. IMG3.png (no closing "\").
+    explicit GridRenderer(std::wstring programFolder);
+
+    // Fonts and decoration pictures on the device; stops at the first
+    // failing step.
+    void InitGridRenderer(IDirect3DDevice8* device);
+
+    struct Frame {
+        PageCells& cells;
+        bool showMode;
+        std::int32_t hoverCell;
+        bool hoverFrame;  // Check13 ticked
+        const HeaderLine& header;
+    };
+    // Draws one frame and presents it; `beforePresent` sees the finished
+    // back buffer. Each step that fails is skipped.
+    void RenderGrid(GridDevice& device, Frame& frame,
+                    const std::function<void(IDirect3DDevice8*)>& beforePresent = {});
+
+    const Pulse& PulseState() const { return pulse_; }
+
+private:
+    std::wstring folder_;
+    std::unique_ptr<rt::d3dx::Font> captionFont_, headerFont_;
+    std::shared_ptr<rt::d3dx::Texture> background_, frame3x3_, frame2x2_;
+    Pulse pulse_{0, 0};  // set by InitGridRenderer
+};
+
+}  // namespace sorvane::grid

@@ -1,0 +1,175 @@
+// The sprite, font and picture textures on a real Direct3D 8 device, checked
+// through the back buffer.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "runtime/d3dx/font.h"
+#include "runtime/d3dx/image.h"
+#include "runtime/d3dx/sprite.h"
+#include "runtime/d3dx/texture.h"
+#include "tests/runtime/data/temp_folder.h"
+#include "tests/support/d3d_device.h"
+#include "tests/support/picture_files.h"
+
+namespace rt::d3dx {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00,
+                        kWhite = 0xFFFFFF, kGrey = 0x404040;
+
+// A 4x4 picture: red, green / blue, yellow quadrants.
+DecodedImage Quadrants() {
+    DecodedImage image;
+    image.pictureWidth = image.width = 4;
+    image.pictureHeight = image.height = 4;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            image.pixels.push_back(0xFF000000u | (y < 2 ? (x < 2 ? kRed : kGreen) : (x < 2 ? kBlue : kYellow)));
+    return image;
+}
+
+class D3dx : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(device_) << "no Direct3D 8 device"; }
+
+    // Clears to grey, runs `draw` inside the scene and reads the frame back.
+    template <class F>
+    std::unique_ptr<svtest::BackBufferPixels> Frame(F&& draw, std::uint32_t clear = kGrey) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | clear, 1.0f, 0);
+        device_->BeginScene();
+        draw();
+        device_->EndScene();
+        auto pixels = std::make_unique<svtest::BackBufferPixels>(device_.get());
+        device_->Present(nullptr, nullptr, nullptr, nullptr);
+        return pixels;
+    }
+
+    svtest::TestDevice device_{200, 150};
+    svtest::TempFolder folder_;
+};
+
+TEST_F(D3dx, SpriteDrawsTheSourceRectangleScaledAtItsPosition) {
+    auto texture = CreateTexture(device_.get(), Quadrants());
+    ASSERT_TRUE(texture);
+    Sprite sprite(device_.get());
+    auto frame = Frame([&] {
+        ASSERT_EQ(sprite.Begin(), S_OK);
+        // The whole picture, 10x: 40x40 at (20, 30).
+        EXPECT_EQ(sprite.Draw(*texture, {0, 0, 4, 4}, {10, 10}, {20, 30}, 0xFFFFFFFF), S_OK);
+        // Only the yellow quadrant, 5x wide and 10x tall: 10x20 at (100, 30).
+        EXPECT_EQ(sprite.Draw(*texture, {2, 2, 4, 4}, {5, 10}, {100, 30}, 0xFFFFFFFF), S_OK);
+        sprite.End();
+    });
+    struct Probe {
+        int x, y;
+        std::uint32_t colour;
+    } probes[] = {
+        {25, 35, kRed},   {55, 35, kGreen},  {25, 65, kBlue},   {55, 65, kYellow},
+        {20, 30, kRed},   {59, 69, kYellow},  // corners are inside
+        {19, 35, kGrey},  {60, 35, kGrey},   {25, 29, kGrey},   {25, 70, kGrey},  // just outside
+        // Linear filtering blends the texels next to the source rectangle
+        // into its outermost pixels: probe inside them.
+        {105, 40, kYellow}, {106, 44, kYellow}, {111, 40, kGrey}, {105, 51, kGrey},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(frame->At(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+TEST_F(D3dx, TintMultipliesColourAndAlpha) {
+    DecodedImage white;
+    white.pictureWidth = white.width = white.pictureHeight = white.height = 2;
+    white.pixels.assign(4, 0xFFFFFFFF);
+    auto texture = CreateTexture(device_.get(), white);
+    ASSERT_TRUE(texture);
+    Sprite sprite(device_.get());
+    auto frame = Frame([&] {
+        sprite.Begin();
+        sprite.Draw(*texture, {0, 0, 2, 2}, {10, 10}, {0, 0}, 0xFF00FF00);    // opaque green
+        sprite.Draw(*texture, {0, 0, 2, 2}, {10, 10}, {40, 0}, 0x00FFFFFF);   // fully transparent
+        sprite.Draw(*texture, {0, 0, 2, 2}, {10, 10}, {80, 0}, 0x80FFFFFF);   // half over grey
+        sprite.End();
+    });
+    EXPECT_EQ(frame->At(10, 10), kGreen);
+    EXPECT_EQ(frame->At(50, 10), kGrey);
+    const std::uint32_t half = frame->At(90, 10) & 0xFF;
+    EXPECT_GT(half, 0x90u);
+    EXPECT_LT(half, 0xB8u);
+}
+
+TEST_F(D3dx, PictureFilesDecodeAtTheirOwnSize) {
+    struct Case {
+        const wchar_t* name;
+        svtest::PictureKind kind;
+        int w, h;
+    } cases[] = {
+        {L"a.bmp", svtest::PictureKind::Bmp, 440, 300},
+        {L"b.png", svtest::PictureKind::Png, 37, 5},
+        {L"c.jpg", svtest::PictureKind::Jpeg, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        ASSERT_TRUE(svtest::WriteSolidPicture(folder_ / c.name, c.w, c.h, 0xFF0000FF, c.kind));
+        auto texture = LoadTextureFromFile(device_.get(), folder_ / c.name);
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->PictureWidth(), unsigned(c.w));
+        EXPECT_EQ(texture->PictureHeight(), unsigned(c.h));
+    }
+    svtest::WriteBytes(folder_ / L"not.jpg", "this is no picture");
+    EXPECT_FALSE(LoadTextureFromFile(device_.get(), folder_ / L"not.jpg"));
+    EXPECT_FALSE(LoadTextureFromFile(device_.get(), folder_ / L"missing.png"));
+}
+
+TEST_F(D3dx, APictureOverTheLimitsIsScaledDownButKeepsItsSize) {
+    // Left half red, right half blue, 400x200, decoded for a 64-texel limit.
+    ASSERT_TRUE(svtest::WritePicture(folder_ / L"big.bmp", 400, 200, svtest::PictureKind::Bmp,
+                                     [](int x, int) { return 0xFF000000u | (x < 200 ? kRed : kBlue); }));
+    auto image = DecodePictureFile(folder_ / L"big.bmp", TextureLimits{64, 64, false, false});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pictureWidth, 400u);
+    EXPECT_EQ(image->pictureHeight, 200u);
+    EXPECT_EQ(image->width, 64u);
+    EXPECT_EQ(image->height, 32u);
+    auto texture = CreateTexture(device_.get(), *image);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->PictureWidth(), 400u);
+    // Drawn in picture pixels: the whole picture at scale 0.25 covers 100x50.
+    Sprite sprite(device_.get());
+    auto frame = Frame([&] {
+        sprite.Begin();
+        sprite.Draw(*texture, {0, 0, 400, 200}, {0.25f, 0.25f}, {10, 10}, 0xFFFFFFFF);
+        sprite.End();
+    });
+    EXPECT_EQ(frame->At(20, 30), kRed);
+    EXPECT_EQ(frame->At(100, 30), kBlue);
+    EXPECT_EQ(frame->At(109, 59), kBlue);
+    EXPECT_EQ(frame->At(111, 30), kGrey);
+    EXPECT_EQ(frame->At(50, 61), kGrey);
+}
+
+TEST_F(D3dx, FontDrawsInsideItsRectangleAndRendersEachTextOnce) {
+    Font font(device_.get(), PointFont(L"宋体", 12, true));
+    const RECT box{10, 10, 190, 40};
+    auto draw = [&](const wchar_t* text) {
+        return Frame([&] { EXPECT_EQ(font.DrawText(text, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xFF000000), S_OK); },
+                     kWhite);
+    };
+    auto first = draw(L"名称 ABC");
+    EXPECT_GT(first->CountDark(box.left, box.top, box.right, box.bottom), 10);
+    EXPECT_EQ(first->CountDark(0, 0, 200, box.top), 0);
+    EXPECT_EQ(first->CountDark(0, box.bottom, 200, 150), 0);
+    // Centred: no ink at the rectangle's far left and right.
+    EXPECT_EQ(first->CountDark(box.left, box.top, box.left + 30, box.bottom), 0);
+    EXPECT_EQ(first->CountDark(box.right - 30, box.top, box.right, box.bottom), 0);
+
+    for (int i = 0; i < 5; ++i) draw(L"名称 ABC");
+    EXPECT_EQ(font.Renderings(), 1u);
+    draw(L"other");
+    EXPECT_EQ(font.Renderings(), 2u);
+    // A white text over white leaves only white.
+    auto white = Frame([&] { font.DrawText(L"名称 ABC", box, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xFFFFFFFF); },
+                       kWhite);
+    EXPECT_EQ(white->Count(0, 0, 200, 150, kWhite), 200 * 150);
+}
+
+}  // namespace
+}  // namespace rt::d3dx

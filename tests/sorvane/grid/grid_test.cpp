@@ -1,0 +1,437 @@
+// The grid on a test form with its controls, fake services and generated
+// pictures: device set-up with its fall-back, frames read back from the back
+// buffer, paging with the real scroll bar, page loading and its cache.
+#include "sorvane/grid/grid.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "runtime/forms/controls.h"
+#include "runtime/forms/services.h"
+#include "sorvane/catalogue/settings.h"
+#include "tests/runtime/data/temp_folder.h"
+#include "tests/support/com_class.h"
+#include "tests/support/d3d_device.h"
+#include "tests/support/picture_files.h"
+#include "tests/support/test_paths.h"
+
+namespace sorvane::grid {
+namespace {
+
+namespace cat = sorvane::catalogue;
+namespace forms = rt::forms;
+
+const CLSID kScrollBar = {0xDFC792F5, 0xD3AC, 0x4CA4, {0x8B, 0xE0, 0x6B, 0x9C, 0x03, 0xA6, 0x7C, 0x23}};
+
+class FakeServices : public forms::Services {
+public:
+    struct Message {
+        std::wstring text, title;
+        forms::MsgIcon icon;
+    };
+    std::vector<Message> messages;
+    forms::MsgResult ShowMessage(HWND, const std::wstring& text, const std::wstring& title, forms::MsgButtons,
+                                 forms::MsgIcon icon) override {
+        messages.push_back({text, title, icon});
+        return forms::MsgResult::Ok;
+    }
+    std::wstring BrowseForFolder(HWND, const std::wstring&) override { return L""; }
+    std::wstring OpenFileDialog(const forms::OpenFileRequest&) override { return L""; }
+    bool ShellOpen(HWND, const std::wstring&) override { return false; }
+    bool ExploreAndSelect(HWND, const std::wstring&) override { return false; }
+    SYSTEMTIME Now() override {
+        SYSTEMTIME t{};
+        t.wYear = 2026, t.wMonth = 3, t.wDay = 7;
+        return t;
+    }
+};
+
+class TestForm : public forms::Form {
+public:
+    TestForm() : Form(forms::DefinitionFromResource(L"GRID")) {}
+};
+
+// Distinct opaque colours for the records' pictures.
+std::uint32_t ColourOf(int record) {
+    static const std::uint32_t kColours[] = {0xC01010, 0x10A010, 0x1010C0, 0xB0B000, 0xA000A0, 0x00A0A0,
+                                             0x804000, 0x408000, 0x004080, 0x800040, 0x606060, 0x20C080};
+    return kColours[(record - 1) % 12];
+}
+
+constexpr std::uint32_t kOrange = 0xFF8A00;  // the hover frame of Img\IMG2.png and IMG3.png
+
+class GridTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(svtest::UseServerClass(L"Kaldrien.ocx", kScrollBar)) << "Kaldrien.ocx beside the test";
+        forms::SetQuitWhenNoFormLeft(false);
+        std::filesystem::create_directories(std::filesystem::path(root_.path()) / L"Img");
+        for (const wchar_t* name : {L"IMG1.png", L"IMG2.png", L"IMG3.png"})
+            std::filesystem::copy_file(svtest::ExeDir() + L"\\Img\\" + name, root_ / (std::wstring(L"Img\\") + name));
+        ASSERT_TRUE(form_.Load());
+        form_.Show();
+    }
+    void TearDown() override {
+        grid_.reset();
+        form_.Unload();
+    }
+
+    // The grid, started on the form. `budget` bounds its cache.
+    Grid& Start(std::size_t budget = kDefaultCacheBudget, GridDevice::CreateFn create = {}) {
+        Grid::Options options;
+        options.programFolder = root_.path();
+        options.cacheBudget = budget;
+        options.device.endProgram = [this] { ++ended_; };
+        options.device.createDevice = std::move(create);
+        grid_ = std::make_unique<Grid>(form_, std::move(options), state_);
+        grid_->StartGrid();
+        grid_->SetFrameObserver([this](IDirect3DDevice8* d) { frame_ = std::make_unique<svtest::BackBufferPixels>(d); });
+        return *grid_;
+    }
+
+    std::wstring PicturePath(int record) const { return root_ / (L"p" + std::to_wstring(record) + L".bmp"); }
+    // Record i's picture is (40 + i) x 30 pixels of ColourOf(i).
+    void WritePicture(int record, int width = 0) {
+        ASSERT_TRUE(svtest::WriteSolidPicture(PicturePath(record), width ? width : 40 + record, 30,
+                                              0xFF000000u | ColourOf(record)));
+    }
+    // A listing of n records with pictures (of `width`, else their own
+    // widths), then the paging reset and page 0.
+    void List(int n, bool writePictures = true, int width = 0) {
+        state_.ResultList.Empty();
+        for (int i = 1; i <= n; ++i) {
+            if (writePictures) WritePicture(i, width);
+            state_.ResultList.Append();
+            state_.ResultList.SetSlot(i, cat::kSlotPicture, PicturePath(i));
+            state_.ResultList.SetSlot(i, cat::kSlotFileName, L"p" + std::to_wstring(i) + L".bmp");
+            state_.ResultList.SetSlot(i, cat::kSlotName, L"name" + std::to_wstring(i));
+        }
+        grid_->ResetPaging();
+        grid_->ShowPage();
+    }
+    int Scroll(const wchar_t* property) {
+        auto v = form_(L"VH_Scroll1").GetProperty(property);
+        return v ? v->ToInt32().value_or(-99) : -99;
+    }
+    void SetScroll(int value) { form_(L"VH_Scroll1").SetProperty(L"value", forms::Variant(value)); }
+    // Renders one tick and returns its back buffer.
+    const svtest::BackBufferPixels& Tick() {
+        frame_.reset();
+        grid_->RenderGrid();
+        EXPECT_TRUE(frame_) << "no frame was drawn";
+        static const svtest::BackBufferPixels kNone(nullptr);
+        return frame_ ? *frame_ : kNone;
+    }
+    // Records shown in the cells of the page, by picture width (0: no picture).
+    std::vector<int> Shown(bool twoByTwo = false) const {
+        std::vector<int> out;
+        const int side = twoByTwo ? 2 : 3;
+        for (int r = 1; r <= side; ++r)
+            for (int c = 1; c <= side; ++c) {
+                const GridCell& cell = grid_->Cell(r, c);
+                out.push_back(!cell.InUse ? -1 : cell.Texture ? cell.PictureWidth - 40 : 0);
+            }
+        return out;
+    }
+
+    svtest::TempFolder root_;
+    FakeServices services_;
+    forms::ScopedServices scoped_{services_};
+    cat::ModuleState state_;
+    TestForm form_;
+    std::unique_ptr<Grid> grid_;
+    std::unique_ptr<svtest::BackBufferPixels> frame_;
+    int ended_ = 0;
+};
+
+TEST_F(GridTest, DeviceComesUpOnTheHardwareTypeWithoutMessages) {
+    Grid& grid = Start();
+    ASSERT_NE(grid.Device().Device(), nullptr);
+    EXPECT_EQ(grid.Device().DeviceType(), D3DDEVTYPE_HAL);
+    EXPECT_TRUE(services_.messages.empty());
+    EXPECT_EQ(ended_, 0);
+    // The back buffer is Picture1's client area.
+    const auto& frame = Tick();
+    EXPECT_EQ(frame.width(), 752);
+    EXPECT_EQ(frame.height(), 624);
+}
+
+TEST_F(GridTest, FallsBackToTheReferenceTypeAndEndsWhenThatFailsToo) {
+    struct Case {
+        const char* name;
+        bool referenceWorks;
+        std::vector<forms::MsgIcon> icons;
+        int ended;
+    } cases[] = {
+        {"reference works", true, {forms::MsgIcon::Information}, 0},
+        {"nothing works", false, {forms::MsgIcon::Information, forms::MsgIcon::Critical}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services_.messages.clear();
+        ended_ = 0;
+        std::vector<D3DDEVTYPE> tried;
+        DWORD behaviourOnReference = 0;
+        // The hardware attempt fails; the reference one is served by the
+        // hardware type (Wine has no reference rasterizer) when it works.
+        Grid& grid = Start(kDefaultCacheBudget, [&](IDirect3D8* d3d, UINT a, D3DDEVTYPE t, HWND w, DWORD b,
+                                                    D3DPRESENT_PARAMETERS* pp, IDirect3DDevice8** device) {
+            tried.push_back(t);
+            if (t == D3DDEVTYPE_REF) behaviourOnReference = b;
+            if (t == D3DDEVTYPE_HAL || !c.referenceWorks) return D3DERR_NOTAVAILABLE;
+            return d3d->CreateDevice(a, D3DDEVTYPE_HAL, w, b, pp, device);
+        });
+        EXPECT_EQ(tried, (std::vector<D3DDEVTYPE>{D3DDEVTYPE_HAL, D3DDEVTYPE_REF}));
+        EXPECT_EQ(behaviourOnReference, grid.Device().Behaviour());  // the flags found for the hardware type
+        ASSERT_EQ(services_.messages.size(), c.icons.size());
+        for (std::size_t i = 0; i < c.icons.size(); ++i) {
+            EXPECT_EQ(services_.messages[i].icon, c.icons[i]);
+            EXPECT_EQ(services_.messages[i].title, kProgramTitle);
+        }
+        EXPECT_EQ(services_.messages[0].text, kNoHardwareMessage);
+        if (c.icons.size() > 1) EXPECT_EQ(services_.messages[1].text, kNoDeviceMessage);
+        EXPECT_EQ(ended_, c.ended);
+        EXPECT_EQ(grid.Device().Device() != nullptr, c.referenceWorks);
+        EXPECT_EQ(grid.Device().DeviceType(), D3DDEVTYPE_REF);
+    }
+}
+
+TEST_F(GridTest, FrameShowsPicturesInTheirBoxesCaptionsHeaderAndHoverFrame) {
+    Start();
+    List(10);
+    grid_->FinishLoading();
+    form_.Ctl<forms::CheckBox>(L"Check13").SetValue(1);
+    state_.HoverCell = 5;
+    const auto& frame = Tick();
+    ASSERT_FALSE(frame.empty());
+    for (int cell = 1; cell <= 9; ++cell) {
+        const CellPlace p = PlaceOfCell(false, cell);
+        const PixelRect box = PictureBox(false, p.row, p.column);
+        SCOPED_TRACE(cell);
+        // Stretched to fill its box exactly: colour inside, not beyond.
+        EXPECT_EQ(frame.At(box.left + 110, box.top + 75), ColourOf(cell));
+        EXPECT_EQ(frame.At(box.left + 2, box.top + 2), ColourOf(cell));
+        EXPECT_EQ(frame.At(box.right - 3, box.bottom - 3), ColourOf(cell));
+        EXPECT_NE(frame.At(box.right + 3, box.top + 75), ColourOf(cell));
+        EXPECT_NE(frame.At(box.left + 110, box.bottom + 2), ColourOf(cell));
+        // The caption's ink lies in the strip under the box.
+        EXPECT_GT(frame.CountDark(box.left, box.bottom, box.right, box.bottom + 30), 0);
+    }
+    // The header strip covers the top 44 rows; its texts are white.
+    const std::uint32_t header = frame.At(200, 30);
+    EXPECT_LT(header & 0xFF, 0x80u);
+    EXPECT_GT(frame.Count(5, 2, 150, 15, 0xFFFFFF), 0);
+    // The hover frame around cell 5 (box at 255, 245): its border is 10
+    // pixels outside the box; cell 1 has none.
+    const auto orange = [](std::uint32_t p) { return (p >> 16) > 0xC0 && (p & 0xFF) < 0x60; };
+    EXPECT_TRUE(orange(frame.At(245 + 3, 245 + 75)));
+    EXPECT_FALSE(orange(frame.At(245 + 3, 45 + 75)));  // around cell 2: none
+    form_.Ctl<forms::CheckBox>(L"Check13").SetValue(0);
+    EXPECT_FALSE(orange(Tick().At(245 + 3, 245 + 75)));
+    // Status line of record 5.
+    auto& bar = form_.Ctl<forms::StatusBar>(L"StatusBar1");
+    EXPECT_EQ(bar.PanelText(1), L"查询总数 10");
+    EXPECT_EQ(bar.PanelText(2), L"当前操作号 5");
+    EXPECT_EQ(bar.PanelText(3), L"图片路径 " + PicturePath(5));
+    EXPECT_EQ(bar.PanelText(4), L"2026-03-07       欢迎使用方便快捷的Sorvan工具");
+}
+
+TEST_F(GridTest, PagingFollowsTheScrollBar) {
+    Start();
+    struct Case {
+        const char* name;
+        int records;
+        bool twoByTwo;
+        int max;
+        int page;
+        std::vector<int> shown;
+    } cases[] = {
+        {"empty list", 0, false, 1, 0, {-1, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {"9 in 3x3: page 1 is empty", 9, false, 1, 1, {-1, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {"10 in 3x3: page 1 holds record 10", 10, false, 1, 1, {10, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {"19 in 3x3: page 2", 19, false, 2, 2, {19, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {"20 in 2x2: page 4", 20, true, 4, 4, {17, 18, 19, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.ShowMode = c.twoByTwo;
+        List(c.records);
+        grid_->FinishLoading();
+        EXPECT_EQ(Scroll(L"Max"), c.max);
+        EXPECT_EQ(Scroll(L"Min"), 0);
+        EXPECT_EQ(Scroll(L"value"), 0);
+        EXPECT_EQ(state_.CurrentPage, 0);
+        SetScroll(c.page);
+        grid_->VH_Scroll1_Change();
+        grid_->FinishLoading();
+        EXPECT_EQ(state_.CurrentPage, c.page);
+        EXPECT_EQ(Shown(c.twoByTwo), c.shown);
+    }
+}
+
+TEST_F(GridTest, LayoutSwitchWritesTheSettingAndShowsPageZeroOfFour) {
+    Start();
+    List(10);
+    SetScroll(1);
+    grid_->VH_Scroll1_Change();
+    grid_->FinishLoading();
+    form_.Ctl<forms::CheckBox>(L"Option15").SetValue(0);
+    form_.Ctl<forms::CheckBox>(L"Option16").SetValue(1);
+    grid_->SwitchLayout();
+    grid_->FinishLoading();
+    EXPECT_TRUE(state_.ShowMode);
+    EXPECT_EQ(cat::ReadIniKey(root_ / cat::kSettingsFileName, cat::kSettingsSection, L"SHOWMODE"), L"1");
+    EXPECT_EQ(Scroll(L"Max"), 2);
+    EXPECT_EQ(state_.CurrentPage, 0);
+    EXPECT_EQ(Shown(true), (std::vector<int>{1, 2, 3, 4}));
+    const auto& frame = Tick();
+    EXPECT_EQ(frame.At(385 + 175, 345 + 125), ColourOf(4));  // 2x2 box of cell 4
+    form_.Ctl<forms::CheckBox>(L"Option16").SetValue(0);
+    form_.Ctl<forms::CheckBox>(L"Option15").SetValue(1);
+    grid_->SwitchLayout();
+    EXPECT_FALSE(state_.ShowMode);
+    EXPECT_EQ(cat::ReadIniKey(root_ / cat::kSettingsFileName, cat::kSettingsSection, L"SHOWMODE"), L"0");
+}
+
+TEST_F(GridTest, PicturesGetTheirScaleFromTheirOwnSize) {
+    Start();
+    struct Case {
+        bool twoByTwo;
+        int w, h;
+        float sx, sy;
+    } cases[] = {{false, 440, 300, 0.5f, 0.5f}, {true, 100, 100, 3.5f, 2.5f}};
+    for (const Case& c : cases) {
+        state_.ShowMode = c.twoByTwo;
+        List(1, false);
+        ASSERT_TRUE(svtest::WriteSolidPicture(PicturePath(1), c.w, c.h, 0xFF000000u | ColourOf(1)));
+        grid_->ShowPage();
+        grid_->FinishLoading();
+        const GridCell& cell = grid_->Cell(1, 1);
+        EXPECT_EQ(cell.PictureWidth, c.w);
+        EXPECT_EQ(cell.PictureHeight, c.h);
+        EXPECT_FLOAT_EQ(cell.Scale.x, c.sx);
+        EXPECT_FLOAT_EQ(cell.Scale.y, c.sy);
+        const auto& frame = Tick();
+        const PixelRect box = PictureBox(c.twoByTwo, 1, 1);
+        EXPECT_EQ(frame.At(box.right - 3, box.bottom - 3), ColourOf(1));
+        EXPECT_NE(frame.At(box.right + 2, box.bottom - 3), ColourOf(1));
+    }
+}
+
+TEST_F(GridTest, ANewRequestDuringALoadWins) {
+    Start();
+    List(30);  // page 0 starts loading
+    for (int page : {1, 2, 1}) {  // the bar moves on before anything is in
+        SetScroll(page);
+        grid_->VH_Scroll1_Change();
+    }
+    grid_->FinishLoading();
+    EXPECT_EQ(state_.CurrentPage, 1);
+    EXPECT_EQ(Shown(), (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17, 18}));
+    // Frames drawn meanwhile show no cell of another page.
+    SetScroll(2);
+    grid_->VH_Scroll1_Change();
+    for (int i = 0; i < 3; ++i) {
+        const auto& frame = Tick();
+        for (int cell = 1; cell <= 9; ++cell) {
+            const CellPlace p = PlaceOfCell(false, cell);
+            const PixelRect box = PictureBox(false, p.row, p.column);
+            const std::uint32_t colour = frame.At(box.left + 110, box.top + 75);
+            EXPECT_NE(colour, ColourOf(9 + cell)) << "cell " << cell << " still shows page 1";
+        }
+    }
+    grid_->FinishLoading();
+    EXPECT_EQ(Shown(), (std::vector<int>{19, 20, 21, 22, 23, 24, 25, 26, 27}));
+}
+
+TEST_F(GridTest, ARevisitedPageLoadsNoFileAndAChangedFileIsDecodedAgain) {
+    Start();
+    List(18);
+    grid_->FinishLoading(true);  // page 0, and page 1 prepared ahead
+    const auto decoded = grid_->Cache().decodes;
+    EXPECT_EQ(decoded, 18u);
+    SetScroll(1);
+    grid_->VH_Scroll1_Change();
+    EXPECT_TRUE(grid_->PageComplete());  // prepared: shown at once
+    SetScroll(0);
+    grid_->VH_Scroll1_Change();
+    EXPECT_TRUE(grid_->PageComplete());
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(grid_->Cache().decodes, decoded);
+
+    WritePicture(3, 40 + 33);  // same name, new content and size
+    grid_->ShowPage();
+    EXPECT_FALSE(grid_->PageComplete());
+    grid_->FinishLoading();
+    EXPECT_EQ(grid_->Cache().decodes, decoded + 1);
+    EXPECT_EQ(grid_->Cell(1, 3).PictureWidth, 40 + 33);
+}
+
+TEST_F(GridTest, TheCacheStaysWithinItsBudget) {
+    // Each picture's texture is 64 x 32 x 4 bytes at most: room for 5.
+    Start(5 * 64 * 32 * 4);
+    List(27);
+    for (int page : {0, 1, 2, 0}) {
+        SetScroll(page);
+        grid_->VH_Scroll1_Change();
+        grid_->FinishLoading(true);
+        EXPECT_LE(grid_->Cache().bytes, grid_->Cache().budget);
+    }
+    EXPECT_LE(grid_->Cache().peakBytes, grid_->Cache().budget);
+    EXPECT_GT(grid_->Cache().entries, 0u);
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));  // shown cells keep their pictures
+}
+
+TEST_F(GridTest, PicturesOfTheSameSizeReuseTexturesTheCacheLetsGo) {
+    Start(12 * 64 * 32 * 4);  // room for 12 textures of 64 x 32
+    List(36, true, 64);
+    for (int page : {0, 1, 2, 3}) {
+        SetScroll(page);
+        grid_->VH_Scroll1_Change();
+        grid_->FinishLoading();
+        // Each cell shows its own picture, whether its texture is new or reused.
+        const auto& frame = Tick();
+        for (int cell = 1; cell <= 9; ++cell) {
+            const CellPlace p = PlaceOfCell(false, cell);
+            const PixelRect box = PictureBox(false, p.row, p.column);
+            EXPECT_EQ(frame.At(box.left + 110, box.top + 75), ColourOf(page * 9 + cell)) << page << "/" << cell;
+        }
+    }
+    EXPECT_LT(grid_->Cache().texturesMade, 36u);
+    EXPECT_LE(grid_->Cache().peakBytes, grid_->Cache().budget);
+}
+
+TEST_F(GridTest, AFailedPictureShowsNoneNotThePreviousOne) {
+    Start();
+    List(2);
+    grid_->FinishLoading();
+    ASSERT_EQ(Shown(), (std::vector<int>{1, 2, -1, -1, -1, -1, -1, -1, -1}));
+    // Now record 1's picture is not a picture and record 2's is gone.
+    svtest::WriteBytes(PicturePath(1), "no picture");
+    DeleteFileW(PicturePath(2).c_str());
+    List(2, false);
+    grid_->FinishLoading();
+    EXPECT_EQ(Shown(), (std::vector<int>{0, 0, -1, -1, -1, -1, -1, -1, -1}));
+    const auto& frame = Tick();
+    EXPECT_NE(frame.At(5 + 110, 45 + 75), ColourOf(1));
+    EXPECT_NE(frame.At(255 + 110, 45 + 75), ColourOf(2));
+    EXPECT_GT(frame.CountDark(5, 195, 225, 225), 0);  // the caption still shows
+}
+
+TEST_F(GridTest, TheGridComesBackAfterAReset) {
+    Start();
+    List(1);
+    grid_->FinishLoading();
+    ASSERT_TRUE(grid_->Device().Reset());
+    EXPECT_TRUE(grid_->Device().ReadyForFrame());
+    const auto& frame = Tick();
+    EXPECT_EQ(frame.At(5 + 110, 45 + 75), ColourOf(1));
+    EXPECT_EQ(frame.width(), 752);
+    EXPECT_EQ(grid_->Device().Resets(), 1);
+}
+
+}  // namespace
+}  // namespace sorvane::grid

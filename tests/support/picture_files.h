@@ -1,0 +1,75 @@
+// Picture files for tests and benchmarks, written through WIC: BMP, PNG or
+// JPEG from a pixel function.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+#include <wincodec.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace svtest {
+
+enum class PictureKind { Bmp, Png, Jpeg };
+
+// Writes a width x height picture whose pixel (x, y) is colour(x, y) as
+// 0xAARRGGBB. Returns false when WIC fails.
+inline bool WritePicture(const std::wstring& path, int width, int height, PictureKind kind,
+                         const std::function<std::uint32_t(int, int)>& colour) {
+    std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[std::size_t(y) * width + x] = colour(x, y);
+    const GUID container = kind == PictureKind::Bmp   ? GUID_ContainerFormatBmp
+                           : kind == PictureKind::Png ? GUID_ContainerFormatPng
+                                                      : GUID_ContainerFormatJpeg;
+    bool ok = false;
+    IWICImagingFactory* factory = nullptr;
+    IWICStream* stream = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    IPropertyBag2* options = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                   reinterpret_cast<void**>(&factory))) &&
+        SUCCEEDED(factory->CreateStream(&stream)) &&
+        SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+        SUCCEEDED(factory->CreateEncoder(container, nullptr, &encoder)) &&
+        SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+        SUCCEEDED(encoder->CreateNewFrame(&frame, &options)) && SUCCEEDED(frame->Initialize(options)) &&
+        SUCCEEDED(frame->SetSize(width, height))) {
+        WICPixelFormatGUID format = kind == PictureKind::Png ? GUID_WICPixelFormat32bppBGRA
+                                                              : GUID_WICPixelFormat24bppBGR;
+        frame->SetPixelFormat(&format);
+        const bool alpha = IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA);
+        const bool bgr24 = IsEqualGUID(format, GUID_WICPixelFormat24bppBGR);
+        if (alpha || bgr24) {
+            const UINT stride = alpha ? width * 4 : (width * 3 + 3) & ~3u;
+            std::vector<BYTE> rows(std::size_t(stride) * height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t p = pixels[std::size_t(y) * width + x];
+                    BYTE* d = rows.data() + std::size_t(y) * stride + x * (alpha ? 4 : 3);
+                    d[0] = BYTE(p), d[1] = BYTE(p >> 8), d[2] = BYTE(p >> 16);
+                    if (alpha) d[3] = BYTE(p >> 24);
+                }
+            ok = SUCCEEDED(frame->WritePixels(height, stride, UINT(rows.size()), rows.data())) &&
+                 SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+        }
+    }
+    if (options) options->Release();
+    if (frame) frame->Release();
+    if (encoder) encoder->Release();
+    if (stream) stream->Release();
+    if (factory) factory->Release();
+    return ok;
+}
+
+// A picture of one colour.
+inline bool WriteSolidPicture(const std::wstring& path, int width, int height, std::uint32_t argb,
+                              PictureKind kind = PictureKind::Bmp) {
+    return WritePicture(path, width, height, kind, [argb](int, int) { return argb; });
+}
+
+}  // namespace svtest
