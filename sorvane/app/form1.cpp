@@ -11,6 +11,7 @@
 #include "sorvane/catalogue/settings_rules.h"
 #include "sorvane/grid/grid.h"
 #include "sorvane/sync/synchronisation.h"
+#include "sorvane/viewer/browsing.h"
 
 namespace sorvane::app {
 namespace {
@@ -57,6 +58,8 @@ Form1::Form1(rt::forms::Block definition, Form1Options options)
     sync::SyncOptions syncOptions;
     syncOptions.bindPort = options_.syncPort;
     sync_ = std::make_unique<sync::Synchronisation>(*this, data1_, cat::State(), std::move(syncOptions));
+    browsing_ = std::make_unique<sorvane::viewer::Browsing>(*this, data1_, grid_.get(), cat::State(),
+                                                            rt::forms::DefinitionFromResource(L"FORM3"));
 }
 
 Form1::~Form1() = default;
@@ -138,8 +141,9 @@ void Form1::FillPresetLists() {
 // StartGdiplusSession; the program ends when neither device can be made or
 // GDI+ fails.
 void Form1::StartGrid() { grid_->StartGrid(); }
-// The grid's issue: InitMouseInput.
-void Form1::StartMouseInput() {}
+void Form1::StartMouseInput() {
+    Step([&] { browsing_->wheel.InitMouseInput(); });
+}
 void Form1::FillSavedFolders() {
     Step([&] { listings_->showlikepath(); });
 }
@@ -151,9 +155,10 @@ void Form1::BindSyncPort() {
 void Form1::PrepareProgressWindow() {
     Step([&] { maintenance_->PrepareProgressWindow(*this); });
 }
-// Form3, Form4 and Form5, in this order.
+// Form3, Form4 and Form5, in this order; a child viewer stays open.
 void Form1::UnloadOtherWindows() {
-    Step([&] { sync_->UnloadWindow(); });  // Form4
+    Step([&] { browsing_->viewer.Unload(); });              // Form3
+    Step([&] { sync_->UnloadWindow(); });                   // Form4
     Step([&] { maintenance_->UnloadProgressWindow(); });  // Form5
 }
 

@@ -24,6 +24,9 @@ class Synchronisation;
 namespace sorvane::grid {
 class Grid;
 }
+namespace sorvane::viewer {
+class Browsing;
+}
 
 namespace sorvane::app {
 
@@ -89,6 +92,8 @@ private:
     std::unique_ptr<sorvane::maintenance::Maintenance> maintenance_;
     std::unique_ptr<sorvane::maintenance::Upkeep> upkeep_;  // unloading, rewrite, reset, info-panel edits, flags
     std::unique_ptr<sorvane::sync::Synchronisation> sync_;
+    // The grid's pointer side: selection, opening, the wheel, the viewer Form3.
+    std::unique_ptr<sorvane::viewer::Browsing> browsing_;
 };
 
 }  // namespace sorvane::app

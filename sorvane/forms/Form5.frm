@@ -25,6 +25,7 @@ Begin Form Form5
         BackStyle = 0
     End
     Begin Label Label2
+        Caption = ""
         Left = 240
         Top = 840
         Width = 6195
@@ -33,6 +34,7 @@ Begin Form Form5
         BorderStyle = 1
     End
     Begin Label Label3
+        Caption = ""
         Left = 248
         Top = 848
         Width = 0

@@ -39,7 +39,15 @@ bool Batch::Added() {
     return pending_ < kRows || Commit();
 }
 
-bool Batch::BeforeYield() { return pending_ == 0 || !InputWaits() || Commit(); }
+bool Batch::Pace(const std::function<bool()>& yield, bool& closing, bool& pumped) {
+    pumped = false;
+    if (rows_++ % kRowsPerYield != 0) return true;
+    if (pending_ > 0 && InputWaits() && !Commit()) return false;
+    pumped = true;
+    if (yield()) return true;
+    closing = true;
+    return false;
+}
 
 bool Batch::Commit() {
     if (!data_.InTransaction()) return true;

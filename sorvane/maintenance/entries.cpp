@@ -58,11 +58,30 @@ AddResult Failed(AddError error, rt::data::Error dataError = rt::data::Error::No
     return r;
 }
 
+// The record set's column of each entry field (-1: missing). The columns
+// found for the last set are checked by name and kept while they hold:
+// every insert of a run works on sets of one shape.
+const std::array<int, kEntryFieldCount>& ColumnsOf(const rt::data::Recordset& rs) {
+    static std::array<int, kEntryFieldCount> columns{};
+    static bool known = false;
+    bool hold = known;
+    for (int i = 0; hold && i < kEntryFieldCount; ++i) {
+        const int col = columns[static_cast<size_t>(i)];
+        hold = col >= 0 && col < rs.FieldCount() && rs.FieldName(col) == kFieldNames[i];
+    }
+    if (!hold) {
+        for (int i = 0; i < kEntryFieldCount; ++i) columns[static_cast<size_t>(i)] = rs.FieldIndex(kFieldNames[i]);
+        known = true;
+    }
+    return columns;
+}
+
 // Stores the 31 fields as one new row of the record set's table.
 AddResult WriteRow(rt::data::Recordset& rs, const Entry& entry, const Entry* fallback) {
     if (!rs.AddNew()) return Failed(AddError::Write, rs.error());
+    const auto& columns = ColumnsOf(rs);
     for (int i = 0; i < kEntryFieldCount; ++i) {
-        const int col = rs.FieldIndex(kFieldNames[i]);
+        const int col = columns[static_cast<size_t>(i)];
         if (col < 0) {
             if (fallback) continue;
             return Failed(AddError::Write, rt::data::Error::NoField);

@@ -31,11 +31,8 @@ WalkResult ImportFolder(rt::data::Data& data, catalogue::ModuleState& state, Imp
     rt::forms::DirWalk walk(walked + L"*", rt::forms::kDirHidden);
     while (const auto name = walk.Next()) {
         if (!IsPictureFile(*name)) continue;
-        if (!batch.BeforeYield()) break;
-        if (!yield()) {
-            r.closing = true;
-            break;
-        }
+        bool pumped = false;
+        if (!batch.Pace(yield, r.closing, pumped)) break;
         if (!batch.Open()) break;
         const std::wstring picture = walked + *name;
         const AddResult a =

@@ -21,8 +21,9 @@ struct WalkResult {
 
 // Adds the pictures of `folder` through InsertModelRecord (model folders
 // under `modelRoot`, else beside the pictures) or InsertMaterialRecord,
-// listing them in state.ResultList. `yield` runs once before each insert;
-// false stops the walk. `today` gives the date of a new entry.
+// listing them in state.ResultList. `yield` runs before the first insert
+// and every Batch::kRowsPerYield files; false stops the walk. `today` gives
+// the date of a new entry.
 WalkResult ImportFolder(rt::data::Data& data, catalogue::ModuleState& state, ImportKind kind,
                         const std::wstring& folder, const std::wstring& modelRoot,
                         const std::function<std::wstring()>& today, const std::function<bool()>& yield);

@@ -25,6 +25,25 @@ std::wstring TextOrEmpty(const Value& v) {
     return text;
 }
 
+// Runs `handle` on each row, pacing the yields and the progress by the
+// batch. False when the run stops (a yield or `handle` asked to).
+template <class F>
+bool EachRow(rt::data::Recordset& rows, MigrationProgress& progress, const std::function<bool()>& yield,
+             Batch& batch, MigrationResult& r, F&& handle) {
+    const long n = rows.RecordCount();
+    rows.MoveFirst();
+    for (long k = 1; k <= n; ++k) {
+        bool pumped = false;
+        if (!batch.Pace(yield, r.closing, pumped)) return false;
+        // The window repaints only in a yield: it is told at each, and at the end.
+        if (pumped || k == n) progress.shuaxinjindu(static_cast<int>(n), static_cast<int>(k));
+        if (rows.Eof()) continue;
+        if (!handle()) return false;
+        rows.MoveNext();
+    }
+    return true;
+}
+
 // Phase 1: the entries. False when the run stops.
 bool CopyEntries(rt::data::Recordset& rows, rt::data::Data& target, std::int32_t& nextId, const std::wstring& today,
                  MigrationProgress& progress, const std::function<bool()>& yield, Batch& batch,
@@ -34,16 +53,7 @@ bool CopyEntries(rt::data::Recordset& rows, rt::data::Data& target, std::int32_t
         columns[static_cast<size_t>(i)] = rows.FieldIndex(FieldName(static_cast<EntryField>(i)));
     columns[static_cast<size_t>(EntryField::Id)] = -1;  // the source's number is never used
     const Entry defaults = ModelEntry(L"", L"", today);
-    const long n = rows.RecordCount();
-    rows.MoveFirst();
-    for (long k = 1; k <= n; ++k) {
-        if (!batch.BeforeYield()) return false;
-        if (!yield()) {
-            r.closing = true;
-            return false;
-        }
-        progress.shuaxinjindu(static_cast<int>(n), static_cast<int>(k));
-        if (rows.Eof()) continue;
+    return EachRow(rows, progress, yield, batch, r, [&] {
         Entry entry = defaults;
         for (size_t i = 0; i < columns.size(); ++i) {
             Value v;
@@ -60,26 +70,15 @@ bool CopyEntries(rt::data::Recordset& rows, rt::data::Data& target, std::int32_t
             return false;
         }
         if (a.outcome == AddResult::Duplicate) ++r.present;
-        if (a.outcome == AddResult::Added && !batch.Added()) return false;
-        rows.MoveNext();
-    }
-    return true;
+        return a.outcome != AddResult::Added || batch.Added();
+    });
 }
 
 // Phase 2: the saved folders. False when the run stops.
 bool CopyFolders(rt::data::Recordset& rows, rt::data::Data& target, MigrationProgress& progress,
                  const std::function<bool()>& yield, Batch& batch, MigrationResult& r) {
     const int column = rows.FieldIndex(L"path");
-    const long n = rows.RecordCount();
-    rows.MoveFirst();
-    for (long k = 1; k <= n; ++k) {
-        if (!batch.BeforeYield()) return false;
-        if (!yield()) {
-            r.closing = true;
-            return false;
-        }
-        progress.shuaxinjindu(static_cast<int>(n), static_cast<int>(k));
-        if (rows.Eof()) continue;
+    return EachRow(rows, progress, yield, batch, r, [&] {
         Value v;
         if (column >= 0) rows.Read(column, v);
         const std::wstring path = TextOrEmpty(v);
@@ -98,9 +97,8 @@ bool CopyFolders(rt::data::Recordset& rows, rt::data::Data& target, MigrationPro
         } else if (!batch.Added()) {
             return false;
         }
-        rows.MoveNext();
-    }
-    return true;
+        return true;
+    });
 }
 
 }  // namespace
@@ -128,14 +126,15 @@ MigrationResult MigrateCatalogue(const std::wstring& sourcePath, rt::data::Data&
 
     Batch batch(target);
     progress.SetPhase(kEntriesPhase);
-    bool going = CopyEntries(*entries, target, nextId, today, progress, yield, batch, r);
+    const bool going = CopyEntries(*entries, target, nextId, today, progress, yield, batch, r);
     entries->Close();
     if (going) {
         progress.SetPhase(kFoldersPhase);
         const auto folders = ReadTable(source, L"mylikepath");
         // A file without saved folders has none to copy.
         if (folders->IsOpen()) {
-            going = CopyFolders(*folders, target, progress, yield, batch, r);
+            batch.RestartYields();
+            CopyFolders(*folders, target, progress, yield, batch, r);
         } else if (source.error() != rt::data::Error::NoTable) {
             r.failure = L"无法读取所选文件的路径（" + DataErrorText(source.error()) + L"）";
         }

@@ -33,7 +33,8 @@ struct MigrationResult {
 
 // Copies from the catalogue file `sourcePath` (opened read-only) into
 // `target`, in batches. `today` is the default of the two dates; `yield`
-// runs once per row, and false stops the run.
+// runs at the first row of each phase and every Batch::kRowsPerYield rows,
+// and false stops the run; the progress is shown then and at the last row.
 MigrationResult MigrateCatalogue(const std::wstring& sourcePath, rt::data::Data& target, std::int32_t& nextId,
                                  const std::wstring& today, MigrationProgress& progress,
                                  const std::function<bool()>& yield);

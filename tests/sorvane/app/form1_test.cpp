@@ -450,6 +450,28 @@ TEST_F(Form1Test, ListingsWorkOnTheCatalogueBesideTheProgram) {
     EXPECT_EQ(cat::State().ResultList.Count(), 2) << "the folder's entries only";
 }
 
+// The loaded window of that name, or null.
+rt::forms::Form* LoadedForm(const std::wstring& name) {
+    for (rt::forms::Form* form : rt::forms::Form::Loaded())
+        if (form->Name() == name) return form;
+    return nullptr;
+}
+
+TEST_F(Form1Test, GridRightClickOpensTheViewerWhichShutdownUnloads) {
+    Form1& f = Start();
+    cat::ResultList& list = cat::State().ResultList;
+    list.SetSlot(list.Append(), cat::kSlotPicture, folder_ + L"\\none.jpg");
+    const HWND grid = f(L"Picture1").hWnd();
+    SendMessageW(grid, WM_MOUSEMOVE, 0, MAKELPARAM(10, 50));
+    SendMessageW(grid, WM_RBUTTONUP, 0, MAKELPARAM(10, 50));
+    EXPECT_EQ(cat::State().SelectedIndex, 1);
+    rt::forms::Form* viewer = LoadedForm(L"Form3");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->Caption(), L"现实图片出错  none.jpg    提示：按下Ctrl键可建立子窗体");
+    Close();
+    EXPECT_EQ(LoadedForm(L"Form3"), nullptr);
+}
+
 TEST_F(Form1Test, ShutdownKeepsKeysItDoesNotWrite) {
     Set(L"SHOWMODE", L"1");
     Set(L"FENGE", L"欧式#美式");

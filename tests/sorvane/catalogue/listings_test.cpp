@@ -17,6 +17,7 @@
 #include "sorvane/catalogue/listings.h"
 #include "sorvane/catalogue/statements.h"
 #include "tests/runtime/data/temp_folder.h"
+#include "tests/support/com_class.h"
 #include "tests/support/test_paths.h"
 
 using rt::data::Value;
@@ -85,23 +86,11 @@ private:
     ModuleState& state_;
 };
 
-// Kaldrien's text box, made known to COM in this process (no registry).
+// Kaldrien's text box, made known to COM in this process.
 void UseKaldrienTextBox() {
-    static const DWORD cookie = [] {
-        static const CLSID kTextBox = {0x8EBC368B, 0x5F12, 0x4E1B, {0x8F, 0x6D, 0xE9, 0xAA, 0xB4, 0x90, 0x18, 0xDA}};
-        HMODULE server = LoadLibraryW((svtest::ExeDir() + L"\\Kaldrien.ocx").c_str());
-        using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-        auto get = reinterpret_cast<GetClassObject>(
-            reinterpret_cast<void*>(server ? GetProcAddress(server, "DllGetClassObject") : nullptr));
-        IClassFactory* factory = nullptr;
-        DWORD c = 0;
-        if (get && SUCCEEDED(get(kTextBox, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
-            CoRegisterClassObject(kTextBox, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &c);
-            factory->Release();
-        }
-        return c;
-    }();
-    ASSERT_NE(cookie, 0u) << "Kaldrien.ocx beside the test";
+    static const CLSID kTextBox = {0x8EBC368B, 0x5F12, 0x4E1B, {0x8F, 0x6D, 0xE9, 0xAA, 0xB4, 0x90, 0x18, 0xDA}};
+    static const bool used = svtest::UseServerClass(L"Kaldrien.ocx", kTextBox);
+    ASSERT_TRUE(used) << "Kaldrien.ocx beside the test";
 }
 
 class TestForm : public forms::Form {

@@ -2,12 +2,16 @@
 // trees and catalogue files.
 #include <gtest/gtest.h>
 
+#include "sorvane/maintenance/batch.h"
 #include "sorvane/maintenance/import_rules.h"
 #include "tests/sorvane/maintenance/maintenance_fixture.h"
 
 using namespace mtest;
 using rt::data::Value;
 using Texts = std::vector<std::wstring>;
+
+// Messages run at the first file and then once per this many files.
+constexpr int kPerYield = mnt::Batch::kRowsPerYield;
 
 namespace {
 
@@ -227,7 +231,8 @@ TEST_F(Import, FolderChoicesThatChangeNothing) {
 }
 
 TEST_F(Import, NothingElseStartsWhileAnImportRuns) {
-    for (int i = 0; i < 20; ++i) MakeFile(L"pics\\p" + std::to_wstring(i) + L".jpg");
+    const int files = 8 * kPerYield;  // room for five yields and more
+    for (int i = 0; i < files; ++i) MakeFile(L"pics\\p" + std::to_wstring(i) + L".jpg");
     Type(L"Text6", Path(L"pics"));
     Type(L"Text26", Path(L"pics"));
     services_.folder = Path(L"pics");
@@ -249,8 +254,8 @@ TEST_F(Import, NothingElseStartsWhileAnImportRuns) {
     Click(L"Command8", 0);
     EXPECT_EQ(during_.runs, 5);
     EXPECT_TRUE(enabledDuring.empty()) << testing::PrintToString(enabledDuring);
-    EXPECT_EQ(Entries().size(), 20u) << "one import, no duplicate";
-    EXPECT_EQ(state_.ResultCount, 20) << "the list holds the import's entries only";
+    EXPECT_EQ(Entries().size(), static_cast<size_t>(files)) << "one import, no duplicate";
+    EXPECT_EQ(state_.ResultCount, files) << "the list holds the import's entries only";
     EXPECT_TRUE(services_.asked.empty()) << "no folder dialog during the import";
     EXPECT_EQ(services_.messages, Texts{L"模型数据导入完成"});
     for (const wchar_t* name : guarded) EXPECT_TRUE(form_(name).Enabled()) << testing::PrintToString(std::wstring(name));
@@ -258,11 +263,12 @@ TEST_F(Import, NothingElseStartsWhileAnImportRuns) {
 }
 
 TEST_F(Import, ClosingTheWindowEndsTheImportFirst) {
-    for (int i = 0; i < 30; ++i) MakeFile(L"pics\\p" + std::to_wstring(i) + L".jpg");
+    const int files = 8 * kPerYield;
+    for (int i = 0; i < files; ++i) MakeFile(L"pics\\p" + std::to_wstring(i) + L".jpg");
     Type(L"Text6", Path(L"pics"));
     bool loadedWhenAsked = false;
     during_.Post([&] {
-        if (during_.runs < 10) return true;
+        if (during_.runs < 3) return true;
         loadedWhenAsked = form_.IsLoaded();
         PostMessageW(form_.hWnd(), WM_CLOSE, 0, 0);
         return false;
@@ -272,8 +278,11 @@ TEST_F(Import, ClosingTheWindowEndsTheImportFirst) {
     EXPECT_FALSE(form_.IsLoaded()) << "the close ran once the import ended";
     EXPECT_TRUE(services_.messages.empty()) << "no message for a window that is gone";
     const size_t stored = Entries().size();
-    EXPECT_GE(stored, 9u);
-    EXPECT_LT(stored, 30u) << "the walk stopped";
+    // The close posted in the third run is met in a later yield: the walk
+    // stops there, after whole stretches of files.
+    EXPECT_GE(stored, static_cast<size_t>(3 * kPerYield));
+    EXPECT_LT(stored, static_cast<size_t>(files)) << "the walk stopped";
+    EXPECT_EQ(stored % kPerYield, 0u);
     EXPECT_EQ(SavedId(), std::to_wstring(state_.NextId)) << "the next number is saved";
     for (const Row& r : Entries())
         for (const auto& [field, value] : r) EXPECT_FALSE(value.IsNull()) << "whole entries only";
@@ -282,8 +291,8 @@ TEST_F(Import, ClosingTheWindowEndsTheImportFirst) {
     ASSERT_TRUE(form_.Load());
     Type(L"Text6", Path(L"pics"));
     Click(L"Command8", 0);
-    EXPECT_EQ(Entries().size(), 30u);
-    EXPECT_EQ(state_.ResultCount, static_cast<int>(30 - stored));
+    EXPECT_EQ(Entries().size(), static_cast<size_t>(files));
+    EXPECT_EQ(state_.ResultCount, static_cast<int>(files - stored));
 }
 
 }  // namespace
@@ -291,12 +300,15 @@ TEST_F(Import, ClosingTheWindowEndsTheImportFirst) {
 namespace {
 
 TEST_F(Import, AWriterDuringTheYieldFindsTheCatalogueFree) {
-    for (int i = 0; i < 10; ++i) MakeFile(L"pics\\p" + std::to_wstring(i) + L".jpg");
+    const int files = 8 * kPerYield;
+    for (int i = 0; i < files; ++i) MakeFile(L"pics\\p" + std::to_wstring(i) + L".jpg");
     Type(L"Text6", Path(L"pics"));
     writer_.SetDatabaseName(data1_.DatabaseName());
     bool began = false;
+    size_t before = 0;
     during_.Post([&] {
         if (during_.runs < 4) return true;
+        before = Entries().size();
         began = writer_.BeginTrans();  // a handler writing in the yield
         return false;
     });
@@ -306,14 +318,16 @@ TEST_F(Import, AWriterDuringTheYieldFindsTheCatalogueFree) {
     const std::wstring& m = services_.messages[0];
     EXPECT_EQ(m.rfind(L"模型数据导入失败：", 0), 0u) << testing::PrintToString(m);
     EXPECT_NE(m.find(L"其他程序"), std::wstring::npos) << testing::PrintToString(m);
-    EXPECT_NE(m.find(L"已导入 3 条"), std::wstring::npos) << testing::PrintToString(m);
+    EXPECT_GE(before, static_cast<size_t>(3 * kPerYield)) << "all inserted before that yield";
+    EXPECT_EQ(before % kPerYield, 0u);
+    EXPECT_NE(m.find(L"已导入 " + std::to_wstring(before) + L" 条"), std::wstring::npos) << testing::PrintToString(m);
     writer_.Rollback();
-    EXPECT_EQ(Entries().size(), 3u);
-    EXPECT_EQ(state_.ResultCount, 3) << "the list shows what was stored";
+    EXPECT_EQ(Entries().size(), before);
+    EXPECT_EQ(state_.ResultCount, static_cast<int>(before)) << "the list shows what was stored";
 
     services_.messages.clear();
     Click(L"Command8", 0);
-    EXPECT_EQ(Entries().size(), 10u);
+    EXPECT_EQ(Entries().size(), static_cast<size_t>(files));
     EXPECT_EQ(services_.messages, Texts{L"模型数据导入完成"});
 }
 

@@ -13,6 +13,7 @@
 
 #include "runtime/data/data.h"
 #include "sorvane/catalogue/statements.h"
+#include "sorvane/maintenance/batch.h"
 #include "sorvane/maintenance/import.h"
 #include "sorvane/maintenance/migration.h"
 #include "tests/runtime/data/temp_folder.h"
@@ -23,8 +24,11 @@ namespace cat = sorvane::catalogue;
 
 namespace {
 
-constexpr int kFiles = 1000;
-constexpr int kKillAt = 700;  // the yield before the 700th insert: past the first batch
+constexpr int kFiles = 6000;
+// Killed at this yield, with the first batch committed and the next open.
+constexpr int kKillAt = 90;
+constexpr int kInsertedBefore = (kKillAt - 1) * mnt::Batch::kRowsPerYield;
+static_assert(kInsertedBefore > mnt::Batch::kRows && kInsertedBefore < kFiles);
 
 std::wstring Today() { return L"2026/12/14"; }
 
@@ -105,7 +109,8 @@ TEST(Killed, AnImportKilledWithABatchOpenLosesOnlyThatBatch) {
     RunAndKill(L"import", catalogue, root / L"pics");
     EXPECT_EQ(IntegrityCheck(catalogue), "ok");
     const size_t kept = CheckEntries(catalogue);
-    EXPECT_LT(kept, static_cast<size_t>(kKillAt - 1)) << "the open batch was not stored";
+    EXPECT_LT(kept, static_cast<size_t>(kInsertedBefore)) << "the open batch was not stored";
+    EXPECT_GT(kept, 0u);
 
     rt::data::Data data;
     data.SetDatabaseName(catalogue);
@@ -118,21 +123,26 @@ TEST(Killed, AnImportKilledWithABatchOpenLosesOnlyThatBatch) {
 
 TEST(Killed, AMigrationKilledWithABatchOpenLosesOnlyThatBatch) {
     svtest::TempFolder root;
-    MakePictures(root / L"pics");
     const std::wstring source = root / L"old.mdb";
     {
-        rt::data::Data data;
+        rt::data::Data data;  // a catalogue, made by the control
         data.SetDatabaseName(source);
-        cat::ModuleState state;
-        ASSERT_EQ(mnt::ImportFolder(data, state, mnt::ImportKind::Material, root / L"pics", L"", Today,
-                                    [] { return true; }).added,
-                  kFiles);
+        data.SetRecordSource(cat::SelectAll(L"IP"));
+        ASSERT_TRUE(data.Refresh());
     }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open16(source.c_str(), &db), SQLITE_OK);
+    const std::string fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                             std::to_string(kFiles) +
+                             ") INSERT INTO mytable (ID, 模型图片路径) SELECT i, 'D:\\pics\\p' || i || '.jpg' FROM n";
+    EXPECT_EQ(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
     const std::wstring catalogue = root / L"mydata.mdb";
     RunAndKill(L"migrate", catalogue, source);
     EXPECT_EQ(IntegrityCheck(catalogue), "ok");
     const size_t kept = CheckEntries(catalogue);
-    EXPECT_LT(kept, static_cast<size_t>(kKillAt - 1));
+    EXPECT_LT(kept, static_cast<size_t>(kInsertedBefore));
+    EXPECT_GT(kept, 0u);
 
     rt::data::Data data;
     data.SetDatabaseName(catalogue);

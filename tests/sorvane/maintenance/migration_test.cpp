@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include "sorvane/maintenance/batch.h"
 #include "sorvane/maintenance/form5.h"
 #include "sorvane/maintenance/migration.h"
 #include "tests/sorvane/maintenance/maintenance_fixture.h"
@@ -221,8 +222,8 @@ TEST_F(Migration, ProgressCountsEachPhaseFromItsFirstRow) {
     });
     EXPECT_TRUE(r.failure.empty());
     EXPECT_EQ(r.stored, 5);
-    EXPECT_EQ(yields, 5) << "once per row";
-    EXPECT_EQ(progress.calls, (Texts{mnt::kEntriesPhase, L"3/1", L"3/2", L"3/3", mnt::kFoldersPhase, L"2/1", L"2/2"}));
+    EXPECT_EQ(yields, 2) << "at the first row of each phase";
+    EXPECT_EQ(progress.calls, (Texts{mnt::kEntriesPhase, L"3/1", L"3/3", mnt::kFoldersPhase, L"2/1", L"2/2"}));
 
     // An empty mytable: the second phase still counts its own rows.
     RecordedProgress second;
@@ -234,10 +235,11 @@ TEST_F(Migration, ProgressCountsEachPhaseFromItsFirstRow) {
 
 TEST_F(Migration, ClosingTheWindowEndsTheMigrationWithWholeEntries) {
     std::vector<Row> rows;
-    for (int i = 0; i < 30; ++i) rows.push_back({{L"模型图片路径", L"D:\\p" + std::to_wstring(i) + L".jpg"}});
+    const int n = 8 * mnt::Batch::kRowsPerYield;
+    for (int i = 0; i < n; ++i) rows.push_back({{L"模型图片路径", L"D:\\p" + std::to_wstring(i) + L".jpg"}});
     Insert(source_, L"mytable", rows);
     during_.Post([&] {
-        if (during_.runs < 10) return true;
+        if (during_.runs < 3) return true;
         PostMessageW(form_.hWnd(), WM_CLOSE, 0, 0);
         return false;
     });
@@ -245,13 +247,15 @@ TEST_F(Migration, ClosingTheWindowEndsTheMigrationWithWholeEntries) {
     EXPECT_FALSE(form_.IsLoaded());
     EXPECT_TRUE(services_.messages.empty());
     const size_t stored = Entries().size();
-    EXPECT_GE(stored, 9u);
-    EXPECT_LT(stored, 30u);
+    // The close posted in the third run is met in a later yield.
+    EXPECT_GE(stored, static_cast<size_t>(3 * mnt::Batch::kRowsPerYield));
+    EXPECT_LT(stored, static_cast<size_t>(n)) << "the run stopped";
+    EXPECT_EQ(stored % mnt::Batch::kRowsPerYield, 0u);
     EXPECT_EQ(SavedId(), std::to_wstring(state_.NextId));
 
     ASSERT_TRUE(form_.Load());
     Click(L"zelbutton13");
-    EXPECT_EQ(Entries().size(), 30u) << "the rest, no duplicate";
+    EXPECT_EQ(Entries().size(), static_cast<size_t>(n)) << "the rest, no duplicate";
     EXPECT_EQ(services_.messages, Texts{L"数据迁移完成！"});
 }
 
@@ -313,6 +317,7 @@ TEST_F(ProgressWindow, TheBarFillsAndTheCounterPutsTheTotalFirst) {
     EXPECT_EQ(PixelAt(w, 20, y), RGB(0xE0, 0xE0, 0xE0));
     EXPECT_EQ(PixelAt(w, 400, y), GetSysColor(COLOR_WINDOW));
     EXPECT_NE(PixelAt(w, 5, 5), RGB(255, 0, 0)) << "the panel covers the window";
+    for (int x = 20; x < 100; x += 4) EXPECT_EQ(PixelAt(w, x, 60), RGB(0xE0, 0xE0, 0xE0)) << "no text in the bar";
     w.Unload();
 }
 

@@ -1,0 +1,64 @@
+// The picture viewer Form3: one record's preview picture at its own size in
+// a window that fits it, stepped through ResultList with the arrow keys (and
+// the wheel, on the main viewer), moved by dragging the picture, closed with
+// Esc or a right-click. Releasing Ctrl in the main viewer opens its child
+// viewer at the screen's top-left corner; each viewer has at most one child.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/forms/form.h"
+#include "sorvane/catalogue/module_state.h"
+#include "sorvane/viewer/record_opener.h"
+
+namespace sorvane::viewer {
+
+class Form3 : public rt::forms::Form {
+public:
+    // The main viewer, from the program's resource FORM3.
+    Form3(catalogue::ModuleState& state, RecordOpener& opener);
+    // A viewer from `definition`; `mainViewer` is null for the main viewer.
+    Form3(rt::forms::Block definition, catalogue::ModuleState& state, RecordOpener& opener,
+          Form3* mainViewer = nullptr);
+    ~Form3() override;
+
+    std::int32_t xianshixuhao = 0;    // the record shown
+    std::int32_t xianshizongshu = 0;  // the last record the next-record step reaches
+    bool zichuangti = false;          // a child made with Ctrl
+
+    // Shows record xianshixuhao, or `index` (xianshixuhao unchanged).
+    void showme();
+    void showme1(std::int32_t index);
+    // Previous and next record; nothing in a child viewer.
+    void shangfan();
+    void xiafan();
+
+    // The main window's right-click: record `index` of a list whose last
+    // index is `last`, shown (not modal) or re-targeted when on screen.
+    void ShowRecordOf(std::int32_t index, std::int32_t last);
+
+    // The child made by the last Ctrl release; null before the first.
+    Form3* ChildViewer() const { return child_.get(); }
+
+private:
+    void Bind();
+    void Close();
+    void Step(std::int32_t delta);
+    void OpenChild();
+    void FitWindowToPicture();
+    void CentreMainViewer();
+
+    catalogue::ModuleState& state_;
+    RecordOpener& opener_;
+    Form3* main_;  // null in the main viewer
+    std::unique_ptr<Form3> child_;
+    std::int32_t dragStartX_ = 0, dragStartY_ = 0;  // twips
+};
+
+// The viewer's caption for a picture path: the file name after the title
+// (or the error title when the picture could not be shown) and the hint.
+std::wstring ViewerCaption(const std::wstring& picturePath, bool shown);
+
+}  // namespace sorvane::viewer
