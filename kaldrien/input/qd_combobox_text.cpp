@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <utility>
 #include <vector>
@@ -78,6 +79,22 @@ HRESULT IndexOf(const VARIANT& v, short& index) {
     return S_OK;
 }
 
+// The drop button's pictures and the common controls, once per process.
+const rt::control::Bitmap& DropPicture(int index) {
+    static const std::array<rt::control::Bitmap, 3> pictures{skin::MakeBitmap(skin::DropButtonPicture(0)),
+                                                             skin::MakeBitmap(skin::DropButtonPicture(1)),
+                                                             skin::MakeBitmap(skin::DropButtonPicture(2))};
+    return pictures[static_cast<size_t>(index)];
+}
+
+void InitCommonControlsOnce() {
+    static const bool done = [] {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+        return InitCommonControlsEx(&icc) != FALSE;
+    }();
+    (void)done;
+}
+
 HRESULT InvalidValue() {
     return rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", IID__Qd_ComboBox_Text);
 }
@@ -93,18 +110,14 @@ const rt::control::ControlClass Qd_ComboBox_Text::kClass{
 Qd_ComboBox_Text::Qd_ComboBox_Text()
     : ControlOf(kClass), font_([this] { ApplyFont(); }, TextFont()), hover_([this] { HoverTick(); }) {
     hover_.SetInterval(kHoverMs);
-    for (int i = 0; i < 3; ++i) pictures_[i] = skin::MakeBitmap(skin::DropButtonPicture(i));
 }
 
 Qd_ComboBox_Text::~Qd_ComboBox_Text() { Terminate(); }
 
 void Qd_ComboBox_Text::Initialize() {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
+    InitCommonControlsOnce();
     surface().SetBackColour(surfaceBack_);
     textBrush_.reset(CreateSolidBrush(rt::control::ResolveColour(textBack_)));
-    holder_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    MoveConstituents(holder_);
 }
 
 void Qd_ComboBox_Text::Terminate() {
@@ -124,19 +137,7 @@ void Qd_ComboBox_Text::Terminate() {
 void Qd_ComboBox_Text::MoveConstituents(HWND parent, bool afresh) {
     if (!parent) return;
     if (!afresh && text_.hwnd() && GetParent(text_.hwnd()) == parent) return;
-    // What the old windows hold.
-    std::wstring text = WindowText(text_.hwnd());
-    DWORD selStart = 0, selEnd = 0;
-    if (text_.hwnd()) SendMessageW(text_.hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
-                                   reinterpret_cast<LPARAM>(&selEnd));
-    std::vector<std::pair<std::wstring, LRESULT>> items;
-    LRESULT current = CB_ERR;
-    if (HWND l = list_.hwnd()) {
-        const LRESULT n = SendMessageW(l, CB_GETCOUNT, 0, 0);
-        for (int i = 0; i < n; ++i) items.emplace_back(ItemText(l, i), SendMessageW(l, CB_GETITEMDATA, i, 0));
-        current = SendMessageW(l, CB_GETCURSEL, 0, 0);
-    }
-    const bool first = !text_.hwnd();
+    KeepContents();
     if (tooltip_) DestroyWindow(std::exchange(tooltip_, nullptr));
 
     // The tab order inside the control: button, text, list.
@@ -151,28 +152,58 @@ void Qd_ComboBox_Text::MoveConstituents(HWND parent, bool afresh) {
     WireConstituents();
     ApplyFont();
 
-    if (first) {
-        SetWindowTextW(list_.hwnd(), L"Combo1");
-        settingText_ = true;
-        SetWindowTextW(text_.hwnd(), L"Text1");
-        settingText_ = false;
-    } else {
-        settingText_ = true;
-        SetWindowTextW(text_.hwnd(), text.c_str());
-        settingText_ = false;
-        SendMessageW(text_.hwnd(), EM_SETSEL, selStart, selEnd);
-        for (const auto& [t, data] : items) {
-            const LRESULT i = SendMessageW(list_.hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
-            SendMessageW(list_.hwnd(), CB_SETITEMDATA, i, data);
-        }
-        if (current != CB_ERR) SendMessageW(list_.hwnd(), CB_SETCURSEL, current, 0);
-        if (droppedWidth_ >= 0) SendMessageW(list_.hwnd(), CB_SETDROPPEDWIDTH, droppedWidth_, 0);
+    SetWindowTextW(list_.hwnd(), pending_.listText.c_str());
+    settingText_ = true;
+    SetWindowTextW(text_.hwnd(), pending_.text.c_str());
+    settingText_ = false;
+    SendMessageW(text_.hwnd(), EM_SETSEL, pending_.selStart, pending_.selEnd);
+    for (const auto& [t, data] : pending_.items) {
+        const LRESULT i = SendMessageW(list_.hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+        SendMessageW(list_.hwnd(), CB_SETITEMDATA, i, data);
     }
+    if (pending_.current != CB_ERR) SendMessageW(list_.hwnd(), CB_SETCURSEL, pending_.current, 0);
+    pending_.items.clear();
+    if (droppedWidth_ >= 0) SendMessageW(list_.hwnd(), CB_SETDROPPEDWIDTH, droppedWidth_, 0);
     if (!passwordChar_.empty()) SendMessageW(text_.hwnd(), EM_SETPASSWORDCHAR, passwordChar_[0], 0);
     button_.surface()->SetBackColour(buttonBack_);
     ShowPicture(shown_);
     ShowWindow(button_.hwnd(), buttonVisible() ? SW_SHOWNA : SW_HIDE);
     ApplyTooltip();
+}
+
+void Qd_ComboBox_Text::KeepContents() {
+    if (!text_.hwnd() || !list_.hwnd()) return;
+    Pending p;
+    p.text = WindowText(text_.hwnd());
+    p.listText = WindowText(list_.hwnd());
+    SendMessageW(text_.hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&p.selStart), reinterpret_cast<LPARAM>(&p.selEnd));
+    const LRESULT n = SendMessageW(list_.hwnd(), CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i)
+        p.items.emplace_back(ItemText(list_.hwnd(), i), SendMessageW(list_.hwnd(), CB_GETITEMDATA, i, 0));
+    p.current = SendMessageW(list_.hwnd(), CB_GETCURSEL, 0, 0);
+    pending_ = std::move(p);
+}
+
+HWND Qd_ComboBox_Text::Holder() {
+    if (!holder_) holder_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    return holder_;
+}
+
+HWND Qd_ComboBox_Text::Home() { return hWnd() ? hWnd() : Holder(); }
+
+HWND Qd_ComboBox_Text::Edit() {
+    if (!text_.hwnd()) {
+        try {
+            MoveConstituents(Home());
+        } catch (...) {
+        }
+    }
+    return text_.hwnd();
+}
+
+HWND Qd_ComboBox_Text::List() {
+    Edit();
+    return list_.hwnd();
 }
 
 void Qd_ComboBox_Text::WireConstituents() {
@@ -312,7 +343,7 @@ void Qd_ComboBox_Text::ShowPicture(int index) {
     s->Cls();
     rt::control::PictureDraw d;
     d.maskColour = skin::kMaskKey;
-    s->PaintPicture(pictures_[index].get(), d);
+    s->PaintPicture(DropPicture(index).get(), d);
     s->Refresh();
 }
 
@@ -322,7 +353,10 @@ void Qd_ComboBox_Text::Show() {
 }
 
 LRESULT Qd_ComboBox_Text::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_DESTROY) MoveConstituents(holder_);   // keep the text and the list
+    if (msg == WM_DESTROY) {   // the constituents go with the window: keep what they hold
+        KeepContents();
+        if (tooltip_) DestroyWindow(std::exchange(tooltip_, nullptr));
+    }
     const LRESULT r = Control::WindowProc(msg, wParam, lParam);
     if (msg == WM_SETFOCUS && text_.hwnd() && GetParent(text_.hwnd()) == hWnd()) SetFocus(text_.hwnd());
     return r;
@@ -330,13 +364,20 @@ LRESULT Qd_ComboBox_Text::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---- text, picking, hover -------------------------------------------------------------
 
-std::wstring Qd_ComboBox_Text::TextNow() const { return WindowText(text_.hwnd()); }
+std::wstring Qd_ComboBox_Text::TextNow() const {
+    return text_.hwnd() ? WindowText(text_.hwnd()) : pending_.text;
+}
 
 void Qd_ComboBox_Text::SetText(const std::wstring& text) {
     if (text == TextNow()) return;
-    settingText_ = true;
-    SetWindowTextW(text_.hwnd(), text.c_str());
-    settingText_ = false;
+    if (text_.hwnd()) {
+        settingText_ = true;
+        SetWindowTextW(text_.hwnd(), text.c_str());
+        settingText_ = false;
+    } else {
+        pending_.text = text;   // as an edit's new text: caret at the start
+        pending_.selStart = pending_.selEnd = 0;
+    }
     Raise(kChange);
 }
 
@@ -425,13 +466,13 @@ STDMETHODIMP Qd_ComboBox_Text::OpenCombo(long* chWnd) {
 }
 
 STDMETHODIMP Qd_ComboBox_Text::GetDropdownWidth(long* result) {
-    const LRESULT w = SendMessageW(list_.hwnd(), CB_GETDROPPEDWIDTH, 0, 0);
+    const LRESULT w = SendMessageW(List(), CB_GETDROPPEDWIDTH, 0, 0);
     return Out(result, w == CB_ERR ? 0 : w);
 }
 
 STDMETHODIMP Qd_ComboBox_Text::SetDropdownWidth(long* newWidthPixel, VARIANT_BOOL* result) {
     if (!newWidthPixel) return E_POINTER;
-    const LRESULT r = SendMessageW(list_.hwnd(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(*newWidthPixel), 0);
+    const LRESULT r = SendMessageW(List(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(*newWidthPixel), 0);
     if (r != CB_ERR) droppedWidth_ = *newWidthPixel;
     return Out(result, Bool(r != CB_ERR));
 }
@@ -490,7 +531,7 @@ STDMETHODIMP Qd_ComboBox_Text::put_Alignment(QdComAlignment* v) {
         } else if (a != alignment_) {
             alignment_ = a;
             // An edit takes its alignment at creation: make the constituents afresh.
-            MoveConstituents(hWnd() ? hWnd() : holder_, true);
+            if (text_.hwnd()) MoveConstituents(Home(), true);
             Layout();
         }
         PropertyChanged(L"Alignment");
@@ -534,8 +575,10 @@ STDMETHODIMP Qd_ComboBox_Text::put_PasswordChar(BSTR* v) {
             hr = InvalidValue();
         } else {
             passwordChar_ = c;
-            SendMessageW(text_.hwnd(), EM_SETPASSWORDCHAR, c.empty() ? 0 : c[0], 0);
-            InvalidateRect(text_.hwnd(), nullptr, TRUE);
+            if (HWND edit = Edit()) {
+                SendMessageW(edit, EM_SETPASSWORDCHAR, c.empty() ? 0 : c[0], 0);
+                InvalidateRect(edit, nullptr, TRUE);
+            }
         }
         PropertyChanged(L"PasswordChar");
         return hr;
@@ -543,21 +586,21 @@ STDMETHODIMP Qd_ComboBox_Text::put_PasswordChar(BSTR* v) {
 }
 
 STDMETHODIMP Qd_ComboBox_Text::get_hWnd(long* v) { return Out(v, Handle32(hWnd())); }
-STDMETHODIMP Qd_ComboBox_Text::get_ChWnd(long* v) { return Out(v, Handle32(list_.hwnd())); }
+STDMETHODIMP Qd_ComboBox_Text::get_ChWnd(long* v) { return Out(v, Handle32(List())); }
 
 STDMETHODIMP Qd_ComboBox_Text::AddItem(BSTR item, VARIANT index) {
     return rt::com::Guard([&] {
         const std::wstring t = Text(item);
         if (index.vt == VT_ERROR && index.scode == DISP_E_PARAMNOTFOUND) {
-            SendMessageW(list_.hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+            SendMessageW(List(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
             return S_OK;
         }
         short i = 0;
         const HRESULT hr = IndexOf(index, i);
         if (FAILED(hr)) return hr;
-        const LRESULT n = SendMessageW(list_.hwnd(), CB_GETCOUNT, 0, 0);
+        const LRESULT n = SendMessageW(List(), CB_GETCOUNT, 0, 0);
         if (i < 0 || i > n) return InvalidCall();
-        SendMessageW(list_.hwnd(), CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(t.c_str()));
+        SendMessageW(List(), CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(t.c_str()));
         return S_OK;
     });
 }
@@ -567,18 +610,18 @@ STDMETHODIMP Qd_ComboBox_Text::RemoveItem(VARIANT index) {
         short i = 0;
         const HRESULT hr = IndexOf(index, i);
         if (FAILED(hr)) return hr;
-        if (SendMessageW(list_.hwnd(), CB_DELETESTRING, i, 0) == CB_ERR) return InvalidCall();
+        if (SendMessageW(List(), CB_DELETESTRING, i, 0) == CB_ERR) return InvalidCall();
         return S_OK;
     });
 }
 
 STDMETHODIMP Qd_ComboBox_Text::Clear() {
-    SendMessageW(list_.hwnd(), CB_RESETCONTENT, 0, 0);
+    SendMessageW(List(), CB_RESETCONTENT, 0, 0);
     return S_OK;
 }
 
-STDMETHODIMP Qd_ComboBox_Text::get_ListCount(long* v) { return Out(v, SendMessageW(list_.hwnd(), CB_GETCOUNT, 0, 0)); }
-STDMETHODIMP Qd_ComboBox_Text::get_ListIndex(long* v) { return Out(v, SendMessageW(list_.hwnd(), CB_GETCURSEL, 0, 0)); }
+STDMETHODIMP Qd_ComboBox_Text::get_ListCount(long* v) { return Out(v, SendMessageW(List(), CB_GETCOUNT, 0, 0)); }
+STDMETHODIMP Qd_ComboBox_Text::get_ListIndex(long* v) { return Out(v, SendMessageW(List(), CB_GETCURSEL, 0, 0)); }
 
 HRESULT Qd_ComboBox_Text::ListIndexError() const {
     return rt::com::Error(CTL_E_INVALIDPROPERTYARRAYINDEX, L"Invalid property array index", IID__Qd_ComboBox_Text);
@@ -586,13 +629,13 @@ HRESULT Qd_ComboBox_Text::ListIndexError() const {
 
 STDMETHODIMP Qd_ComboBox_Text::get_list(short index, BSTR* v) {
     if (!v) return E_POINTER;
-    if (index < 0 || index >= SendMessageW(list_.hwnd(), CB_GETCOUNT, 0, 0)) return ListIndexError();
-    return rt::com::Guard([&] { return OutText(v, ItemText(list_.hwnd(), index)); });
+    if (index < 0 || index >= SendMessageW(List(), CB_GETCOUNT, 0, 0)) return ListIndexError();
+    return rt::com::Guard([&] { return OutText(v, ItemText(List(), index)); });
 }
 STDMETHODIMP Qd_ComboBox_Text::put_list(short index, BSTR* v) {
     if (!v) return E_POINTER;
     return rt::com::Guard([&] {
-        HWND l = list_.hwnd();
+        HWND l = List();
         HRESULT hr = S_OK;
         if (index < 0 || index >= SendMessageW(l, CB_GETCOUNT, 0, 0)) {
             hr = ListIndexError();
@@ -612,14 +655,14 @@ STDMETHODIMP Qd_ComboBox_Text::put_list(short index, BSTR* v) {
 
 STDMETHODIMP Qd_ComboBox_Text::get_ItemData(short index, long* v) {
     if (!v) return E_POINTER;
-    if (index < 0 || index >= SendMessageW(list_.hwnd(), CB_GETCOUNT, 0, 0)) return ListIndexError();
-    return Out(v, SendMessageW(list_.hwnd(), CB_GETITEMDATA, index, 0));
+    if (index < 0 || index >= SendMessageW(List(), CB_GETCOUNT, 0, 0)) return ListIndexError();
+    return Out(v, SendMessageW(List(), CB_GETITEMDATA, index, 0));
 }
 STDMETHODIMP Qd_ComboBox_Text::put_ItemData(short index, long* v) {
     if (!v) return E_POINTER;
     HRESULT hr = S_OK;
-    if (index < 0 || index >= SendMessageW(list_.hwnd(), CB_GETCOUNT, 0, 0)) hr = ListIndexError();
-    else SendMessageW(list_.hwnd(), CB_SETITEMDATA, index, static_cast<LPARAM>(*v));
+    if (index < 0 || index >= SendMessageW(List(), CB_GETCOUNT, 0, 0)) hr = ListIndexError();
+    else SendMessageW(List(), CB_SETITEMDATA, index, static_cast<LPARAM>(*v));
     PropertyChanged(L"ItemData");
     return hr;
 }
@@ -636,8 +679,9 @@ STDMETHODIMP Qd_ComboBox_Text::put_LinkItem(BSTR* v) {
 
 STDMETHODIMP Qd_ComboBox_Text::get_SelText(BSTR* v) {
     return rt::com::Guard([&] {
-        DWORD a = 0, b = 0;
-        SendMessageW(text_.hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+        DWORD a = pending_.selStart, b = pending_.selEnd;
+        if (text_.hwnd())
+            SendMessageW(text_.hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
         const std::wstring t = TextNow();
         a = std::min<DWORD>(a, static_cast<DWORD>(t.size()));
         b = std::min<DWORD>(std::max(a, b), static_cast<DWORD>(t.size()));
@@ -648,7 +692,7 @@ STDMETHODIMP Qd_ComboBox_Text::put_SelText(BSTR* v) {
     if (!v) return E_POINTER;
     return rt::com::Guard([&] {
         const std::wstring t = Text(*v);
-        SendMessageW(text_.hwnd(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(t.c_str()));
+        SendMessageW(Edit(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(t.c_str()));
         PropertyChanged(L"SelText");
         return S_OK;
     });
@@ -723,14 +767,22 @@ void Qd_ComboBox_Text::ReadProperties(rt::control::PropertyReader& in) {
     const short a = in.ReadInteger(L"Alignment", Left_Justify);
     if (a != alignment_ && a >= Left_Justify && a <= Center_Justify) {
         alignment_ = a;
-        MoveConstituents(hWnd() ? hWnd() : holder_, true);
+        if (text_.hwnd()) MoveConstituents(Home(), true);
     }
     const std::wstring sel = in.ReadString(L"SelText", L"");
-    SendMessageW(text_.hwnd(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(sel.c_str()));
+    if (text_.hwnd()) {
+        SendMessageW(text_.hwnd(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(sel.c_str()));
+    } else {   // as the edit would: the selection becomes the text, the caret after it
+        const size_t from = std::min<size_t>(std::min(pending_.selStart, pending_.selEnd), pending_.text.size());
+        const size_t to = std::min<size_t>(std::max(pending_.selStart, pending_.selEnd), pending_.text.size());
+        pending_.text.replace(from, to - from, sel);
+        pending_.selStart = pending_.selEnd = static_cast<DWORD>(from + sel.size());
+    }
     SetText(in.ReadString(L"Text", L"Text1"));
     const std::wstring pw = in.ReadString(L"PasswordChar", L"");
     passwordChar_ = pw.substr(0, 1);
-    SendMessageW(text_.hwnd(), EM_SETPASSWORDCHAR, passwordChar_.empty() ? 0 : passwordChar_[0], 0);
+    if (text_.hwnd())
+        SendMessageW(text_.hwnd(), EM_SETPASSWORDCHAR, passwordChar_.empty() ? 0 : passwordChar_[0], 0);
     toolTip_ = in.ReadString(L"ToolTipText", L"");
     ApplyTooltip();
     ButtonType look = static_cast<ButtonType>(in.ReadLong(L"ComboxText", TextBox));

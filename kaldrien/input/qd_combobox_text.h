@@ -5,14 +5,18 @@
 // borders and a line painted on the control's surface. A 50 ms timer polls
 // the cursor for the hover look and MouseEnter / MouseLeave.
 //
-// The constituent windows live from creation on: under a hidden holder
-// window until the control has its own window, then under it (their text,
-// list and selection move along).
+// The constituent windows are made once they are needed: on the control's
+// own window when it has one, else under a hidden holder window (a
+// windowless life); they move to the control's window when it comes (their
+// text, list and selection move along). While they do not exist, what they
+// hold waits in `pending_` (before the first ones, and after the control's
+// window took them along).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/com/ptr.h"
 #include "runtime/control/constituent.h"
@@ -103,6 +107,13 @@ private:
     // (Re)creates the constituents under `parent` (when elsewhere, or
     // `afresh`), keeping their text, selection and list.
     void MoveConstituents(HWND parent, bool afresh = false);
+    void KeepContents();   // what the constituents hold, into pending_
+    // The constituents, made where they belong when they do not exist yet
+    // (null when they cannot be made).
+    HWND Edit();
+    HWND List();
+    HWND Holder();
+    HWND Home();   // the control's window, else the holder
     void WireConstituents();
     void Layout();
     void Render();
@@ -121,9 +132,14 @@ private:
     HRESULT SetColour(rt::control::OleColour* fields[], int count, const OLE_COLOR* v, const wchar_t* name);
 
     std::int32_t look_ = ComBox;
-    HWND holder_ = nullptr;   // parent of the constituents until the control has a window
+    HWND holder_ = nullptr;   // parent of the constituents while the control has no window
     rt::control::Constituent text_, list_, button_;
-    std::array<rt::control::Bitmap, 3> pictures_;
+    struct Pending {
+        std::wstring text = L"Text1", listText = L"Combo1";
+        DWORD selStart = 0, selEnd = 0;
+        std::vector<std::pair<std::wstring, LRESULT>> items;   // text, item data
+        LRESULT current = CB_ERR;
+    } pending_;
     int shown_ = 0;           // the drop button's picture
     long droppedWidth_ = -1;  // set by SetDropdownWidth (else the list's own width)
     rt::control::OleColour outer_ = kOuterIdle;

@@ -204,6 +204,68 @@ TEST_F(ComboTest, ListMembersAndTheHiddenListInTheTextLook) {
     EXPECT_EQ(c->Long(kListCount), 0);
 }
 
+// What the inner windows hold survives their move: from the hidden holder
+// (members called before the control has a window) to the control's window,
+// and back when the window goes and comes again.
+TEST_F(ComboTest, TextListAndSelectionFollowTheInnerWindowsBetweenWindows) {
+    // A control sited but without a window yet.
+    auto d = server_.Create(kCombo.clsid);
+    ASSERT_TRUE(d);
+    testctl::Container box;
+    ASSERT_EQ(box.Site(d.get(), false), S_OK);
+    Call r;
+    for (const wchar_t* item : {L"one", L"two"})
+        ASSERT_EQ(CallMethod(d.get(), kAddItem, {*Variant(item).get()}, r), S_OK);
+    ASSERT_EQ(testctl::Put(d.get(), kText, Variant(L"windowless")), S_OK);
+    HWND list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(testctl::Get(d.get(), kChWnd).ToLong()));
+    ASSERT_TRUE(list);
+    SendMessageW(list, CB_SETITEMDATA, 1, 42);
+    SendMessageW(list, CB_SETCURSEL, 1, 0);
+
+    auto check = [&](HWND control, const wchar_t* text, DWORD selStart, DWORD selEnd, const char* when) {
+        const Parts p = PartsOf(control);
+        ASSERT_TRUE(p.edit && p.list && p.button) << when;
+        wchar_t buf[64] = {};
+        GetWindowTextW(p.edit, buf, 64);
+        EXPECT_STREQ(buf, text) << when;
+        DWORD a = 0, b = 0;
+        SendMessageW(p.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+        EXPECT_EQ(a, selStart) << when;
+        EXPECT_EQ(b, selEnd) << when;
+        EXPECT_EQ(SendMessageW(p.list, CB_GETCOUNT, 0, 0), 2) << when;
+        EXPECT_EQ(SendMessageW(p.list, CB_GETCURSEL, 0, 0), 1) << when;
+        EXPECT_EQ(SendMessageW(p.list, CB_GETITEMDATA, 1, 0), 42) << when;
+        EXPECT_EQ(testctl::Get(d.get(), kChWnd).ToLong(), static_cast<long>(reinterpret_cast<LONG_PTR>(p.list)))
+            << when;
+        EXPECT_EQ(testctl::Get(d.get(), kText).ToString(), text) << when;
+    };
+
+    ASSERT_EQ(box.Activate(RECT{0, 0, 185, 22}), S_OK);
+    HWND first = box.ControlWindow();
+    ASSERT_TRUE(first);
+    check(first, L"windowless", 0, 0, "on the first window");
+
+    // The window goes and comes again: once untouched meanwhile, once with
+    // the list asked for while there is no window.
+    ASSERT_EQ(testctl::Put(d.get(), kText, Variant(L"on the window")), S_OK);
+    SendMessageW(PartsOf(first).edit, EM_SETSEL, 2, 5);
+    Ptr<IOleInPlaceObject> inPlace = Ptr<IUnknown>(d.get()).As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    ASSERT_TRUE(inPlace);
+    for (const char* when : {"untouched", "asked while windowless"}) {
+        HWND old = box.ControlWindow();
+        ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+        EXPECT_FALSE(IsWindow(old)) << when;
+        EXPECT_EQ(testctl::Get(d.get(), kText).ToString(), L"on the window") << when;
+        if (when[0] == 'a') {
+            EXPECT_EQ(testctl::Get(d.get(), kListCount).ToLong(), 2) << when;
+        }
+        ASSERT_EQ(box.Activate(RECT{0, 0, 185, 22}), S_OK);
+        ASSERT_TRUE(box.ControlWindow()) << when;
+        check(box.ControlWindow(), L"on the window", 2, 5, when);
+    }
+    box.Close();
+}
+
 TEST_F(ComboTest, TextTypingAndKeysWithHandlersThatChangeThem) {
     auto c = Combo(server_, 1, [](DISPID id, DISPPARAMS& p) {
         if (id == kKeyPress && *p.rgvarg[0].piVal == 'a') *p.rgvarg[0].piVal = 'z';
