@@ -231,7 +231,7 @@ TEST_F(Import, FolderChoicesThatChangeNothing) {
 }
 
 TEST_F(Import, NothingElseStartsWhileAnImportRuns) {
-    const int files = 8 * kPerYield;  // room for five yields and more
+    const int files = 16 * kPerYield;  // room for five yields, even when a pass misses the posted message
     for (int i = 0; i < files; ++i) MakeFile(L"pics\\p" + std::to_wstring(i) + L".jpg");
     Type(L"Text6", Path(L"pics"));
     Type(L"Text26", Path(L"pics"));
