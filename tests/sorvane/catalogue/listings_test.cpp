@@ -18,6 +18,7 @@
 #include "sorvane/catalogue/statements.h"
 #include "tests/runtime/data/temp_folder.h"
 #include "tests/support/com_class.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/test_paths.h"
 
 using rt::data::Value;
@@ -28,38 +29,13 @@ namespace {
 
 using Ids = std::vector<std::wstring>;
 
-class FakeServices : public forms::Services {
+// The contact picture's fetch is kept for the test to answer; the clock
+// stands a minute before midnight.
+class FakeServices : public testsupport::FakeServices {
 public:
-    forms::MsgResult ShowMessage(HWND, const std::wstring&, const std::wstring&, forms::MsgButtons,
-                                 forms::MsgIcon) override {
-        ++messages;
-        return forms::MsgResult::Ok;
-    }
-    std::wstring BrowseForFolder(HWND, const std::wstring& title) override {
-        asked.push_back(title);
-        return folder;
-    }
-    std::wstring OpenFileDialog(const forms::OpenFileRequest& r) override {
-        asked.push_back(r.title);
-        request = r;
-        return file;
-    }
-    bool ShellOpen(HWND owner, const std::wstring& path) override {
-        opened.push_back(path);
-        return true;
-    }
-    bool ExploreAndSelect(HWND, const std::wstring& path) override {
-        opened.push_back(L"explore " + path);
-        return true;
-    }
-    SYSTEMTIME Now() override {
-        SYSTEMTIME t{};
-        t.wYear = 2026;
-        t.wMonth = 12;
-        t.wDay = 14;
-        t.wHour = 23;
-        t.wMinute = 59;
-        return t;
+    FakeServices() {
+        now.wHour = 23;
+        now.wMinute = 59;
     }
     std::shared_ptr<void> LoadPictureFromUrl(const std::wstring& url, std::function<void(IPicture*)> done) override {
         fetched.push_back(url);
@@ -67,11 +43,8 @@ public:
         return std::make_shared<int>(0);
     }
 
-    std::wstring folder, file;
-    forms::OpenFileRequest request;
-    std::vector<std::wstring> asked, opened, fetched;
+    std::vector<std::wstring> fetched;
     std::function<void(IPicture*)> pending;
-    int messages = 0;
 };
 
 class FakePaging : public Paging {

@@ -17,6 +17,7 @@
 #include "tests/support/d3d_device.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/fake_services.h"
 
 namespace sorvane::grid {
 namespace {
@@ -26,26 +27,14 @@ namespace forms = rt::forms;
 
 const CLSID kScrollBar = {0xDFC792F5, 0xD3AC, 0x4CA4, {0x8B, 0xE0, 0x6B, 0x9C, 0x03, 0xA6, 0x7C, 0x23}};
 
-class FakeServices : public forms::Services {
+// The shell refuses; the clock stands on a day whose month and day differ
+// in both digits.
+class FakeServices : public testsupport::FakeServices {
 public:
-    struct Message {
-        std::wstring text, title;
-        forms::MsgIcon icon;
-    };
-    std::vector<Message> messages;
-    forms::MsgResult ShowMessage(HWND, const std::wstring& text, const std::wstring& title, forms::MsgButtons,
-                                 forms::MsgIcon icon) override {
-        messages.push_back({text, title, icon});
-        return forms::MsgResult::Ok;
-    }
-    std::wstring BrowseForFolder(HWND, const std::wstring&) override { return L""; }
-    std::wstring OpenFileDialog(const forms::OpenFileRequest&) override { return L""; }
-    bool ShellOpen(HWND, const std::wstring&) override { return false; }
-    bool ExploreAndSelect(HWND, const std::wstring&) override { return false; }
-    SYSTEMTIME Now() override {
-        SYSTEMTIME t{};
-        t.wYear = 2026, t.wMonth = 3, t.wDay = 7;
-        return t;
+    FakeServices() {
+        accept = false;
+        now.wMonth = 3;
+        now.wDay = 7;
     }
 };
 
@@ -151,7 +140,7 @@ TEST_F(GridTest, DeviceComesUpOnTheHardwareTypeWithoutMessages) {
     Grid& grid = Start();
     ASSERT_NE(grid.Device().Device(), nullptr);
     EXPECT_EQ(grid.Device().DeviceType(), D3DDEVTYPE_HAL);
-    EXPECT_TRUE(services_.messages.empty());
+    EXPECT_TRUE(services_.shown.empty());
     EXPECT_EQ(ended_, 0);
     // The back buffer is Picture1's client area.
     const auto& frame = Tick();
@@ -171,7 +160,7 @@ TEST_F(GridTest, FallsBackToTheReferenceTypeAndEndsWhenThatFailsToo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        services_.messages.clear();
+        services_.shown.clear();
         ended_ = 0;
         std::vector<D3DDEVTYPE> tried;
         DWORD behaviourOnReference = 0;
@@ -186,13 +175,13 @@ TEST_F(GridTest, FallsBackToTheReferenceTypeAndEndsWhenThatFailsToo) {
         });
         EXPECT_EQ(tried, (std::vector<D3DDEVTYPE>{D3DDEVTYPE_HAL, D3DDEVTYPE_REF}));
         EXPECT_EQ(behaviourOnReference, grid.Device().Behaviour());  // the flags found for the hardware type
-        ASSERT_EQ(services_.messages.size(), c.icons.size());
+        ASSERT_EQ(services_.shown.size(), c.icons.size());
         for (std::size_t i = 0; i < c.icons.size(); ++i) {
-            EXPECT_EQ(services_.messages[i].icon, c.icons[i]);
-            EXPECT_EQ(services_.messages[i].title, kProgramTitle);
+            EXPECT_EQ(services_.shown[i].icon, c.icons[i]);
+            EXPECT_EQ(services_.shown[i].title, kProgramTitle);
         }
-        EXPECT_EQ(services_.messages[0].text, kNoHardwareMessage);
-        if (c.icons.size() > 1) EXPECT_EQ(services_.messages[1].text, kNoDeviceMessage);
+        EXPECT_EQ(services_.shown[0].text, kNoHardwareMessage);
+        if (c.icons.size() > 1) EXPECT_EQ(services_.shown[1].text, kNoDeviceMessage);
         EXPECT_EQ(ended_, c.ended);
         EXPECT_EQ(grid.Device().Device() != nullptr, c.referenceWorks);
         EXPECT_EQ(grid.Device().DeviceType(), D3DDEVTYPE_REF);

@@ -22,6 +22,7 @@
 #include "sorvane/catalogue/statements.h"
 #include "sorvane/maintenance/maintenance.h"
 #include "tests/runtime/data/temp_folder.h"
+#include "tests/support/fake_services.h"
 
 namespace mtest {
 
@@ -29,41 +30,18 @@ namespace forms = rt::forms;
 namespace cat = sorvane::catalogue;
 namespace mnt = sorvane::maintenance;
 
-class FakeServices : public forms::Services {
+// Messages kept as texts, titles and icons side by side.
+class FakeServices : public testsupport::FakeServices {
 public:
-    forms::MsgResult ShowMessage(HWND, const std::wstring& text, const std::wstring& title, forms::MsgButtons buttons,
-                                 forms::MsgIcon icon) override {
+    forms::MsgResult ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title,
+                                 forms::MsgButtons buttons, forms::MsgIcon icon) override {
         messages.push_back(text);
         titles.push_back(title);
         icons.push_back(icon);
-        if (buttons != forms::MsgButtons::YesNo) return forms::MsgResult::Ok;
-        if (onQuestion) onQuestion();
-        return answer;
-    }
-    std::wstring BrowseForFolder(HWND, const std::wstring& title) override {
-        asked.push_back(title);
-        return folder;
-    }
-    std::wstring OpenFileDialog(const forms::OpenFileRequest& r) override {
-        asked.push_back(r.title);
-        request = r;
-        return file;
-    }
-    bool ShellOpen(HWND, const std::wstring&) override { return true; }
-    bool ExploreAndSelect(HWND, const std::wstring&) override { return true; }
-    SYSTEMTIME Now() override {
-        SYSTEMTIME t{};
-        t.wYear = 2026;
-        t.wMonth = 12;
-        t.wDay = 14;
-        return t;
+        return testsupport::FakeServices::ShowMessage(owner, text, title, buttons, icon);
     }
 
-    forms::MsgResult answer = forms::MsgResult::Yes;  // to a question
-    std::function<void()> onQuestion;                // runs while a question is up
-    std::wstring folder, file;
-    forms::OpenFileRequest request;
-    std::vector<std::wstring> asked, messages, titles;
+    std::vector<std::wstring> messages, titles;
     std::vector<forms::MsgIcon> icons;
 };
 

@@ -30,6 +30,7 @@
 #include "tests/runtime/data/temp_folder.h"
 #include "tests/sorvane/sync/pump.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/fake_services.h"
 
 namespace synctest {
 
@@ -118,18 +119,15 @@ private:
     std::vector<Datagram> pending_;
 };
 
-class FakeServices : public forms::Services {
+// Messages kept as "title: text"; the shell refuses.
+class FakeServices : public testsupport::FakeServices {
 public:
+    FakeServices() { accept = false; }
     forms::MsgResult ShowMessage(HWND, const std::wstring& text, const std::wstring& title, forms::MsgButtons,
                                  forms::MsgIcon) override {
         messages.push_back(title + L": " + text);
         return forms::MsgResult::Ok;
     }
-    std::wstring BrowseForFolder(HWND, const std::wstring&) override { return {}; }
-    std::wstring OpenFileDialog(const forms::OpenFileRequest&) override { return {}; }
-    bool ShellOpen(HWND, const std::wstring&) override { return false; }
-    bool ExploreAndSelect(HWND, const std::wstring&) override { return false; }
-    SYSTEMTIME Now() override { return SYSTEMTIME{}; }
     std::vector<std::wstring> messages;
 };
 

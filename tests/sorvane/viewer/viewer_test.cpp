@@ -21,6 +21,7 @@
 #include "tests/runtime/data/temp_folder.h"
 #include "tests/support/client_pixels.h"
 #include "tests/support/com_class.h"
+#include "tests/support/fake_services.h"
 
 namespace forms = rt::forms;
 namespace cat = sorvane::catalogue;
@@ -29,15 +30,14 @@ using Calls = std::vector<std::wstring>;
 
 namespace {
 
-class FakeServices : public forms::Services {
+// Messages and shell hand-offs in one log, in the order they came.
+class FakeServices : public testsupport::FakeServices {
 public:
     forms::MsgResult ShowMessage(HWND, const std::wstring& text, const std::wstring&, forms::MsgButtons,
                                  forms::MsgIcon) override {
         calls.push_back(L"message " + text);
         return forms::MsgResult::Ok;
     }
-    std::wstring BrowseForFolder(HWND, const std::wstring&) override { return {}; }
-    std::wstring OpenFileDialog(const forms::OpenFileRequest&) override { return {}; }
     bool ShellOpen(HWND, const std::wstring& path) override {
         calls.push_back(L"open " + path);
         return accept;
@@ -46,14 +46,6 @@ public:
         calls.push_back(L"explore " + path);
         return accept;
     }
-    SYSTEMTIME Now() override {
-        SYSTEMTIME t{};
-        t.wYear = 2026;
-        t.wMonth = 12;
-        t.wDay = 14;
-        return t;
-    }
-    bool accept = true;
     Calls calls;
 };
 
