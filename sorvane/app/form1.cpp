@@ -11,6 +11,8 @@
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/settings_rules.h"
 #include "sorvane/grid/grid.h"
+#include "sorvane/maintenance/maintenance.h"
+#include "sorvane/maintenance/upkeep.h"
 #include "sorvane/sync/synchronisation.h"
 #include "sorvane/viewer/browsing.h"
 

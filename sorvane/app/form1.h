@@ -13,16 +13,16 @@
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
 #include "sorvane/catalogue/listings.h"
-#include "sorvane/catalogue/paging.h"
-#include "sorvane/maintenance/maintenance.h"
-#include "sorvane/maintenance/upkeep.h"
-
-namespace sorvane::sync {
-class Synchronisation;
-}
 
 namespace sorvane::grid {
 class Grid;
+}
+namespace sorvane::maintenance {
+class Maintenance;
+class Upkeep;
+}
+namespace sorvane::sync {
+class Synchronisation;
 }
 namespace sorvane::viewer {
 class Browsing;
@@ -67,8 +67,7 @@ private:
     void Form_Load(rt::forms::EventArgs&);
     void Form_QueryUnload(rt::forms::EventArgs&);
 
-    // Start-up steps owned by other subsystems: each is a named place that
-    // their issues fill.
+    // Start-up and shutdown steps that belong to the subsystems.
     void StartGrid();           // Direct3D device and sprite, grid fonts and pictures, GDI+
     void StartMouseInput();     // the DirectInput mouse
     void FillSavedFolders();    // showlikepath

@@ -33,7 +33,7 @@ std::vector<rt::forms::Control*> CatalogueWriters(rt::forms::Form& form);
 class Maintenance {
 public:
     // `data1` names the catalogue file; the runs open it on their own.
-    // `paging` and `folders` may be null until their subsystems exist.
+    // `paging` and `folders` may be null (a host without grid or listings).
     Maintenance(rt::forms::Form& form, rt::data::Data& data1, catalogue::Paging* paging, SavedFolders* folders,
                 catalogue::ModuleState& state = catalogue::State(),
                 std::wstring programFolder = catalogue::ProgramFolder());
@@ -41,8 +41,6 @@ public:
     Maintenance(const Maintenance&) = delete;
     Maintenance& operator=(const Maintenance&) = delete;
 
-    void SetPaging(catalogue::Paging* paging) { paging_ = paging; }
-    void SetSavedFolders(SavedFolders* folders) { folders_ = folders; }
 
     // Command6 / Command26: choose a picture folder, preview it, save it.
     void ChoosePictureFolder(ImportKind kind);

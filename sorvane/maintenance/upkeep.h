@@ -26,7 +26,7 @@ class Upkeep {
 public:
     // `programFolder` (no closing "\") holds the settings file that
     // receives NextId after an add, and is where the file dialogs open;
-    // `folders` (may be null until the listings exist) refills the
+    // `folders` (may be null: a host without listings) refills the
     // saved-folder lists after a reset or rewrite.
     Upkeep(rt::forms::Form& form, rt::data::Data& data1, sorvane::catalogue::ModuleState& state,
            std::wstring programFolder, SavedFolders* folders = nullptr);
@@ -34,7 +34,6 @@ public:
     Upkeep(const Upkeep&) = delete;
     Upkeep& operator=(const Upkeep&) = delete;
 
-    void SetSavedFolders(SavedFolders* folders) { folders_ = folders; }
 
     // Unloading, reset, rewrite.
     void UnloadByPictureFolder();

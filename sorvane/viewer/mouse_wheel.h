@@ -24,11 +24,10 @@ namespace sorvane::viewer {
 class MouseWheel {
 public:
     // `form` is the main window with VH_Scroll1, Timer2 and Timer3; `paging`
-    // loads the page VH_Scroll1 shows (may be set later).
+    // loads the page VH_Scroll1 shows (may be null).
     MouseWheel(rt::forms::Form& form, catalogue::Paging* paging, Form3& viewer, catalogue::ModuleState& state);
     ~MouseWheel();
 
-    void SetPaging(catalogue::Paging* paging) { paging_ = paging; }
 
     // Makes the DirectInput mouse; false (and no events) when it cannot.
     bool InitMouseInput();
