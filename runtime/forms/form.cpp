@@ -408,6 +408,24 @@ Control* Form::Find(const std::wstring& name, int index) const {
     return nullptr;
 }
 
+std::wstring Form::ControlText(const std::wstring& name, int index) const {
+    Control* c = Find(name, index);
+    if (!c) return {};
+    const auto v = c->GetProperty(L"Text");
+    return v ? v->ToString() : std::wstring();
+}
+
+void Form::SetControlText(const std::wstring& name, const std::wstring& text, int index) const {
+    if (Control* c = Find(name, index)) c->SetProperty(L"Text", Variant(text));
+}
+
+bool Form::IsTicked(const std::wstring& name, int index) const {
+    Control* c = Find(name, index);
+    if (!c) return false;
+    const auto v = c->GetProperty(L"Value");
+    return v && v->ToInt32() == 1;
+}
+
 std::vector<Control*> Form::Array(const std::wstring& name) const {
     std::vector<Control*> out;
     for (const auto& c : controls_)

@@ -309,6 +309,12 @@ public:
     std::vector<Control*> Array(const std::wstring& name) const;
     // Late-bound access to a control's members (intrinsic or COM).
     Control& operator()(const std::wstring& name, int index = -1) const;
+    // A control's Text; empty when there is no such control or it has none.
+    std::wstring ControlText(const std::wstring& name, int index = -1) const;
+    // Sets a control's Text; a missing control is left alone.
+    void SetControlText(const std::wstring& name, const std::wstring& text, int index = -1) const;
+    // A check box or option button is ticked: its Value is 1.
+    bool IsTicked(const std::wstring& name, int index = -1) const;
 
     // Window properties; coordinates in twips (outer size).
     std::wstring Caption() const;

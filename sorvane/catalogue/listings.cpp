@@ -101,19 +101,9 @@ void Listings::Listed(bool focusGrid) {
     if (focusGrid) paging_.FocusGrid();
 }
 
-bool Listings::Ticked(const wchar_t* name) const {
-    rt::forms::Control* c = form_.Find(name);
-    if (!c) return false;
-    const auto v = c->GetProperty(L"Value");
-    return v && v->ToInt32() == 1;
-}
+bool Listings::Ticked(const wchar_t* name) const { return form_.IsTicked(name); }
 
-std::wstring Listings::TextOf(const wchar_t* name) const {
-    rt::forms::Control* c = form_.Find(name);
-    if (!c) return {};
-    const auto v = c->GetProperty(L"Text");
-    return v ? v->ToString() : std::wstring();
-}
+std::wstring Listings::TextOf(const wchar_t* name) const { return form_.ControlText(name); }
 
 SearchForm Listings::ReadSearchForm() const {
     SearchForm f;

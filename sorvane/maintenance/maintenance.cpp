@@ -81,16 +81,9 @@ std::vector<rt::forms::Control*> CatalogueWriters(rt::forms::Form& form) {
 
 std::vector<rt::forms::Control*> Maintenance::Guarded() const { return CatalogueWriters(form_); }
 
-std::wstring Maintenance::TextOf(const wchar_t* box) const {
-    rt::forms::Control* c = form_.Find(box);
-    if (!c) return {};
-    const auto v = c->GetProperty(L"Text");
-    return v ? v->ToString() : std::wstring();
-}
+std::wstring Maintenance::TextOf(const wchar_t* box) const { return form_.ControlText(box); }
 
-void Maintenance::SetText(const wchar_t* box, const std::wstring& text) {
-    if (rt::forms::Control* c = form_.Find(box)) c->SetProperty(L"Text", rt::forms::Variant(text));
-}
+void Maintenance::SetText(const wchar_t* box, const std::wstring& text) { form_.SetControlText(box, text); }
 
 void Maintenance::Listed() {
     if (!paging_) return;

@@ -135,23 +135,11 @@ void Upkeep::Message(const wchar_t* text) {
                                       rt::forms::MsgIcon::None);
 }
 
-std::wstring Upkeep::TextOf(const wchar_t* control) const {
-    rt::forms::Control* c = form_.Find(control);
-    if (!c) return {};
-    const auto v = c->GetProperty(L"Text");
-    return v ? v->ToString() : std::wstring();
-}
+std::wstring Upkeep::TextOf(const wchar_t* control) const { return form_.ControlText(control); }
 
-void Upkeep::SetText(const wchar_t* control, const std::wstring& text) {
-    if (rt::forms::Control* c = form_.Find(control)) c->SetProperty(L"Text", rt::forms::Variant(text));
-}
+void Upkeep::SetText(const wchar_t* control, const std::wstring& text) { form_.SetControlText(control, text); }
 
-bool Upkeep::Ticked(const wchar_t* control, int index) const {
-    rt::forms::Control* c = form_.Find(control, index);
-    if (!c) return false;
-    const auto v = c->GetProperty(L"Value");
-    return v && v->ToInt32() == 1;
-}
+bool Upkeep::Ticked(const wchar_t* control, int index) const { return form_.IsTicked(control, index); }
 
 void Upkeep::SetTicked(const wchar_t* control, int index, bool on) {
     if (rt::forms::Control* c = form_.Find(control, index)) c->SetProperty(L"Value", rt::forms::Variant(on ? 1 : 0));

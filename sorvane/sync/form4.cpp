@@ -85,10 +85,7 @@ bool Form4::RunWaitsFor(const std::wstring& address) const {
     return IsLoaded() && run.Running() && SameAddress(SyncPeer, address);
 }
 
-std::wstring Form4::TextOf(const wchar_t* box) {
-    const auto v = (*this)(box).GetProperty(L"Text");
-    return v ? v->ToString() : std::wstring();
-}
+std::wstring Form4::TextOf(const wchar_t* box) { return ControlText(box); }
 
 // ---------------------------------------------------------------- peers
 
