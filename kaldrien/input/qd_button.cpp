@@ -132,7 +132,7 @@ void QdButton::Overlay(long& icoSize) {
     if (!dc) return;
     s.SetScaleMode(1);
     const COLORREF oldColour = SetTextColor(dc, rt::control::ResolveColour(fill_));
-    const int tppX = s.scale().twipsPerPixelX, tppY = s.scale().twipsPerPixelY;
+    const double tppX = s.scale().twipsPerPixelX, tppY = s.scale().twipsPerPixelY;
     if (HandleOf(icon_.get())) {
         icoSize *= 15;
         const double size = icoSize;
