@@ -34,7 +34,7 @@ OLE_HANDLE HandleOf(IPicture* p) {
 }  // namespace
 
 const rt::control::ControlClass QdButton::kClass{&CLSID_Qd_Button, &IID__Qd_Button, &DIID___Qd_Button,
-                                                 kControlMisc, {1590, 1050}};
+                                                 kControlMisc, {1590, 1050}, {}, {}, L"Qd_Button"};
 
 QdButton::QdButton()
     : ControlOf(kClass),

@@ -65,7 +65,7 @@ DATE Today() {
 }
 
 const rt::control::ControlClass QdDTPicker::kClass{&CLSID_Qd_DTPicker, &IID__Qd_DTPicker, &DIID___Qd_DTPicker,
-                                                   kControlMisc, {2400, 330}};
+                                                   kControlMisc, {2400, 330}, {}, {}, L"Qd_DTPicker"};
 
 QdDTPicker::QdDTPicker()
     : ControlOf(kClass),

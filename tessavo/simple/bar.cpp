@@ -22,7 +22,8 @@ wchar_t DecimalSeparator() {
 }  // namespace
 
 const rt::control::ControlClass NxBar::kClass{
-    &CLSID_nxBar, &IID__nxBar, &DIID___nxBar, kMiscStatus, {4800, 3600}, kBarPages};
+    &CLSID_nxBar, &IID__nxBar, &DIID___nxBar, kMiscStatus, {4800, 3600}, kBarPages, {}, L"nxBar",
+    TESSAVO_BITMAP_BAR};
 
 NxBar::NxBar()
     : Scaffold(kClass, kEvents, LeaveHandling::Plain), font_([this] {

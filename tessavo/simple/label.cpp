@@ -8,7 +8,8 @@ constexpr rt::control::OleColour kBorderColour = 0xC56A31;
 }
 
 const rt::control::ControlClass NxLabel::kClass{
-    &CLSID_nxLabel, &IID__nxLabel, &DIID___nxLabel, kMiscStatus, {4800, 3600}, kLabelPages};
+    &CLSID_nxLabel, &IID__nxLabel, &DIID___nxLabel, kMiscStatus, {4800, 3600}, kLabelPages, {}, L"nxLabel",
+    TESSAVO_BITMAP_LABEL};
 
 NxLabel::NxLabel() : Captioned(kClass, CommonFrom(1), LeaveHandling::Plain) {}
 

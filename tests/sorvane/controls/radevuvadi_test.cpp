@@ -418,7 +418,7 @@ using rt::forms::Form;
 using rt::forms::Variant;
 
 const rt::com::ClassEntry kEntries[] = {
-    {&kClsid, kName, &Create, rt::com::kPublicControl, kMiscStatus, 0},
+    rt::control::ClassRow(kClass, &Create),
 };
 const rt::com::ServerInfo kServer{&LIBID_SorvaneRadeVuvadi, 1, 0, L"Sorvane", L"Sorvane", kEntries};
 
