@@ -38,8 +38,7 @@ double Median(const std::function<void()>& redraw) {
 }
 
 const rt::com::ClassEntry kEntries[] = {
-    {&sorvane::radevuvadi::kClsid, sorvane::radevuvadi::kName, &sorvane::radevuvadi::Create,
-     rt::com::kPublicControl, sorvane::radevuvadi::kMiscStatus, 0},
+    rt::control::ClassRow(sorvane::radevuvadi::kClass, &sorvane::radevuvadi::Create),
 };
 const rt::com::ServerInfo kServer{&LIBID_SorvaneRadeVuvadi, 1, 0, L"Sorvane", L"Sorvane", kEntries};
 

@@ -95,8 +95,8 @@ bool CaptionPlace(long align, int textX, int textY, int& left, int& top) {
     }
 }
 
-int CentreOffset(double extent, double text, int twipsPerPixel) {
-    return RoundToInt((extent - text) / 2) / std::max(twipsPerPixel, 1);
+int CentreOffset(double extent, double text, double twipsPerPixel) {
+    return RoundToInt((extent - text) / 2) / std::max(RoundToInt(twipsPerPixel), 1);
 }
 
 }  // namespace kaldrien

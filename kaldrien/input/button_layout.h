@@ -35,7 +35,8 @@ std::wstring FindAccessKey(const std::wstring& caption);
 bool IconPlace(long align, double w, double h, double s, double& x, double& y);
 // Caption place in pixels from the centring offsets; false for other values.
 bool CaptionPlace(long align, int textX, int textY, int& left, int& top);
-// The centring offset: nearest((extent - text) / 2) \ twipsPerPixel.
-int CentreOffset(double extent, double text, int twipsPerPixel);
+// The centring offset: nearest((extent - text) / 2) \ nearest(twipsPerPixel)
+// (whole division, toward zero; twips per pixel are fractional above 96 DPI).
+int CentreOffset(double extent, double text, double twipsPerPixel);
 
 }  // namespace kaldrien

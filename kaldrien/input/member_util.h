@@ -15,6 +15,7 @@
 #include "runtime/com/events.h"
 #include "runtime/control/colour.h"
 #include "runtime/control/control.h"
+#include "runtime/control/members.h"
 
 namespace kaldrien::members {
 
@@ -22,43 +23,22 @@ namespace kaldrien::members {
 inline constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
                                      OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
 
-// Mouse and key events with their arguments by reference (what handlers
-// write to a key code comes back in `key`).
+// Mouse events with their arguments by reference (Single coordinates).
 inline void RaiseMouse(rt::control::Control& c, DISPID id, int button, int shift, double x, double y) {
     short b = static_cast<short>(button), s = static_cast<short>(shift);
     float fx = static_cast<float>(x), fy = static_cast<float>(y);
     c.Raise(id, {rt::com::Ref(b), rt::com::Ref(s), rt::com::Ref(fx), rt::com::Ref(fy)});
 }
-inline void RaiseKey(rt::control::Control& c, DISPID id, std::int16_t& key, int shift) {
-    short k = key, s = static_cast<short>(shift);
-    c.Raise(id, {rt::com::Ref(k), rt::com::Ref(s)});
-    key = k;
-}
-inline void RaiseKeyPress(rt::control::Control& c, DISPID id, std::int16_t& key) {
-    short k = key;
-    c.Raise(id, {rt::com::Ref(k)});
-    key = k;
-}
 
-template <typename T, typename V>
-HRESULT Out(T* out, V value) {
-    if (!out) return E_POINTER;
-    *out = static_cast<T>(value);
-    return S_OK;
-}
-
-inline HRESULT OutText(BSTR* out, std::wstring_view text) {
-    if (!out) return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-inline std::wstring Text(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
-
-inline VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
-
-// Window and DC handles as the 32-bit values the interfaces publish.
-inline long Handle32(const void* h) { return static_cast<long>(reinterpret_cast<LONG_PTR>(h)); }
+// The member helpers of every library (runtime/control/members.h), under
+// the names these controls use.
+using rt::control::Bool;
+using rt::control::Out;
+using rt::control::RaiseKey;
+using rt::control::RaiseKeyPress;
+inline HRESULT OutText(BSTR* out, std::wstring_view text) { return rt::control::OutString(out, text); }
+inline std::wstring Text(BSTR b) { return rt::control::FromBstr(b); }
+inline long Handle32(const void* h) { return rt::control::HandleValue(h); }
 
 // S_OK for a value that names a colour, else the invalid-value error.
 inline HRESULT CheckColour(OLE_COLOR c, REFIID iid) {

@@ -34,7 +34,7 @@ OLE_HANDLE HandleOf(IPicture* p) {
 }  // namespace
 
 const rt::control::ControlClass QdButton::kClass{&CLSID_Qd_Button, &IID__Qd_Button, &DIID___Qd_Button,
-                                                 kControlMisc, {1590, 1050}};
+                                                 kControlMisc, {1590, 1050}, {}, {}, L"Qd_Button"};
 
 QdButton::QdButton()
     : ControlOf(kClass),
@@ -132,7 +132,7 @@ void QdButton::Overlay(long& icoSize) {
     if (!dc) return;
     s.SetScaleMode(1);
     const COLORREF oldColour = SetTextColor(dc, rt::control::ResolveColour(fill_));
-    const int tppX = s.scale().twipsPerPixelX, tppY = s.scale().twipsPerPixelY;
+    const double tppX = s.scale().twipsPerPixelX, tppY = s.scale().twipsPerPixelY;
     if (HandleOf(icon_.get())) {
         icoSize *= 15;
         const double size = icoSize;

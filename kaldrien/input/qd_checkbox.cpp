@@ -10,7 +10,7 @@ constexpr rt::control::OleColour kWindow = 0x80000005, kWindowText = 0x80000008;
 }  // namespace
 
 const rt::control::ControlClass QdCheckBox::kClass{&CLSID_Qd_CheckBox, &IID__Qd_CheckBox, &DIID___Qd_CheckBox,
-                                                   kControlMisc, {4800, 1935}};
+                                                   kControlMisc, {4800, 1935}, {}, {}, L"Qd_CheckBox"};
 
 QdCheckBox::QdCheckBox() : StripControl(kClass, kCheckStrip, kCaptionHeight, true) {}
 

@@ -105,7 +105,8 @@ HRESULT InvalidCall() {
 }  // namespace
 
 const rt::control::ControlClass Qd_ComboBox_Text::kClass{
-    &CLSID_Qd_ComboBox_Text, &IID__Qd_ComboBox_Text, &DIID___Qd_ComboBox_Text, kMiscStatus, {2775, 330}};
+    &CLSID_Qd_ComboBox_Text, &IID__Qd_ComboBox_Text, &DIID___Qd_ComboBox_Text, kMiscStatus, {2775, 330}, {}, {},
+    L"Qd_ComboBox_Text"};
 
 Qd_ComboBox_Text::Qd_ComboBox_Text()
     : ControlOf(kClass), font_([this] { ApplyFont(); }, TextFont()), hover_([this] { HoverTick(); }) {

@@ -65,7 +65,7 @@ DATE Today() {
 }
 
 const rt::control::ControlClass QdDTPicker::kClass{&CLSID_Qd_DTPicker, &IID__Qd_DTPicker, &DIID___Qd_DTPicker,
-                                                   kControlMisc, {2400, 330}};
+                                                   kControlMisc, {2400, 330}, {}, {}, L"Qd_DTPicker"};
 
 QdDTPicker::QdDTPicker()
     : ControlOf(kClass),
@@ -221,9 +221,9 @@ void QdDTPicker::EditMessage(rt::control::SubclassCall& c) {
         break;
     }
     default: {
-        const int tppX = surface().scale().twipsPerPixelX, tppY = surface().scale().twipsPerPixelY;
-        const double x = static_cast<short>(LOWORD(c.lParam)) * tppX;
-        const double y = static_cast<short>(HIWORD(c.lParam)) * tppY;
+        const rt::control::Scale& sc = surface().scale();
+        const double x = rt::control::TwipsOfPixels(static_cast<short>(LOWORD(c.lParam)), sc.twipsPerPixelX);
+        const double y = rt::control::TwipsOfPixels(static_cast<short>(HIWORD(c.lParam)), sc.twipsPerPixelY);
         const int button = ButtonOf(c.msg, c.wParam);
         if (c.msg == WM_MOUSEMOVE) {
             RaiseMouse(*this, kMouseMove, button, ShiftMask(), x, y);

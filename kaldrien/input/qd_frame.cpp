@@ -19,8 +19,20 @@ rt::control::FontDesc CaptionFont() {
 
 }  // namespace
 
+const rt::control::StoredKey Qd_Frame::kStored[] = {
+    rt::control::Stored<&Qd_Frame::back_>(L"BackColor", rt::control::StoredKind::Colour, 0x8000000F),
+    rt::control::Stored<&Qd_Frame::fore_>(L"ForeColor", rt::control::StoredKind::Colour, 0x80000012),
+    rt::control::StoredBy<&Qd_Frame::enabledNow, &Qd_Frame::SetStoredEnabled>(L"Enabled",
+                                                                              rt::control::StoredKind::Bool, 1),
+    rt::control::StoredBy<&Qd_Frame::fontDesc, &Qd_Frame::SetFontDesc>(L"Font", rt::control::StoredKind::Font),
+    rt::control::Stored<&Qd_Frame::caption_>(L"Caption", L"rgfwds"),
+    rt::control::Stored<&Qd_Frame::fill_>(L"FillColor", rt::control::StoredKind::Colour, 0),
+    rt::control::StoredBy<&Qd_Frame::backStyle, &Qd_Frame::SetStoredBackStyle>(L"BackStyle",
+                                                                               rt::control::StoredKind::Integer, 1),
+};
+
 const rt::control::ControlClass Qd_Frame::kClass{
-    &CLSID_Qd_Frame, &IID__Qd_Frame, &DIID___Qd_Frame, kMiscStatus, {2415, 1095}};
+    &CLSID_Qd_Frame, &IID__Qd_Frame, &DIID___Qd_Frame, kMiscStatus, {2415, 1095}, {}, kStored, L"Qd_Frame"};
 
 Qd_Frame::Qd_Frame() : ControlOf(kClass), font_([this] {
     surface().SetFont(font_.desc());
@@ -139,29 +151,5 @@ STDMETHODIMP Qd_Frame::put_BackStyle(short* v) {
 
 void Qd_Frame::InitProperties() { caption_ = ambient().DisplayName(); }
 
-void Qd_Frame::ReadProperties(rt::control::PropertyReader& in) {
-    auto colour = [&](const wchar_t* key, rt::control::OleColour def) {
-        const rt::control::OleColour c = in.ReadColour(key, def);
-        return rt::control::IsValidOleColour(c) ? c : def;
-    };
-    back_ = colour(L"BackColor", 0x8000000F);
-    fore_ = colour(L"ForeColor", 0x80000012);
-    enabled_ = in.ReadBool(L"Enabled", true);
-    font_.SetDesc(in.ReadFont(L"Font", ambient().Font()));
-    caption_ = in.ReadString(L"Caption", L"rgfwds");
-    fill_ = colour(L"FillColor", 0);
-    const short style = in.ReadInteger(L"BackStyle", 1);
-    backStyle_ = style == 0 ? 0 : 1;
-}
-
-void Qd_Frame::WriteProperties(rt::control::PropertyWriter& out) {
-    out.WriteColour(L"BackColor", back_, 0x8000000F);
-    out.WriteColour(L"ForeColor", fore_, 0x80000012);
-    out.WriteBool(L"Enabled", EnabledNow(hWnd(), enabled_), true);
-    out.WriteFont(L"Font", font_.desc(), ambient().Font());
-    out.WriteString(L"Caption", caption_, L"rgfwds");
-    out.WriteColour(L"FillColor", fill_, 0);
-    out.WriteInteger(L"BackStyle", backStyle_, 1);
-}
 
 }  // namespace kaldrien

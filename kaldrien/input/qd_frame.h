@@ -16,6 +16,7 @@ namespace kaldrien {
 
 class Qd_Frame final : public rt::control::ControlOf<_Qd_Frame, &IID__Qd_Frame> {
 public:
+    static const rt::control::StoredKey kStored[];
     static const rt::control::ControlClass kClass;
     static constexpr DWORD kMiscStatus = members::kMiscStatus;
     static constexpr rt::control::OleColour kLight = 0xFFE485;
@@ -40,8 +41,6 @@ public:
 protected:
     void Initialize() override;
     void InitProperties() override;
-    void ReadProperties(rt::control::PropertyReader& in) override;
-    void WriteProperties(rt::control::PropertyWriter& out) override;
     void Resize() override { Redraw(); }
     void Show() override;
     void Paint() override { Render(); }
@@ -50,6 +49,14 @@ private:
     void Render();
     void Redraw();
     HRESULT SetColour(rt::control::OleColour& field, const OLE_COLOR* v, const wchar_t* name);
+    bool enabledNow() const { return members::EnabledNow(hWnd(), enabled_); }
+    void SetStoredEnabled(bool on) { enabled_ = on; }
+    rt::control::FontDesc fontDesc() const { return font_.desc(); }
+    void SetFontDesc(const rt::control::FontDesc& f) { font_.SetDesc(f); }
+    short backStyle() const { return backStyle_; }
+    void SetStoredBackStyle(short style) { backStyle_ = style == 0 ? 0 : 1; }
+
+    // Stored keys (kStored): reset to their defaults when the control is made.
 
     std::wstring caption_ = L"rgfwds";
     rt::control::OleColour back_ = 0x8000000F, fore_ = 0x80000012, fill_ = 0;

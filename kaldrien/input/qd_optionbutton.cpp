@@ -43,7 +43,7 @@ std::wstring ContainerKey(IDispatch* control) {
 }  // namespace
 
 const rt::control::ControlClass QdOptionButton::kClass{
-    &CLSID_Qd_OptionButton, &IID__Qd_OptionButton, &DIID___Qd_OptionButton, kControlMisc, {2400, 375}};
+    &CLSID_Qd_OptionButton, &IID__Qd_OptionButton, &DIID___Qd_OptionButton, kControlMisc, {2400, 375}, {}, {}, L"Qd_OptionButton"};
 
 QdOptionButton::QdOptionButton() : StripControl(kClass, kOptionStrip, 0, false) {}
 

@@ -50,13 +50,14 @@ int StripBox::CaptionHeightTwips(const Surface& s) const {
 
 void StripBox::Layout(Surface& s) {
     s.SetScaleMode(1);
-    place = LayoutStrip(place, s.heightPixels() * s.scale().twipsPerPixelY,
-                        s.widthPixels() * s.scale().twipsPerPixelX, CaptionHeightTwips(s), alignment);
+    place = LayoutStrip(place, rt::control::TwipsOfPixels(s.heightPixels(), s.scale().twipsPerPixelY),
+                        rt::control::TwipsOfPixels(s.widthPixels(), s.scale().twipsPerPixelX), CaptionHeightTwips(s),
+                        alignment);
 }
 
 void StripBox::Align(Surface& s, int newAlignment) {
     alignment = newAlignment;
-    place = AlignStrip(place, static_cast<int>(s.scale().twipsPerPixelX * s.widthPixels()), alignment);
+    place = AlignStrip(place, rt::control::TwipsOfPixels(s.widthPixels(), s.scale().twipsPerPixelX), alignment);
 }
 
 SIZE StripBox::StripSize() const {
@@ -70,17 +71,17 @@ SIZE StripBox::StripSize() const {
 
 RECT StripBox::BoxPixels(const Surface& s) const {
     const auto& sc = s.scale();
-    const int left = rt::control::RoundToInt(static_cast<double>(place.boxLeft) / sc.twipsPerPixelX);
-    const int top = rt::control::RoundToInt(static_cast<double>(place.boxTop) / sc.twipsPerPixelY);
+    const int left = rt::control::PixelsOfTwips(place.boxLeft, sc.twipsPerPixelX);
+    const int top = rt::control::PixelsOfTwips(place.boxTop, sc.twipsPerPixelY);
     return {left, top, left + kFramePixels, top + kFramePixels};
 }
 
 RECT StripBox::CaptionPixels(const Surface& s) const {
     const auto& sc = s.scale();
-    const int left = rt::control::RoundToInt(static_cast<double>(place.captionLeft) / sc.twipsPerPixelX);
-    const int top = rt::control::RoundToInt(static_cast<double>(place.captionTop) / sc.twipsPerPixelY);
-    const int w = rt::control::RoundToInt(static_cast<double>(std::max(place.captionWidth, 0)) / sc.twipsPerPixelX);
-    const int h = rt::control::RoundToInt(static_cast<double>(CaptionHeightTwips(s)) / sc.twipsPerPixelY);
+    const int left = rt::control::PixelsOfTwips(place.captionLeft, sc.twipsPerPixelX);
+    const int top = rt::control::PixelsOfTwips(place.captionTop, sc.twipsPerPixelY);
+    const int w = rt::control::PixelsOfTwips(std::max(place.captionWidth, 0), sc.twipsPerPixelX);
+    const int h = rt::control::PixelsOfTwips(CaptionHeightTwips(s), sc.twipsPerPixelY);
     return {left, top, left + w, top + h};
 }
 

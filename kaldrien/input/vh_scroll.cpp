@@ -24,8 +24,19 @@ enum : DISPID {
 
 }  // namespace
 
+const rt::control::StoredKey VH_Scroll::kStored[] = {
+    rt::control::Stored<&VH_Scroll::orientation_>(L"Orientation", rt::control::StoredKind::Long, HScroll),
+    rt::control::Stored<&VH_Scroll::max_>(L"Max", rt::control::StoredKind::Long, 100),
+    rt::control::Stored<&VH_Scroll::min_>(L"Min", rt::control::StoredKind::Long, 0),
+    rt::control::Stored<&VH_Scroll::value_>(L"Value", rt::control::StoredKind::Long, 0),
+    rt::control::Stored<&VH_Scroll::large_>(L"LargeChange", rt::control::StoredKind::Long, 1),
+    rt::control::Stored<&VH_Scroll::small_>(L"SmallChange", rt::control::StoredKind::Long, 1),
+    rt::control::StoredBy<&VH_Scroll::enabledNow, &VH_Scroll::SetStoredEnabled>(L"Enabled",
+                                                                                rt::control::StoredKind::Bool, 1),
+};
+
 const rt::control::ControlClass VH_Scroll::kClass{
-    &CLSID_VH_Scroll, &IID__VH_Scroll, &DIID___VH_Scroll, kMiscStatus, {2400, 240}};
+    &CLSID_VH_Scroll, &IID__VH_Scroll, &DIID___VH_Scroll, kMiscStatus, {2400, 240}, {}, kStored, L"VH_Scroll"};
 
 VH_Scroll::VH_Scroll() : ControlOf(kClass), timer_([this] { Tick(); }) {
     timer_.SetInterval(kRepeatMs);
@@ -237,26 +248,8 @@ STDMETHODIMP VH_Scroll::get_hWnd(long* v) { return Out(v, Handle32(hWnd())); }
 
 // ---- stored properties ---------------------------------------------------------
 
-void VH_Scroll::ReadProperties(rt::control::PropertyReader& in) {
-    orientation_ = static_cast<Direction>(in.ReadLong(L"Orientation", HScroll));
-    max_ = in.ReadLong(L"Max", 100);
-    min_ = in.ReadLong(L"Min", 0);
-    value_ = in.ReadLong(L"Value", 0);
-    large_ = in.ReadLong(L"LargeChange", 1);
-    small_ = in.ReadLong(L"SmallChange", 1);
-    enabled_ = in.ReadBool(L"Enabled", true);
-    ApplyEnabled();
-}
-
-void VH_Scroll::WriteProperties(rt::control::PropertyWriter& out) {
-    out.WriteLong(L"Orientation", orientation_, HScroll);
-    out.WriteLong(L"Max", max_, 100);
-    out.WriteLong(L"Min", min_, 0);
-    out.WriteLong(L"Value", value_, 0);
-    out.WriteLong(L"LargeChange", large_, 1);
-    out.WriteLong(L"SmallChange", small_, 1);
-    out.WriteBool(L"Enabled", EnabledNow(hWnd(), enabled_), true);
-}
+// The keys themselves are the table's (kStored).
+void VH_Scroll::ReadProperties(rt::control::PropertyReader&) { ApplyEnabled(); }
 
 // ---- input -----------------------------------------------------------------------
 

@@ -19,6 +19,7 @@ namespace kaldrien {
 
 class VH_Scroll final : public rt::control::ControlOf<_VH_Scroll, &IID__VH_Scroll> {
 public:
+    static const rt::control::StoredKey kStored[];
     static const rt::control::ControlClass kClass;
     static constexpr DWORD kMiscStatus = members::kMiscStatus;
     VH_Scroll();
@@ -44,7 +45,6 @@ public:
 
 protected:
     void ReadProperties(rt::control::PropertyReader& in) override;
-    void WriteProperties(rt::control::PropertyWriter& out) override;
     void Resize() override;
     void Show() override;
     void Paint() override;
@@ -72,7 +72,10 @@ private:
     void Tick();
     void MouseEvent(DISPID id, Part part, const rt::control::MouseArgs& a);
     void ApplyEnabled();
+    bool enabledNow() const { return members::EnabledNow(hWnd(), enabled_); }
+    void SetStoredEnabled(bool on) { enabled_ = on; }
 
+    // Stored keys (kStored): reset to their defaults when the control is made.
     Direction orientation_ = HScroll;
     std::int32_t max_ = 100, min_ = 0, value_ = 0, large_ = 1, small_ = 1;
     bool enabled_ = true;

@@ -18,24 +18,21 @@
 namespace kaldrien {
 namespace {
 
-constexpr DWORD kMisc = kControlMisc;
+using rt::control::ClassRow;
 
+// One row per class, built from the control's class description.
 const rt::com::ClassEntry kRows[] = {
     // Picture-strip boxes.
-    {&CLSID_Qd_CheckBox, L"Qd_CheckBox", &rt::control::Create<QdCheckBox>, rt::com::kPublicControl, kMisc, 0},
-    {&CLSID_Qd_OptionButton, L"Qd_OptionButton", &rt::control::Create<QdOptionButton>, rt::com::kPublicControl,
-     kMisc, 0},
+    ClassRow<QdCheckBox>(),
+    ClassRow<QdOptionButton>(),
     // Gradient push button.
-    {&CLSID_Qd_Button, L"Qd_Button", &rt::control::Create<QdButton>, rt::com::kPublicControl, kMisc, 0},
+    ClassRow<QdButton>(),
     // Date box with its calendar panel.
-    {&CLSID_Qd_DTPicker, L"Qd_DTPicker", &rt::control::Create<QdDTPicker>, rt::com::kPublicControl, kMisc, 0},
+    ClassRow<QdDTPicker>(),
     // Scroll bar, text box / preset list, frame.
-    {&CLSID_VH_Scroll, L"VH_Scroll", &rt::control::Create<VH_Scroll>, rt::com::kPublicControl,
-     VH_Scroll::kMiscStatus, 0},
-    {&CLSID_Qd_ComboBox_Text, L"Qd_ComboBox_Text", &rt::control::Create<Qd_ComboBox_Text>,
-     rt::com::kPublicControl, Qd_ComboBox_Text::kMiscStatus, 0},
-    {&CLSID_Qd_Frame, L"Qd_Frame", &rt::control::Create<Qd_Frame>, rt::com::kPublicControl,
-     Qd_Frame::kMiscStatus, 0},
+    ClassRow<VH_Scroll>(),
+    ClassRow<Qd_ComboBox_Text>(),
+    ClassRow<Qd_Frame>(),
 };
 const std::span<const rt::com::ClassEntry> kClasses{kRows};
 

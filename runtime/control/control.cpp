@@ -797,9 +797,27 @@ STDMETHODIMP Control::GetClassID(CLSID* clsid) {
     return S_OK;
 }
 
+// The font default of the table's Font keys is the ambient font, asked for
+// only when a Font key needs it.
+void Control::ResetStoredKeys() {
+    for (const StoredKey& k : class_.stored)
+        if (k.kind != StoredKind::Font) k.set(*this, DefaultOf(k, FontDesc{}));
+}
+
+void Control::ReadStoredKeys(PropertyReader& in) {
+    for (const StoredKey& k : class_.stored)
+        k.set(*this, ReadStored(in, k, k.kind == StoredKind::Font ? ambient().Font() : FontDesc{}));
+}
+
+void Control::WriteStoredKeys(PropertyWriter& out) {
+    for (const StoredKey& k : class_.stored)
+        WriteStored(out, k, k.get(*this), k.kind == StoredKind::Font ? ambient().Font() : FontDesc{});
+}
+
 STDMETHODIMP Control::InitNew() {
     return com::Guard([&] {
         loading_ = true;
+        CallSafely(&Control::ResetStoredKeys);
         CallSafely(&Control::InitProperties);
         loading_ = false;
         dirty_ = false;
@@ -813,6 +831,7 @@ STDMETHODIMP Control::Load(IPropertyBag* bag, IErrorLog* log) {
         PropertyReader in(bag, log);
         loading_ = true;
         try {
+            ReadStoredKeys(in);
             ReadProperties(in);
         } catch (...) {
         }
@@ -826,6 +845,7 @@ STDMETHODIMP Control::Save(IPropertyBag* bag, BOOL clearDirty, BOOL) {
     if (!bag) return E_POINTER;
     return com::Guard([&] {
         PropertyWriter out(bag);
+        WriteStoredKeys(out);
         WriteProperties(out);
         if (FAILED(out.result())) return out.result();  // not stored: stays dirty
         if (clearDirty) dirty_ = false;

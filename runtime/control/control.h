@@ -5,15 +5,16 @@
 //
 //   class X final : public rt::control::ControlOf<_X, &IID__X> {
 //   public:
-//       static const rt::control::ControlClass kClass;  // {&CLSID_X, &IID__X, &DIID___X,
-//                                                       //  OLEMISC_..., {4800, 3600}, pages}
+//       static const rt::control::ControlClass kClass;  // see below
 //       X() : ControlOf(kClass) {}
 //       STDMETHODIMP get_Value(long* v) override;       // the IDL members
 //   protected:
 //       void ReadProperties(rt::control::PropertyReader& in) override;
 //   };
-//   // class-table row (runtime/com/server.h):
-//   //   {&CLSID_X, L"X", &rt::control::Create<X>, rt::com::kPublicControl, misc, bitmapId}
+//   // class description: {&CLSID_X, &IID__X, &DIID___X, OLEMISC_..., {4800, 3600},
+//   //                      pages, stored keys, L"X" (ProgID <library>.X), toolbox bitmap id}
+//   // class-table row (runtime/com/server.h), one line in the server:
+//   //   rt::control::ClassRow<X>()
 //
 // IDispatch comes from the module's type library (names in any case, optional
 // arguments, values for by-reference parameters, records); a member reports a
@@ -52,8 +53,12 @@
 // Lifetime: every entry from the system (window procedure, Timer tick,
 //   WindowSubclass and constituent notifications, ChildControl events)
 //   keeps the control alive until it returns (entry.h).
-// Stored properties: PropertyReader/PropertyWriter (properties.h), the same
-//   for property bags and streams (IPersistStreamInit keeps a bag's entries).
+// Stored properties: a table of the class's stored keys (ControlClass::stored,
+//   stored.h) that the base resets, reads and writes in its order before
+//   InitProperties, ReadProperties and WriteProperties; those write out
+//   what the table cannot hold with PropertyReader/PropertyWriter
+//   (properties.h). The same for property bags and streams
+//   (IPersistStreamInit keeps a bag's entries).
 // Font objects: SharedFont (ole_font.h) follows the host's IFont.
 // Ambient and extender: ambient().UserMode() etc. read the site's ambient
 //   properties; extender() is the host's extender object (Name, Left, Top,
@@ -102,6 +107,7 @@
 #include "runtime/control/constituent.h"
 #include "runtime/control/input.h"
 #include "runtime/control/properties.h"
+#include "runtime/control/stored.h"
 #include "runtime/control/surface.h"
 
 namespace rt::control {
@@ -114,6 +120,9 @@ struct ControlClass {
     DWORD miscStatus;                // OLEMISC_* flags
     SIZE extent;                     // default size in twips
     std::span<const CLSID> pages{};  // property pages, in order
+    std::span<const StoredKey> stored{};  // stored keys, in the order they are written (stored.h)
+    const wchar_t* name = nullptr;   // object name: the class-table row's, its ProgID "<library>.<name>"
+    int toolboxBitmap = 0;           // bitmap resource id of the toolbox picture
 };
 
 // The site's ambient properties, each with the value a host without it implies.
@@ -310,6 +319,9 @@ private:
     void ExtentToPixels(int& w, int& h) const;
     void PixelsToExtent(int w, int h);
     void ApplyClip(const RECT& pos, const RECT& clip);
+    void ResetStoredKeys();
+    void ReadStoredKeys(PropertyReader& in);
+    void WriteStoredKeys(PropertyWriter& out);
 
     const ControlClass& class_;
     std::atomic<ULONG> refs_{1};
@@ -357,9 +369,20 @@ protected:
 template <typename T>
 HRESULT Create(REFIID riid, void** ppv) {
     return com::CreateReady<T>(riid, ppv, [](T& object) {
+        object.CallSafely(&Control::ResetStoredKeys);
         object.CallSafely(&Control::Initialize);
         object.initialised_ = true;
     });
+}
+
+// The class-table row of a control class, from its class description
+// (CLSID, name, misc status, toolbox bitmap): one line in the server.
+inline com::ClassEntry ClassRow(const ControlClass& c, com::CreateFn create, unsigned flags = com::kPublicControl) {
+    return {c.clsid, c.name, create, flags, c.miscStatus, c.toolboxBitmap};
+}
+template <typename T>
+com::ClassEntry ClassRow(unsigned flags = com::kPublicControl) {
+    return ClassRow(T::kClass, &Create<T>, flags);
 }
 
 }  // namespace rt::control

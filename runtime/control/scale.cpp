@@ -8,7 +8,11 @@ namespace rt::control {
 double TwipsPerPixelForDpi(int dpi) { return dpi > 0 ? 1440.0 / dpi : 15.0; }
 
 int RoundToInt(double v) {
-    const double r = std::nearbyint(v);  // default mode: nearest, halves to even
+    if (std::isnan(v)) return 0;
+    // Whatever rounding mode the thread runs in (a library may change it).
+    double r = std::floor(v);
+    const double rest = v - r;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(r, 2.0) != 0)) r += 1;
     if (r >= 2147483647.0) return 2147483647;
     if (r <= -2147483648.0) return -2147483647 - 1;
     return static_cast<int>(r);

@@ -23,7 +23,9 @@ constexpr bool IsValidScaleMode(int mode) { return mode == 1 || mode == 3; }
 // 1440 / dpi, not rounded (7.5 at 192 DPI); 15 for a DPI of 0 or below.
 double TwipsPerPixelForDpi(int dpi);
 
-// Round to the nearest integer, halves to even.
+// Round to the nearest integer, halves to even, in any rounding mode of the
+// thread; clamped to the int range, 0 for NaN. The one rounding rule of the
+// controls.
 int RoundToInt(double v);
 
 // Whole pixels of a length in twips, and whole twips of a length in pixels,

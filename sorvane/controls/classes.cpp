@@ -6,12 +6,10 @@
 namespace sorvane {
 namespace {
 
-constexpr DWORD kButtonMisc = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
-                              OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST;
-
+// One row per class, built from the control's class description.
 const rt::com::ClassEntry kClasses[] = {
-    {&kZelbuttonClsid, L"zelbutton", &CreateZelbutton, rt::com::kPublicControl, kButtonMisc, 0},
-    {&radevuvadi::kClsid, radevuvadi::kName, &radevuvadi::Create, rt::com::kPublicControl, radevuvadi::kMiscStatus, 0},
+    rt::control::ClassRow(kZelbuttonClass, &CreateZelbutton),
+    rt::control::ClassRow(radevuvadi::kClass, &radevuvadi::Create),
 };
 
 // The library of controls/Sorvane.idl.

@@ -11,8 +11,10 @@ namespace tessavo {
 template <typename Itf, const IID* Iid>
 class FixedFace : public rt::control::ControlOf<Itf, Iid> {
 protected:
-    FixedFace(const rt::control::ControlClass& cls, int widthTwips, int heightTwips, int bitmapId)
-        : rt::control::ControlOf<Itf, Iid>(cls), width_(widthTwips), height_(heightTwips), bitmap_(bitmapId) {}
+    // The design-time face is the class's toolbox bitmap.
+    FixedFace(const rt::control::ControlClass& cls, int widthTwips, int heightTwips)
+        : rt::control::ControlOf<Itf, Iid>(cls), width_(widthTwips), height_(heightTwips),
+          bitmap_(cls.toolboxBitmap) {}
 
     void Resize() override {
         if (this->WidthTwips() != width_ || this->HeightTwips() != height_) this->SetSize(width_, height_);

@@ -1,7 +1,5 @@
 #include "tessavo/base/rules.h"
 
-#include <cmath>
-
 namespace tessavo {
 
 void GrayPixels(std::span<std::uint32_t> pixels) {
@@ -12,12 +10,8 @@ void GrayPixels(std::span<std::uint32_t> pixels) {
     }
 }
 
-std::int32_t RoundEven(double v) {
-    return static_cast<std::int32_t>(std::nearbyint(v));  // default mode: to nearest, ties to even
-}
-
 MouseMessage DecodeMouse(std::uint32_t msg, std::int32_t wParam, std::int32_t lParam,
-                         int twipsPerPixelX, int twipsPerPixelY) {
+                         double twipsPerPixelX, double twipsPerPixelY) {
     constexpr std::uint32_t kMove = 0x200, kLDown = 0x201, kMDblClk = 0x209, kWheel = 0x20A,
                             kHover = 0x2A1, kLeave = 0x2A3;
     MouseMessage m;
@@ -37,8 +31,8 @@ MouseMessage DecodeMouse(std::uint32_t msg, std::int32_t wParam, std::int32_t lP
     if (msg < kMove || msg > kMDblClk) return m;
     m.shift = (wParam & 0x4) ? 1 : 0;
     m.control = (wParam & 0x8) ? 1 : 0;
-    m.x = RoundEven(static_cast<double>(LoWord(lParam)) * twipsPerPixelX);
-    m.y = RoundEven(static_cast<double>(HiWord(lParam)) * twipsPerPixelY);
+    m.x = TwipsOfPixels(LoWord(lParam), twipsPerPixelX);
+    m.y = TwipsOfPixels(HiWord(lParam), twipsPerPixelY);
     if (msg == kMove) {
         m.kind = MouseKind::Move;
         if (wParam & 0x1) m.button = 1;

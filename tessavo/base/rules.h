@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "runtime/control/scale.h"
+
 namespace tessavo {
 
 // Signed low and high words of a 32-bit message value.
@@ -29,9 +31,12 @@ constexpr SplitColour SplitRGB(std::int32_t c) {
 // the three colour bytes; the fourth byte is kept.
 void GrayPixels(std::span<std::uint32_t> pixels);
 
-// Round to the nearest integer, halves to even (the conversion of a
-// floating-point measure to a whole one).
-std::int32_t RoundEven(double v);
+// A floating-point measure becomes a whole one by the control base's rule
+// (nearest, halves to even); twips and pixels convert with its
+// PixelsOfTwips and TwipsOfPixels at fractional twips per pixel.
+using rt::control::PixelsOfTwips;
+using rt::control::RoundToInt;
+using rt::control::TwipsOfPixels;
 
 // What one window message means to the shared mouse dispatcher.
 enum class MouseKind { None, Move, Down, Up, DblClick, Wheel, Hover, Leave };
@@ -48,8 +53,9 @@ struct MouseMessage {
 
 // Decodes a message (WM_MOUSEMOVE .. WM_MBUTTONDBLCLK, WM_MOUSEWHEEL,
 // WM_MOUSEHOVER, WM_MOUSELEAVE) with its 32-bit wParam and lParam; client
-// pixels become twips with the screen's twips per pixel.
+// pixels become twips with the screen's twips per pixel (fractional: 7.5
+// at 192 DPI), rounded.
 MouseMessage DecodeMouse(std::uint32_t msg, std::int32_t wParam, std::int32_t lParam,
-                         int twipsPerPixelX, int twipsPerPixelY);
+                         double twipsPerPixelX, double twipsPerPixelY);
 
 }  // namespace tessavo

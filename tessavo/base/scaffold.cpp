@@ -66,18 +66,6 @@ void MouseEvents::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void RaiseKey(rt::control::Control& c, DISPID id, std::int16_t& code, int shift) {
-    short k = code, s = static_cast<short>(shift);
-    c.Raise(id, {Ref(k), Ref(s)});
-    code = k;
-}
-
-void RaiseKeyPress(rt::control::Control& c, DISPID id, std::int16_t& ascii) {
-    short k = ascii;
-    c.Raise(id, {Ref(k)});
-    ascii = k;
-}
-
 void MoveFocus(IOleClientSite* site, HWND from, bool forward) {
     if (site) {
         rt::com::Ptr<IOleControlSite> cs;
@@ -92,13 +80,5 @@ void MoveFocus(IOleClientSite* site, HWND from, bool forward) {
     const HWND next = GetNextDlgTabItem(root, from, forward ? FALSE : TRUE);
     if (next && next != from) SetFocus(next);
 }
-
-HRESULT OutString(BSTR* out, const std::wstring& value) {
-    if (!out) return E_POINTER;
-    *out = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-std::wstring FromBstr(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
 
 }  // namespace tessavo

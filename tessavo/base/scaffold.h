@@ -34,6 +34,7 @@
 #include "runtime/com/events.h"
 #include "runtime/control/control.h"
 #include "runtime/control/gdi.h"
+#include "runtime/control/members.h"
 #include "tessavo/base/rules.h"
 
 namespace tessavo {
@@ -87,10 +88,16 @@ private:
     bool leaveSeen_ = false;
 };
 
-// KeyDown/KeyUp(KeyCode, Shift) and KeyPress(KeyAscii), by reference; the
-// code a handler leaves goes on to the default processing.
-void RaiseKey(rt::control::Control& c, DISPID id, std::int16_t& code, int shift);
-void RaiseKeyPress(rt::control::Control& c, DISPID id, std::int16_t& ascii);
+// The member helpers of every library (runtime/control/members.h):
+// out-parameters, strings, handle values, key events by reference.
+using rt::control::FromBstr;
+using rt::control::HandleValue;
+using rt::control::Out;
+using rt::control::OutBool;
+using rt::control::OutString;
+using rt::control::RaiseKey;
+using rt::control::RaiseKeyPress;
+using rt::control::WindowOf;
 
 // Moves the focus from `from` to the next (or previous) control: first the
 // container's own Tab handling (its control site), else the dialog's next
@@ -101,23 +108,6 @@ void MoveFocus(IOleClientSite* site, HWND from, bool forward);
 inline rt::control::OleColour Translated(rt::control::OleColour c) {
     return rt::control::ResolveColour(c, c);
 }
-
-// 32-bit handle values of the dispatch interfaces.
-inline long HandleValue(const void* h) { return static_cast<long>(reinterpret_cast<LONG_PTR>(h)); }
-inline HWND WindowOf(long value) { return reinterpret_cast<HWND>(static_cast<LONG_PTR>(value)); }
-
-// Out-parameter helpers for the dispatch members.
-template <typename T, typename V>
-HRESULT Out(T* out, V value) {
-    if (!out) return E_POINTER;
-    *out = static_cast<T>(value);
-    return S_OK;
-}
-inline HRESULT OutBool(VARIANT_BOOL* out, bool value) {
-    return Out(out, value ? VARIANT_TRUE : VARIANT_FALSE);
-}
-HRESULT OutString(BSTR* out, const std::wstring& value);
-std::wstring FromBstr(BSTR b);
 
 template <typename Itf, const IID* Iid>
 class Scaffold : public rt::control::ControlOf<Itf, Iid>, protected MouseEvents::Hooks {

@@ -8,7 +8,8 @@ constexpr DISPID kClick = 1, kChange = 2;
 }
 
 const rt::control::ControlClass NxCheck::kClass{
-    &CLSID_nxCheck, &IID__nxCheck, &DIID___nxCheck, kMiscStatus, {4800, 3600}, kCheckPages};
+    &CLSID_nxCheck, &IID__nxCheck, &DIID___nxCheck, kMiscStatus, {4800, 3600}, kCheckPages, {}, L"nxCheck",
+    TESSAVO_BITMAP_CHECK};
 
 NxCheck::NxCheck()
     : GlyphButton(kClass, CommonFrom(3), {GlyphShape::Square, false, false}) {}

@@ -14,13 +14,11 @@ HBITMAP GlyphBitmap(GlyphShape shape) {
     return b;
 }
 
-CaptionLayout LayoutCaption(double scaleWidth, double scaleHeight, int twipsX, int twipsY, int lineHeight,
+CaptionLayout LayoutCaption(double scaleWidth, double scaleHeight, double twipsX, double twipsY, int lineHeight,
                             long alignment) {
     CaptionLayout l{};
-    l.rect.left = 20;
-    l.rect.top = RoundEven(RoundEven((scaleHeight - lineHeight * twipsY) / 2) / static_cast<double>(twipsY));
-    l.rect.right = RoundEven(scaleWidth / twipsX);
-    l.rect.bottom = RoundEven(scaleHeight / twipsY);
+    const rt::control::PixelRect r = CaptionPixels(scaleWidth, scaleHeight, twipsX, twipsY, lineHeight);
+    l.rect = RECT{r.left, r.top, r.right, r.bottom};
     l.format = alignment == 0 ? DT_LEFT : alignment == 2 ? DT_CENTER : DT_RIGHT;
     return l;
 }

@@ -18,7 +18,7 @@ struct CaptionLayout {
     RECT rect;
     UINT format;
 };
-CaptionLayout LayoutCaption(double scaleWidth, double scaleHeight, int twipsX, int twipsY, int lineHeight,
+CaptionLayout LayoutCaption(double scaleWidth, double scaleHeight, double twipsX, double twipsY, int lineHeight,
                             long alignment);
 
 template <typename Itf, const IID* Iid>
@@ -74,7 +74,7 @@ protected:
     void DrawGlyph() {
         rt::control::Surface& s = this->surface();
         const int cell = GlyphCell(this->enabled_, value_, this->mouse_.hovering());
-        const int y = RoundEven(static_cast<float>((s.ScaleHeight() / s.scale().twipsPerPixelY - kGlyphSize) / 2));
+        const int y = GlyphTop(s.ScaleHeight(), s.scale().twipsPerPixelY);
         HDC mem = CreateCompatibleDC(s.hDC());
         if (!mem) return;
         HGDIOBJ old = SelectObject(mem, GlyphBitmap(design_.shape));
@@ -89,11 +89,10 @@ protected:
         }
         hasFocus_ = true;
         rt::control::Surface& s = this->surface();
-        const int tpx = s.scale().twipsPerPixelX, tpy = s.scale().twipsPerPixelY;
-        const int h = this->GetLineHeight();
-        const int y = RoundEven((s.ScaleHeight() / tpy - h) / 2);
-        const double w = s.TextWidth(this->caption_);
-        RECT r{17, y - 1, RoundEven(w / tpx + 23), y + h + 2};
+        const rt::control::PixelRect f = FocusPixels(s.ScaleHeight(), s.TextWidth(this->caption_),
+                                                     s.scale().twipsPerPixelX, s.scale().twipsPerPixelY,
+                                                     this->GetLineHeight());
+        RECT r{f.left, f.top, f.right, f.bottom};
         DrawFocusRect(s.hDC(), &r);
         this->ApplyBackStyle();
     }

@@ -69,4 +69,20 @@ std::vector<std::uint32_t> GlyphStrip(GlyphShape shape) {
     return pixels;
 }
 
+int GlyphTop(double scaleHeight, double twipsY) {
+    return RoundToInt(static_cast<float>((scaleHeight / twipsY - kGlyphSize) / 2));
+}
+
+rt::control::PixelRect CaptionPixels(double scaleWidth, double scaleHeight, double twipsX, double twipsY,
+                                     int lineHeight) {
+    return {20, PixelsOfTwips(RoundToInt((scaleHeight - lineHeight * twipsY) / 2), twipsY),
+            PixelsOfTwips(scaleWidth, twipsX), PixelsOfTwips(scaleHeight, twipsY)};
+}
+
+rt::control::PixelRect FocusPixels(double scaleHeight, double captionWidth, double twipsX, double twipsY,
+                                   int lineHeight) {
+    const int y = RoundToInt((scaleHeight / twipsY - lineHeight) / 2);
+    return {17, y - 1, RoundToInt(captionWidth / twipsX + 23), y + lineHeight + 2};
+}
+
 }  // namespace tessavo

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tessavo/base/rules.h"
+
 namespace tessavo {
 
 enum class GlyphShape { Round, Square };
@@ -24,5 +26,17 @@ constexpr int GlyphCell(bool enabled, std::int32_t value, bool hovering) {
     if (value != 0) return 5;
     return hovering ? 1 : 0;
 }
+
+// Where the parts of both buttons go, in pixels, for a surface of
+// scaleWidth x scaleHeight twips at twipsX x twipsY twips per pixel and a
+// caption line of lineHeight pixels:
+// the glyph's top row (left column 0),
+int GlyphTop(double scaleHeight, double twipsY);
+// the caption's rectangle (left 20, centred vertically, to the right edge),
+rt::control::PixelRect CaptionPixels(double scaleWidth, double scaleHeight, double twipsX, double twipsY,
+                                     int lineHeight);
+// the focus rectangle around a caption captionWidth twips wide.
+rt::control::PixelRect FocusPixels(double scaleHeight, double captionWidth, double twipsX, double twipsY,
+                                   int lineHeight);
 
 }  // namespace tessavo

@@ -24,7 +24,7 @@ void Forget(NxOptionButton* b) {
 
 const rt::control::ControlClass NxOptionButton::kClass{
     &CLSID_nxOptionButton, &IID__nxOptionButton, &DIID___nxOptionButton, kMiscStatus, {4800, 3600},
-    kOptionButtonPages};
+    kOptionButtonPages, {}, L"nxOptionButton", TESSAVO_BITMAP_OPTIONBUTTON};
 
 NxOptionButton::NxOptionButton()
     : GlyphButton(kClass, CommonFrom(2), {GlyphShape::Round, true, true}) {

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <olectl.h>
 
+#include "tessavo/server/toolbox.h"
+
 namespace tessavo {
 
 // SETCLIENTSITEFIRST, ACTIVATEWHENVISIBLE, INSIDEOUT, CANTLINKINSIDE, RECOMPOSEONRESIZE.

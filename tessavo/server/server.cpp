@@ -17,20 +17,18 @@
 namespace tessavo {
 namespace {
 
-using rt::com::kPublicControl;
-using rt::control::Create;
+using rt::control::ClassRow;
 
-// Rows are added with the controls.
-constexpr rt::com::ClassEntry kClasses[] = {
+// One row per class, built from the control's class description.
+const rt::com::ClassEntry kClasses[] = {
     {&CLSID_cEnums, L"cEnums", nullptr, 0},
-    {&CLSID_nxOptionButton, L"nxOptionButton", &Create<NxOptionButton>, kPublicControl, kMiscStatus, 30013},
-    {&CLSID_nxCheck, L"nxCheck", &Create<NxCheck>, kPublicControl, kMiscStatus, 30012},
-    {&CLSID_nxBar, L"nxBar", &Create<NxBar>, kPublicControl, kMiscStatus, 30011},
-    {&CLSID_nxLabel, L"nxLabel", &Create<NxLabel>, kPublicControl, kMiscStatus, 30010},
-    {&CLSID_nxTimer, L"nxTimer", &Create<NxTimer>, kPublicControl, kMiscInvisible, 30008},
-    {&CLSID_nxMouseKeyEvents, L"nxMouseKeyEvents", &Create<NxMouseKeyEvents>, kPublicControl, kMiscInvisibleNoUi,
-     30006},
-    {&CLSID_nxSysTray, L"nxSysTray", &Create<NxSysTray>, kPublicControl, kMiscInvisible, 30001},
+    ClassRow<NxOptionButton>(),
+    ClassRow<NxCheck>(),
+    ClassRow<NxBar>(),
+    ClassRow<NxLabel>(),
+    ClassRow<NxTimer>(),
+    ClassRow<NxMouseKeyEvents>(),
+    ClassRow<NxSysTray>(),
 };
 
 }  // namespace

@@ -22,7 +22,8 @@ wchar_t DecimalSeparator() {
 }  // namespace
 
 const rt::control::ControlClass NxBar::kClass{
-    &CLSID_nxBar, &IID__nxBar, &DIID___nxBar, kMiscStatus, {4800, 3600}, kBarPages};
+    &CLSID_nxBar, &IID__nxBar, &DIID___nxBar, kMiscStatus, {4800, 3600}, kBarPages, {}, L"nxBar",
+    TESSAVO_BITMAP_BAR};
 
 NxBar::NxBar()
     : Scaffold(kClass, kEvents, LeaveHandling::Plain), font_([this] {
@@ -190,12 +191,11 @@ void NxBar::ApplyBorderStyle() {
 
 void NxBar::Layout() {
     if (!pct_.hwnd()) return;
-    const int tpx = surface().scale().twipsPerPixelX;
-    const int b = displayBorder_ ? 30 : 0;
-    const int inset = RoundEven(b / 2.0 / tpx);
-    const int w = std::max(0, RoundEven((WidthTwips() - b) / static_cast<double>(tpx)));
-    const int h = std::max(0, RoundEven((HeightTwips() - b) / static_cast<double>(surface().scale().twipsPerPixelY)));
-    SetWindowPos(pct_.hwnd(), nullptr, inset, inset, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    const rt::control::Scale& sc = surface().scale();
+    const rt::control::PixelRect r =
+        bar::PictureBox(WidthTwips(), HeightTwips(), displayBorder_, sc.twipsPerPixelX, sc.twipsPerPixelY);
+    SetWindowPos(pct_.hwnd(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void NxBar::Resize() {
@@ -239,8 +239,8 @@ void NxBar::PaintBar() {
     const std::wstring text = bar::LabelText(label_, value_, min_, max_, decimals_, DecimalSeparator());
     if (!text.empty()) {
         rt::control::Surface& s = surface();
-        const int tw = RoundEven(s.TextWidth(text) / s.scale().twipsPerPixelX);
-        const int th = RoundEven(s.TextHeight(text) / s.scale().twipsPerPixelY);
+        const int tw = PixelsOfTwips(s.TextWidth(text), s.scale().twipsPerPixelX);
+        const int th = PixelsOfTwips(s.TextHeight(text), s.scale().twipsPerPixelY);
         const bar::Position p = bar::LabelPosition(alignment_, w, h, tw, th, offX_, offY_);
         pct.SetFont(font_.desc());
         pct.SetForeColour(fore_);

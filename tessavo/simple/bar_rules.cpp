@@ -20,7 +20,7 @@ int LastColumn(double fill, int width) {
 int RampComponent(int from, int to, double i, double length) {
     if (!(length > 0)) return std::clamp(from, 0, 255);
     const double c = from - i * (from - to) / length;
-    return std::clamp(RoundEven(std::clamp(c, -1e6, 1e6)), 0, 255);
+    return std::clamp(RoundToInt(std::clamp(c, -1e6, 1e6)), 0, 255);
 }
 
 std::uint32_t BarColour(std::int32_t left, std::int32_t right, int column, double length) {
@@ -73,6 +73,14 @@ double DragValue(double x, double width, double min, double max) {
     x = std::clamp(x, 0.0, width);
     if (x == width - 1) return max;
     return min + (max - min) * x / width;
+}
+
+rt::control::PixelRect PictureBox(double widthTwips, double heightTwips, bool border, double twipsX,
+                                  double twipsY) {
+    const int b = border ? 30 : 0;
+    const int inset = PixelsOfTwips(b / 2.0, twipsX);
+    return {inset, inset, inset + std::max(0, PixelsOfTwips(widthTwips - b, twipsX)),
+            inset + std::max(0, PixelsOfTwips(heightTwips - b, twipsY))};
 }
 
 }  // namespace tessavo::bar

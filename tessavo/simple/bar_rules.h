@@ -48,6 +48,11 @@ struct Position {
 // 1..9; anything else the top-left corner without offsets).
 Position LabelPosition(int alignment, int width, int height, int tw, int th, int offX, int offY);
 
+// The picture box inside a bar of widthTwips x heightTwips: inset by half
+// the 30-twip border on each side when the border shows (pixels).
+rt::control::PixelRect PictureBox(double widthTwips, double heightTwips, bool border, double twipsX,
+                                  double twipsY);
+
 // The value a drag at pixel x of a bar W wide gives (x clamped to 0..W;
 // x = W - 1 gives max; an empty bar gives min).
 double DragValue(double x, double width, double min, double max);

@@ -8,7 +8,8 @@ constexpr rt::control::OleColour kBorderColour = 0xC56A31;
 }
 
 const rt::control::ControlClass NxLabel::kClass{
-    &CLSID_nxLabel, &IID__nxLabel, &DIID___nxLabel, kMiscStatus, {4800, 3600}, kLabelPages};
+    &CLSID_nxLabel, &IID__nxLabel, &DIID___nxLabel, kMiscStatus, {4800, 3600}, kLabelPages, {}, L"nxLabel",
+    TESSAVO_BITMAP_LABEL};
 
 NxLabel::NxLabel() : Captioned(kClass, CommonFrom(1), LeaveHandling::Plain) {}
 
@@ -37,7 +38,7 @@ STDMETHODIMP NxLabel::put_AutoSize(VARIANT_BOOL* v) {
 void NxLabel::SetAutoSize(bool on) {
     if (on) {
         const rt::control::Surface& s = surface();
-        SetSize(RoundEven(s.TextWidth(caption_)), RoundEven(s.TextHeight(caption_)));   // Resize clears it
+        SetSize(RoundToInt(s.TextWidth(caption_)), RoundToInt(s.TextHeight(caption_)));   // Resize clears it
     }
     autoSize_ = on;
     Repaint();
@@ -89,8 +90,8 @@ void NxLabel::Draw() {
     BeginDraw();
     borderColour_ = Translated(borderColour_);
     rt::control::Surface& s = surface();
-    const int w = RoundEven(s.ScaleWidth() / s.scale().twipsPerPixelX);
-    const int h = RoundEven(s.ScaleHeight() / s.scale().twipsPerPixelY);
+    const int w = PixelsOfTwips(s.ScaleWidth(), s.scale().twipsPerPixelX);
+    const int h = PixelsOfTwips(s.ScaleHeight(), s.scale().twipsPerPixelY);
     DrawCaption(RECT{1, 1, w - 1, h + 1}, AlignmentFormat(alignment_));
     if (borderStyle_ == FixedSingle) {
         HBRUSH brush = CreateSolidBrush(borderColour_);

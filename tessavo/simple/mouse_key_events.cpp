@@ -9,10 +9,11 @@ constexpr int kWidthTwips = 660, kHeightTwips = 585;
 }  // namespace
 
 const rt::control::ControlClass NxMouseKeyEvents::kClass{
-    &CLSID_nxMouseKeyEvents, &IID__nxMouseKeyEvents, &DIID___nxMouseKeyEvents, kMiscInvisibleNoUi, {4800, 3600}};
+    &CLSID_nxMouseKeyEvents, &IID__nxMouseKeyEvents, &DIID___nxMouseKeyEvents, kMiscInvisibleNoUi, {4800, 3600},
+    {}, {}, L"nxMouseKeyEvents", TESSAVO_BITMAP_MOUSEKEYEVENTS};
 
 NxMouseKeyEvents::NxMouseKeyEvents()
-    : FixedFace(kClass, kWidthTwips, kHeightTwips, 30006),
+    : FixedFace(kClass, kWidthTwips, kHeightTwips),
       mouse_(*this, CommonFrom(1), LeaveHandling::Plain, nullptr) {}
 
 int KeyShiftState() {

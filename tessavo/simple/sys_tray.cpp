@@ -50,9 +50,10 @@ std::wstring TrayTip(const std::wstring& text) {
 }
 
 const rt::control::ControlClass NxSysTray::kClass{
-    &CLSID_nxSysTray, &IID__nxSysTray, &DIID___nxSysTray, kMiscInvisible, {4800, 3600}};
+    &CLSID_nxSysTray, &IID__nxSysTray, &DIID___nxSysTray, kMiscInvisible, {4800, 3600}, {}, {}, L"nxSysTray",
+    TESSAVO_BITMAP_SYSTRAY};
 
-NxSysTray::NxSysTray() : FixedFace(kClass, kFaceTwips, kFaceTwips, 30001) {}
+NxSysTray::NxSysTray() : FixedFace(kClass, kFaceTwips, kFaceTwips) {}
 
 NxSysTray::~NxSysTray() {
     RemoveAll();

@@ -20,10 +20,16 @@ std::map<UINT_PTR, NxTimer*>& Registry() {
 
 }  // namespace
 
-const rt::control::ControlClass NxTimer::kClass{
-    &CLSID_nxTimer, &IID__nxTimer, &DIID___nxTimer, kMiscInvisible, {3060, 2520}};
+const rt::control::StoredKey NxTimer::kStored[] = {
+    rt::control::StoredBy<&NxTimer::interval, &NxTimer::SetInterval>(L"Interval", rt::control::StoredKind::Long, 0),
+    rt::control::Stored<&NxTimer::enabled_>(L"Enabled", rt::control::StoredKind::Bool, false),
+};
 
-NxTimer::NxTimer() : FixedFace(kClass, kFaceTwips, kFaceTwips, 30008) {}
+const rt::control::ControlClass NxTimer::kClass{
+    &CLSID_nxTimer, &IID__nxTimer, &DIID___nxTimer, kMiscInvisible, {3060, 2520}, {}, kStored, L"nxTimer",
+    TESSAVO_BITMAP_TIMER};
+
+NxTimer::NxTimer() : FixedFace(kClass, kFaceTwips, kFaceTwips) {}
 
 NxTimer::~NxTimer() { StopTimer(); }
 
@@ -40,7 +46,7 @@ STDMETHODIMP NxTimer::get_Interval(long* v) { return Out(v, interval_); }
 
 STDMETHODIMP NxTimer::put_Interval(long* v) {
     if (!v) return E_POINTER;
-    interval_ = *v < 0 ? 0 : *v;
+    SetInterval(*v);
     PropertyChanged(L"Interval");
     StopTimer();
     return UpdateTimer();
@@ -76,22 +82,8 @@ void CALLBACK NxTimer::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
 
 void NxTimer::RaiseTimer() { Raise(kTimerEvent); }
 
-void NxTimer::InitProperties() {
-    enabled_ = false;
-    interval_ = 0;
-}
-
-void NxTimer::ReadProperties(rt::control::PropertyReader& in) {
-    enabled_ = in.ReadBool(L"Enabled", false);
-    const long interval = in.ReadLong(L"Interval", 0);
-    interval_ = interval < 0 ? 0 : interval;
-    UpdateTimer();
-}
-
-void NxTimer::WriteProperties(rt::control::PropertyWriter& out) {
-    out.WriteLong(L"Interval", interval_, 0);
-    out.WriteBool(L"Enabled", enabled_, false);
-}
+// The stored keys are read by the base (kStored); the timer then runs.
+void NxTimer::ReadProperties(rt::control::PropertyReader&) { UpdateTimer(); }
 
 
 void NxTimer::Terminate() { StopTimer(); }

@@ -14,6 +14,7 @@ namespace tessavo {
 
 class NxTimer final : public FixedFace<_nxTimer, &IID__nxTimer> {
 public:
+    static const rt::control::StoredKey kStored[];
     static const rt::control::ControlClass kClass;
     NxTimer();
     ~NxTimer() override;
@@ -26,12 +27,12 @@ public:
     void RaiseTimer();
 
 protected:
-    void InitProperties() override;
     void ReadProperties(rt::control::PropertyReader& in) override;
-    void WriteProperties(rt::control::PropertyWriter& out) override;
     void Terminate() override;
 
 private:
+    long interval() const { return interval_; }
+    void SetInterval(long v) { interval_ = v < 0 ? 0 : v; }
     HRESULT UpdateTimer();
     void StopTimer();
     static void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD);

@@ -39,23 +39,14 @@ protected:
 };
 
 TEST_F(Hosting, EachClassInAtlsHostWindowByProgId) {
-    HMODULE atl = LoadLibraryW(L"atl.dll");
-    ASSERT_NE(atl, nullptr);
-    auto init = reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")));
-    auto getControl = reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(
-        reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")));
-    ASSERT_TRUE(init && getControl);
-    ASSERT_TRUE(init());
-    HWND top = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 400, 200,
-                               nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(top, SW_SHOWNA);
+    svtest::AxHost host(400, 200);
+    ASSERT_TRUE(host.ok());
     for (const Class& c : kClasses) {
-        HWND ax = CreateWindowExW(0, L"AtlAxWin", c.progId, WS_CHILD | WS_VISIBLE, 0, 0, 160, 25, top, nullptr,
-                                  nullptr, nullptr);
+        HWND ax = host.Place(c.progId, 160, 25);
         ASSERT_NE(ax, nullptr) << c.progId;
         {
-            Ptr<IUnknown> unk;
-            ASSERT_EQ(getControl(ax, unk.Put()), S_OK) << c.progId;
+            Ptr<IUnknown> unk = host.Control(ax);
+            ASSERT_TRUE(unk) << c.progId;
             Ptr<IOleInPlaceObject> ip = unk.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
             ASSERT_TRUE(ip) << c.progId;
             HWND child = nullptr;
@@ -74,12 +65,10 @@ TEST_F(Hosting, EachClassInAtlsHostWindowByProgId) {
         DestroyWindow(ax);
         Pump();
     }
-    DestroyWindow(top);
-    Pump();
 }
 
 TEST_F(Hosting, EachClassInAWindowDefinitionByProgId) {
-    rt::forms::SetQuitWhenNoFormLeft(false);
+    svtest::FormHost forms;
     {
         rt::forms::Form f(rt::forms::ParseDefinition(
             "Begin Form Inputs\n"
@@ -138,8 +127,6 @@ TEST_F(Hosting, EachClassInAWindowDefinitionByProgId) {
         }
         f.Unload();
     }
-    rt::forms::DoEvents();
-    rt::forms::SetQuitWhenNoFormLeft(true);
 }
 
 }  // namespace

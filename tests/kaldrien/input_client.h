@@ -18,6 +18,7 @@
 #include "runtime/control/propbag.h"
 #include "tests/runtime/control/testctl/test_container.h"
 #include "tests/runtime/control/testctl/testctl_client.h"
+#include "tests/support/control_host.h"
 #include "tests/support/test_paths.h"
 
 namespace ktest {
@@ -42,54 +43,16 @@ inline constexpr ClassIds kFrame{
     {0x351F824E, 0x4D0A, 0x45A1, {0xB1, 0x29, 0xFF, 0x90, 0xB4, 0x7A, 0xF1, 0x2E}},
     {0x73E0262D, 0x14DD, 0x41E1, {0x83, 0x3D, 0xA4, 0x7E, 0xFC, 0xA1, 0xB1, 0x0D}}, L"Kaldrien.Qd_Frame"};
 
-class Server {
+// The library beside the test; its controls made through its class factory.
+class Server : public svtest::ServerModule {
 public:
-    Server() : module_(LoadLibraryW(path().c_str())) {}
-    ~Server() {
-        if (module_) FreeLibrary(module_);
-    }
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
-
+    Server() : ServerModule(L"Kaldrien.ocx") {}
     static std::wstring path() { return svtest::ExeDir() + L"\\Kaldrien.ocx"; }
-    HMODULE module() const { return module_; }
-    HRESULT Call(const char* entry) const {
-        auto fn = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module_, entry)));
-        return fn ? fn() : E_FAIL;
-    }
-    Ptr<IDispatch> Create(const GUID& clsid) const {
-        auto get = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
-        Ptr<IClassFactory> factory;
-        Ptr<IDispatch> d;
-        if (get && SUCCEEDED(get(clsid, IID_IClassFactory, factory.PutVoid())))
-            factory->CreateInstance(nullptr, IID_IDispatch, d.PutVoid());
-        return d;
-    }
-
-private:
-    HMODULE module_;
+    Ptr<IDispatch> Create(const GUID& clsid) const { return ServerModule::Create<IDispatch>(clsid, IID_IDispatch); }
 };
 
-inline void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-}
-
-// Runs the message loop until `done` holds or 10 seconds pass (a timer's
-// event on a loaded machine); false on the time-out.
-inline bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
-}
+using svtest::Pump;
+using svtest::PumpUntil;
 
 // A control of the server in the test container: new (named `displayName`
 // by the container when given) or loaded from a bag, active in place at

@@ -49,30 +49,22 @@ TEST(Hosting, RegisteredAndActiveInTheStandardHostWindow) {
     RegistryLock lock;
     Server server;
     ASSERT_EQ(server.Call("DllRegisterServer"), S_OK);
-    HMODULE atl = LoadLibraryW(L"atl.dll");
-    ASSERT_NE(atl, nullptr);
-    auto init = reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")));
-    auto getControl = reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(
-        reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")));
-    ASSERT_TRUE(init && getControl && init());
+    svtest::AxHost host;
+    ASSERT_TRUE(host.ok());
 
     const HostCase cases[] = {
         {&kScroll, 160, 16, 0, 8, Rgb(0xFDD586), 0x68030007, 100},    // arrow border; Max
         {&kCombo, 185, 22, 0, 10, Rgb(0xFFF8D9), 0x68030011, 0},      // outer border; ComboxText
         {&kFrame, 161, 73, 0, 40, Rgb(0xFFE485), 0x68030000, 1},      // light left edge; BackStyle
     };
-    HWND top = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 400, 300,
-                               nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(top, SW_SHOWNA);
     for (const HostCase& c : cases) {
         EXPECT_EQ(RegValue(std::wstring(c.ids->progId) + L"\\CLSID"), Guid(c.ids->clsid));
         EXPECT_NE(RegValue(L"CLSID\\" + Guid(c.ids->clsid) + L"\\Control"), L"<missing>");
-        HWND ax = CreateWindowExW(0, L"AtlAxWin", c.ids->progId, WS_CHILD | WS_VISIBLE, 0, 0, c.width, c.height,
-                                  top, nullptr, nullptr, nullptr);
+        HWND ax = host.Place(c.ids->progId, c.width, c.height);
         ASSERT_NE(ax, nullptr) << c.ids->progId;
         {
-            Ptr<IUnknown> unk;
-            ASSERT_EQ(getControl(ax, unk.Put()), S_OK) << c.ids->progId;
+            Ptr<IUnknown> unk = host.Control(ax);
+            ASSERT_TRUE(unk) << c.ids->progId;
             Ptr<IOleInPlaceObject> ip = unk.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
             HWND child = nullptr;
             ASSERT_TRUE(ip && SUCCEEDED(ip->GetWindow(&child))) << c.ids->progId << " in place";
@@ -88,8 +80,6 @@ TEST(Hosting, RegisteredAndActiveInTheStandardHostWindow) {
         DestroyWindow(ax);
         Pump();
     }
-    DestroyWindow(top);
-    Pump();
     CoFreeUnusedLibraries();
     EXPECT_EQ(server.Call("DllUnregisterServer"), S_OK);
     EXPECT_EQ(RegValue(std::wstring(kScroll.progId) + L"\\CLSID"), L"<missing>");
@@ -143,8 +133,8 @@ TEST(Hosting, CreatedByProgIdFromAWindowDefinition) {
     RegistryLock lock;
     Server server;
     ASSERT_EQ(server.Call("DllRegisterServer"), S_OK);
-    rt::forms::SetQuitWhenNoFormLeft(false);
     {
+        svtest::FormHost forms;
         MainForm f;
         ASSERT_TRUE(f.Load());
         f.Show();
@@ -194,7 +184,6 @@ TEST(Hosting, CreatedByProgIdFromAWindowDefinition) {
         EXPECT_EQ(textKeys.back(), L"ComboxText");
         f.Unload();
     }
-    rt::forms::SetQuitWhenNoFormLeft(true);
     CoFreeUnusedLibraries();
     EXPECT_EQ(server.Call("DllUnregisterServer"), S_OK);
 }

@@ -10,13 +10,7 @@ namespace ktest {
 
 // Makes a class of the server known to COM in this process (no registry).
 inline DWORD RegisterClassObject(const Server& server, const CLSID& clsid) {
-    auto get = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
-        reinterpret_cast<void*>(GetProcAddress(server.module(), "DllGetClassObject")));
-    Ptr<IClassFactory> factory;
-    DWORD cookie = 0;
-    if (get && SUCCEEDED(get(clsid, IID_IClassFactory, factory.PutVoid())))
-        CoRegisterClassObject(clsid, factory.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-    return cookie;
+    return server.RegisterClassObject(clsid);
 }
 
 // Runs the message loop for about `ms` milliseconds or until happened();

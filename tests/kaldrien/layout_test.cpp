@@ -4,6 +4,7 @@
 #include "kaldrien/input/button_layout.h"
 #include "kaldrien/input/date_layout.h"
 #include "kaldrien/input/strip_layout.h"
+#include "runtime/control/scale.h"
 
 #include <map>
 
@@ -192,6 +193,9 @@ TEST(ButtonPlaces, IconAndCaptionForEachAlignment) {
     EXPECT_EQ(CentreOffset(2250, 450, 15), 60);   // nearest(900) \ 15
     EXPECT_EQ(CentreOffset(2250, 451, 15), 60);   // nearest(899.5) is 900, a half to even
     EXPECT_EQ(CentreOffset(2250, 452, 15), 59);
+    // Fractional twips per pixel divide by their nearest whole number.
+    for (auto [dpi, want] : {std::pair{120, 75}, {144, 90}, {168, 100}, {192, 112}})
+        EXPECT_EQ(CentreOffset(2250, 450, rt::control::TwipsPerPixelForDpi(dpi)), want) << dpi;
 }
 
 TEST(DatePicker, LayoutKeepsTheMinimumWidthAndPlacesItsParts) {

@@ -66,22 +66,14 @@ TEST_F(Registered, DesignerFactsOfEachControl) {
 }
 
 TEST_F(Registered, EachClassInAtlsHostWindow) {
-    HMODULE atl = LoadLibraryW(L"atl.dll");
-    ASSERT_NE(atl, nullptr);
-    auto init = reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")));
-    auto getControl = reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(
-        reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")));
-    ASSERT_TRUE(init && getControl && init());
-    HWND top = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 400, 300,
-                               nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(top, SW_SHOWNA);
+    svtest::AxHost host;
+    ASSERT_TRUE(host.ok());
     for (const ClassRow& r : kRows) {
-        HWND ax = CreateWindowExW(0, L"AtlAxWin", r.progId, WS_CHILD | WS_VISIBLE, 0, 0, 200, 30, top, nullptr,
-                                  nullptr, nullptr);
+        HWND ax = host.Place(r.progId, 200, 30);
         ASSERT_NE(ax, nullptr) << r.progId;
         {
-            Ptr<IUnknown> unk;
-            ASSERT_EQ(getControl(ax, unk.Put()), S_OK) << r.progId;
+            Ptr<IUnknown> unk = host.Control(ax);
+            ASSERT_TRUE(unk) << r.progId;
             Ptr<IPersist> persist = unk.As<IPersist>(IID_IPersist);
             CLSID clsid{};
             ASSERT_TRUE(persist);
@@ -110,8 +102,6 @@ TEST_F(Registered, EachClassInAtlsHostWindow) {
         DestroyWindow(ax);
         Pump();
     }
-    DestroyWindow(top);
-    Pump();
     CoFreeUnusedLibraries();
 }
 
@@ -146,8 +136,7 @@ public:
 };
 
 TEST_F(Registered, EachClassInAWindowDefinition) {
-    rt::forms::SetQuitWhenNoFormLeft(false);
-    rt::forms::SetLogFilePath(svtest::ExeDir() + L"\\tessavo_hosting_test.log");
+    svtest::FormHost forms(L"tessavo_hosting_test.log");
     {
         EveryForm form;
         ASSERT_TRUE(form.Load());
@@ -172,8 +161,6 @@ TEST_F(Registered, EachClassInAWindowDefinition) {
         EXPECT_EQ(form.keys, std::vector<int>{'Q'});
         form.Unload();
     }
-    rt::forms::DoEvents();
-    rt::forms::SetQuitWhenNoFormLeft(true);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "tessavo/base/rules.h"
 #include "tessavo/buttons/glyphs.h"
+#include "tessavo/simple/bar_rules.h"
 
 namespace tessavo {
 namespace {
@@ -26,11 +27,6 @@ TEST(Rules, GrayPixelsKeepsTheFourthByte) {
     EXPECT_EQ(px[0], 0xAB141414u);
     EXPECT_EQ(px[1], 0x00FFFFFFu);
     EXPECT_EQ(px[2], 0x00000000u) << "1 / 3 truncates";
-}
-
-TEST(Rules, RoundEvenGoesToTheEvenNeighbour) {
-    for (auto [v, want] : {std::pair{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4999, 2}, {-0.6, -1}})
-        EXPECT_EQ(RoundEven(v), want) << v;
 }
 
 TEST(Rules, MouseMessagesDecode) {
@@ -57,6 +53,39 @@ TEST(Rules, MouseMessagesDecode) {
         {0x20B, 0, 0, {MouseKind::None}},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeMouse(c.msg, c.wp, c.lp, 15, 15), c.want) << std::hex << c.msg;
+}
+
+// Twips per pixel are fractional above 96 DPI (8.57 at 168, 7.5 at 192):
+// each conversion rounds once, halves to even, whatever the DPI. The surface
+// is 1440 x 360 twips, the caption 600 twips wide, its line 13 pixels high.
+TEST(Rules, PixelsAndTwipsAtEachDpi) {
+    using rt::control::PixelRect;
+    struct Case {
+        int dpi;
+        std::int32_t mouseX, mouseY;   // the pointer at (10, -3) pixels
+        int glyphTop;
+        PixelRect caption, focus, barBox;
+    } cases[] = {
+        {96, 150, -45, 6, {20, 5, 96, 24}, {17, 5, 63, 21}, {1, 1, 96, 24}},
+        {120, 120, -36, 8, {20, 8, 120, 30}, {17, 7, 73, 23}, {1, 1, 120, 30}},
+        {144, 100, -30, 12, {20, 12, 144, 36}, {17, 11, 83, 27}, {2, 2, 144, 36}},
+        {168, 86, -26, 14, {20, 14, 168, 42}, {17, 13, 93, 29}, {2, 2, 168, 42}},
+        {192, 75, -22, 18, {20, 17, 192, 48}, {17, 17, 103, 33}, {2, 2, 192, 48}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const double t = rt::control::TwipsPerPixelForDpi(c.dpi);
+        const MouseMessage m = DecodeMouse(0x201, 0, static_cast<std::int32_t>(0xFFFD000Au), t, t);
+        EXPECT_EQ(m.x, c.mouseX);
+        EXPECT_EQ(m.y, c.mouseY);
+        EXPECT_EQ(GlyphTop(360, t), c.glyphTop);
+        EXPECT_EQ(CaptionPixels(1440, 360, t, t, 13), c.caption);
+        EXPECT_EQ(FocusPixels(360, 600, t, t, 13), c.focus);
+        // The bar's picture box: 1455 x 375 twips less the 30-twip border.
+        EXPECT_EQ(bar::PictureBox(1455, 375, true, t, t), c.barBox);
+    }
+    EXPECT_EQ(bar::PictureBox(1455, 375, false, 15, 15), (PixelRect{0, 0, 97, 25})) << "no border, no inset";
+    EXPECT_EQ(bar::PictureBox(15, 15, true, 15, 15), (PixelRect{1, 1, 1, 1})) << "never a negative size";
 }
 
 TEST(Rules, GlyphCellOfEachState) {

@@ -17,6 +17,7 @@
 #include "runtime/control/properties.h"
 #include "tests/runtime/control/testctl/test_container.h"
 #include "tests/runtime/control/testctl/testctl_client.h"
+#include "tests/support/control_host.h"
 #include "tests/support/test_paths.h"
 
 namespace tvtest {
@@ -28,20 +29,15 @@ using testctl::Get;
 using testctl::Put;
 using testctl::Sink;
 
-inline HMODULE Library() {
-    static HMODULE m = LoadLibraryW((svtest::ExeDir() + L"\\Tessavo.ocx").c_str());
-    return m;
-}
+using svtest::Pump;
 
-inline Ptr<IUnknown> Create(const CLSID& clsid) {
-    auto get = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
-        reinterpret_cast<void*>(GetProcAddress(Library(), "DllGetClassObject")));
-    Ptr<IClassFactory> factory;
-    Ptr<IUnknown> u;
-    if (get && SUCCEEDED(get(clsid, IID_IClassFactory, factory.PutVoid())))
-        factory->CreateInstance(nullptr, IID_IUnknown, u.PutVoid());
-    return u;
+// The library, loaded for the life of the process.
+inline const svtest::ServerModule& Server() {
+    static const auto* server = new svtest::ServerModule(L"Tessavo.ocx");
+    return *server;
 }
+inline HMODULE Library() { return Server().module(); }
+inline Ptr<IUnknown> Create(const CLSID& clsid) { return Server().Create(clsid); }
 
 // A property bag filled from key/value pairs.
 struct Bag {
@@ -157,13 +153,5 @@ inline int GdiHighWater() {
 }
 
 inline LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
-
-inline void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-}
 
 }  // namespace tvtest

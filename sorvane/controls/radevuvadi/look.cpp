@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cwctype>
 
+#include "runtime/control/scale.h"
+
 namespace sorvane::radevuvadi {
 namespace {
 
-int Even(double v) { return static_cast<int>(std::nearbyint(v)); }  // default mode: half to even
+int Even(double v) { return rt::control::RoundToInt(v); }
 int R(Rgb c) { return static_cast<int>(c & 0xFF); }
 int G(Rgb c) { return static_cast<int>((c >> 8) & 0xFF); }
 int B(Rgb c) { return static_cast<int>((c >> 16) & 0xFF); }

@@ -15,6 +15,7 @@
 #include "runtime/com/events.h"
 #include "sorvane/controls/button_tip.h"
 #include "runtime/control/control.h"
+#include "runtime/control/members.h"
 #include "runtime/control/gdi.h"
 #include "runtime/control/ole_font.h"
 #include "runtime/control/subclass.h"
@@ -54,13 +55,9 @@ Rgb Translate(OleColour c) {
     return SUCCEEDED(OleTranslateColor(c, nullptr, &rgb)) ? rgb : 0xFFFFFFFFu;
 }
 
-std::wstring FromBstr(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
-HRESULT ToBstr(const std::wstring& s, BSTR* out) {
-    if (!out) return E_POINTER;
-    *out = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-VARIANT_BOOL Vb(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+using rt::control::FromBstr;
+HRESULT ToBstr(const std::wstring& s, BSTR* out) { return rt::control::OutString(out, s); }
+VARIANT_BOOL Vb(bool b) { return rt::control::Bool(b); }
 
 // A late-bound property get or method call by name.
 std::optional<rt::com::Variant> LateBound(IDispatch* d, const wchar_t* name, WORD flags,
@@ -157,7 +154,6 @@ std::vector<RadeVuvadi*>& Instances() {
 
 class RadeVuvadi final : public rt::control::ControlOf<_RadeVuvadi, &IID__RadeVuvadi> {
 public:
-    static const rt::control::ControlClass kClass;
 
     RadeVuvadi() : ControlOf(kClass), font_([this] { FontChanged(); }, TahomaFont()) {
         Instances().push_back(this);
@@ -1148,10 +1144,10 @@ private:
     SIZE regionSize_{-1, -1};
 };
 
-const rt::control::ControlClass RadeVuvadi::kClass{&CLSID_RadeVuvadi, &IID__RadeVuvadi, &DIID___RadeVuvadi,
-                                                   kMiscStatus, {1335, 375}};
-
 }  // namespace
+
+const rt::control::ControlClass kClass{&CLSID_RadeVuvadi, &IID__RadeVuvadi, &DIID___RadeVuvadi, kMiscStatus,
+                                       {1335, 375}, {}, {}, kName};
 
 HRESULT Create(REFIID riid, void** ppv) { return rt::control::Create<RadeVuvadi>(riid, ppv); }
 

@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+#include "runtime/control/control.h"
+
 namespace sorvane::radevuvadi {
+
+extern const rt::control::ControlClass kClass;   // its class description
 
 extern const CLSID kClsid;                  // {6D97FDE5-A378-4C8A-9FD2-969F9908AC54}
 inline constexpr wchar_t kName[] = L"RadeVuvadi";

@@ -1,20 +1,14 @@
 #include "sorvane/controls/zelbutton/zel_logic.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <cwctype>
 
+#include "runtime/control/scale.h"
+
 namespace sorvane::zel {
 
-int Nearest(double v) {
-    // nearbyint follows the current rounding mode: make it the default one.
-    const int mode = std::fegetround();
-    if (mode != FE_TONEAREST) std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(v);
-    if (mode != FE_TONEAREST) std::fesetround(mode);
-    return static_cast<int>(r);
-}
+int Nearest(double v) { return rt::control::RoundToInt(v); }
 
 Rgb ShiftColor(Rgb c, float amount) {
     const double add = static_cast<double>(amount) * 255.0;

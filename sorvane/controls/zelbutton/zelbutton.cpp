@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/com/events.h"
+#include "runtime/control/members.h"
 #include "sorvane/controls/button_tip.h"
 
 namespace sorvane {
@@ -21,7 +22,7 @@ const rt::control::ControlClass kZelbuttonClass{
     &kZelbuttonClsid, &IID__zelbutton, &DIID___zelbutton,
     OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT | OLEMISC_ACTIVATEWHENVISIBLE |
         OLEMISC_SETCLIENTSITEFIRST,
-    {1335, 375}};
+    {1335, 375}, {}, {}, L"zelbutton"};
 
 HRESULT CreateZelbutton(REFIID riid, void** ppv) { return rt::control::Create<zel::Zelbutton>(riid, ppv); }
 
@@ -42,23 +43,10 @@ std::vector<Zelbutton*>& Instances() {
     return all;
 }
 
-HRESULT OutBool(VARIANT_BOOL* out, bool v) {
-    if (!out) return E_POINTER;
-    *out = v ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
-template <typename T, typename U>
-HRESULT Out(T* out, U v) {
-    if (!out) return E_POINTER;
-    *out = static_cast<T>(v);
-    return S_OK;
-}
-HRESULT OutText(BSTR* out, const std::wstring& s) {
-    if (!out) return E_POINTER;
-    *out = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-std::wstring Text(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
+using rt::control::Out;
+using rt::control::OutBool;
+HRESULT OutText(BSTR* out, const std::wstring& s) { return rt::control::OutString(out, s); }
+std::wstring Text(BSTR b) { return rt::control::FromBstr(b); }
 HRESULT OutPicture(IPictureDisp** out, IPicture* p) {
     if (!out) return E_POINTER;
     *out = nullptr;

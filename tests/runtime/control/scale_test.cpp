@@ -1,6 +1,9 @@
 // Scale conversion and the pixel rules of drawing (no window needed).
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cmath>
+
 #include "runtime/control/scale.h"
 
 using namespace rt::control;
@@ -47,6 +50,20 @@ TEST(ScaleTest, UnitsRoundToPixelsWithHalvesToEven) {
     EXPECT_EQ(RoundToInt(1e12), 2147483647);
     EXPECT_TRUE(IsValidScaleMode(1));
     EXPECT_FALSE(IsValidScaleMode(0));
+}
+
+// The one rounding rule holds whatever rounding mode the thread was left in.
+TEST(ScaleTest, RoundToIntIgnoresTheThreadsRoundingMode) {
+    const int saved = std::fegetround();
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        for (auto [v, want] : {std::pair{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {2.4999, 2}, {-0.6, -1},
+                               {7.0, 7}, {85.714, 86}, {-22.5, -22}})
+            EXPECT_EQ(RoundToInt(v), want) << v << " in mode " << mode;
+    }
+    std::fesetround(saved);
+    EXPECT_EQ(RoundToInt(std::nan("")), 0);
+    EXPECT_EQ(RoundToInt(-1e12), -2147483647 - 1);
 }
 
 TEST(ScaleTest, BoxesIncludeBothCornersInAnyOrder) {

@@ -25,6 +25,7 @@
 #include "sorvane/controls/radevuvadi/capsule.h"
 #include "sorvane/controls/radevuvadi/look.h"
 #include "sorvane/controls/radevuvadi/radevuvadi.h"
+#include "tests/support/control_host.h"
 
 #include "RadeVuvadi_h.h"
 
@@ -418,7 +419,7 @@ using rt::forms::Form;
 using rt::forms::Variant;
 
 const rt::com::ClassEntry kEntries[] = {
-    {&kClsid, kName, &Create, rt::com::kPublicControl, kMiscStatus, 0},
+    rt::control::ClassRow(kClass, &Create),
 };
 const rt::com::ServerInfo kServer{&LIBID_SorvaneRadeVuvadi, 1, 0, L"Sorvane", L"Sorvane", kEntries};
 
@@ -1193,21 +1194,13 @@ TEST_F(RadeVuvadiControl, StoredKeysRoundTripThroughAWindowDefinition) {
 TEST(RadeVuvadiHosted, AtlHostWindowActivatesAndPaintsTheCapsule) {
     ClassRegistration classes;
     ASSERT_TRUE(classes.ok());
-    HMODULE atl = LoadLibraryW(L"atl.dll");
-    ASSERT_NE(atl, nullptr);
-    auto init = reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")));
-    auto getControl = reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(
-        reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")));
-    ASSERT_TRUE(init && getControl && init());
-    HWND top = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 300, 200,
-                               nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(top, SW_SHOWNA);
-    HWND ax = CreateWindowExW(0, L"AtlAxWin", L"{6D97FDE5-A378-4C8A-9FD2-969F9908AC54}", WS_CHILD | WS_VISIBLE, 0, 0,
-                              120, 40, top, nullptr, nullptr, nullptr);
+    svtest::AxHost host(300, 200);
+    ASSERT_TRUE(host.ok());
+    HWND ax = host.Place(L"{6D97FDE5-A378-4C8A-9FD2-969F9908AC54}", 120, 40);
     ASSERT_NE(ax, nullptr);
     {
-        rt::com::Ptr<IUnknown> unk;
-        ASSERT_EQ(getControl(ax, unk.Put()), S_OK);
+        rt::com::Ptr<IUnknown> unk = host.Control(ax);
+        ASSERT_TRUE(unk);
         rt::com::Ptr<IOleInPlaceObject> ip = unk.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
         ASSERT_TRUE(ip);
         HWND child = nullptr;
@@ -1223,9 +1216,6 @@ TEST(RadeVuvadiHosted, AtlHostWindowActivatesAndPaintsTheCapsule) {
         EXPECT_EQ(d.Get(L"Caption")->ToString(), L"ATL");
     }
     DestroyWindow(ax);
-    DestroyWindow(top);
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+// Resource ids of the controls' toolbox bitmaps, shared by Tessavo.rc and
+// the controls' class descriptions. Plain defines: the resource compiler
+// reads this file too.
+#pragma once
+
+#define TESSAVO_BITMAP_SYSTRAY 30001
+#define TESSAVO_BITMAP_MOUSEKEYEVENTS 30006
+#define TESSAVO_BITMAP_TIMER 30008
+#define TESSAVO_BITMAP_LABEL 30010
+#define TESSAVO_BITMAP_BAR 30011
+#define TESSAVO_BITMAP_CHECK 30012
+#define TESSAVO_BITMAP_OPTIONBUTTON 30013
