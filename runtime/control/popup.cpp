@@ -84,7 +84,7 @@ LRESULT CALLBACK PopupWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT:
-            self->Paint();   // the owner may draw first
+            self->BeforePaint();   // the owner may draw first
             if (GetWindowLongPtrW(hwnd, GWLP_USERDATA)) self->surface_.HandlePaint();
             return 0;
         case WM_SIZE:

@@ -12,7 +12,7 @@
 //   RECT r; GetWindowRect(hWnd(), &r);
 //   panel.ShowBelow(r, w, h);             // or above near the work area's bottom
 //
-// The surface is shown on WM_PAINT (after Paint); Handle gets every other message (the
+// The surface is shown on WM_PAINT (after BeforePaint); Handle gets every other message (the
 // default passes it to DefWindowProc). Handlers run in an Entry and their
 // exceptions are caught.
 #pragma once
@@ -40,6 +40,7 @@ public:
     HWND hwnd() const { return hwnd_; }
     bool visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
     Surface& surface() { return surface_; }
+    const Surface& surface() const { return surface_; }
 
     // Places it against `anchor` in the work area of the anchor's monitor
     // (PlacePopup) and shows it; where it went.
@@ -49,7 +50,7 @@ public:
 
 protected:
     virtual LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
-    virtual void Paint() {}   // before the surface is shown on WM_PAINT
+    virtual void BeforePaint() {}   // before the surface is shown on WM_PAINT
 
 private:
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
