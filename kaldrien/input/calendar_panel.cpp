@@ -113,7 +113,7 @@ DATE CalendarPanel::MoveDateCap(int year, int month, int day) {
 }
 
 void CalendarPanel::Open(int leftTwips, int topTwips, const ScreenRect& dropRect) {
-    if (!Create()) return;
+    if (!Create(L"Kaldrien.Calendar")) return;
     dropRect_ = dropRect;
     ShowAt(leftTwips / kTpp, topTwips / kTpp, Px(kPanelWidth), Px(kPanelHeight));
     Redraw();

@@ -16,9 +16,9 @@ RECT WorkAreaOf(const RECT& anchor) {
 
 PopupWindow::~PopupWindow() { Destroy(); }
 
-bool PopupWindow::Create() {
+bool PopupWindow::Create(const wchar_t* name) {
     if (hwnd_) return true;
-    static const std::wstring cls = ModuleClassName(L"RtControlPopup");
+    const std::wstring cls = ModuleClassName(name);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     if (!GetClassInfoExW(ThisModule(), cls.c_str(), &wc)) {

@@ -34,8 +34,9 @@ public:
     PopupWindow(const PopupWindow&) = delete;
     PopupWindow& operator=(const PopupWindow&) = delete;
 
-    // Makes the window (hidden); false when it cannot be made.
-    bool Create();
+    // Makes the window (hidden), of a window class of this module named
+    // after `name`; false when it cannot be made.
+    bool Create(const wchar_t* name = L"RtControlPopup");
     void Destroy();
     HWND hwnd() const { return hwnd_; }
     bool visible() const { return hwnd_ && IsWindowVisible(hwnd_); }

@@ -211,7 +211,10 @@ TEST_F(Containment, TabAndAccessKeysPassThroughTheContainer) {
         f()(L"Outside").SetFocus();
         Key(WM_KEYDOWN, VK_TAB);
         EXPECT_EQ(Focused(), L"Plain");
-        Key(WM_SYSKEYDOWN, 'G', 1 << 29);
+        // Through the form's keys only: unhandled, Alt+G would open the
+        // system menu's loop.
+        MSG alt{GetFocus(), WM_SYSKEYDOWN, 'G', 1 << 29};
+        EXPECT_FALSE(f().PreTranslate(alt));
         EXPECT_TRUE(f().log.empty());
         ASSERT_TRUE(Box().SetProperty(property, Variant(true)));
     }
