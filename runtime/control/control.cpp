@@ -407,8 +407,8 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (constituents_.Route(msg, wParam, lParam, result)) return result;
     switch (msg) {
     case WM_PARENTNOTIFY:
-        // A child window came or went: a transparent mask keeps children.
-        // (once the child is shown and placed).
+        // A child window came or went: the transparent mask keeps children,
+        // built again once the new one is shown and placed.
         if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY)
             PostMessageW(hwnd, ShapeUpdateMessage(), 0, 0);
         break;
