@@ -78,68 +78,24 @@ CalendarPanel::CalendarPanel(std::function<void(DATE)> onPick, std::function<voi
       stepTimer_([this] { StepTick(); }), closeTimer_([this] { ClosePoll(); }) {
     stepTimer_.SetInterval(100);
     closeTimer_.SetInterval(100);
-    surface_.Resize(Px(kPanelWidth), Px(kPanelHeight));
-    surface_.SetScaleMode(3);
+    surface().Resize(Px(kPanelWidth), Px(kPanelHeight));
+    surface().SetScaleMode(3);
 }
 
-CalendarPanel::~CalendarPanel() {
-    if (hwnd_) {
-        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-        surface_.Detach();
-        DestroyWindow(hwnd_);
-    }
-}
-
-void CalendarPanel::Create() {
-    if (hwnd_) return;
-    static const std::wstring cls = rt::control::ModuleClassName(L"Kaldrien.Calendar");
-    WNDCLASSEXW wc{sizeof wc};
-    if (!GetClassInfoExW(rt::control::ThisModule(), cls.c_str(), &wc)) {
-        wc = {sizeof wc};
-        wc.lpfnWndProc = &CalendarPanel::Proc;
-        wc.hInstance = rt::control::ThisModule();
-        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-        wc.lpszClassName = cls.c_str();
-        RegisterClassExW(&wc);
-    }
-    // A tool window of the desktop: the host window does not clip it.
-    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cls.c_str(), L"", WS_POPUP, 0, 0,
-                            Px(kPanelWidth), Px(kPanelHeight), nullptr, nullptr, rt::control::ThisModule(), this);
-    if (hwnd_) surface_.Attach(hwnd_);
-}
-
-LRESULT CALLBACK CalendarPanel::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        static_cast<CalendarPanel*>(cs->lpCreateParams)->hwnd_ = hwnd;
-    }
-    auto* self = reinterpret_cast<CalendarPanel*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    try {
-        rt::control::Entry keep;   // handlers reached from here may release the owner
-        return self->Handle(msg, wp, lp);
-    } catch (...) {
-        return 0;
-    }
-}
+CalendarPanel::~CalendarPanel() { Destroy(); }
 
 LRESULT CalendarPanel::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     const int x = static_cast<short>(LOWORD(lp)) * kTpp, y = static_cast<short>(HIWORD(lp)) * kTpp;
     switch (msg) {
-    case WM_PAINT: surface_.HandlePaint(); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_MOUSEMOVE: MouseMove(x, y); return 0;
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
     case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
         MouseDown(x, y);
         return 0;
     case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP: MouseUp(x, y); return 0;
-    case WM_NCDESTROY: surface_.Detach(); hwnd_ = nullptr; break;
     default: break;
     }
-    return DefWindowProcW(hwnd_, msg, wp, lp);
+    return PopupWindow::Handle(msg, wp, lp);
 }
 
 DATE CalendarPanel::MoveDateCap(int year, int month, int day) {
@@ -157,11 +113,9 @@ DATE CalendarPanel::MoveDateCap(int year, int month, int day) {
 }
 
 void CalendarPanel::Open(int leftTwips, int topTwips, const ScreenRect& dropRect) {
-    Create();
-    if (!hwnd_) return;
+    if (!Create(L"Kaldrien.Calendar")) return;
     dropRect_ = dropRect;
-    SetWindowPos(hwnd_, HWND_TOP, leftTwips / kTpp, topTwips / kTpp, Px(kPanelWidth), Px(kPanelHeight),
-                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ShowAt(leftTwips / kTpp, topTwips / kTpp, Px(kPanelWidth), Px(kPanelHeight));
     Redraw();
     closeTimer_.SetEnabled(true);
 }
@@ -169,12 +123,12 @@ void CalendarPanel::Open(int leftTwips, int topTwips, const ScreenRect& dropRect
 void CalendarPanel::Close() {
     stepTimer_.SetEnabled(false);
     closeTimer_.SetEnabled(false);
-    if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+    Hide();
 }
 
 RECT CalendarPanel::LabelRect(int x, int y, const std::wstring& text, HFONT font) const {
     SIZE size{};
-    HDC dc = surface_.hDC();
+    HDC dc = surface().hDC();
     {
         rt::control::SelectScope sel(dc, font);
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -241,12 +195,12 @@ void CalendarPanel::MouseDown(int x, int y) {
     case Hit::Arrow:
         stepMode_ = index;
         stepTimer_.SetEnabled(true);   // the first step comes with the first tick
-        SetCapture(hwnd_);
+        SetCapture(hwnd());
         break;
     case Hit::Day:
         highlightedDay_ = index;
         pressedDay_ = index;
-        SetCapture(hwnd_);
+        SetCapture(hwnd());
         Redraw();
         break;
     case Hit::TodayLabel: pressedToday_ = true; break;
@@ -255,7 +209,7 @@ void CalendarPanel::MouseDown(int x, int y) {
 }
 
 void CalendarPanel::MouseUp(int x, int y) {
-    if (GetCapture() == hwnd_) ReleaseCapture();
+    if (GetCapture() == hwnd()) ReleaseCapture();
     if (stepTimer_.enabled()) {
         stepTimer_.SetEnabled(false);
         return;
@@ -284,7 +238,7 @@ void CalendarPanel::Pick(int year, int month, int day) {
     selMonth = month;
     selDay = day;
     const DATE date = MoveDateCap(year, month, day);
-    if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+    Hide();
     if (onPick_) onPick_(date);
     closeTimer_.SetEnabled(false);
 }
@@ -300,7 +254,7 @@ void CalendarPanel::ClosePoll() {
     GetCursorPos(&p);
     for (int key = 1; key <= 4; ++key) {
         if (GetAsyncKeyState(key) == 0) continue;
-        if (StrictlyInside(dropRect_, p.x, p.y) || StrictlyInPanel(hwnd_, p)) continue;
+        if (StrictlyInside(dropRect_, p.x, p.y) || StrictlyInPanel(hwnd(), p)) continue;
         Close();
         if (onClose_) onClose_();
         return;
@@ -309,11 +263,11 @@ void CalendarPanel::ClosePoll() {
 
 void CalendarPanel::Redraw() {
     Paint();
-    if (visible()) surface_.Refresh();
+    if (visible()) surface().Refresh();
 }
 
 void CalendarPanel::Paint() {
-    HDC dc = surface_.hDC();
+    HDC dc = surface().hDC();
     if (!dc) return;
     const RECT all{0, 0, Px(kPanelWidth), Px(kPanelHeight)};
     Fill(dc, all, kPanelBack);

@@ -1,4 +1,4 @@
-// The month calendar panel of the date box: a borderless tool window shown
+// The month calendar panel of the date box: a pop-up window (popup.h) shown
 // outside the host window, with the month / year header and its stepping
 // arrows, weekday names, day cells and the today label. It lays itself out
 // with MoveDateCap, steps months while an arrow is held, and reports a
@@ -16,18 +16,19 @@
 
 #include "kaldrien/input/date_layout.h"
 #include "kaldrien/input/strip_layout.h"
+#include "runtime/control/popup.h"
 #include "runtime/control/surface.h"
 #include "runtime/control/timers.h"
 
 namespace kaldrien {
 
-class CalendarPanel {
+class CalendarPanel final : public rt::control::PopupWindow {
 public:
     // onPick(year, month, day, date): a day or the today label was picked
     // (the panel is hidden and its close poll stopped afterwards);
     // onClose(): the close poll or the owner hid it.
     CalendarPanel(std::function<void(DATE)> onPick, std::function<void()> onClose);
-    ~CalendarPanel();
+    ~CalendarPanel() override;
     CalendarPanel(const CalendarPanel&) = delete;
     CalendarPanel& operator=(const CalendarPanel&) = delete;
 
@@ -38,8 +39,6 @@ public:
     // Opens at a place in twips (screen), or closes it.
     void Open(int leftTwips, int topTwips, const ScreenRect& dropRect);
     void Close();   // hides it and stops the close poll (no onClose)
-    bool visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
-    HWND hwnd() const { return hwnd_; }
 
     int selYear = 0, selMonth = 0, selDay = 0;
 
@@ -50,9 +49,7 @@ public:
 
 private:
     enum class Hit { None, Arrow, Day, TodayLabel, BottomStrip, Background };
-    static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
-    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
-    void Create();
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
     void Paint();
     void Redraw();
     Hit HitTest(int xTwips, int yTwips, int& index) const;
@@ -67,8 +64,6 @@ private:
 
     std::function<void(DATE)> onPick_;
     std::function<void()> onClose_;
-    HWND hwnd_ = nullptr;
-    rt::control::Surface surface_;
     rt::control::Font headerFont_, cellFont_, plainFont_;
     rt::control::Timer stepTimer_, closeTimer_;
     ScreenRect dropRect_;

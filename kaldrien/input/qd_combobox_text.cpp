@@ -13,6 +13,7 @@
 #include "kaldrien/input/skin.h"
 #include "kaldrien/input/skin_bitmap.h"
 #include "runtime/com/events.h"
+#include "runtime/control/edit.h"
 #include "runtime/control/input_rules.h"
 
 namespace kaldrien {
@@ -22,6 +23,7 @@ namespace {
 
 using rt::com::Ref;
 using rt::control::Constituent;
+using rt::control::EditBox;
 using rt::control::ConstituentKind;
 using rt::control::SubclassCall;
 
@@ -157,7 +159,7 @@ void Qd_ComboBox_Text::MoveConstituents(HWND parent, bool afresh) {
     settingText_ = true;
     SetWindowTextW(text_.hwnd(), pending_.text.c_str());
     settingText_ = false;
-    SendMessageW(text_.hwnd(), EM_SETSEL, pending_.selStart, pending_.selEnd);
+    EditBox(text_.hwnd()).SetSel(static_cast<int>(pending_.selStart), static_cast<int>(pending_.selEnd));
     for (const auto& [t, data] : pending_.items) {
         const LRESULT i = SendMessageW(list_.hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
         SendMessageW(list_.hwnd(), CB_SETITEMDATA, i, data);
@@ -165,7 +167,7 @@ void Qd_ComboBox_Text::MoveConstituents(HWND parent, bool afresh) {
     if (pending_.current != CB_ERR) SendMessageW(list_.hwnd(), CB_SETCURSEL, pending_.current, 0);
     pending_.items.clear();
     if (droppedWidth_ >= 0) SendMessageW(list_.hwnd(), CB_SETDROPPEDWIDTH, droppedWidth_, 0);
-    if (!passwordChar_.empty()) SendMessageW(text_.hwnd(), EM_SETPASSWORDCHAR, passwordChar_[0], 0);
+    if (!passwordChar_.empty()) EditBox(text_.hwnd()).SetPasswordChar(passwordChar_[0]);
     button_.surface()->SetBackColour(buttonBack_);
     ShowPicture(shown_);
     ShowWindow(button_.hwnd(), buttonVisible() ? SW_SHOWNA : SW_HIDE);
@@ -177,7 +179,7 @@ void Qd_ComboBox_Text::KeepContents() {
     Pending p;
     p.text = WindowText(text_.hwnd());
     p.listText = WindowText(list_.hwnd());
-    SendMessageW(text_.hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&p.selStart), reinterpret_cast<LPARAM>(&p.selEnd));
+    EditBox(text_.hwnd()).GetSel(p.selStart, p.selEnd);
     const LRESULT n = SendMessageW(list_.hwnd(), CB_GETCOUNT, 0, 0);
     for (int i = 0; i < n; ++i)
         p.items.emplace_back(ItemText(list_.hwnd(), i), SendMessageW(list_.hwnd(), CB_GETITEMDATA, i, 0));
@@ -388,7 +390,7 @@ void Qd_ComboBox_Text::Pick() {
     SetText(ItemText(list_.hwnd(), static_cast<int>(i)));
     if (!text_.hwnd()) return;   // a Change handler may have closed us
     SetFocus(text_.hwnd());
-    SendMessageW(text_.hwnd(), EM_SETSEL, 0, GetWindowTextLengthW(text_.hwnd()));
+    EditBox(text_.hwnd()).SelectAll();
     ShowPicture(0);
     Raise(kClick);
 }
@@ -576,10 +578,7 @@ STDMETHODIMP Qd_ComboBox_Text::put_PasswordChar(BSTR* v) {
             hr = InvalidValue();
         } else {
             passwordChar_ = c;
-            if (HWND edit = Edit()) {
-                SendMessageW(edit, EM_SETPASSWORDCHAR, c.empty() ? 0 : c[0], 0);
-                InvalidateRect(edit, nullptr, TRUE);
-            }
+            EditBox(Edit()).SetPasswordChar(c.empty() ? 0 : c[0]);
         }
         PropertyChanged(L"PasswordChar");
         return hr;
@@ -681,8 +680,7 @@ STDMETHODIMP Qd_ComboBox_Text::put_LinkItem(BSTR* v) {
 STDMETHODIMP Qd_ComboBox_Text::get_SelText(BSTR* v) {
     return rt::com::Guard([&] {
         DWORD a = pending_.selStart, b = pending_.selEnd;
-        if (text_.hwnd())
-            SendMessageW(text_.hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+        if (text_.hwnd()) EditBox(text_.hwnd()).GetSel(a, b);
         const std::wstring t = TextNow();
         a = std::min<DWORD>(a, static_cast<DWORD>(t.size()));
         b = std::min<DWORD>(std::max(a, b), static_cast<DWORD>(t.size()));
@@ -693,7 +691,7 @@ STDMETHODIMP Qd_ComboBox_Text::put_SelText(BSTR* v) {
     if (!v) return E_POINTER;
     return rt::com::Guard([&] {
         const std::wstring t = Text(*v);
-        SendMessageW(Edit(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(t.c_str()));
+        EditBox(Edit()).ReplaceSel(t, true);
         PropertyChanged(L"SelText");
         return S_OK;
     });
@@ -772,7 +770,7 @@ void Qd_ComboBox_Text::ReadProperties(rt::control::PropertyReader& in) {
     }
     const std::wstring sel = in.ReadString(L"SelText", L"");
     if (text_.hwnd()) {
-        SendMessageW(text_.hwnd(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(sel.c_str()));
+        EditBox(text_.hwnd()).ReplaceSel(sel, false);
     } else {   // as the edit would: the selection becomes the text, the caret after it
         const size_t from = std::min<size_t>(std::min(pending_.selStart, pending_.selEnd), pending_.text.size());
         const size_t to = std::min<size_t>(std::max(pending_.selStart, pending_.selEnd), pending_.text.size());
@@ -782,8 +780,7 @@ void Qd_ComboBox_Text::ReadProperties(rt::control::PropertyReader& in) {
     SetText(in.ReadString(L"Text", L"Text1"));
     const std::wstring pw = in.ReadString(L"PasswordChar", L"");
     passwordChar_ = pw.substr(0, 1);
-    if (text_.hwnd())
-        SendMessageW(text_.hwnd(), EM_SETPASSWORDCHAR, passwordChar_.empty() ? 0 : passwordChar_[0], 0);
+    EditBox(text_.hwnd()).SetPasswordChar(passwordChar_.empty() ? 0 : passwordChar_[0]);
     toolTip_ = in.ReadString(L"ToolTipText", L"");
     ApplyTooltip();
     ButtonType look = static_cast<ButtonType>(in.ReadLong(L"ComboxText", TextBox));

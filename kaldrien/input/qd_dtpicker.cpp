@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "runtime/control/edit.h"
 #include "runtime/control/gdi.h"
 
 namespace kaldrien {
@@ -200,8 +201,7 @@ void QdDTPicker::ApplyEditStyle() {
     static constexpr LONG_PTR kAlign[] = {ES_LEFT, ES_RIGHT, ES_CENTER};
     LONG_PTR style = GetWindowLongPtrW(e, GWL_STYLE) & ~static_cast<LONG_PTR>(ES_LEFT | ES_RIGHT | ES_CENTER);
     SetWindowLongPtrW(e, GWL_STYLE, style | kAlign[alignment_]);
-    SendMessageW(e, EM_SETPASSWORDCHAR, password_.empty() ? 0 : password_[0], 0);
-    InvalidateRect(e, nullptr, TRUE);
+    rt::control::EditBox(e).SetPasswordChar(password_.empty() ? 0 : password_[0]);
 }
 
 void QdDTPicker::EditMessage(rt::control::SubclassCall& c) {
@@ -509,7 +509,7 @@ STDMETHODIMP QdDTPicker::get_SelText(BSTR* v) {
         HWND e = EditOf(edit_);
         if (!e) return OutText(v, selText_);
         DWORD start = 0, end = 0;
-        SendMessageW(e, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        rt::control::EditBox(e).GetSel(start, end);
         const std::wstring text = Text();
         start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
         end = std::min<DWORD>(std::max(start, end), static_cast<DWORD>(text.size()));
@@ -522,7 +522,7 @@ STDMETHODIMP QdDTPicker::put_SelText(BSTR* v) {
     return rt::com::Guard([&] {
         const std::wstring s = InString(v);
         if (HWND e = EditOf(edit_))
-            SendMessageW(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(s.c_str()));
+            rt::control::EditBox(e).ReplaceSel(s, true);
         else
             SetText(Text() + s);
         PropertyChanged(L"SelText");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/control/edit.h"
 #include "runtime/control/module_class.h"
 
 namespace rt::control {
@@ -27,6 +28,16 @@ bool RegisterPictureClass() {
 }
 
 }  // namespace
+
+UINT ConstituentFocusMessage() {
+    static const UINT id = RegisterWindowMessageW(L"RtControlConstituentFocus");
+    return id;
+}
+
+UINT ConstituentKeyMessage() {
+    static const UINT id = RegisterWindowMessageW(L"RtControlConstituentKey");
+    return id;
+}
 
 Constituent::~Constituent() {
     Destroy();
@@ -66,6 +77,7 @@ bool Constituent::Create(HWND owner, ConstituentKind kind, DWORD style, const RE
     hwnd_ = hwnd;
     id_ = id;
     kind_ = kind;
+    if (kind == ConstituentKind::Edit) EditBox(hwnd).SetLimit(0);   // as the host's text box
     // Our own watch on the window: its end, and a picture box's painting.
     const bool picture = kind == ConstituentKind::PictureBox;
     if (!life_.Attach(hwnd, [this](SubclassCall& c) {
@@ -87,6 +99,25 @@ bool Constituent::Create(HWND owner, ConstituentKind kind, DWORD style, const RE
             case WM_SIZE:
                 if (surface_) surface_->ResizeToClient();
                 break;
+            case WM_SETFOCUS:
+                if (HWND owner = GetParent(c.hwnd)) SendMessageW(owner, ConstituentFocusMessage(), 0, 0);
+                break;
+            case WM_KEYDOWN:
+            case WM_KEYUP:
+            case WM_CHAR:
+            case WM_SYSKEYDOWN:
+            case WM_SYSKEYUP: {
+                HWND owner = GetParent(c.hwnd);
+                if (!owner) break;
+                MSG key{c.hwnd, c.msg, c.wParam, c.lParam, 0, {}};
+                if (SendMessageW(owner, ConstituentKeyMessage(), 0, reinterpret_cast<LPARAM>(&key)) == 1) {
+                    c.handled = true;
+                    c.result = 0;
+                } else {
+                    c.wParam = key.wParam;
+                }
+                break;
+            }
             }
         })) {
         DestroyWindow(hwnd);
@@ -95,6 +126,8 @@ bool Constituent::Create(HWND owner, ConstituentKind kind, DWORD style, const RE
         return false;
     }
     life_.Watch(WM_NCDESTROY, Phase::After);
+    life_.Watch(WM_SETFOCUS, Phase::After);
+    for (UINT m : {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP}) life_.Watch(m, Phase::Before);
     if (picture) {
         life_.Watch(WM_PAINT, Phase::Before);
         life_.Watch(WM_ERASEBKGND, Phase::Before);

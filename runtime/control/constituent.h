@@ -19,6 +19,11 @@
 // Constituent leaves the set it was added to when it is destroyed, so a
 // control may recreate one at any time.
 // Handlers' exceptions are caught in Route.
+// The focus landing on a constituent tells the owner window
+// (ConstituentFocusMessage: the control UI-activates), and each key typed in
+// it goes first to the owner (ConstituentKeyMessage, lParam the MSG: the
+// control's key preview may change its code, or consume it with result 1);
+// a subclass the control attached itself sees the key before that.
 #pragma once
 
 #include <windows.h>
@@ -36,6 +41,10 @@ namespace rt::control {
 enum class ConstituentKind { Edit, ComboBox, PictureBox };
 
 class ConstituentSet;
+
+// Registered messages a constituent sends its owner window.
+UINT ConstituentFocusMessage();
+UINT ConstituentKeyMessage();
 
 class Constituent {
 public:
@@ -88,6 +97,7 @@ public:
 
     void Add(Constituent* c);   // a constituent is in one set at a time
     void Remove(Constituent* c);
+    bool Contains(HWND hwnd) const { return Find(hwnd) != nullptr; }
     // WM_COMMAND, WM_NOTIFY and WM_CTLCOLOR* sent by one of the set's windows
     // go to its handler; true when one took the message (result set).
     bool Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);

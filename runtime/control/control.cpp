@@ -1,9 +1,11 @@
 #include "runtime/control/control.h"
 
 #include "runtime/control/entry.h"
+#include "runtime/control/frame.h"
 #include "runtime/control/ole_stream.h"
 #include "runtime/control/propbag.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <mutex>
 #include <utility>
@@ -20,6 +22,11 @@ int ScreenDpi(int axis) {
     const int dpi = dc ? GetDeviceCaps(dc, axis) : 96;
     if (dc) ReleaseDC(nullptr, dc);
     return dpi > 0 ? dpi : 96;
+}
+
+UINT ShapeUpdateMessage() {
+    static const UINT id = RegisterWindowMessageW(L"RtControlUpdateShape");
+    return id;
 }
 
 LONG TwipsToHimetric(LONG twips) { return MulDiv(twips, 2540, 1440); }
@@ -318,7 +325,12 @@ LRESULT CALLBACK Control::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     Entry entry;   // a handler may release the control
     const HWND outer = std::exchange(c->messageWindow_, hwnd);
     try {
-        result = c->WindowProc(msg, wParam, lParam);
+        DWORD cookie = 0;
+        bool filtered = false;
+        if (!c->FilterBefore(hwnd, msg, wParam, lParam, result, cookie, filtered)) {
+            result = c->WindowProc(msg, wParam, lParam);
+            if (filtered && c->hwnd_ == hwnd) c->FilterAfter(hwnd, msg, wParam, lParam, result, cookie);
+        }
     } catch (...) {
         result = IsWindow(hwnd) ? DefWindowProcW(hwnd, msg, wParam, lParam) : 0;
     }
@@ -331,11 +343,75 @@ LRESULT CALLBACK Control::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     return result;
 }
 
+// Notifications of contained windows: the site's filter first; true when
+// it (or the container's window, for a site without one) took the message.
+bool Control::FilterBefore(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD& cookie,
+                           bool& filtered) {
+    if (!isSimpleFrame() || hwnd != hwnd_) return false;
+    HWND from = NotificationSender(msg, wParam, lParam);
+    if (!from || from == hwnd || GetParent(from) != hwnd || constituents_.Contains(from)) return false;
+    com::Ptr<ISimpleFrameSite> frame;
+    if (site_ && SUCCEEDED(site_->QueryInterface(IID_ISimpleFrameSite, frame.PutVoid())) && frame) {
+        LRESULT r = 0;
+        const HRESULT hr = frame->PreMessageFilter(hwnd, msg, wParam, lParam, &r, &cookie);
+        if (hr == S_FALSE) {
+            result = r;
+            return true;
+        }
+        filtered = true;
+        return false;
+    }
+    HWND container = GetParent(hwnd);
+    if (!container || popped_) return false;
+    result = SendMessageW(container, msg, wParam, lParam);
+    return true;
+}
+
+void Control::FilterAfter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD cookie) {
+    com::Ptr<ISimpleFrameSite> frame;
+    if (site_ && SUCCEEDED(site_->QueryInterface(IID_ISimpleFrameSite, frame.PutVoid())) && frame)
+        frame->PostMessageFilter(hwnd, msg, wParam, lParam, &result, cookie);
+}
+
+// A key typed in a constituent, first for the control's key events.
+LRESULT Control::PreviewKey(MSG& key) {
+    if (!keyPreview_ || !hwnd_) return 0;
+    WPARAM w = key.wParam;
+    LRESULT r = 0;
+    const bool consumed = input_.Route(hwnd_, key.message, w, key.lParam, r);
+    key.wParam = w;
+    return consumed ? 1 : 0;
+}
+
+void Control::UIActivateHere() {
+    if (uiActive_ || !inPlace_ || !canGetFocus_ || !inPlaceSite_ || !hwnd_) return;
+    uiActive_ = true;
+    inPlaceSite_->OnUIActivate();
+    if (inPlaceSite_) TellFrames(static_cast<IOleInPlaceActiveObject*>(this));
+    com::Ptr<IOleControlSite> cs;
+    if (site_ && SUCCEEDED(site_->QueryInterface(IID_IOleControlSite, cs.PutVoid()))) cs->OnFocus(TRUE);
+}
+
 LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = hwnd_;
     LRESULT result = 0;
+    if (msg == ConstituentFocusMessage()) {
+        UIActivateHere();
+        return 0;
+    }
+    if (msg == ShapeUpdateMessage()) {
+        surface_.UpdateShape();
+        return 0;
+    }
+    if (msg == ConstituentKeyMessage()) return lParam ? PreviewKey(*reinterpret_cast<MSG*>(lParam)) : 0;
     if (constituents_.Route(msg, wParam, lParam, result)) return result;
     switch (msg) {
+    case WM_PARENTNOTIFY:
+        // A child window came or went: the transparent mask keeps children,
+        // built again once the new one is shown and placed.
+        if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY)
+            PostMessageW(hwnd, ShapeUpdateMessage(), 0, 0);
+        break;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:
@@ -444,6 +520,8 @@ HRESULT Control::InPlaceActivate(LONG verb, HWND parent, LPCRECT pos) {
             inPlaceSite_->OnUIActivate();
             if (inPlaceSite_) TellFrames(static_cast<IOleInPlaceActiveObject*>(this));
         }
+        // The focus already inside (a constituent): it stays there.
+        if (hwnd_ && IsChild(hwnd_, GetFocus())) return S_OK;
         // Again on a second UIACTIVATE: the focus may have gone elsewhere.
         if (hwnd_ && GetFocus() != hwnd_) SetFocus(hwnd_);
     }
@@ -664,6 +742,8 @@ STDMETHODIMP Control::SetObjectRects(LPCRECT pos, LPCRECT clip) {
     return com::Guard([&] {
         const int w = pos->right - pos->left, h = pos->bottom - pos->top;
         PixelsToExtent(w, h);
+        placed_ = *pos;
+        if (popped_) return S_OK;   // the pop-up stays where it was shown
         if (hwnd_) SetWindowPos(hwnd_, nullptr, pos->left, pos->top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
         if (hwnd_ && clip) ApplyClip(*pos, *clip);
         return S_OK;
@@ -686,6 +766,86 @@ void Control::ApplyClip(const RECT& pos, const RECT& clip) {
     }
     OffsetRect(&visible, -pos.left, -pos.top);
     surface_.SetClip(&visible);
+}
+
+// ---- containment and pop-up ------------------------------------------------------
+
+// Tab and Shift+Tab from one child window to the next that takes the focus;
+// false after the last (the container moves on).
+bool Control::TabAmongChildren(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || !hwnd_ || msg.hwnd == hwnd_) return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    HWND from = msg.hwnd;
+    while (from && GetParent(from) != hwnd_) from = GetParent(from);
+    if (!from) return false;
+    const bool back = GetKeyState(VK_SHIFT) < 0;
+    HWND to = GetNextDlgTabItem(hwnd_, from, back);
+    if (!to || to == from) return false;
+    // Wrapping round: past the last (or before the first) child.
+    std::vector<HWND> order;
+    for (HWND w = ::GetWindow(hwnd_, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) order.push_back(w);
+    const auto at = [&](HWND w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    if (back ? at(to) > at(from) : at(to) < at(from)) return false;
+    SetFocus(to);
+    return true;
+}
+
+std::vector<com::Ptr<IDispatch>> Control::ContainedControls() const {
+    try {
+        return ContainedControlsOf(site_.get(), hwnd_);
+    } catch (...) {
+        return {};
+    }
+}
+
+void Control::SetContainedEnabled(bool enabled) {
+    const auto contained = ContainedControls();
+    for (const auto& c : contained) {
+        VARIANT v;
+        v.vt = VT_BOOL;
+        v.boolVal = enabled ? VARIANT_TRUE : VARIANT_FALSE;
+        DISPID id = DISPID_UNKNOWN, put = DISPID_PROPERTYPUT;
+        LPOLESTR n = const_cast<LPOLESTR>(L"Enabled");
+        if (FAILED(c->GetIDsOfNames(IID_NULL, &n, 1, LOCALE_USER_DEFAULT, &id))) continue;
+        DISPPARAMS dp{&v, &put, 1, 1};
+        c->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &dp, nullptr, nullptr, nullptr);
+    }
+    if (!contained.empty() || !hwnd_) return;
+    for (HWND w = ::GetWindow(hwnd_, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+        if (!constituents_.Contains(w)) EnableWindow(w, enabled);
+}
+
+bool Control::PopUp(const RECT& r) {
+    if (!hwnd_) return false;
+    if (!popped_) {
+        RECT now{};
+        GetWindowRect(hwnd_, &now);
+        MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&now), 2);
+        if (IsRectEmpty(&placed_)) placed_ = now;
+        popped_ = true;
+        SetWindowLongW(hwnd_, GWL_EXSTYLE, GetWindowLongW(hwnd_, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+        SetWindowLongW(hwnd_, GWL_STYLE, (GetWindowLongW(hwnd_, GWL_STYLE) & ~WS_CHILD) | WS_POPUP);
+        SetParent(hwnd_, nullptr);
+        surface_.SetClip(nullptr);   // the container's clip no longer applies
+    }
+    SetWindowPos(hwnd_, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return hwnd_ != nullptr;
+}
+
+void Control::PopDown(HWND parent) {
+    if (!hwnd_ || !popped_) return;
+    if (!parent && inPlaceSite_) inPlaceSite_->GetWindow(&parent);
+    popped_ = false;
+    ShowWindow(hwnd_, SW_HIDE);
+    if (!hwnd_) return;
+    SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (parent) {
+        SetWindowLongW(hwnd_, GWL_STYLE, (GetWindowLongW(hwnd_, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+        SetParent(hwnd_, parent);
+    }
+    SetWindowPos(hwnd_, HWND_BOTTOM, placed_.left, placed_.top, placed_.right - placed_.left,
+                 placed_.bottom - placed_.top, SWP_NOACTIVATE);
 }
 
 // ---- IOleControl ---------------------------------------------------------------
@@ -729,7 +889,8 @@ STDMETHODIMP Control::TranslateAccelerator(LPMSG msg) {
     // container's navigation, default button or mnemonics.
     const auto codes = static_cast<unsigned>(
         SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)));
-    if (!WantsDialogKey(codes, msg->message, msg->wParam)) return S_FALSE;
+    if (!WantsDialogKey(codes, msg->message, msg->wParam))
+        return isSimpleFrame() && TabAmongChildren(*msg) ? S_OK : S_FALSE;
     Entry entry;
     TranslateMessage(msg);
     DispatchMessageW(msg);

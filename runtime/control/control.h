@@ -84,6 +84,19 @@
 //   move the focus with Tab and arrows themselves).
 // Constituents: constituents() routes child windows (constituent.h);
 //   ChildControl (ole_child.h) hosts a control of ours inside this one.
+//   The focus landing on a constituent (or an inner ChildControl)
+//   UI-activates the control, the focus left where it landed.
+//   SetKeyPreview(true): keys typed in a constituent raise OnKeyDown,
+//   OnKeyPress and OnKeyUp first; a code set to 0 there never reaches it.
+// Containment: a class marked OLEMISC_SIMPLEFRAME holds what the host
+//   places in its window (frame.h): notifications of contained windows
+//   reach their own site, ContainedControls() lists them and
+//   SetContainedEnabled passes Enabled on.
+// Shape: surface().SetShape(region) (surface.h), never SetWindowRgn.
+// Pop-up: PopUp(screen rectangle) lifts the control's own window out of its
+//   container onto the desktop (top-most tool window, not activated); the
+//   container's layout (SetObjectRects) leaves it where it is until
+//   PopDown() puts it back, hidden. Separate pop-ups: popup.h.
 // Timers and subclassing: Timer (timers.h), WindowSubclass (subclass.h).
 #pragma once
 
@@ -98,6 +111,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "runtime/com/dispatch.h"
 #include "runtime/com/events.h"
@@ -192,6 +206,25 @@ public:
     void SetKeyInterest(UINT dialogCodes) { keyInterest_ = dialogCodes; }
     UINT keyInterest() const { return keyInterest_; }
     bool loading() const { return loading_; }
+    bool uiActive() const { return uiActive_; }
+    void SetKeyPreview(bool on) { keyPreview_ = on; }
+    bool keyPreview() const { return keyPreview_; }
+
+    // Containment (classes marked OLEMISC_SIMPLEFRAME).
+    bool isSimpleFrame() const { return (class_.miscStatus & OLEMISC_SIMPLEFRAME) != 0; }
+    std::vector<com::Ptr<IDispatch>> ContainedControls() const;
+    // Sets Enabled of every contained control, ignoring any failure; with a
+    // container that lists none, enables or disables the child windows that
+    // are not constituents.
+    void SetContainedEnabled(bool enabled);
+
+    // The control's own window as a pop-up at `screen` pixels; false
+    // without a window.
+    bool PopUp(const RECT& screen);
+    // Back into the container's window (or `parent`), hidden, at the place
+    // the container gave last.
+    void PopDown(HWND parent = nullptr);
+    bool poppedUp() const { return popped_; }
 
 protected:
     explicit Control(const ControlClass& cls);
@@ -322,6 +355,12 @@ private:
     void ResetStoredKeys();
     void ReadStoredKeys(PropertyReader& in);
     void WriteStoredKeys(PropertyWriter& out);
+    void UIActivateHere();            // UI-active, the focus left where it is
+    bool FilterBefore(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD& cookie,
+                      bool& filtered);
+    void FilterAfter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD cookie);
+    bool TabAmongChildren(const MSG& msg);
+    LRESULT PreviewKey(MSG& key);
 
     const ControlClass& class_;
     std::atomic<ULONG> refs_{1};
@@ -342,6 +381,8 @@ private:
     bool inPlace_ = false, uiActive_ = false, visible_ = false;
     bool initialised_ = false, loading_ = false, dirty_ = false, terminated_ = false;
     bool canGetFocus_ = true, painting_ = false;
+    bool keyPreview_ = false, popped_ = false;
+    RECT placed_{};                  // the container's last position (popped up)
     int resizeDepth_ = 0;
     int freeze_ = 0;
     UINT keyInterest_ = 0;           // DLGC_* codes

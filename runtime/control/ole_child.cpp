@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "runtime/control/constituent.h"
 #include "runtime/control/entry.h"
 
 namespace rt::control {
@@ -79,7 +80,11 @@ public:
     STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
     STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
     STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
-    STDMETHODIMP OnUIActivate() override { return S_OK; }
+    STDMETHODIMP OnUIActivate() override {
+        // The inner control became active: so does the outer one.
+        if (parent_) SendMessageW(parent_, ConstituentFocusMessage(), 0, 0);
+        return S_OK;
+    }
     STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos,
                                   LPRECT clip, LPOLEINPLACEFRAMEINFO) override {
         if (frame) *frame = nullptr;

@@ -82,6 +82,7 @@ void Surface::Attach(HWND hwnd) {
 void Surface::Detach() {
     if (hwnd_ && regionSet_ && IsWindow(hwnd_)) SetWindowRgn(hwnd_, nullptr, FALSE);
     regionSet_ = false;
+    applied_.reset();
     hwnd_ = nullptr;
 }
 
@@ -380,6 +381,11 @@ void Surface::DrawTo(HDC target, const RECT& b) const {
     SetStretchBltMode(target, oldMode);
 }
 
+void Surface::SetShape(HRGN shape) {
+    shape_.reset(shape);
+    UpdateRegion();
+}
+
 void Surface::SetClip(const RECT* clip) {
     clipped_ = clip != nullptr;
     clip_ = clip ? *clip : RECT{};
@@ -431,30 +437,59 @@ void Surface::UpdateRegion() {
 
 void Surface::BuildRegion() {
     if (!hwnd_) return;
-    HRGN rgn = nullptr;
-    if (backStyle_ == BackStyle::Transparent && !(rgn = MaskRegion())) return;
-    if (clipped_) {
-        HRGN clip = CreateRectRgnIndirect(&clip_);
-        if (!clip) {
-            if (rgn) DeleteObject(rgn);
+    // Each part limits the region further: none of them is the whole window.
+    Region rgn;
+    const auto limit = [&rgn](HRGN part) {
+        if (!part) return false;
+        if (rgn) {
+            CombineRgn(rgn.get(), rgn.get(), part, RGN_AND);
+            DeleteObject(part);
+        } else {
+            rgn.reset(part);
+        }
+        return true;
+    };
+    if (shape_) {
+        HRGN copy = CreateRectRgn(0, 0, 0, 0);
+        if (!copy || CombineRgn(copy, shape_.get(), nullptr, RGN_COPY) == ERROR) {
+            if (copy) DeleteObject(copy);
             return;
         }
-        if (rgn) {
-            CombineRgn(rgn, rgn, clip, RGN_AND);
-            DeleteObject(clip);
-        } else {
-            rgn = clip;
-        }
+        limit(copy);
     }
+    if (backStyle_ == BackStyle::Transparent) {
+        HRGN mask = MaskRegion();
+        if (!mask) return;
+        AddChildWindows(mask);
+        limit(mask);
+    }
+    if (clipped_ && !limit(CreateRectRgnIndirect(&clip_))) return;
     if (!rgn) {
         if (regionSet_) SetWindowRgn(hwnd_, nullptr, TRUE);
         regionSet_ = false;
+        applied_.reset();
         return;
     }
-    if (SetWindowRgn(hwnd_, rgn, TRUE))
-        regionSet_ = true;  // the window owns the region now
-    else
-        DeleteObject(rgn);
+    if (regionSet_ && applied_ && EqualRgn(applied_.get(), rgn.get())) return;
+    Region copy(CreateRectRgn(0, 0, 0, 0));
+    if (copy) CombineRgn(copy.get(), rgn.get(), nullptr, RGN_COPY);
+    if (SetWindowRgn(hwnd_, rgn.get(), TRUE)) {
+        rgn.release();   // the window owns the region now
+        regionSet_ = true;
+        applied_ = std::move(copy);
+    }
+}
+
+// The rectangles of the window's visible children join the mask.
+void Surface::AddChildWindows(HRGN rgn) const {
+    for (HWND w = GetWindow(hwnd_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (!(GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT r{};
+        GetWindowRect(w, &r);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+        Region child(CreateRectRgnIndirect(&r));
+        if (child) CombineRgn(rgn, rgn, child.get(), RGN_OR);
+    }
 }
 
 HRGN Surface::MaskRegion() const {

@@ -24,7 +24,13 @@
 //   (nothing outside the mask picture); rebuilt when the back style, mask
 //   colour, mask picture or size change. Opaque removes the region.
 //   SetClip (the container's clip, in client pixels) limits the region
-//   further, whatever the back style. DrawTo paints what the window shows:
+//   further, whatever the back style.
+// Shape: the surface owns the window region. SetShape gives the control's
+//   own outline (rounded corners, chamfers; client pixels); the window's
+//   region is that shape AND the transparent mask AND the container's clip.
+//   The transparent mask keeps the control's visible child windows (what a
+//   container control holds stays shown). A region equal to the one the
+//   window has is not set again (each new one repaints the window). DrawTo paints what the window shows:
 //   transparent, only the mask's pixels, scaled to the bounds.
 // GDI: every object is owned here or by the drawing call that creates it.
 #pragma once
@@ -127,6 +133,12 @@ public:
     void HandlePaint();                     // WM_PAINT: BeginPaint, image, EndPaint
     void DrawTo(HDC dc, const RECT& bounds) const;  // image stretched into bounds (logical units)
     void SetClip(const RECT* clip);                 // null: none
+    // The control's own outline; the surface takes the region over (null:
+    // the whole rectangle).
+    void SetShape(HRGN shape);
+    bool hasShape() const { return static_cast<bool>(shape_); }
+    // Builds the window region again (child windows came, went or moved).
+    void UpdateShape() { UpdateRegion(); }
 
     // Back style and transparency.
     BackStyle backStyle() const { return backStyle_; }
@@ -142,6 +154,7 @@ private:
     void UpdateRegion();
     void BuildRegion();
     HRGN MaskRegion() const;   // the mask picture's pixels that differ from the mask colour
+    void AddChildWindows(HRGN rgn) const;
     int Px(double units) const { return scale_.ToPixelX(units); }
     int Py(double units) const { return scale_.ToPixelY(units); }
     COLORREF Resolve(std::optional<OleColour> c) const;
@@ -164,6 +177,8 @@ private:
     BackStyle backStyle_ = BackStyle::Opaque;
     OleColour mask_ = 0x00C0C0C0;
     Bitmap maskPicture_;
+    Region shape_;
+    Region applied_;          // a copy of the region the window has
     bool regionSet_ = false;
     bool clipped_ = false;
     RECT clip_{};

@@ -16,6 +16,7 @@
 #include "runtime/forms/form_internal.h"
 #include "runtime/forms/propbag.h"
 #include "runtime/forms/site_control.h"
+#include "runtime/forms/window_util.h"
 
 namespace rt::forms {
 namespace {
@@ -310,6 +311,98 @@ private:
     HWND form_;
 };
 
+// ---------------------------------------------------------------- container
+
+// The objects of a form: its COM controls (OLECONTF_EMBEDDINGS) and the
+// late-bound objects of its other controls (OLECONTF_OTHERS), in load order.
+class ObjectList final : public IEnumUnknown, public RefCounted<ObjectList> {
+public:
+    explicit ObjectList(std::vector<com::Ptr<IUnknown>> items, size_t at = 0) : items_(std::move(items)), at_(at) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IEnumUnknown) {
+            *ppv = static_cast<IEnumUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return Unsupported(ppv);
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
+    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
+    STDMETHODIMP Next(ULONG n, IUnknown** out, ULONG* fetched) override {
+        if (!out || (n > 1 && !fetched)) return E_POINTER;
+        ULONG got = 0;
+        for (; got < n && at_ < items_.size(); ++got, ++at_) {
+            out[got] = items_[at_].get();
+            out[got]->AddRef();
+        }
+        if (fetched) *fetched = got;
+        return got == n ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP Skip(ULONG n) override {
+        at_ = std::min(items_.size(), at_ + n);
+        return at_ < items_.size() ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP Reset() override {
+        at_ = 0;
+        return S_OK;
+    }
+    STDMETHODIMP Clone(IEnumUnknown** out) override {
+        if (!out) return E_POINTER;
+        *out = new (std::nothrow) ObjectList(items_, at_);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+private:
+    std::vector<com::Ptr<IUnknown>> items_;
+    size_t at_;
+};
+
+class FormContainer final : public IOleContainer, public RefCounted<FormContainer> {
+public:
+    explicit FormContainer(Form* form) : form_(form), alive_(form->LifeToken()) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IParseDisplayName || riid == IID_IOleContainer) {
+            *ppv = static_cast<IOleContainer*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return Unsupported(ppv);
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
+    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
+    STDMETHODIMP ParseDisplayName(IBindCtx*, LPOLESTR, ULONG*, IMoniker** m) override {
+        if (m) *m = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP EnumObjects(DWORD flags, IEnumUnknown** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (alive_.expired()) return E_UNEXPECTED;
+        try {
+            std::vector<com::Ptr<IUnknown>> items;
+            for (const auto& c : form_->Controls()) {
+                if (!c->Live()) continue;
+                if (auto* com = dynamic_cast<ComControl*>(c.get())) {
+                    if ((flags & OLECONTF_EMBEDDINGS) && com->OleObject()) items.emplace_back(com->OleObject());
+                } else if (flags & OLECONTF_OTHERS) {
+                    items.push_back(com::Ptr<IUnknown>::Adopt(NewControlDispatch(c.get())));
+                }
+            }
+            *out = new ObjectList(std::move(items));
+            return S_OK;
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
+    STDMETHODIMP LockContainer(BOOL) override { return S_OK; }
+
+private:
+    Form* form_;
+    std::weak_ptr<void> alive_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- the site
@@ -317,6 +410,7 @@ private:
 class ControlSite final : public IOleClientSite,
                           public IOleInPlaceSite,
                           public IOleControlSite,
+                          public ISimpleFrameSite,
                           public UntypedDispatch,
                           public RefCounted<ControlSite> {
 public:
@@ -329,10 +423,29 @@ public:
         else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite) *ppv = static_cast<IOleInPlaceSite*>(this);
         else if (riid == IID_IOleControlSite) *ppv = static_cast<IOleControlSite*>(this);
         else if (riid == IID_IDispatch) *ppv = static_cast<IDispatch*>(this);
+        else if (riid == IID_ISimpleFrameSite && owner_ && owner_->IsContainer())
+            *ppv = static_cast<ISimpleFrameSite*>(this);
         else return Unsupported(ppv);
         AddRef();
         return S_OK;
     }
+
+    // ISimpleFrameSite: the notifications of what the control holds.
+    STDMETHODIMP PreMessageFilter(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result, DWORD* cookie) override {
+        if (!result || !cookie) return E_POINTER;
+        *cookie = 0;
+        if (!owner_) return S_OK;
+        try {
+            bool handled = false;
+            const LRESULT r = owner_->FilterChildMessage(msg, wp, lp, &handled);
+            if (!handled) return S_OK;
+            *result = r;
+            return S_FALSE;
+        } catch (...) {
+            return S_OK;
+        }
+    }
+    STDMETHODIMP PostMessageFilter(HWND, UINT, WPARAM, LPARAM, LRESULT*, DWORD) override { return S_OK; }
     STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
     STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
 
@@ -343,8 +456,9 @@ public:
         return E_NOTIMPL;
     }
     STDMETHODIMP GetContainer(IOleContainer** c) override {
-        if (c) *c = nullptr;
-        return E_NOINTERFACE;
+        if (!c) return E_POINTER;
+        *c = owner_ && owner_->GetForm().IsLoaded() ? new (std::nothrow) FormContainer(&owner_->GetForm()) : nullptr;
+        return *c ? S_OK : E_NOINTERFACE;
     }
     STDMETHODIMP ShowObject() override { return S_OK; }
     STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
@@ -636,6 +750,26 @@ HRESULT ComControl::Activate() {
         if (!toolTip_.empty()) SetToolTipText(toolTip_);
     }
     return FAILED(hr) && !hwnd_ ? hr : S_OK;
+}
+
+ScaleMode ComControl::InnerScale() const {
+    return Container() ? Container()->InnerScale() : GetForm().Scale();
+}
+
+// A notification of a control placed inside this one goes to that control;
+// its background is the container's back colour.
+LRESULT ComControl::FilterChildMessage(UINT msg, WPARAM wp, LPARAM lp, bool* handled) {
+    const LRESULT r = ForwardChildMessage(msg, wp, lp, handled);
+    if (*handled) return r;
+    if (msg != WM_CTLCOLORSTATIC && msg != WM_CTLCOLORBTN) return 0;
+    auto* c = static_cast<Control*>(GetPropW(reinterpret_cast<HWND>(lp), kControlProp));
+    if (!c || c->Container() != this || dynamic_cast<TextBox*>(c)) return 0;
+    std::uint32_t colour = form_.BackColor();
+    if (auto v = GetProperty(L"BackColor"))
+        if (auto d = v->ToDouble()) colour = static_cast<std::uint32_t>(static_cast<std::int64_t>(*d));
+    static CtlColourBrush brush;
+    *handled = true;
+    return brush.Answer(wp, TranslateColour(colour));
 }
 
 void ComControl::AcceptRect(const RECT& r) {

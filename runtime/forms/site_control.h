@@ -37,6 +37,13 @@ public:
     bool SaveProperties(Block* out);
 
     HWND ContainerWindow() const;
+    // A simple-frame control (OLEMISC_SIMPLEFRAME) is a container: the
+    // controls of its block live in its window, and their notifications
+    // reach them through its site's ISimpleFrameSite (FilterChildMessage).
+    bool IsContainer() const override { return (misc_ & OLEMISC_SIMPLEFRAME) != 0; }
+    HWND ClientWindow() const override { return IsContainer() ? hwnd_ : nullptr; }
+    ScaleMode InnerScale() const override;
+    LRESULT FilterChildMessage(UINT msg, WPARAM wp, LPARAM lp, bool* handled);
     void AmbientChanged(DISPID id) override;
     void SetVisible(bool v) override;
     bool CanFocus() const override;

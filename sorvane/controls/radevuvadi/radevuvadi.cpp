@@ -951,15 +951,13 @@ private:
         }
         Refresh();
     }
-    // The window's rounded outline; replaced when the size changed (setting
-    // the same region again would only ask for another paint).
+    // The window's rounded outline (the surface's shape); made again only
+    // when the size changed.
     void SetRoundRegion() {
-        const HWND h = hWnd();
         const SIZE size{surface().widthPixels(), surface().heightPixels()};
-        if (!h || (size.cx == regionSize_.cx && size.cy == regionSize_.cy)) return;
+        if (!hWnd() || (size.cx == regionSize_.cx && size.cy == regionSize_.cy)) return;
         regionSize_ = size;
-        HRGN rgn = CreateRoundRectRgn(0, 0, size.cx + 1, size.cy + 1, 18, 18);
-        if (rgn && !SetWindowRgn(h, rgn, TRUE)) DeleteObject(rgn);
+        surface().SetShape(CreateRoundRectRgn(0, 0, size.cx + 1, size.cy + 1, 18, 18));
     }
 
     void RedrawButton() {

@@ -77,16 +77,16 @@ void Zelbutton::RedrawButton() {
     Refresh();
 }
 
-// Gives the window a new region only when its shape changed (each new
-// region repaints the window).
+// Gives the surface a new shape only when it changed (the surface combines
+// it with its mask and the container's clip).
 void Zelbutton::ApplyRegion(HRGN rgn, const RegionKey& key) {
     if (!rgn) return;
     if (!hWnd() || key == region_) {
         DeleteObject(rgn);
         return;
     }
-    if (SetWindowRgn(hWnd(), rgn, TRUE)) region_ = key;  // the window owns it now
-    else DeleteObject(rgn);
+    surface().SetShape(rgn);   // the surface owns it now
+    region_ = key;
 }
 
 void Zelbutton::SetButtonRegion(int look) {

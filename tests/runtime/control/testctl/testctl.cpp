@@ -249,6 +249,49 @@ public:
         });
     }
 
+    // What the host placed inside (a container class): their names.
+    STDMETHODIMP ContainedNames(BSTR* names) override {
+        if (!names) return E_POINTER;
+        return rt::com::Guard([&] {
+            std::wstring all;
+            for (const auto& c : ContainedControls()) {
+                DISPID id = DISPID_UNKNOWN;
+                LPOLESTR n = const_cast<LPOLESTR>(L"Name");
+                rt::com::Variant v;
+                DISPPARAMS none{};
+                if (SUCCEEDED(c->GetIDsOfNames(IID_NULL, &n, 1, 0, &id)))
+                    c->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, v.Put(), nullptr, nullptr);
+                all += (all.empty() ? L"" : L",") + v.ToString();
+            }
+            *names = SysAllocString(all.c_str());
+            return S_OK;
+        });
+    }
+    STDMETHODIMP EnableContained(VARIANT_BOOL on) override {
+        SetContainedEnabled(on != VARIANT_FALSE);
+        return S_OK;
+    }
+    // Its own outline: rounded corners of `corner` pixels (0: none).
+    STDMETHODIMP SetShape(long corner) override {
+        const int w = surface().widthPixels(), h = surface().heightPixels();
+        surface().SetShape(corner > 0 ? CreateRoundRectRgn(0, 0, w + 1, h + 1, corner, corner) : nullptr);
+        return S_OK;
+    }
+    STDMETHODIMP PopUp(long x, long y, long w, long h) override {
+        return Control::PopUp(RECT{x, y, x + w, y + h}) ? S_OK : E_UNEXPECTED;
+    }
+    STDMETHODIMP PopDown() override {
+        Control::PopDown();
+        return S_OK;
+    }
+    STDMETHODIMP get_KeyPreview(VARIANT_BOOL* v) override { return Out(v, keyPreview() ? VARIANT_TRUE : VARIANT_FALSE); }
+    STDMETHODIMP put_KeyPreview(VARIANT_BOOL* v) override {
+        if (!v) return E_POINTER;
+        SetKeyPreview(*v != VARIANT_FALSE);
+        return S_OK;
+    }
+    STDMETHODIMP get_UIActive(VARIANT_BOOL* v) override { return Out(v, uiActive() ? VARIANT_TRUE : VARIANT_FALSE); }
+
 protected:
     void Initialize() override {
         Note(L"Initialize");
@@ -378,6 +421,13 @@ public:
     ButtonCtl() : TestCtl(kButton) {}
 };
 
+// The same control as a simple frame: the host places controls inside it.
+class BoxCtl final : public TestCtl {
+public:
+    static const rt::control::ControlClass kBox;
+    BoxCtl() : TestCtl(kBox) {}
+};
+
 // A plain (non-control) class.
 class TestItem final : public rt::com::Object<_TestItem, &IID__TestItem, &CLSID_TestItem> {
 public:
@@ -417,7 +467,14 @@ const rt::control::ControlClass ButtonCtl::kButton{
         OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE | OLEMISC_ACTSLIKEBUTTON,
     {4800, 3600}};
 
+const rt::control::ControlClass BoxCtl::kBox{
+    &CLSID_BoxCtl, &IID__TestCtl, &DIID___TestCtl,
+    OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
+        OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE | OLEMISC_SIMPLEFRAME,
+    {4800, 3600}};
+
 const rt::com::ClassEntry kClasses[] = {
+    {&CLSID_BoxCtl, L"BoxCtl", &rt::control::Create<BoxCtl>, rt::com::kPublicControl, 0x30191, 0},
     {&CLSID_TestCtl, L"TestCtl", &rt::control::Create<TestCtl>, rt::com::kPublicControl, 0x20191, 0},
     {&CLSID_TestItem, L"TestItem", &rt::com::Create<TestItem>, rt::com::kPublic},
     {&CLSID_HiddenCtl, L"HiddenCtl", &rt::control::Create<HiddenCtl>, rt::com::kPublicControl, 0x20591, 0},
