@@ -405,6 +405,9 @@ TEST_F(Catalogue, StatementsOutsideTheDialectAreRefused) {
         Statement(L"select * from mytable").Bind(L"1"),  // a value without a place
         Statement(L"select * from mytable where (ID=?").Bind(L"1"),
         Statement(L"select * from mytable where 收藏标记 like 1"),
+        Statement(L"select * from mytable where ID > ?").Bind(L"1"),  // only >= and <= order
+        Statement(L"select * from mytable where ID => ?").Bind(L"1"),
+        Statement(L"select * from mytable where ID >= '1'"),
         Statement(L""),
     };
     AddEntry({{L"ID", L"1"}});
