@@ -17,6 +17,7 @@ using rt::data::Statement;
 
 constexpr const wchar_t* kPicture = L"模型图片路径";
 constexpr const wchar_t* kModel = L"模型所在文件夹";
+constexpr long kRowsPerYield = 64;  // as the imports
 
 std::optional<std::wstring> TextOf(Recordset& rs, const wchar_t* field) {
     std::wstring text;
@@ -44,13 +45,16 @@ public:
 
     // This batch's rows, whatever runs on the control during a yield.
     std::shared_ptr<Recordset> Select(const Statement& select) {
+        rows_ = 0;  // a new phase yields at its first row
         data_.SetRecordSource(select);
         if (!data_.Refresh()) return Fail(data_.error()), nullptr;
         return data_.Recordset();
     }
-    // Lets messages run between two rows; false when asked to stop.
+    // Lets messages run before the first row of a phase and then every few
+    // dozen rows (a look at the queue costs far more than a row); false when
+    // asked to stop.
     bool Pause() {
-        if (!yield_ || yield_()) return true;
+        if (!yield_ || rows_++ % kRowsPerYield != 0 || yield_()) return true;
         result_ = {Outcome::Stopped, 0, rt::data::Error::None};
         return false;
     }
@@ -70,6 +74,7 @@ private:
     Data& data_;
     const maintenance::Yield& yield_;
     rt::data::Transaction tx_;  // rolled back unless Finish commits it
+    long rows_ = 0;             // rows seen, for the pace of the yields
     BatchResult result_{Outcome::Done, 0, rt::data::Error::None};
 };
 
