@@ -235,8 +235,7 @@ std::shared_ptr<Recordset> Upkeep::RefreshListed(const std::wstring& id) {
     if (!rs) return nullptr;
     std::wstring stored;
     if (!rs->Fields(L"ID").Text(stored)) return rs;
-    for (int i = 1; i <= state_.ResultList.Count(); ++i)
-        if (state_.ResultList.Slot(i, cat::kSlotId) == stored) cat::CopyRowToRecord(*rs, state_.ResultList, i);
+    for (const int i : state_.ResultList.Find(cat::kSlotId, stored)) cat::CopyRowToRecord(*rs, state_.ResultList, i);
     return rs;
 }
 
@@ -363,8 +362,7 @@ void Upkeep::DeleteEntry() {
         Message(L"删除失败，数据库未作改动");
         return;
     }
-    for (int i = 1; i <= state_.ResultList.Count(); ++i)
-        if (state_.ResultList.Slot(i, cat::kSlotId) == stored) state_.ResultList.SetSlot(i, cat::kSlotId, L"已删除");
+    for (const int i : state_.ResultList.Find(cat::kSlotId, stored)) state_.ResultList.SetSlot(i, cat::kSlotId, L"已删除");
 }
 
 }  // namespace sorvane::maintenance
