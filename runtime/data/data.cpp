@@ -526,9 +526,10 @@ bool Field::SetValue(const Value& v) const {
 
 namespace {
 
+// Never destroyed: a watcher of static lifetime may leave after it would be.
 std::vector<RowWatch*>& Watches() {
-    static std::vector<RowWatch*> watches;
-    return watches;
+    static auto* watches = new std::vector<RowWatch*>();
+    return *watches;
 }
 
 }  // namespace
@@ -1203,6 +1204,44 @@ bool Data::RefreshRowIds(std::vector<std::int64_t>& ids) {
     }
 }
 
+bool Data::DeleteRowIds(const std::int64_t* ids, size_t n, long& deleted) {
+    deleted = 0;
+    auto doom = [&](Error e) {
+        if (InTransaction() && connection_->doomed == Error::None) connection_->doomed = e;
+        return Fail(e);
+    };
+    try {
+        if (n > kDeleteRows) return Fail(Error::BadStatement);
+        if (databaseName_.empty()) return Fail(Error::NoDatabase);
+        const EngineQuery* query = Translate();
+        if (!query) return Fail(Error::BadStatement);
+        if (!Connect()) return false;
+        if (connection_->readOnly()) return Fail(Error::ReadOnly);
+        if (n == 0) return true;
+        const std::wstring table = query->table;
+        std::wstring sql = L"DELETE FROM " + QuoteIdentifier(table) + L" WHERE rowid IN (";
+        for (size_t i = 1; i <= kDeleteRows; ++i) sql += i > 1 ? L", ?" : L"?";
+        sql += L")";
+        for (RowWatch* watch : Watches()) watch->BeforeRowsDelete(connection_->path, table, ids, n);
+        sqlite3* db = connection_->db();
+        connection_->Trim();
+        StmtUse st(*connection_, sql);
+        if (!st.stmt) return doom(LastError(db));
+        for (size_t i = 0; i < kDeleteRows; ++i) {
+            const int rc = i < n ? sqlite3_bind_int64(st.stmt, static_cast<int>(i) + 1, ids[i])
+                                 : sqlite3_bind_null(st.stmt, static_cast<int>(i) + 1);
+            if (rc != SQLITE_OK) return doom(Error::Engine);
+        }
+        const int rc = sqlite3_step(st.stmt);
+        if (rc != SQLITE_DONE) return doom(EngineError(db, rc));
+        deleted = sqlite3_changes(db);
+        error_ = Error::None;
+        return true;
+    } catch (...) {
+        return doom(Error::OutOfMemory);
+    }
+}
+
 std::shared_ptr<RowReader> Data::OpenRowReader() {
     try {
         const EngineQuery* query = Translate();
@@ -1258,6 +1297,24 @@ std::shared_ptr<Recordset> RowReader::Read(const std::int64_t* ids, size_t n) {
     } catch (...) {
         if (rs) rs->Close();
         return rs ? rs : std::shared_ptr<Recordset>();
+    }
+}
+
+bool RowReader::RowsWith(const std::wstring& field, std::wstring_view text, std::vector<std::int64_t>& ids) {
+    ids.clear();
+    try {
+        const std::wstring sql = L"SELECT rowid FROM " + QuoteIdentifier(table_) + L" WHERE " + QuoteIdentifier(field) +
+                                 L" = ?1 COLLATE NOCASE";
+        connection_->Trim();
+        StmtUse st(*connection_, sql);
+        if (!st.stmt || sqlite3_bind_text16(st.stmt, 1, text.data(), static_cast<int>(text.size() * sizeof(wchar_t)),
+                                            SQLITE_STATIC) != SQLITE_OK)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st.stmt, 0));
+        return rc == SQLITE_DONE;
+    } catch (...) {
+        return false;
     }
 }
 

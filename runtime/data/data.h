@@ -190,6 +190,9 @@ class RowWatch {
 public:
     virtual void BeforeRowWrite(const std::wstring& database, const std::wstring& table, std::int64_t rowId,
                                 const Recordset& row) = 0;
+    // Rows about to be deleted by their ids alone (Data::DeleteRowIds).
+    virtual void BeforeRowsDelete(const std::wstring& database, const std::wstring& table, const std::int64_t* ids,
+                                  size_t n) = 0;
 
 protected:
     ~RowWatch() = default;
@@ -206,6 +209,9 @@ public:
     // open set of every field in the engine's order (RowId() tells which
     // row is which); a closed set when the read failed.
     std::shared_ptr<rt::data::Recordset> Read(const std::int64_t* ids, size_t n);
+    // The ids of the rows whose `field` equals `text` as the catalogue
+    // compares (ASCII case ignored); false when the look-up failed.
+    bool RowsWith(const std::wstring& field, std::wstring_view text, std::vector<std::int64_t>& ids);
     const std::wstring& Database() const { return database_; }
     const std::wstring& Table() const { return table_; }
 
@@ -254,6 +260,11 @@ public:
     // Refresh would give them; Recordset() is then a closed set. The same
     // failures as Refresh.
     bool RefreshRowIds(std::vector<std::int64_t>& ids);
+    // Deletes the rows of the record source's table whose ids are given
+    // (at most kDeleteRows), in one statement; `deleted` counts the rows
+    // that were there. Inside BeginTrans a failure dooms the batch.
+    static constexpr size_t kDeleteRows = 64;
+    bool DeleteRowIds(const std::int64_t* ids, size_t n, long& deleted);
     // A reader of the rows of the record source's table on this control's
     // catalogue, which stays on that file whatever the control opens later;
     // null (and error()) when the statement or the catalogue fails.

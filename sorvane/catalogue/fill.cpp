@@ -110,13 +110,17 @@ public:
         return true;
     }
 
-    bool Before(const std::wstring& database, const std::wstring& table, const rt::data::Recordset& row,
-                ResultRecord& out) override {
-        if (!rt::data::EqualNoCase(table, reader_->Table()) || !rt::data::EqualNoCase(database, reader_->Database()))
-            return false;
+    bool Holds(const std::wstring& database, const std::wstring& table) const override {
+        return rt::data::EqualNoCase(table, reader_->Table()) && rt::data::EqualNoCase(database, reader_->Database());
+    }
+
+    void Copy(const rt::data::Recordset& row, ResultRecord& out) override {
         out.Clear();
         RowCopier(row).Copy(row, out);
-        return true;
+    }
+
+    bool RowsWith(int s, std::wstring_view text, std::vector<std::int64_t>& ids) override {
+        return s == kSlotId && !text.empty() && reader_->RowsWith(L"ID", text, ids);
     }
 
 private:

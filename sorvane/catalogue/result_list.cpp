@@ -241,31 +241,56 @@ bool ResultList::SetSlot(int i, int s, std::wstring_view text) {
 
 std::vector<int> ResultList::Find(int s, std::wstring_view text) const {
     const std::wstring wanted(text);
+    // Rows not yet written hold what the catalogue holds: the source names
+    // the few that may match, when it can.
+    std::vector<std::int64_t> rows;
+    const bool narrowed = source_ && source_->RowsWith(s, wanted, rows);
+    std::sort(rows.begin(), rows.end());
     std::vector<int> found;
-    for (int i = 1; i <= Count(); ++i)
+    for (int i = 1; i <= Count(); ++i) {
+        const std::int64_t key = keys_[static_cast<size_t>(i)];
+        if (narrowed && IsRow(key) && !std::binary_search(rows.begin(), rows.end(), key)) continue;
         if (Slot(i, s) == wanted) found.push_back(i);
+    }
     return found;
 }
 
-void ResultList::BeforeRowWrite(const std::wstring& database, const std::wstring& table, std::int64_t rowId,
-                                const rt::data::Recordset& row) {
-    if (!source_ || !IsRow(rowId)) return;
+void ResultList::IndicesOf(std::int64_t rowId, std::vector<int>& out) {
     if (byRow_.empty()) {
         for (int i = 1; i <= Count(); ++i)
             if (IsRow(keys_[static_cast<size_t>(i)])) byRow_.emplace_back(keys_[static_cast<size_t>(i)], i);
         std::sort(byRow_.begin(), byRow_.end());
     }
-    auto it = std::lower_bound(byRow_.begin(), byRow_.end(), std::make_pair(rowId, 0));
-    bool asked = false;
-    ResultRecord before;
-    for (; it != byRow_.end() && it->first == rowId; ++it) {
+    for (auto it = std::lower_bound(byRow_.begin(), byRow_.end(), std::make_pair(rowId, 0));
+         it != byRow_.end() && it->first == rowId; ++it) {
         const int i = it->second;
-        if (i > Count() || keys_[static_cast<size_t>(i)] != rowId) continue;  // no longer read from the row
-        if (!asked) {
-            asked = true;
-            if (!source_->Before(database, table, row, before)) return;
-        }
-        Own(i, ResultRecord(before));
+        if (i <= Count() && keys_[static_cast<size_t>(i)] == rowId) out.push_back(i);  // else no longer read from it
+    }
+}
+
+void ResultList::BeforeRowWrite(const std::wstring& database, const std::wstring& table, std::int64_t rowId,
+                                const rt::data::Recordset& row) {
+    if (!source_ || !IsRow(rowId)) return;
+    std::vector<int> indices;
+    IndicesOf(rowId, indices);
+    if (indices.empty() || !source_->Holds(database, table)) return;
+    ResultRecord before;
+    source_->Copy(row, before);
+    for (const int i : indices) Own(i, ResultRecord(before));
+}
+
+void ResultList::BeforeRowsDelete(const std::wstring& database, const std::wstring& table, const std::int64_t* ids,
+                                  size_t n) {
+    if (!source_) return;
+    std::vector<int> indices;
+    for (size_t k = 0; k < n; ++k)
+        if (IsRow(ids[k])) IndicesOf(ids[k], indices);
+    if (indices.empty() || !source_->Holds(database, table)) return;
+    // Each record as the row still is, read before the rows go.
+    for (const int i : indices) {
+        if (!IsRow(keys_[static_cast<size_t>(i)])) continue;  // the same row listed twice
+        ResultRecord copy(*Cached(i));
+        Own(i, std::move(copy));
     }
 }
 

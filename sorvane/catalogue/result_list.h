@@ -82,11 +82,18 @@ public:
     // out[k] now holds row ids[k] as the row copy makes it, false for a row
     // that is gone. False when the catalogue could not be read (busy).
     virtual bool Read(const std::int64_t* ids, size_t n, ResultRecord* out, bool* found) = 0;
-    // A row of this source is about to be changed or deleted (by a record
-    // set standing on it): its record as it still is, or false when the
-    // write is on another file or table.
-    virtual bool Before(const std::wstring& database, const std::wstring& table, const rt::data::Recordset& row,
-                        ResultRecord& out) = 0;
+    // Whether the rows of this source are those of `table` in the catalogue
+    // file `database`.
+    virtual bool Holds(const std::wstring& database, const std::wstring& table) const = 0;
+    // The record of the row a record set stands on.
+    virtual void Copy(const rt::data::Recordset& row, ResultRecord& out) = 0;
+    // The ids of the rows whose slot s may hold `text` (a few more do no
+    // harm), found without reading every row; false when the source cannot
+    // tell for that slot.
+    virtual bool RowsWith(int s, std::wstring_view text, std::vector<std::int64_t>& ids) {
+        (void)s, (void)text, (void)ids;
+        return false;
+    }
 };
 
 // The listing: records at 1..n, index 0 always present and empty. A listing
@@ -144,6 +151,10 @@ private:
     void ForgetCached();
     void BeforeRowWrite(const std::wstring& database, const std::wstring& table, std::int64_t rowId,
                         const rt::data::Recordset& row) override;
+    void BeforeRowsDelete(const std::wstring& database, const std::wstring& table, const std::int64_t* ids,
+                          size_t n) override;
+    // The indices still read from row `rowId`.
+    void IndicesOf(std::int64_t rowId, std::vector<int>& out);
 
     std::vector<std::int64_t> keys_;
     std::deque<ResultRecord> owned_;

@@ -1,9 +1,11 @@
 #include "sorvane/maintenance/bulk_edits.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "sorvane/catalogue/statements.h"
 #include "sorvane/maintenance/edit_rules.h"
@@ -45,20 +47,26 @@ public:
 
     // This batch's rows, whatever runs on the control during a yield.
     std::shared_ptr<Recordset> Select(const Statement& select) {
-        rows_ = 0;  // a new phase yields at its first row
+        NewPhase();
         data_.SetRecordSource(select);
         if (!data_.Refresh()) return Fail(data_.error()), nullptr;
         return data_.Recordset();
     }
+    void NewPhase() { rows_ = 0; }  // the next row yields
     // Lets messages run before the first row of a phase and then every few
     // dozen rows (a look at the queue costs far more than a row); false when
     // asked to stop.
-    bool Pause() {
-        if (!yield_ || rows_++ % kRowsPerYield != 0 || yield_()) return true;
+    bool Pause(long rows = 1) {
+        const long first = rows_;
+        rows_ += rows;
+        const long due = (first + kRowsPerYield - 1) / kRowsPerYield * kRowsPerYield;  // the next row that yields
+        if (!yield_ || due >= rows_ || yield_()) return true;
         result_ = {Outcome::Stopped, 0, rt::data::Error::None};
         return false;
     }
     bool Check(bool ok, const Recordset& rs) { return ok || Fail(rs.error()); }
+    bool Check(bool ok) { return ok || Fail(data_.error()); }
+    Data& data() { return data_; }
 
     BatchResult Finish() {
         if (Going() && !tx_.Commit()) Fail(data_.error());
@@ -87,6 +95,26 @@ bool DeleteAll(Run& run, const Statement& select) {
         ++run.count();
     }
     rs->Close();
+    return true;
+}
+
+// Every row of `table`, by id, a few dozen in each statement: the batch's
+// transaction keeps every other writer out from its start, so the rows are
+// those listed.
+bool DeleteEvery(Run& run, const wchar_t* table) {
+    if (!run.Going()) return false;
+    Data& data = run.data();
+    run.NewPhase();
+    data.SetRecordSource(sorvane::catalogue::SelectAll(table));
+    std::vector<std::int64_t> ids;
+    if (!run.Check(data.RefreshRowIds(ids))) return false;
+    for (size_t at = 0; at < ids.size(); at += Data::kDeleteRows) {
+        const size_t n = std::min(Data::kDeleteRows, ids.size() - at);
+        if (!run.Pause(static_cast<long>(n))) return false;
+        long deleted = 0;
+        if (!run.Check(data.DeleteRowIds(ids.data() + at, n, deleted))) return false;
+        run.count() += deleted;
+    }
     return true;
 }
 
@@ -145,9 +173,9 @@ BatchResult DeleteSelected(Data& data, const Statement& select, const Yield& yie
 
 BatchResult EmptyCatalogue(Data& data, const Yield& yield) {
     Run run(data, yield);
-    DeleteAll(run, sorvane::catalogue::SelectAll(L"mytable"));
+    DeleteEvery(run, L"mytable");
     const long entries = run.count();
-    DeleteAll(run, sorvane::catalogue::SelectAll(L"mylikepath"));
+    DeleteEvery(run, L"mylikepath");
     BatchResult r = run.Finish();
     if (r.outcome == Outcome::NoneFound) r.outcome = Outcome::Done;  // an empty catalogue is reset too
     if (r.outcome == Outcome::Done) r.count = entries;
