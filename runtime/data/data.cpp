@@ -1204,34 +1204,26 @@ bool Data::RefreshRowIds(std::vector<std::int64_t>& ids) {
     }
 }
 
-bool Data::DeleteRowIds(const std::int64_t* ids, size_t n, long& deleted) {
+bool Data::DeleteAllRows(long& deleted) {
     deleted = 0;
     auto doom = [&](Error e) {
         if (InTransaction() && connection_->doomed == Error::None) connection_->doomed = e;
         return Fail(e);
     };
     try {
-        if (n > kDeleteRows) return Fail(Error::BadStatement);
         if (databaseName_.empty()) return Fail(Error::NoDatabase);
         const EngineQuery* query = Translate();
         if (!query) return Fail(Error::BadStatement);
         if (!Connect()) return false;
         if (connection_->readOnly()) return Fail(Error::ReadOnly);
-        if (n == 0) return true;
         const std::wstring table = query->table;
-        std::wstring sql = L"DELETE FROM " + QuoteIdentifier(table) + L" WHERE rowid IN (";
-        for (size_t i = 1; i <= kDeleteRows; ++i) sql += i > 1 ? L", ?" : L"?";
-        sql += L")";
-        for (RowWatch* watch : Watches()) watch->BeforeRowsDelete(connection_->path, table, ids, n);
+        for (RowWatch* watch : Watches()) watch->BeforeTableEmptied(connection_->path, table);
         sqlite3* db = connection_->db();
         connection_->Trim();
-        StmtUse st(*connection_, sql);
+        // Without a condition the engine lets the table's pages go at once
+        // instead of removing row after row.
+        StmtUse st(*connection_, L"DELETE FROM " + QuoteIdentifier(table));
         if (!st.stmt) return doom(LastError(db));
-        for (size_t i = 0; i < kDeleteRows; ++i) {
-            const int rc = i < n ? sqlite3_bind_int64(st.stmt, static_cast<int>(i) + 1, ids[i])
-                                 : sqlite3_bind_null(st.stmt, static_cast<int>(i) + 1);
-            if (rc != SQLITE_OK) return doom(Error::Engine);
-        }
         const int rc = sqlite3_step(st.stmt);
         if (rc != SQLITE_DONE) return doom(EngineError(db, rc));
         deleted = sqlite3_changes(db);

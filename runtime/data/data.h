@@ -190,9 +190,8 @@ class RowWatch {
 public:
     virtual void BeforeRowWrite(const std::wstring& database, const std::wstring& table, std::int64_t rowId,
                                 const Recordset& row) = 0;
-    // Rows about to be deleted by their ids alone (Data::DeleteRowIds).
-    virtual void BeforeRowsDelete(const std::wstring& database, const std::wstring& table, const std::int64_t* ids,
-                                  size_t n) = 0;
+    // Every row of the table is about to be deleted (Data::DeleteAllRows).
+    virtual void BeforeTableEmptied(const std::wstring& database, const std::wstring& table) = 0;
 
 protected:
     ~RowWatch() = default;
@@ -260,11 +259,9 @@ public:
     // Refresh would give them; Recordset() is then a closed set. The same
     // failures as Refresh.
     bool RefreshRowIds(std::vector<std::int64_t>& ids);
-    // Deletes the rows of the record source's table whose ids are given
-    // (at most kDeleteRows), in one statement; `deleted` counts the rows
-    // that were there. Inside BeginTrans a failure dooms the batch.
-    static constexpr size_t kDeleteRows = 64;
-    bool DeleteRowIds(const std::int64_t* ids, size_t n, long& deleted);
+    // Deletes every row of the record source's table in one statement;
+    // `deleted` counts them. Inside BeginTrans a failure dooms the batch.
+    bool DeleteAllRows(long& deleted);
     // A reader of the rows of the record source's table on this control's
     // catalogue, which stays on that file whatever the control opens later;
     // null (and error()) when the statement or the catalogue fails.

@@ -85,9 +85,7 @@ const ResultRecord& EmptyRecord() {
 
 ResultList::ResultList() : keys_(1, 0) {}
 
-ResultList::~ResultList() {
-    if (watching_) rt::data::RemoveRowWatch(this);
-}
+ResultList::~ResultList() { Unwatch(); }
 
 void ResultList::ForgetCached() {
     std::vector<Held>().swap(held_);
@@ -101,8 +99,7 @@ void ResultList::Empty() {
     std::deque<ResultRecord>().swap(owned_);
     source_.reset();
     ForgetCached();
-    if (watching_) rt::data::RemoveRowWatch(this);
-    watching_ = false;
+    Unwatch();
 }
 
 void ResultList::SetRows(std::vector<std::int64_t> ids, std::shared_ptr<RowSource> source) {
@@ -115,8 +112,7 @@ void ResultList::SetRows(std::vector<std::int64_t> ids, std::shared_ptr<RowSourc
         std::fill(keys_.begin(), keys_.end(), 0);
         return;
     }
-    rt::data::AddRowWatch(this);
-    watching_ = true;
+    Watch();
     // A row id that is no key (none of the catalogue's own rows has one)
     // is read at once.
     for (int i = 1; i <= Count(); ++i) {
@@ -279,19 +275,39 @@ void ResultList::BeforeRowWrite(const std::wstring& database, const std::wstring
     for (const int i : indices) Own(i, ResultRecord(before));
 }
 
-void ResultList::BeforeRowsDelete(const std::wstring& database, const std::wstring& table, const std::int64_t* ids,
-                                  size_t n) {
-    if (!source_) return;
-    std::vector<int> indices;
-    for (size_t k = 0; k < n; ++k)
-        if (IsRow(ids[k])) IndicesOf(ids[k], indices);
-    if (indices.empty() || !source_->Holds(database, table)) return;
-    // Each record as the row still is, read before the rows go.
-    for (const int i : indices) {
-        if (!IsRow(keys_[static_cast<size_t>(i)])) continue;  // the same row listed twice
+void ResultList::BeforeTableEmptied(const std::wstring& database, const std::wstring& table) {
+    if (!source_ || !source_->Holds(database, table)) return;
+    // Each record as its row still is, read before the rows go.
+    for (int i = 1; i <= Count(); ++i) {
+        if (!IsRow(keys_[static_cast<size_t>(i)])) continue;
         ResultRecord copy(*Cached(i));
         Own(i, std::move(copy));
     }
+}
+
+void ResultList::Watch() {
+    if (!source_ || watching_) return;
+    rt::data::AddRowWatch(this);
+    watching_ = true;
+}
+
+void ResultList::Unwatch() {
+    if (watching_) rt::data::RemoveRowWatch(this);
+    watching_ = false;
+}
+
+void ResultList::Swap(ResultList& other) {
+    Unwatch();
+    other.Unwatch();
+    keys_.swap(other.keys_);
+    owned_.swap(other.owned_);
+    source_.swap(other.source_);
+    held_.swap(other.held_);
+    heldAt_.swap(other.heldAt_);
+    std::swap(nextHeld_, other.nextHeld_);
+    byRow_.swap(other.byRow_);
+    Watch();
+    other.Watch();
 }
 
 std::size_t ResultList::MemoryBytes() const {

@@ -138,6 +138,13 @@ public:
     // The indices, in order, of the records whose slot s is exactly `text`.
     std::vector<int> Find(int s, std::wstring_view text) const;
 
+    // Exchanges the listings of two lists.
+    void Swap(ResultList& other);
+    // No longer keeps rows that the program changes from now on (until the
+    // next listing): for a list set aside while a batch runs that either
+    // commits, and then the list is dropped, or leaves every row as it was.
+    void StopWatching() { Unwatch(); }
+
     // Bytes the list holds: its ids, its records and the records at hand.
     std::size_t MemoryBytes() const;
 
@@ -151,8 +158,9 @@ private:
     void ForgetCached();
     void BeforeRowWrite(const std::wstring& database, const std::wstring& table, std::int64_t rowId,
                         const rt::data::Recordset& row) override;
-    void BeforeRowsDelete(const std::wstring& database, const std::wstring& table, const std::int64_t* ids,
-                          size_t n) override;
+    void BeforeTableEmptied(const std::wstring& database, const std::wstring& table) override;
+    void Watch();
+    void Unwatch();
     // The indices still read from row `rowId`.
     void IndicesOf(std::int64_t rowId, std::vector<int>& out);
 

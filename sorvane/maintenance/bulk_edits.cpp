@@ -56,11 +56,8 @@ public:
     // Lets messages run before the first row of a phase and then every few
     // dozen rows (a look at the queue costs far more than a row); false when
     // asked to stop.
-    bool Pause(long rows = 1) {
-        const long first = rows_;
-        rows_ += rows;
-        const long due = (first + kRowsPerYield - 1) / kRowsPerYield * kRowsPerYield;  // the next row that yields
-        if (!yield_ || due >= rows_ || yield_()) return true;
+    bool Pause() {
+        if (!yield_ || rows_++ % kRowsPerYield != 0 || yield_()) return true;
         result_ = {Outcome::Stopped, 0, rt::data::Error::None};
         return false;
     }
@@ -98,23 +95,17 @@ bool DeleteAll(Run& run, const Statement& select) {
     return true;
 }
 
-// Every row of `table`, by id, a few dozen in each statement: the batch's
-// transaction keeps every other writer out from its start, so the rows are
-// those listed.
+// Every row of `table`, in one statement: the engine lets the table's pages
+// go, so the messages run once, before it.
 bool DeleteEvery(Run& run, const wchar_t* table) {
     if (!run.Going()) return false;
-    Data& data = run.data();
     run.NewPhase();
+    if (!run.Pause()) return false;
+    Data& data = run.data();
     data.SetRecordSource(sorvane::catalogue::SelectAll(table));
-    std::vector<std::int64_t> ids;
-    if (!run.Check(data.RefreshRowIds(ids))) return false;
-    for (size_t at = 0; at < ids.size(); at += Data::kDeleteRows) {
-        const size_t n = std::min(Data::kDeleteRows, ids.size() - at);
-        if (!run.Pause(static_cast<long>(n))) return false;
-        long deleted = 0;
-        if (!run.Check(data.DeleteRowIds(ids.data() + at, n, deleted))) return false;
-        run.count() += deleted;
-    }
+    long deleted = 0;
+    if (!run.Check(data.DeleteAllRows(deleted))) return false;
+    run.count() += deleted;
     return true;
 }
 

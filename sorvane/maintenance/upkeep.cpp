@@ -177,11 +177,18 @@ void Upkeep::Reset() {
         return;
     state_.CurrentSql = cat::SelectAll(L"mytable");
     work_.SetDatabaseName(data1_.DatabaseName());
+    // The listing goes first; it comes back when the reset does not happen,
+    // and then no row changed, so it need not keep rows while it waits.
+    cat::ResultList kept;
+    kept.Swap(state_.ResultList);
+    kept.StopWatching();
     BatchResult r;
     {
         rt::forms::Form::Busy busy(form_, CatalogueWriters(form_));
         r = EmptyCatalogue(work_, [&busy] { return busy.Pump(); });
     }
+    // (Unless a listing was made while the reset let messages run.)
+    if (r.outcome != Outcome::Done && state_.ResultList.Count() == 0) state_.ResultList.Swap(kept);
     if (r.outcome == Outcome::Stopped) return;  // the window closes
     if (r.outcome == Outcome::Failed) {
         Message(FailureText(L"重置失败", r).c_str());

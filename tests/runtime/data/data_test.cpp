@@ -518,9 +518,8 @@ TEST_F(Catalogue, RowWatchersHearOfChangesBeforeTheyAreWritten) {
             heard.push_back(std::filesystem::path(database).filename().wstring() + L" " + table + L" " +
                             std::to_wstring(rowId) + L" " + text);
         }
-        void BeforeRowsDelete(const std::wstring&, const std::wstring& table, const std::int64_t* ids,
-                              size_t n) override {
-            for (size_t k = 0; k < n; ++k) heard.push_back(L"by id " + table + L" " + std::to_wstring(ids[k]));
+        void BeforeTableEmptied(const std::wstring&, const std::wstring& table) override {
+            heard.push_back(L"all of " + table);
         }
         std::vector<std::wstring> heard;
     } watch;
@@ -532,17 +531,21 @@ TEST_F(Catalogue, RowWatchersHearOfChangesBeforeTheyAreWritten) {
     ASSERT_TRUE(rs->Edit() && rs->Update());  // nothing to write
     ASSERT_TRUE(rs->MoveNext() && rs->Delete());
     ASSERT_TRUE(rs->AddNew() && rs->Fields(L"ID").SetValue(L"3") && rs->Update());
-    // By id: the rows that are there go, the ids of none are passed on too.
-    const std::int64_t ids[] = {2, 7};  // the new row took the free id 2
+    // A whole table at once, inside a batch that is rolled back, then kept.
     long deleted = -1;
-    ASSERT_TRUE(data_.DeleteRowIds(ids, 2, deleted));
-    EXPECT_EQ(deleted, 1);
+    data_.SetRecordSource(Statement(L"select * from mytable where ID=").Bind(L"1"));  // the table is what counts
+    ASSERT_TRUE(data_.BeginTrans());
+    ASSERT_TRUE(data_.DeleteAllRows(deleted));
+    EXPECT_EQ(deleted, 2);
+    ASSERT_TRUE(data_.Rollback());
+    EXPECT_EQ(Ids(Statement(L"select * from mytable")), (std::vector<std::wstring>{L"1", L"3"}));
     rt::data::RemoveRowWatch(&watch);
-    ASSERT_TRUE(data_.DeleteRowIds(ids, 1, deleted));
-    EXPECT_EQ(deleted, 0);
+    data_.SetRecordSource(L"select * from mytable");
+    ASSERT_TRUE(data_.DeleteAllRows(deleted));
+    EXPECT_EQ(deleted, 2);
+    EXPECT_TRUE(Ids(Statement(L"select * from mytable")).empty());
     EXPECT_EQ(watch.heard, (std::vector<std::wstring>{L"mydata.mdb mytable 1 a", L"mydata.mdb mytable 2 b",
-                                                      L"by id mytable 2", L"by id mytable 7"}));
-    EXPECT_EQ(Ids(Statement(L"select * from mytable")), (std::vector<std::wstring>{L"1"}));
+                                                      L"all of mytable"}));
 }
 
 // A writer process killed in the middle of its writes: the catalogue opens

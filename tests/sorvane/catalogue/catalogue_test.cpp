@@ -393,11 +393,6 @@ TEST_F(CatalogueFixture, ListedRowsShowWhatTheyHeldWhenListed) {
     writer.SetRecordSource(SelectEntryById(L"3"));
     ASSERT_TRUE(writer.Refresh());
     ASSERT_TRUE(writer.Recordset()->Delete());
-    writer.SetRecordSource(SelectAll(L"mytable"));
-    const std::int64_t hundred[] = {5};  // the row of ID 100, by its id
-    long deleted = 0;
-    ASSERT_TRUE(writer.DeleteRowIds(hundred, 1, deleted));
-    ASSERT_EQ(deleted, 1);
 
     const Ids names = {list.SlotText(1, kSlotName), list.SlotText(2, kSlotName), list.SlotText(3, kSlotName),
                        list.SlotText(4, kSlotName), list.SlotText(5, kSlotName)};
@@ -409,7 +404,17 @@ TEST_F(CatalogueFixture, ListedRowsShowWhatTheyHeldWhenListed) {
     ASSERT_TRUE(FillResultList(data1_, SelectAll(L"mytable"), state));
     Ids now;
     for (int i = 1; i <= list.Count(); ++i) now.push_back(list.SlotText(i, kSlotId) + list.SlotText(i, kSlotName));
-    EXPECT_EQ(now, (Ids{L"1改过", L"2改过"}));
+    EXPECT_EQ(now, (Ids{L"1改过", L"2改过", L"10050X"}));
+
+    // Every row at once: the listing keeps them all.
+    writer.SetRecordSource(SelectAll(L"mytable"));
+    long deleted = 0;
+    ASSERT_TRUE(writer.DeleteAllRows(deleted));
+    EXPECT_EQ(deleted, 3);
+    Ids kept;
+    for (int i = 1; i <= list.Count(); ++i) kept.push_back(list.SlotText(i, kSlotId) + list.SlotText(i, kSlotName));
+    EXPECT_EQ(kept, now);
+    EXPECT_FALSE(FillResultList(data1_, SelectAll(L"mytable"), state));
 }
 
 // A new listing replaces the old one whole: no record read, written or kept

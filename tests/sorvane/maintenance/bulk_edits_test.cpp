@@ -110,7 +110,8 @@ TEST_F(BulkEditsTest, ResetEmptiesEntriesAndSavedFoldersButKeepsPeers) {
 }
 
 // Messages run at the first row of each phase and every 64 rows after it,
-// as during the imports; a stop asked for at any of them undoes the batch.
+// as during the imports (the reset empties each table in one statement,
+// after one yield); a stop asked for at any of them undoes the batch.
 TEST_F(BulkEditsTest, LongBatchesYieldEverySixtyFourRows) {
     cat_.Save(L"D:\\m\\");
     ASSERT_TRUE(svtest::Raw(cat_.file()).Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 129) "
@@ -143,7 +144,7 @@ TEST_F(BulkEditsTest, LongBatchesYieldEverySixtyFourRows) {
     EXPECT_TRUE(cat_.Ids().empty());
     int yields = 0;
     EXPECT_EQ(EmptyCatalogue(data_, [&] { return ++yields, true; }).outcome, Outcome::Done);
-    EXPECT_EQ(yields, 1);  // the saved folder
+    EXPECT_EQ(yields, 2);  // each table in one statement, after one yield
 }
 
 TEST_F(BulkEditsTest, AStopOrAFailureDuringTheResetLeavesTheCatalogue) {
