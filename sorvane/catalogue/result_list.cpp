@@ -87,6 +87,16 @@ ResultList::ResultList() : keys_(1, 0) {}
 
 ResultList::~ResultList() { Unwatch(); }
 
+ResultList::ResultList(ResultList&& other) : ResultList() { Swap(other); }
+
+ResultList& ResultList::operator=(ResultList&& other) {
+    if (this != &other) {
+        Empty();
+        Swap(other);
+    }
+    return *this;
+}
+
 void ResultList::ForgetCached() {
     std::vector<Held>().swap(held_);
     heldAt_.clear();

@@ -109,6 +109,9 @@ public:
     ~ResultList();
     ResultList(const ResultList&) = delete;
     ResultList& operator=(const ResultList&) = delete;
+    // The listing moves; `other` is left empty.
+    ResultList(ResultList&& other);
+    ResultList& operator=(ResultList&& other);
 
     // The list becomes index 0 alone.
     void Empty();
