@@ -139,7 +139,8 @@ public:
     }
 
     bool inTransaction = false;
-    Error doomed = Error::None;  // the first write that failed inside the transaction
+    Error doomed = Error::None;
+    std::wstring path;  // of the catalogue file  // the first write that failed inside the transaction
 
 private:
     sqlite3_stmt* Prepare(const wchar_t* sql) {
@@ -397,6 +398,7 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
     std::shared_ptr<Connection> conn;
     try {
         conn = std::make_shared<Connection>(db, readOnly);
+        conn->path = path;
     } catch (...) {
         sqlite3_close_v2(db);
         throw;
@@ -520,6 +522,23 @@ bool Field::SetValue(const Value& v) const {
 }
 
 // ---------------------------------------------------------------------------
+// Watchers of row writes
+
+namespace {
+
+// Never destroyed: a watcher of static lifetime may leave after it would be.
+std::vector<RowWatch*>& Watches() {
+    static auto* watches = new std::vector<RowWatch*>();
+    return *watches;
+}
+
+}  // namespace
+
+void AddRowWatch(RowWatch* watch) { Watches().push_back(watch); }
+
+void RemoveRowWatch(RowWatch* watch) { std::erase(Watches(), watch); }
+
+// ---------------------------------------------------------------------------
 // Recordset
 
 std::shared_ptr<RowShape> RowShape::Make(sqlite3_stmt* st, const std::wstring& table) {
@@ -596,6 +615,8 @@ bool Recordset::MoveNext() {
 }
 
 long Recordset::RecordCount() const { return open_ ? live_ : 0; }
+
+std::int64_t Recordset::RowId() const { return HasRow() ? rowIds_[static_cast<size_t>(pos_)] : 0; }
 
 int Recordset::FieldIndex(std::wstring_view name) const {
     for (size_t i = 0; i < Columns().size(); ++i)
@@ -999,6 +1020,7 @@ bool Recordset::StoreChanges() {
     // them without fail.
     ReserveText(text);
 
+    NotifyWrite();
     connection_->Trim();
     StmtUse st(*connection_, sql);
     if (!st.stmt) return Fail(LastError(db));
@@ -1013,6 +1035,11 @@ bool Recordset::StoreChanges() {
     return true;
 }
 
+void Recordset::NotifyWrite() const {
+    for (RowWatch* watch : Watches())
+        watch->BeforeRowWrite(connection_->path, shape_->table, rowIds_[static_cast<size_t>(pos_)], *this);
+}
+
 bool Recordset::Delete() {
     if (!open_) return Fail(Error::Closed);
     if (!HasRow()) return Fail(Error::NoCurrentRow);
@@ -1020,6 +1047,7 @@ bool Recordset::Delete() {
     sqlite3* db = connection_->db();
     try {
         if (shape_->deleteSql.empty()) shape_->deleteSql = L"DELETE FROM " + QuoteIdentifier(shape_->table) + GuardSql();
+        NotifyWrite();
         connection_->Trim();
         StmtUse st(shape_->remove.Get(*connection_, shape_->deleteSql));
         if (!st.stmt) return Written(Fail(LastError(db)));
@@ -1130,6 +1158,158 @@ bool Data::Rollback() {
     return true;
 }
 
+const EngineQuery* Data::Translate() {
+    // Statements of one text (a look-up run for many paths) are translated
+    // once.
+    auto known = translations_.find(recordSource_.Text());
+    if (known == translations_.end() || !RebindQuery(recordSource_, known->second)) {
+        EngineQuery fresh;
+        if (!TranslateSelect(recordSource_, fresh)) return nullptr;
+        if (translations_.size() >= 64) translations_.clear();
+        known = translations_.insert_or_assign(recordSource_.Text(), std::move(fresh)).first;
+    }
+    return &known->second;
+}
+
+bool Data::RefreshRowIds(std::vector<std::int64_t>& ids) {
+    ids.clear();
+    recordset_ = closed_;
+    auto fail = [&](Error e) {
+        ids.clear();
+        error_ = e;
+        return false;
+    };
+    try {
+        if (databaseName_.empty()) return fail(Error::NoDatabase);
+        const EngineQuery* query = Translate();
+        if (!query) return fail(Error::BadStatement);
+        // The statement as Refresh runs it, so that the engine takes the same
+        // way through the table and gives the rows in the same order; only
+        // the ids are read.
+        const std::wstring& sql = query->sql;
+        if (!Connect()) return fail(error_);
+        sqlite3* db = connection_->db();
+        connection_->Trim();
+        StmtUse st(*connection_, sql);
+        if (!st.stmt) return fail(LastError(db));
+        for (size_t i = 0; i < query->params.size(); ++i)
+            if (!BindValue(st.stmt, static_cast<int>(i) + 1, query->params[i])) return fail(Error::Engine);
+        int rc;
+        while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st.stmt, 0));
+        if (rc != SQLITE_DONE) return fail(EngineError(db, rc));
+        error_ = Error::None;
+        return true;
+    } catch (...) {  // out of memory
+        return fail(Error::OutOfMemory);
+    }
+}
+
+bool Data::DeleteAllRows(long& deleted) {
+    deleted = 0;
+    auto doom = [&](Error e) {
+        if (InTransaction() && connection_->doomed == Error::None) connection_->doomed = e;
+        return Fail(e);
+    };
+    try {
+        if (databaseName_.empty()) return Fail(Error::NoDatabase);
+        const EngineQuery* query = Translate();
+        if (!query) return Fail(Error::BadStatement);
+        if (!Connect()) return false;
+        if (connection_->readOnly()) return Fail(Error::ReadOnly);
+        const std::wstring table = query->table;
+        for (RowWatch* watch : Watches()) watch->BeforeTableEmptied(connection_->path, table);
+        sqlite3* db = connection_->db();
+        connection_->Trim();
+        // Without a condition the engine lets the table's pages go at once
+        // instead of removing row after row.
+        StmtUse st(*connection_, L"DELETE FROM " + QuoteIdentifier(table));
+        if (!st.stmt) return doom(LastError(db));
+        const int rc = sqlite3_step(st.stmt);
+        if (rc != SQLITE_DONE) return doom(EngineError(db, rc));
+        deleted = sqlite3_changes(db);
+        error_ = Error::None;
+        return true;
+    } catch (...) {
+        return doom(Error::OutOfMemory);
+    }
+}
+
+std::shared_ptr<RowReader> Data::OpenRowReader() {
+    try {
+        const EngineQuery* query = Translate();
+        if (!query) return Fail(Error::BadStatement), nullptr;
+        const std::wstring table = query->table;
+        if (!Connect()) return nullptr;
+        auto reader = std::shared_ptr<RowReader>(new RowReader());
+        reader->connection_ = connection_;
+        reader->database_ = connection_->path;
+        reader->table_ = table;
+        reader->sql_ = L"SELECT rowid, * FROM " + QuoteIdentifier(table) + L" WHERE rowid IN (";
+        for (size_t i = 1; i <= RowReader::kMaxRows; ++i) reader->sql_ += (i > 1 ? L", ?" : L"?");
+        reader->sql_ += L")";
+        return reader;
+    } catch (...) {
+        error_ = Error::OutOfMemory;
+        return nullptr;
+    }
+}
+
+std::shared_ptr<Recordset> RowReader::Read(const std::int64_t* ids, size_t n) {
+    std::shared_ptr<Recordset> rs;
+    try {
+        rs.reset(new Recordset());
+        sqlite3* db = connection_->db();
+        connection_->Trim();
+        StmtUse st(*connection_, sql_);
+        if (!st.stmt) return rs->Fail(LastError(db)), rs;
+        for (size_t i = 0; i < kMaxRows; ++i) {
+            // A place without an id is Null, which no row id equals.
+            const int rc = i < n ? sqlite3_bind_int64(st.stmt, static_cast<int>(i) + 1, ids[i])
+                                 : sqlite3_bind_null(st.stmt, static_cast<int>(i) + 1);
+            if (rc != SQLITE_OK) return rs->Fail(Error::Engine), rs;
+        }
+        const int ncol = sqlite3_column_count(st.stmt) - 1;
+        if (!st.entry->shape || static_cast<int>(st.entry->shape->columns.size()) != ncol)
+            st.entry->shape = RowShape::Make(st.stmt, table_);
+        rs->connection_ = connection_;
+        rs->shape_ = st.entry->shape;
+        int rc;
+        while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
+            if (!rs->AppendRow(st.stmt)) break;
+        if (rc != SQLITE_DONE) {
+            const Error e = rc == SQLITE_ROW ? Error::OutOfMemory : EngineError(db, rc);
+            rs->Close();
+            rs->Fail(e);
+            return rs;
+        }
+        rs->open_ = true;
+        rs->error_ = Error::None;
+        rs->pos_ = 0;
+        return rs;
+    } catch (...) {
+        if (rs) rs->Close();
+        return rs ? rs : std::shared_ptr<Recordset>();
+    }
+}
+
+bool RowReader::RowsWith(const std::wstring& field, std::wstring_view text, std::vector<std::int64_t>& ids) {
+    ids.clear();
+    try {
+        const std::wstring sql = L"SELECT rowid FROM " + QuoteIdentifier(table_) + L" WHERE " + QuoteIdentifier(field) +
+                                 L" = ?1 COLLATE NOCASE";
+        connection_->Trim();
+        StmtUse st(*connection_, sql);
+        if (!st.stmt || sqlite3_bind_text16(st.stmt, 1, text.data(), static_cast<int>(text.size() * sizeof(wchar_t)),
+                                            SQLITE_STATIC) != SQLITE_OK)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st.stmt, 0));
+        return rc == SQLITE_DONE;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool Data::Refresh() {
     std::shared_ptr<rt::data::Recordset> rs;
     try {
@@ -1147,16 +1327,9 @@ bool Data::Refresh() {
     };
     try {
         if (databaseName_.empty()) return fail(Error::NoDatabase);
-        // Statements of one text (a look-up run for many paths) are
-        // translated once.
-        auto known = translations_.find(recordSource_.Text());
-        if (known == translations_.end() || !RebindQuery(recordSource_, known->second)) {
-            EngineQuery fresh;
-            if (!TranslateSelect(recordSource_, fresh)) return fail(Error::BadStatement);
-            if (translations_.size() >= 64) translations_.clear();
-            known = translations_.insert_or_assign(recordSource_.Text(), std::move(fresh)).first;
-        }
-        const EngineQuery& query = known->second;
+        const EngineQuery* translated = Translate();
+        if (!translated) return fail(Error::BadStatement);
+        const EngineQuery& query = *translated;
         if (!Connect()) return fail(error_);
         sqlite3* db = connection_->db();
         connection_->Trim();

@@ -96,6 +96,9 @@ public:
     bool MoveNext();
     long RecordCount() const;  // rows not deleted
 
+    // The engine's id of the current row (0 without one).
+    std::int64_t RowId() const;
+
     int FieldCount() const;
     const std::wstring& FieldName(int index) const;
     int FieldIndex(std::wstring_view name) const;  // -1 when missing; letter case ignored
@@ -117,6 +120,7 @@ public:
 private:
     friend class Data;
     friend class Field;
+    friend class RowReader;
     friend struct RowShape;
     enum class Kind : std::uint8_t { Text, Integer, Real, Any };
     enum class Mode { None, Adding, Editing };
@@ -153,6 +157,7 @@ private:
     bool StoreChanges();
     bool BindGuard(void* stmt, int first, long row) const;
     bool Written(bool ok);  // a failed write inside a transaction dooms it
+    void NotifyWrite() const;  // the watchers, of the current row
     const std::wstring& GuardSql() const;
     const std::vector<Column>& Columns() const;
 
@@ -175,6 +180,46 @@ private:
     std::vector<std::uint8_t> pendingSet_;
     bool open_ = false;
     mutable Error error_ = Error::Closed;
+};
+
+// Told of every row that a record set is about to change (Update after
+// Edit) or delete, before the write, with the set standing on that row as
+// it was read. Watchers are called on the writer's thread; one thread uses
+// the catalogue.
+class RowWatch {
+public:
+    virtual void BeforeRowWrite(const std::wstring& database, const std::wstring& table, std::int64_t rowId,
+                                const Recordset& row) = 0;
+    // Every row of the table is about to be deleted (Data::DeleteAllRows).
+    virtual void BeforeTableEmptied(const std::wstring& database, const std::wstring& table) = 0;
+
+protected:
+    ~RowWatch() = default;
+};
+void AddRowWatch(RowWatch* watch);
+void RemoveRowWatch(RowWatch* watch);
+
+// Reads rows of one table by their ids, on the connection it was made on.
+class RowReader {
+public:
+    static constexpr size_t kMaxRows = 32;
+
+    // The rows of `ids` (at most kMaxRows of them) that still exist, as an
+    // open set of every field in the engine's order (RowId() tells which
+    // row is which); a closed set when the read failed.
+    std::shared_ptr<rt::data::Recordset> Read(const std::int64_t* ids, size_t n);
+    // The ids of the rows whose `field` equals `text` as the catalogue
+    // compares (ASCII case ignored); false when the look-up failed.
+    bool RowsWith(const std::wstring& field, std::wstring_view text, std::vector<std::int64_t>& ids);
+    const std::wstring& Database() const { return database_; }
+    const std::wstring& Table() const { return table_; }
+
+private:
+    friend class Data;
+    std::shared_ptr<Connection> connection_;
+    std::wstring database_;
+    std::wstring table_;
+    std::wstring sql_;
 };
 
 class Data {
@@ -210,6 +255,17 @@ public:
     // Runs the record source. True when it ran (with or without rows); on
     // false Recordset() is a closed, empty set and error() says why.
     bool Refresh();
+    // Runs the record source for the ids of its rows only, in the order
+    // Refresh would give them; Recordset() is then a closed set. The same
+    // failures as Refresh.
+    bool RefreshRowIds(std::vector<std::int64_t>& ids);
+    // Deletes every row of the record source's table in one statement;
+    // `deleted` counts them. Inside BeginTrans a failure dooms the batch.
+    bool DeleteAllRows(long& deleted);
+    // A reader of the rows of the record source's table on this control's
+    // catalogue, which stays on that file whatever the control opens later;
+    // null (and error()) when the statement or the catalogue fails.
+    std::shared_ptr<RowReader> OpenRowReader();
     // Never null: before a Refresh and after a failed one a closed set.
     std::shared_ptr<rt::data::Recordset> Recordset() const { return recordset_; }
     Error error() const { return error_; }
@@ -221,6 +277,7 @@ private:
     bool readOnly_ = false;
     std::unordered_map<std::wstring, EngineQuery> translations_;
     bool Connect();
+    const EngineQuery* Translate();  // the record source, translated once per text
     bool Fail(Error e) {
         error_ = e;
         return false;

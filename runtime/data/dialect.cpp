@@ -5,7 +5,7 @@
 namespace rt::data {
 namespace {
 
-enum class Tok { End, Word, Number, Open, Close, Equals, Star, Param, Bad };
+enum class Tok { End, Word, Number, Open, Close, Equals, AtLeast, AtMost, Star, Param, Bad };
 
 struct Token {
     Tok kind = Tok::End;
@@ -69,6 +69,9 @@ private:
         }
         if (kind != Tok::Bad) {
             ++pos_;
+        } else if ((c == L'>' || c == L'<') && pos_ + 1 < src_.size() && src_[pos_ + 1] == L'=') {
+            kind = c == L'>' ? Tok::AtLeast : Tok::AtMost;
+            pos_ += 2;
         } else if (IsWordChar(c)) {
             bool digits = true;
             while (pos_ < src_.size() && IsWordChar(src_[pos_])) {
@@ -144,6 +147,16 @@ private:
             out_.sql += L"(" + field + L" = " + Param(std::move(v), std::move(source)) + L" COLLATE NOCASE)";
             return true;
         }
+        if (tok_.kind == Tok::AtLeast || tok_.kind == Tok::AtMost) {
+            const wchar_t* op = tok_.kind == Tok::AtLeast ? L" >= " : L" <= ";
+            Advance();
+            Value v;
+            if (!Operand(v)) return false;
+            ParamSource source = source_;
+            if (source.from == ParamSource::From::Literal) source.literal = v;
+            out_.sql += L"(" + field + op + Param(std::move(v), std::move(source)) + L" COLLATE NOCASE)";
+            return true;
+        }
         if (IsKeyword(L"like")) {
             Advance();
             if (tok_.kind != Tok::Param) return Error(L"a like pattern must be a bound value");
@@ -158,7 +171,7 @@ private:
             Like(field, pattern, source_.index);
             return true;
         }
-        return Error(L"expected \"=\" or \"like\"");
+        return Error(L"expected \"=\", \">=\", \"<=\" or \"like\"");
     }
 
     bool Operand(Value& v) {

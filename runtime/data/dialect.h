@@ -5,6 +5,7 @@
 //   condition: comparisons joined by "and" / "or" ("and" binds first),
 //              grouped in brackets
 //   comparison: <field> = ?   |   <field> = <whole number>   |   <field> like ?
+//               <field> >= ?  |   <field> <= ?   (either with a whole number too)
 //
 // Keywords in any letter case, blanks anywhere between the pieces. Values are
 // placeholders only: a quoted literal is refused. Comparisons ignore the

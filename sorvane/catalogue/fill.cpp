@@ -1,7 +1,10 @@
 #include "sorvane/catalogue/fill.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+
+#include "runtime/data/text_compare.h"
 
 namespace sorvane::catalogue {
 namespace {
@@ -82,24 +85,63 @@ void CopyRowToRecord(const rt::data::Recordset& rs, ResultList& list, int i) {
     RowCopier(rs).Copy(rs, *record);
 }
 
+namespace {
+
+// The rows of a listing of the catalogue, read by id when the list asks.
+class CatalogueRows final : public RowSource {
+public:
+    explicit CatalogueRows(std::shared_ptr<rt::data::RowReader> reader) : reader_(std::move(reader)) {}
+
+    bool Read(const std::int64_t* ids, size_t n, ResultRecord* out, bool* found) override {
+        std::fill(found, found + n, false);
+        if (n == 0) return true;
+        const auto rs = reader_->Read(ids, n);
+        if (!rs || !rs->IsOpen()) return false;
+        const RowCopier copier(*rs);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const std::int64_t id = rs->RowId();
+            for (size_t k = 0; k < n; ++k) {
+                if (ids[k] != id || found[k]) continue;
+                out[k].Clear();
+                copier.Copy(*rs, out[k]);
+                found[k] = true;
+            }
+        }
+        return true;
+    }
+
+    bool Holds(const std::wstring& database, const std::wstring& table) const override {
+        return rt::data::EqualNoCase(table, reader_->Table()) && rt::data::EqualNoCase(database, reader_->Database());
+    }
+
+    void Copy(const rt::data::Recordset& row, ResultRecord& out) override {
+        out.Clear();
+        RowCopier(row).Copy(row, out);
+    }
+
+    bool RowsWith(int s, std::wstring_view text, std::vector<std::int64_t>& ids) override {
+        return s == kSlotId && !text.empty() && reader_->RowsWith(L"ID", text, ids);
+    }
+
+private:
+    std::shared_ptr<rt::data::RowReader> reader_;
+};
+
+}  // namespace
+
 bool FillResultList(rt::data::Data& data1, const rt::data::Statement& query, ModuleState& state) {
     state.CurrentSql = query;
     data1.SetRecordSource(query);
-    data1.Refresh();
+    // Only the ids now: each record is read when the grid, the info panel
+    // or another reader first asks for it.
+    std::vector<std::int64_t> ids;
+    const bool ran = data1.RefreshRowIds(ids);
     ResultList& list = state.ResultList;
     list.Empty();
-    auto rs = data1.Recordset();
-    if (rs->Eof()) return false;
-    rs->MoveLast();
-    const long n = rs->RecordCount();
-    list.SizeTo(static_cast<int>(n));
-    rs->MoveFirst();
-    const RowCopier copier(*rs);
-    for (int i = 1; i <= n; ++i) {
-        if (!rs->Eof()) copier.Copy(*rs, *list.Record(i));
-        rs->MoveNext();
-    }
-    rs->Close();
+    if (!ran || ids.empty()) return false;
+    auto reader = data1.OpenRowReader();
+    if (!reader) return false;
+    list.SetRows(std::move(ids), std::make_shared<CatalogueRows>(std::move(reader)));
     return true;
 }
 

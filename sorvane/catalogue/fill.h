@@ -15,8 +15,10 @@ namespace sorvane::catalogue {
 void CopyRowToRecord(const rt::data::Recordset& rs, ResultList& list, int i);
 
 // Runs `query` on `data1` (keeping it in state.CurrentSql) and makes
-// state.ResultList hold one record per row, in the order of the rows.
-// False, with the list empty, when no row came back or the query failed.
+// state.ResultList hold one record per row, in the order of the rows: the
+// row ids at once, each record read when first asked for, as the row stood
+// when listed. False, with the list empty, when no row came back or the
+// query failed.
 bool FillResultList(rt::data::Data& data1, const rt::data::Statement& query, ModuleState& state);
 
 }  // namespace sorvane::catalogue

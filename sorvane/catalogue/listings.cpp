@@ -16,6 +16,7 @@ namespace {
 
 using rt::forms::EventArgs;
 
+constexpr const wchar_t* kProgramTitle = L"Sorvane";
 constexpr const wchar_t* kFolderTitle = L"选择图片所在的文件夹";
 constexpr const wchar_t* kTrack = L"aicAlphaImage1";
 constexpr const wchar_t* kKnob = L"aicAlphaImage2";
@@ -113,6 +114,11 @@ SearchForm Listings::ReadSearchForm() const {
     f.typeAll = Ticked(L"Check14");
     f.types = {Ticked(L"Check8"), Ticked(L"Check9"), Ticked(L"Check10"), Ticked(L"Check11"), Ticked(L"Check12")};
     f.typeText = TextOf(L"Combo9");
+    f.complexityAll = Ticked(L"Check18");
+    f.complexities = {Ticked(L"Check15"), Ticked(L"Check16"), Ticked(L"Check17")};
+    f.datesIgnored = Ticked(L"Check19");
+    f.addedFrom = TextOf(L"Text1");
+    f.addedTo = TextOf(L"Text2");
     f.name = TextOf(L"Text24");
     f.nameExact = Ticked(L"Option13");
     f.file = TextOf(L"Text25");
@@ -126,7 +132,17 @@ SearchForm Listings::ReadSearchForm() const {
 }
 
 void Listings::Search() {
-    FillResultList(data1_, BuildSearchQuery(ReadSearchForm()), state_);
+    std::wstring problem;
+    const auto query = BuildSearchQuery(ReadSearchForm(), &problem);
+    if (!query) {
+        // A date box holds no date: nothing is listed.
+        state_.ResultList.Empty();
+        rt::forms::services().ShowMessage(form_.hWnd(), problem, kProgramTitle, rt::forms::MsgButtons::Ok,
+                                          rt::forms::MsgIcon::None);
+        Listed(true);
+        return;
+    }
+    FillResultList(data1_, *query, state_);
     Listed(true);
 }
 

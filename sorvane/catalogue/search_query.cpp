@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <tuple>
 
 #include "sorvane/catalogue/paths.h"
@@ -13,6 +14,9 @@ using rt::data::Statement;
 
 constexpr const wchar_t* kStyles[] = {L"欧式", L"美式", L"古典", L"现代", L"中式"};
 constexpr const wchar_t* kTypes[] = {L"家具", L"装饰", L"灯具", L"厨卫", L"电器"};
+// The complexity boxes and the texts each stands for: 复杂 also takes the
+// info panel's third preset 很复杂, which has no box of its own.
+constexpr const wchar_t* kComplexities[3][2] = {{L"简单", nullptr}, {L"一般", nullptr}, {L"复杂", L"很复杂"}};
 
 // Appends `more` with its values in order.
 void Append(Statement& to, const Statement& more) {
@@ -50,7 +54,24 @@ std::wstring Wrapped(std::wstring_view t) { return L"*" + std::wstring(t) + L"*"
 
 }  // namespace
 
-Statement BuildSearchQuery(const SearchForm& f) {
+std::optional<std::wstring> SearchDate(std::wstring_view box) {
+    while (!box.empty() && box.front() == L' ') box.remove_prefix(1);
+    while (!box.empty() && box.back() == L' ') box.remove_suffix(1);
+    if (box.empty()) return std::wstring();
+    if (!DayNumberOfText(box)) return std::nullopt;
+    // Checked above: four digits, then one or two for the month and the day.
+    int parts[3] = {0, 0, 0};
+    int part = 0;
+    for (const wchar_t c : box) {
+        if (c >= L'0' && c <= L'9') parts[part] = parts[part] * 10 + (c - L'0');
+        else ++part;
+    }
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%04d/%02d/%02d", parts[0], parts[1], parts[2]);
+    return std::wstring(text);
+}
+
+std::optional<Statement> BuildSearchQuery(const SearchForm& f, std::wstring* problem) {
     Statement sql(L"select * from mytable ");
     Statement condition;
     bool filtered = false;
@@ -65,6 +86,39 @@ Statement BuildSearchQuery(const SearchForm& f) {
     if (!f.typeAll) {
         const Statement clause = ChoiceClause(L"类型", f.types, kTypes, f.typeText);
         if (!clause.Empty()) {
+            filtered = true;
+            Join(condition, clause);
+        }
+    }
+    if (!f.complexityAll) {
+        Statement clause;
+        for (size_t i = 0; i < 3; ++i) {
+            if (!f.complexities[i]) continue;
+            for (const wchar_t* text : kComplexities[i]) {
+                if (!text) continue;
+                if (!clause.Empty()) clause.Add(L" or ");
+                clause.Add(L"复杂度 = ").Bind(text);
+            }
+        }
+        if (!clause.Empty()) {
+            filtered = true;
+            Join(condition, clause);
+        }
+    }
+    if (!f.datesIgnored) {
+        const auto from = SearchDate(f.addedFrom);
+        const auto to = SearchDate(f.addedTo);
+        if (!from || !to) {
+            if (problem) *problem = !from ? kBadStartDate : kBadEndDate;
+            return std::nullopt;
+        }
+        // Dates stored as "yyyy/mm/dd" order as their texts do. An empty box
+        // stands for the end of the calendar, so that an entry without a
+        // date (or with other text) lies outside every range.
+        if (!from->empty() || !to->empty()) {
+            Statement clause(L"模型加入日期 >= ");
+            clause.Bind(from->empty() ? L"0000/01/01" : *from).Add(L" and 模型加入日期 <= ");
+            clause.Bind(to->empty() ? L"9999/12/31" : *to);
             filtered = true;
             Join(condition, clause);
         }

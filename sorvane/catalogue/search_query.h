@@ -24,6 +24,11 @@ struct SearchForm {
     bool typeAll = true;                  // Check14
     std::array<bool, 5> types{};          // Check8..Check12: 家具 装饰 灯具 厨卫 电器
     std::wstring typeText;                // Combo9
+    bool complexityAll = true;            // Check18
+    std::array<bool, 3> complexities{};   // Check15..Check17: 简单 一般 复杂 (复杂 with 很复杂)
+    bool datesIgnored = true;             // Check19
+    std::wstring addedFrom;               // Text1 (起始)
+    std::wstring addedTo;                 // Text2 (结束)
     std::wstring name;                    // Text24
     bool nameExact = false;               // Option13
     std::wstring file;                    // Text25
@@ -35,10 +40,22 @@ struct SearchForm {
     bool keywordFuzzy = true;             // Option2 (neither: 多项)
 };
 
+// What the search says of a date box that holds no date.
+inline constexpr const wchar_t* kBadStartDate = L"起始日期无效，请按 yyyy/mm/dd 填写，例如 2013/05/07";
+inline constexpr const wchar_t* kBadEndDate = L"结束日期无效，请按 yyyy/mm/dd 填写，例如 2013/05/07";
+
+// A date box of the search form: "" when it holds nothing but blanks, the
+// date as "yyyy/mm/dd" when it holds one ("yyyy/m/d" and "-" between the
+// parts are read too; blanks around it are ignored), nothing when it holds
+// something that is no date.
+std::optional<std::wstring> SearchDate(std::wstring_view box);
+
 // "select * from mytable " and, when a group filters, "where " with the
-// groups' bracketed clauses joined by " and ": style, type, name, file,
-// kind, keywords. Every text of the form is a bound value.
-rt::data::Statement BuildSearchQuery(const SearchForm& form);
+// groups' bracketed clauses joined by " and ": style, type, complexity,
+// date added, name, file, kind, keywords. Every text of the form is a bound
+// value. Nothing, with `problem` saying which, when a date box that filters
+// holds no date.
+std::optional<rt::data::Statement> BuildSearchQuery(const SearchForm& form, std::wstring* problem = nullptr);
 
 // The keyword box after a preset pick: the pick alone into an empty box,
 // else appended after one blank.

@@ -1,9 +1,11 @@
 #include "sorvane/maintenance/bulk_edits.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "sorvane/catalogue/statements.h"
 #include "sorvane/maintenance/edit_rules.h"
@@ -17,6 +19,7 @@ using rt::data::Statement;
 
 constexpr const wchar_t* kPicture = L"模型图片路径";
 constexpr const wchar_t* kModel = L"模型所在文件夹";
+constexpr long kRowsPerYield = 64;  // as the imports
 
 std::optional<std::wstring> TextOf(Recordset& rs, const wchar_t* field) {
     std::wstring text;
@@ -44,17 +47,23 @@ public:
 
     // This batch's rows, whatever runs on the control during a yield.
     std::shared_ptr<Recordset> Select(const Statement& select) {
+        NewPhase();
         data_.SetRecordSource(select);
         if (!data_.Refresh()) return Fail(data_.error()), nullptr;
         return data_.Recordset();
     }
-    // Lets messages run between two rows; false when asked to stop.
+    void NewPhase() { rows_ = 0; }  // the next row yields
+    // Lets messages run before the first row of a phase and then every few
+    // dozen rows (a look at the queue costs far more than a row); false when
+    // asked to stop.
     bool Pause() {
-        if (!yield_ || yield_()) return true;
+        if (!yield_ || rows_++ % kRowsPerYield != 0 || yield_()) return true;
         result_ = {Outcome::Stopped, 0, rt::data::Error::None};
         return false;
     }
     bool Check(bool ok, const Recordset& rs) { return ok || Fail(rs.error()); }
+    bool Check(bool ok) { return ok || Fail(data_.error()); }
+    Data& data() { return data_; }
 
     BatchResult Finish() {
         if (Going() && !tx_.Commit()) Fail(data_.error());
@@ -70,6 +79,7 @@ private:
     Data& data_;
     const maintenance::Yield& yield_;
     rt::data::Transaction tx_;  // rolled back unless Finish commits it
+    long rows_ = 0;             // rows seen, for the pace of the yields
     BatchResult result_{Outcome::Done, 0, rt::data::Error::None};
 };
 
@@ -82,6 +92,20 @@ bool DeleteAll(Run& run, const Statement& select) {
         ++run.count();
     }
     rs->Close();
+    return true;
+}
+
+// Every row of `table`, in one statement: the engine lets the table's pages
+// go, so the messages run once, before it.
+bool DeleteEvery(Run& run, const wchar_t* table) {
+    if (!run.Going()) return false;
+    run.NewPhase();
+    if (!run.Pause()) return false;
+    Data& data = run.data();
+    data.SetRecordSource(sorvane::catalogue::SelectAll(table));
+    long deleted = 0;
+    if (!run.Check(data.DeleteAllRows(deleted))) return false;
+    run.count() += deleted;
     return true;
 }
 
@@ -140,9 +164,9 @@ BatchResult DeleteSelected(Data& data, const Statement& select, const Yield& yie
 
 BatchResult EmptyCatalogue(Data& data, const Yield& yield) {
     Run run(data, yield);
-    DeleteAll(run, sorvane::catalogue::SelectAll(L"mytable"));
+    DeleteEvery(run, L"mytable");
     const long entries = run.count();
-    DeleteAll(run, sorvane::catalogue::SelectAll(L"mylikepath"));
+    DeleteEvery(run, L"mylikepath");
     BatchResult r = run.Finish();
     if (r.outcome == Outcome::NoneFound) r.outcome = Outcome::Done;  // an empty catalogue is reset too
     if (r.outcome == Outcome::Done) r.count = entries;

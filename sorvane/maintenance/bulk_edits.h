@@ -26,7 +26,8 @@ struct BatchResult {
     rt::data::Error error = rt::data::Error::None;  // why it failed
 };
 
-// Runs between two rows (lets the message loop run); false stops the batch.
+// Runs before the first row and then every 64 rows (lets the message loop
+// run); false stops the batch.
 using Yield = std::function<bool()>;
 
 // Deletes every row that `select` finds.

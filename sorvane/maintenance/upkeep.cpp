@@ -177,11 +177,18 @@ void Upkeep::Reset() {
         return;
     state_.CurrentSql = cat::SelectAll(L"mytable");
     work_.SetDatabaseName(data1_.DatabaseName());
+    // The listing goes first; it comes back when the reset does not happen,
+    // and then no row changed, so it need not keep rows while it waits.
+    cat::ResultList kept;
+    kept.Swap(state_.ResultList);
+    kept.StopWatching();
     BatchResult r;
     {
         rt::forms::Form::Busy busy(form_, CatalogueWriters(form_));
         r = EmptyCatalogue(work_, [&busy] { return busy.Pump(); });
     }
+    // (Unless a listing was made while the reset let messages run.)
+    if (r.outcome != Outcome::Done && state_.ResultList.Count() == 0) state_.ResultList.Swap(kept);
     if (r.outcome == Outcome::Stopped) return;  // the window closes
     if (r.outcome == Outcome::Failed) {
         Message(FailureText(L"重置失败", r).c_str());
@@ -235,8 +242,7 @@ std::shared_ptr<Recordset> Upkeep::RefreshListed(const std::wstring& id) {
     if (!rs) return nullptr;
     std::wstring stored;
     if (!rs->Fields(L"ID").Text(stored)) return rs;
-    for (int i = 1; i <= state_.ResultList.Count(); ++i)
-        if (state_.ResultList.Slot(i, cat::kSlotId) == stored) cat::CopyRowToRecord(*rs, state_.ResultList, i);
+    for (const int i : state_.ResultList.Find(cat::kSlotId, stored)) cat::CopyRowToRecord(*rs, state_.ResultList, i);
     return rs;
 }
 
@@ -363,8 +369,7 @@ void Upkeep::DeleteEntry() {
         Message(L"删除失败，数据库未作改动");
         return;
     }
-    for (int i = 1; i <= state_.ResultList.Count(); ++i)
-        if (state_.ResultList.Slot(i, cat::kSlotId) == stored) state_.ResultList.SetSlot(i, cat::kSlotId, L"已删除");
+    for (const int i : state_.ResultList.Find(cat::kSlotId, stored)) state_.ResultList.SetSlot(i, cat::kSlotId, L"已删除");
 }
 
 }  // namespace sorvane::maintenance

@@ -405,6 +405,9 @@ TEST_F(Catalogue, StatementsOutsideTheDialectAreRefused) {
         Statement(L"select * from mytable").Bind(L"1"),  // a value without a place
         Statement(L"select * from mytable where (ID=?").Bind(L"1"),
         Statement(L"select * from mytable where 收藏标记 like 1"),
+        Statement(L"select * from mytable where ID > ?").Bind(L"1"),  // only >= and <= order
+        Statement(L"select * from mytable where ID => ?").Bind(L"1"),
+        Statement(L"select * from mytable where ID >= '1'"),
         Statement(L""),
     };
     AddEntry({{L"ID", L"1"}});
@@ -450,6 +453,99 @@ TEST_F(Catalogue, QueryPlansOfTheDialectsShapes) {
         const std::string plan = raw.Plan(q);
         EXPECT_NE(plan.find(c.plan), std::string::npos) << Utf8(c.st.Render()) << " -> " << plan;
     }
+}
+
+// The ids of a listing come in the order of its rows, whatever way the
+// engine takes (a table scan, an index, a scan an index could cover); the
+// reader gives the rows of the ids it is asked for, and no other.
+TEST_F(Catalogue, RowIdsInTheOrderOfTheRowsAndRowsReadByThem) {
+    const wchar_t* pictures[] = {L"D:\\pics\\z.jpg", L"D:\\pics\\a.jpg", L"C:\\b.png", L"D:\\pics\\m.jpg", L"E:\\c.jpg"};
+    int id = 10;
+    for (const wchar_t* p : pictures) AddEntry({{L"ID", std::to_wstring(id--)}, {L"模型图片路径", p}});
+    const auto where = [](const wchar_t* text) { return Statement(L"select * from mytable where ").Add(text); };
+    const Statement cases[] = {
+        Statement(L"select * from mytable"),
+        where(L"模型图片路径 like").Bind(L"D:\\pics\\*"),
+        where(L"模型图片路径 like").Bind(L"*.jpg"),
+        where(L"ID >= ").Bind(L"7").Add(L" and ID <= 9"),
+        where(L"ID=").Bind(L"6").Add(L" or 模型图片路径=").Bind(L"C:\\b.png"),
+        where(L"ID=").Bind(L"nothing"),
+    };
+    for (const Statement& st : cases) {
+        SCOPED_TRACE(Utf8(st.Render()));
+        data_.SetRecordSource(st);
+        ASSERT_TRUE(data_.Refresh());
+        std::vector<std::int64_t> rows;
+        for (auto rs = data_.Recordset(); !rs->Eof(); rs->MoveNext()) rows.push_back(rs->RowId());
+        std::vector<std::int64_t> ids = {-1};
+        ASSERT_TRUE(data_.RefreshRowIds(ids));
+        EXPECT_EQ(ids, rows);
+        EXPECT_FALSE(data_.Recordset()->IsOpen());
+    }
+    std::vector<std::int64_t> ids;
+    data_.SetRecordSource(Statement(L"select * from nothing"));
+    EXPECT_FALSE(data_.RefreshRowIds(ids));
+    EXPECT_EQ(data_.error(), Error::NoTable);
+
+    data_.SetRecordSource(Statement(L"select * from mytable"));
+    const auto reader = data_.OpenRowReader();
+    ASSERT_TRUE(reader);
+    data_.SetDatabaseName(folder_ / L"other.mdb");  // the reader stays on its file
+    const std::int64_t wanted[] = {4, 99, 2, 2};
+    const auto rs = reader->Read(wanted, 4);
+    ASSERT_TRUE(rs && rs->IsOpen());
+    std::vector<std::wstring> read;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        std::wstring id;
+        rs->Fields(L"ID").Text(id);
+        read.push_back(std::to_wstring(rs->RowId()) + L":" + id);
+    }
+    EXPECT_EQ(read, (std::vector<std::wstring>{L"2:9", L"4:7"}));
+}
+
+// Watchers hear of each row a record set is about to change or delete, with
+// the row as read; not of a new row, nor of a write that cannot start.
+TEST_F(Catalogue, RowWatchersHearOfChangesBeforeTheyAreWritten) {
+    AddEntry({{L"ID", L"1"}, {L"名称", L"a"}});
+    AddEntry({{L"ID", L"2"}, {L"名称", L"b"}});
+    struct Watch : rt::data::RowWatch {
+        void BeforeRowWrite(const std::wstring& database, const std::wstring& table, std::int64_t rowId,
+                            const rt::data::Recordset& row) override {
+            Value name;
+            row.Read(row.FieldIndex(L"名称"), name);
+            std::wstring text;
+            name.ToText(text);
+            heard.push_back(std::filesystem::path(database).filename().wstring() + L" " + table + L" " +
+                            std::to_wstring(rowId) + L" " + text);
+        }
+        void BeforeTableEmptied(const std::wstring&, const std::wstring& table) override {
+            heard.push_back(L"all of " + table);
+        }
+        std::vector<std::wstring> heard;
+    } watch;
+    rt::data::AddRowWatch(&watch);
+    data_.SetRecordSource(L"select * from mytable");
+    ASSERT_TRUE(data_.Refresh());
+    auto rs = data_.Recordset();
+    ASSERT_TRUE(rs->Edit() && rs->Fields(L"名称").SetValue(L"changed") && rs->Update());
+    ASSERT_TRUE(rs->Edit() && rs->Update());  // nothing to write
+    ASSERT_TRUE(rs->MoveNext() && rs->Delete());
+    ASSERT_TRUE(rs->AddNew() && rs->Fields(L"ID").SetValue(L"3") && rs->Update());
+    // A whole table at once, inside a batch that is rolled back, then kept.
+    long deleted = -1;
+    data_.SetRecordSource(Statement(L"select * from mytable where ID=").Bind(L"1"));  // the table is what counts
+    ASSERT_TRUE(data_.BeginTrans());
+    ASSERT_TRUE(data_.DeleteAllRows(deleted));
+    EXPECT_EQ(deleted, 2);
+    ASSERT_TRUE(data_.Rollback());
+    EXPECT_EQ(Ids(Statement(L"select * from mytable")), (std::vector<std::wstring>{L"1", L"3"}));
+    rt::data::RemoveRowWatch(&watch);
+    data_.SetRecordSource(L"select * from mytable");
+    ASSERT_TRUE(data_.DeleteAllRows(deleted));
+    EXPECT_EQ(deleted, 2);
+    EXPECT_TRUE(Ids(Statement(L"select * from mytable")).empty());
+    EXPECT_EQ(watch.heard, (std::vector<std::wstring>{L"mydata.mdb mytable 1 a", L"mydata.mdb mytable 2 b",
+                                                      L"all of mytable"}));
 }
 
 // A writer process killed in the middle of its writes: the catalogue opens

@@ -354,4 +354,131 @@ TEST_F(CatalogueFixture, CopyRowToRecordWithEveryKindAndNulls) {
     EXPECT_EQ(list.Slot(1, 1), L"7");
 }
 
+// The listing keeps row ids and reads each record when first asked for; a
+// row that the program changes or deletes afterwards, through any control
+// on the same file, still shows what it held when listed. Writes to another
+// file or table leave it alone.
+TEST_F(CatalogueFixture, ListedRowsShowWhatTheyHeldWhenListed) {
+    svtest::TempFolder otherFolder;
+    Data other;
+    other.SetDatabaseName(otherFolder / L"mydata.mdb");
+    other.SetRecordSource(SelectAll(L"mytable"));
+    ASSERT_TRUE(other.Refresh());
+    ASSERT_TRUE(other.Recordset()->AddNew() && other.Recordset()->Fields(L"名称").SetValue(L"其他") &&
+                other.Recordset()->Update());
+
+    ModuleState state;
+    ASSERT_TRUE(FillResultList(data1_, SelectAll(L"mytable"), state));
+    const ResultList& list = state.ResultList;
+    ASSERT_EQ(list.Count(), 5);
+    // Outside the program, before the rows are read: a row gone reads as an
+    // empty record.
+    ASSERT_TRUE(svtest::Raw(data1_.DatabaseName()).Exec("DELETE FROM mytable WHERE ID = '4'"));
+    EXPECT_EQ(list.Slot(1, kSlotName), L"红木椅");  // read now, with the rows after it
+
+    Data writer;  // a control of its own, as the batches use
+    writer.SetDatabaseName(data1_.DatabaseName());
+    auto edit = [](Data& d, const Statement& st, const wchar_t* name) {
+        d.SetRecordSource(st);
+        ASSERT_TRUE(d.Refresh());
+        auto rs = d.Recordset();
+        ASSERT_TRUE(rs->Edit() && rs->Fields(L"名称").SetValue(name) && rs->Update());
+    };
+    edit(other, SelectAll(L"mytable"), L"别处");  // row id 1 of another file
+    writer.SetRecordSource(SelectAll(L"mylikepath"));
+    ASSERT_TRUE(writer.Refresh());
+    ASSERT_TRUE(writer.Recordset()->Delete());  // row id 1 of another table
+    edit(writer, SelectEntryById(L"2"), L"改过");
+    edit(writer, SelectEntryById(L"1"), L"改过");  // already read once
+    writer.SetRecordSource(SelectEntryById(L"3"));
+    ASSERT_TRUE(writer.Refresh());
+    ASSERT_TRUE(writer.Recordset()->Delete());
+
+    const Ids names = {list.SlotText(1, kSlotName), list.SlotText(2, kSlotName), list.SlotText(3, kSlotName),
+                       list.SlotText(4, kSlotName), list.SlotText(5, kSlotName)};
+    EXPECT_EQ(names, (Ids{L"红木椅", L"Chair", L"O'Brien 50%_[x]#?", L"", L"50X"}));
+    EXPECT_EQ(list.SlotText(3, kSlotFileName), L"it's.png");
+    EXPECT_EQ(list.SlotText(4, kSlotId), L"");
+
+    // A new listing shows the catalogue as it is now.
+    ASSERT_TRUE(FillResultList(data1_, SelectAll(L"mytable"), state));
+    Ids now;
+    for (int i = 1; i <= list.Count(); ++i) now.push_back(list.SlotText(i, kSlotId) + list.SlotText(i, kSlotName));
+    EXPECT_EQ(now, (Ids{L"1改过", L"2改过", L"10050X"}));
+
+    // Every row at once: the listing keeps them all.
+    writer.SetRecordSource(SelectAll(L"mytable"));
+    long deleted = 0;
+    ASSERT_TRUE(writer.DeleteAllRows(deleted));
+    EXPECT_EQ(deleted, 3);
+    Ids kept;
+    for (int i = 1; i <= list.Count(); ++i) kept.push_back(list.SlotText(i, kSlotId) + list.SlotText(i, kSlotName));
+    EXPECT_EQ(kept, now);
+    EXPECT_FALSE(FillResultList(data1_, SelectAll(L"mytable"), state));
+}
+
+// A new listing replaces the old one whole: no record read, written or kept
+// of the old one shows in it, whatever index it had.
+TEST_F(CatalogueFixture, ChangingTheListingNeverShowsTheOldOne) {
+    ModuleState state;
+    ResultList& list = state.ResultList;
+    ASSERT_TRUE(FillResultList(data1_, SelectAll(L"mytable"), state));
+    for (int i = 1; i <= list.Count(); ++i) EXPECT_FALSE(list.Slot(i, kSlotId).empty());
+    list.SetSlot(1, kSlotName, L"edited");
+    list.SetSlot(2, kSlotId, L"100");
+    EXPECT_EQ(list.Find(kSlotId, L"100"), (std::vector<int>{2, 5}));
+    EXPECT_EQ(list.Find(kSlotId, L"10"), (std::vector<int>{}));
+
+    struct Case {
+        Statement st;
+        Ids rows;  // ID and name of each record, in order
+    };
+    const Case cases[] = {
+        {SelectFlagged(L"常用标记", 1), {L"2 Chair"}},
+        {SelectFlagged(L"收藏标记", 1), {L"1 红木椅"}},
+        {SelectAll(L"mytable"), {L"1 红木椅", L"2 Chair", L"3 O'Brien 50%_[x]#?", L"4 chair", L"100 50X"}},
+        {SelectFlagged(L"材质标记", 1), {L"3 O'Brien 50%_[x]#?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rt::data::Utf8(c.st.Render()));
+        ASSERT_TRUE(FillResultList(data1_, c.st, state));
+        Ids rows;
+        for (int i = 1; i <= list.Count(); ++i) rows.push_back(list.SlotText(i, kSlotId) + L" " + list.SlotText(i, kSlotName));
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(list.Record(list.Count() + 1), nullptr);
+        list.SetSlot(1, kSlotName, L"edited");  // before the next listing
+    }
+
+    // Records added after the rows, and the list cut and grown again: a new
+    // index is an empty record, never the row that stood there before.
+    ASSERT_TRUE(FillResultList(data1_, SelectAll(L"mytable"), state));
+    EXPECT_EQ(list.Append(), 6);
+    EXPECT_TRUE(list.Record(6)->IsEmpty());
+    list.SizeTo(2);
+    list.SizeTo(4);
+    EXPECT_EQ(list.SlotText(2, kSlotName), L"Chair");
+    EXPECT_EQ(list.SlotText(3, kSlotId), L"");
+    EXPECT_EQ(list.SlotText(4, kSlotId), L"");
+}
+
+// More rows than stay at hand, read forwards, backwards and in jumps: each
+// index shows its own row.
+TEST_F(CatalogueFixture, LongListingReadsEachRowAtItsIndex) {
+    ASSERT_TRUE(svtest::Raw(data1_.DatabaseName())
+                    .Exec("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 3199) "
+                          "INSERT INTO mytable (ID, 名称) SELECT i, 'n' || i FROM n"));
+    ModuleState state;
+    const ResultList& list = state.ResultList;
+    ASSERT_TRUE(FillResultList(data1_, SelectFlagged(L"收藏标记", 1), state));  // one row
+    ASSERT_TRUE(FillResultList(data1_, Statement(L"select * from mytable where 名称 like ").Bind(L"n*"), state));
+    ASSERT_EQ(list.Count(), 2200);
+    auto expect = [&](int i) {
+        EXPECT_EQ(list.SlotText(i, kSlotName), L"n" + std::to_wstring(999 + i)) << i;
+    };
+    for (int i = 1; i <= 2200; ++i) expect(i);
+    for (int i = 2200; i >= 1; --i) expect(i);
+    for (int i = 1; i <= 2200; i += 97) expect(2201 - i), expect(i);
+    EXPECT_LT(list.MemoryBytes(), 2200u * 8 + 600u * 400);  // ids, and a few hundred records at hand
+}
+
 }  // namespace

@@ -93,6 +93,55 @@ Begin Form Main
         Height = 300
         Value = 1
     End
+    Begin CheckBox Check15
+        Left = 2400
+        Top = 1200
+        Width = 600
+        Height = 300
+        Value = 0
+    End
+    Begin CheckBox Check16
+        Left = 2400
+        Top = 1200
+        Width = 600
+        Height = 300
+        Value = 0
+    End
+    Begin CheckBox Check17
+        Left = 2400
+        Top = 1200
+        Width = 600
+        Height = 300
+        Value = 0
+    End
+    Begin CheckBox Check18
+        Left = 2400
+        Top = 1200
+        Width = 600
+        Height = 300
+        Value = 1
+    End
+    Begin CheckBox Check19
+        Left = 2400
+        Top = 1200
+        Width = 600
+        Height = 300
+        Value = 1
+    End
+    Begin Kaldrien.Qd_ComboBox_Text Text1 {8EBC368B-5F12-4E1B-8F6D-E9AAB49018DA}
+        Text = ""
+        Left = 2400
+        Top = 1560
+        Width = 1500
+        Height = 300
+    End
+    Begin Kaldrien.Qd_ComboBox_Text Text2 {8EBC368B-5F12-4E1B-8F6D-E9AAB49018DA}
+        Text = ""
+        Left = 2400
+        Top = 1560
+        Width = 1500
+        Height = 300
+    End
     Begin CheckBox Option13
         Left = 120
         Top = 1560

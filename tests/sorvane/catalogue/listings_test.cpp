@@ -81,6 +81,8 @@ struct Entry {
     int favourite, common;
     Value material;
     Value lastUsed;
+    Value complexity;
+    Value added;
 };
 
 class ListingsTest : public ::testing::Test {
@@ -90,14 +92,16 @@ public:
         forms::SetQuitWhenNoFormLeft(false);
         data1_.SetDatabaseName(root_ / L"mydata.mdb");
         const Entry entries[] = {
-            {L"1", L"红木椅", L"家具", L"欧式", L"木 桌", L"lib\\a.jpg", 1, 0, 0, L"2026/12/14"},
-            {L"2", L"Chair", L"灯具", L"中式", L"木", L"lib\\sub\\b.jpg", 0, 1, 0, L"2026/12/07"},
-            {L"3", L"O'Brien 50%_x", L"木材", L"材质", L"it's", L"lib2\\c.png", 0, 0, 1, L"2026/12/06"},
-            {L"4", L"chair", L"家具", L"美式", L"桌 木", L"other\\d.bmp", 0, 0, Value(), L"not a date"},
-            {L"5", L"50X", L"装饰", L"欧式", Value(), L"lib\\e.jpg", 0, 0, 0, L""},
-            {L"6", L"灯*", L"灯具", L"现代", L"a%b_c", L"other\\f.jpg", 0, 0, 1, L"2026/12/15"},
-            {L"7", L"旧椅", L"家具", L"古典", L"木", L"other\\g.jpg", 0, 0, 0, L"1900/01/01"},
-            {L"8", L"空", L"电器", L"中式", L"", L"other\\h.jpg", 0, 0, 0, Value()},
+            {L"1", L"红木椅", L"家具", L"欧式", L"木 桌", L"lib\\a.jpg", 1, 0, 0, L"2026/12/14", L"简单", L"2026/01/05"},
+            {L"2", L"Chair", L"灯具", L"中式", L"木", L"lib\\sub\\b.jpg", 0, 1, 0, L"2026/12/07", L"一般", L"2025/12/31"},
+            {L"3", L"O'Brien 50%_x", L"木材", L"材质", L"it's", L"lib2\\c.png", 0, 0, 1, L"2026/12/06", L"复杂",
+             L"2026/01/01"},
+            {L"4", L"chair", L"家具", L"美式", L"桌 木", L"other\\d.bmp", 0, 0, Value(), L"not a date", L"很复杂",
+             L"2024/02/29"},
+            {L"5", L"50X", L"装饰", L"欧式", Value(), L"lib\\e.jpg", 0, 0, 0, L"", L"简单", L""},
+            {L"6", L"灯*", L"灯具", L"现代", L"a%b_c", L"other\\f.jpg", 0, 0, 1, L"2026/12/15", L"简单", L"2026/03/01"},
+            {L"7", L"旧椅", L"家具", L"古典", L"木", L"other\\g.jpg", 0, 0, 0, L"1900/01/01", L"", L"2008/01/01"},
+            {L"8", L"空", L"电器", L"中式", L"", L"other\\h.jpg", 0, 0, 0, Value(), Value(), Value()},
         };
         for (const Entry& e : entries) {
             data1_.SetRecordSource(SelectAll(L"mytable"));
@@ -108,7 +112,7 @@ public:
                 {L"ID", e.id},          {L"名称", e.name},          {L"类型", e.type},
                 {L"模型风格", e.style}, {L"关键词", e.keywords},    {L"模型图片路径", Path(e.picture)},
                 {L"收藏标记", e.favourite}, {L"常用标记", e.common}, {L"材质标记", e.material},
-                {L"最后使用日期", e.lastUsed}};
+                {L"最后使用日期", e.lastUsed}, {L"复杂度", e.complexity}, {L"模型加入日期", e.added}};
             for (const auto& [name, value] : row) ASSERT_TRUE(rs->Fields(name).SetValue(value)) << name;
             ASSERT_TRUE(rs->Update());
             rs->Close();
@@ -200,7 +204,10 @@ TEST_F(ListingsTest, SearchFormBuildsOneQueryOfAllItsFilters) {
          head + L" ( 关键词 = '木' ) ", {L"2", L"7"}},
         {"style unticked alone", [](ListingsTest& t) { t.Tick(L"Check7", 0); }, L"select * from mytable ", kAll},
         {"全部 ignores the boxes",
-         [](ListingsTest& t) { t.Tick(L"Check1", 1), t.Type(L"Combo8", L"中式"), t.Tick(L"Check12", 1), t.Type(L"Combo9", L"x"); },
+         [](ListingsTest& t) {
+             t.Tick(L"Check1", 1), t.Type(L"Combo8", L"中式"), t.Tick(L"Check12", 1), t.Type(L"Combo9", L"x");
+             t.Tick(L"Check16", 1);
+         },
          L"select * from mytable ", kAll},
         {"box then combo text",
          [](ListingsTest& t) { t.Tick(L"Check7", 0), t.Type(L"Combo8", L"现代"), t.Tick(L"Check2", 1); },
@@ -226,13 +233,36 @@ TEST_F(ListingsTest, SearchFormBuildsOneQueryOfAllItsFilters) {
          head + L" ( 模型图片路径 like '*\\sub\\*' ) ", {L"2"}},
         {"exact file name", [](ListingsTest& t) { t.Type(L"Text25", t.Path(L"lib\\A.JPG")), t.Tick(L"Option20", 1); },
          L"", {L"1"}},
+        {"simple", [](ListingsTest& t) { t.Tick(L"Check18", 0), t.Tick(L"Check15", 1); },
+         head + L" ( 复杂度 = '简单' ) ", {L"1", L"5", L"6"}},
+        {"复杂 takes 很复杂 too", [](ListingsTest& t) { t.Tick(L"Check18", 0), t.Tick(L"Check17", 1); },
+         head + L" ( 复杂度 = '复杂' or 复杂度 = '很复杂' ) ", {L"3", L"4"}},
+        {"simple and ordinary",
+         [](ListingsTest& t) { t.Tick(L"Check18", 0), t.Tick(L"Check15", 1), t.Tick(L"Check16", 1); },
+         head + L" ( 复杂度 = '简单' or 复杂度 = '一般' ) ", {L"1", L"2", L"5", L"6"}},
+        {"complexity unticked alone", [](ListingsTest& t) { t.Tick(L"Check18", 0); }, L"select * from mytable ", kAll},
+        {"dates, both ends included",
+         [](ListingsTest& t) { t.Tick(L"Check19", 0), t.Type(L"Text1", L"2025/12/31"), t.Type(L"Text2", L"2026/01/05"); },
+         head + L" ( 模型加入日期 >= '2025/12/31' and 模型加入日期 <= '2026/01/05' ) ", {L"1", L"2", L"3"}},
+        {"start date only, written short",
+         [](ListingsTest& t) { t.Tick(L"Check19", 0), t.Type(L"Text1", L"2026/1/1"); },
+         head + L" ( 模型加入日期 >= '2026/01/01' and 模型加入日期 <= '9999/12/31' ) ", {L"1", L"3", L"6"}},
+        {"end date only: entries without a date stay out",
+         [](ListingsTest& t) { t.Tick(L"Check19", 0), t.Type(L"Text2", L" 2008-01-01 "); },
+         head + L" ( 模型加入日期 >= '0000/01/01' and 模型加入日期 <= '2008/01/01' ) ", {L"7"}},
+        {"dates, both boxes empty", [](ListingsTest& t) { t.Tick(L"Check19", 0); }, L"select * from mytable ", kAll},
+        {"忽略 ignores the dates",
+         [](ListingsTest& t) { t.Type(L"Text1", L"no date"), t.Type(L"Text2", L"2008/01/01"); },
+         L"select * from mytable ", kAll},
         {"every group in order",
          [](ListingsTest& t) {
              t.Tick(L"Check7", 0), t.Tick(L"Check1", 1), t.Tick(L"Check14", 0), t.Tick(L"Check8", 1);
+             t.Tick(L"Check18", 0), t.Tick(L"Check15", 1), t.Tick(L"Check19", 0), t.Type(L"Text1", L"2026/01/05");
              t.Type(L"Text24", L"椅"), t.Type(L"Text25", L"a.jpg"), t.Tick(L"Option19", 0);
              t.Type(L"Text5", L"木");
          },
-         head + L" ( 模型风格 = '欧式' )  and  ( 类型 = '家具' )  and  ( 名称 like '*椅*' )  and  ( 模型图片路径 like "
+         head + L" ( 模型风格 = '欧式' )  and  ( 类型 = '家具' )  and  ( 复杂度 = '简单' )  and  ( 模型加入日期 >= "
+                L"'2026/01/05' and 模型加入日期 <= '9999/12/31' )  and  ( 名称 like '*椅*' )  and  ( 模型图片路径 like "
                 L"'*a.jpg*' )  and  ( 材质标记 =  0  )  and  ( 关键词 like '*木*' ) ",
          {L"1"}},
         {"nothing found", [](ListingsTest& t) { t.Type(L"Text24", L"zzz"); }, head + L" ( 名称 like '*zzz*' ) ", {}},
@@ -240,11 +270,12 @@ TEST_F(ListingsTest, SearchFormBuildsOneQueryOfAllItsFilters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Back to the defaults of the form.
-        for (const wchar_t* box : {L"Check1", L"Check2", L"Check5", L"Check8", L"Check12", L"Option13", L"Option20",
-                                   L"Option17", L"Option18", L"Option1", L"Option3"})
+        for (const wchar_t* box : {L"Check1", L"Check2", L"Check5", L"Check8", L"Check12", L"Check15", L"Check16",
+                                   L"Check17", L"Option13", L"Option20", L"Option17", L"Option18", L"Option1", L"Option3"})
             Tick(box, 0);
-        for (const wchar_t* box : {L"Check7", L"Check14", L"Option19", L"Option2"}) Tick(box, 1);
-        for (const wchar_t* box : {L"Combo8", L"Combo9", L"Text24", L"Text25", L"Text5"}) Type(box, L"");
+        for (const wchar_t* box : {L"Check7", L"Check14", L"Check18", L"Check19", L"Option19", L"Option2"}) Tick(box, 1);
+        for (const wchar_t* box : {L"Combo8", L"Combo9", L"Text1", L"Text2", L"Text24", L"Text25", L"Text5"})
+            Type(box, L"");
         c.set(*this);
         state_.ResultList.SizeTo(3);  // a listing before
         paging_.calls.clear();
@@ -255,6 +286,36 @@ TEST_F(ListingsTest, SearchFormBuildsOneQueryOfAllItsFilters) {
     }
     // The form keeps its state: a search changes none of its controls.
     EXPECT_EQ(TextIn(L"Text24"), L"zzz");
+}
+
+// A date box that holds no date: the search says which and lists nothing.
+TEST_F(ListingsTest, DateBoxWithoutADateListsNothing) {
+    struct Case {
+        const wchar_t* from;
+        const wchar_t* to;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {L"2026/02/30", L"", kBadStartDate},
+        {L"", L"2026/13/01", kBadEndDate},
+        {L"2026/01/01 12:00", L"2026/01/05", kBadStartDate},
+        {L"2026/01/01", L"明天", kBadEndDate},
+    };
+    Tick(L"Check19", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.from) + L" " + c.to));
+        Type(L"Text1", c.from);
+        Type(L"Text2", c.to);
+        Click(L"zelbutton3");
+        services_.shown.clear();
+        paging_.calls.clear();
+        Click(L"Command1");
+        ASSERT_EQ(services_.shown.size(), 1u);
+        EXPECT_EQ(services_.shown[0].text, c.message);
+        EXPECT_EQ(services_.shown[0].buttons, forms::MsgButtons::Ok);
+        EXPECT_EQ(state_.ResultList.Count(), 0);
+        EXPECT_EQ(paging_.calls, (std::vector<std::wstring>{L"reset 0", L"show", L"focus"}));
+    }
 }
 
 TEST_F(ListingsTest, PresetPicksAppendToTheKeywordBox) {

@@ -32,6 +32,20 @@ TEST(RecentDates, WithinTheDayCountBothEndsIncluded) {
                                                                     << " " << c.days;
 }
 
+TEST(SearchDates, BoxesReadAsYearMonthDay) {
+    struct Case {
+        const wchar_t* box;
+        std::optional<std::wstring> date;
+    };
+    const Case cases[] = {
+        {L"2026/01/05", L"2026/01/05"}, {L"2026/1/5", L"2026/01/05"}, {L" 2026-01-05 ", L"2026/01/05"},
+        {L"2024/02/29", L"2024/02/29"}, {L"", L""},                   {L"   ", L""},
+        {L"2023/02/29", std::nullopt},  {L"2026/01-05", std::nullopt}, {L"26/01/05", std::nullopt},
+        {L"2026/01/05 12:00", std::nullopt}, {L"2026/001/05", std::nullopt}, {L"今天", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SearchDate(c.box), c.date) << testing::PrintToString(std::wstring(c.box));
+}
+
 TEST(RecentDates, DayNumbersCountCalendarDays) {
     EXPECT_EQ(DayNumber(2000, 3, 1) - DayNumber(2000, 2, 28), 2);  // 2000 is a leap year
     EXPECT_EQ(DayNumber(1900, 3, 1) - DayNumber(1900, 2, 28), 1);  // 1900 is not

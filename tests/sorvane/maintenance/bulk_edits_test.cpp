@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,7 @@ TEST_F(BulkEditsTest, ResetEmptiesEntriesAndSavedFoldersButKeepsPeers) {
     const BatchResult r = EmptyCatalogue(data_, [&] { return ++yields, true; });
     EXPECT_EQ(r.outcome, Outcome::Done);
     EXPECT_EQ(r.count, 2);
-    EXPECT_EQ(yields, 3);  // once per row removed
+    EXPECT_EQ(yields, 2);  // at the first entry and the first saved folder
     EXPECT_TRUE(cat_.Ids().empty());
     EXPECT_TRUE(cat_.Column(L"mylikepath", L"path").empty());
     EXPECT_EQ(cat_.Column(L"IP", L"IP"), (Texts{L"10.0.0.2"}));
@@ -108,11 +109,49 @@ TEST_F(BulkEditsTest, ResetEmptiesEntriesAndSavedFoldersButKeepsPeers) {
     EXPECT_EQ(EmptyCatalogue(data_).outcome, Outcome::Done);  // an empty catalogue resets too
 }
 
+// Messages run at the first row of each phase and every 64 rows after it,
+// as during the imports (the reset empties each table in one statement,
+// after one yield); a stop asked for at any of them undoes the batch.
+TEST_F(BulkEditsTest, LongBatchesYieldEverySixtyFourRows) {
+    cat_.Save(L"D:\\m\\");
+    ASSERT_TRUE(svtest::Raw(cat_.file()).Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 129) "
+                         "INSERT INTO mytable (ID, 模型图片路径, 模型所在文件夹) "
+                         "SELECT i, 'D:\\m\\' || i || '.jpg', 'D:\\m\\' || i FROM n"));
+    struct Case {
+        const char* what;
+        std::function<BatchResult(const Yield&)> run;
+        int yields;  // 129 rows: at rows 0, 64 and 128; one saved folder: at row 0
+    };
+    const Case cases[] = {
+        {"rewrite", [&](const Yield& y) { return MoveFolder(data_, L"D:\\m", L"E:\\n", y); }, 4},
+        {"unload", [&](const Yield& y) { return DeleteSelected(data_, *cat::SelectPicturesUnder(L"E:\\n"), y); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring before = cat_.FieldOf(L"129", L"模型图片路径");
+        for (int stopAt = 1; stopAt <= c.yields; ++stopAt) {
+            int yields = 0;
+            EXPECT_EQ(c.run([&] { return ++yields < stopAt; }).outcome, Outcome::Stopped);
+            EXPECT_EQ(yields, stopAt);
+            EXPECT_EQ(cat_.Ids().size(), 129u);
+            EXPECT_EQ(cat_.FieldOf(L"129", L"模型图片路径"), before);
+        }
+        int yields = 0;
+        const BatchResult r = c.run([&] { return ++yields, true; });
+        EXPECT_EQ(r.outcome, Outcome::Done);
+        EXPECT_EQ(yields, c.yields);
+    }
+    EXPECT_TRUE(cat_.Ids().empty());
+    int yields = 0;
+    EXPECT_EQ(EmptyCatalogue(data_, [&] { return ++yields, true; }).outcome, Outcome::Done);
+    EXPECT_EQ(yields, 2);  // each table in one statement, after one yield
+}
+
 TEST_F(BulkEditsTest, AStopOrAFailureDuringTheResetLeavesTheCatalogue) {
     cat_.Add({{L"1", L"D:\\a.jpg", L""}, {L"2", L"D:\\b.jpg", L""}, {L"3", L"D:\\c.jpg", L""}});
     cat_.Save(L"D:\\pics\\");
     int yields = 0;
-    EXPECT_EQ(EmptyCatalogue(data_, [&] { return ++yields < 4; }).outcome, Outcome::Stopped);  // in mylikepath
+    EXPECT_EQ(EmptyCatalogue(data_, [&] { return ++yields < 2; }).outcome, Outcome::Stopped);  // in mylikepath
     EXPECT_EQ(cat_.Ids(), (Texts{L"1", L"2", L"3"}));
     EXPECT_EQ(cat_.Column(L"mylikepath", L"path"), (Texts{L"D:\\pics\\"}));
 
@@ -164,7 +203,7 @@ TEST_F(BulkEditsTest, AFailingOrStoppedMoveLeavesEveryPath) {
     cat_.Add({{L"1", L"D:\\m\\a.jpg", L"D:\\m\\a"}, {L"2", L"D:\\m\\b.jpg", L"D:\\m\\b"}});
     cat_.Save(L"D:\\m\\");
     int yields = 0;
-    EXPECT_EQ(MoveFolder(data_, L"D:\\m", L"E:", [&] { return ++yields < 3; }).outcome, Outcome::Stopped);
+    EXPECT_EQ(MoveFolder(data_, L"D:\\m", L"E:", [&] { return ++yields < 2; }).outcome, Outcome::Stopped);
     Refuse("UPDATE", "2");
     EXPECT_EQ(MoveFolder(data_, L"D:\\m", L"E:").outcome, Outcome::Failed);
     EXPECT_EQ(cat_.Column(L"mytable", L"模型图片路径"), (Texts{L"D:\\m\\a.jpg", L"D:\\m\\b.jpg"}));

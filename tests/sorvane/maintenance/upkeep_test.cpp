@@ -141,6 +141,9 @@ TEST_F(UpkeepTest, ResetAsksFirstThenEmptiesTheCatalogueAndTheList) {
 
 TEST_F(UpkeepTest, ClosingTheWindowDuringAResetEndsItWithTheCatalogueWhole) {
     cat_.Add({{L"1", L"D:\\a.jpg", L""}, {L"2", L"D:\\b.jpg", L""}, {L"3", L"D:\\c.jpg", L""}});
+    // Enough entries for a second yield, where the close is seen.
+    ASSERT_TRUE(svtest::Raw(cat_.file()).Exec("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 70) "
+                                              "INSERT INTO mytable (ID, 模型图片路径) SELECT i, 'D:\\' || i || '.jpg' FROM n"));
     List({L"1", L"2", L"3"});
     // While the loop runs: the other writers are disabled, a click on one
     // does nothing, and the user closes the window.
@@ -162,7 +165,7 @@ TEST_F(UpkeepTest, ClosingTheWindowDuringAResetEndsItWithTheCatalogueWhole) {
     EXPECT_TRUE(sawLoop);
     EXPECT_FALSE(form_.IsLoaded());
     EXPECT_EQ(services_.messages, (Texts{L"你确定重置数据库吗？"}));
-    EXPECT_EQ(cat_.Ids(), (Texts{L"1", L"2", L"3"}));
+    EXPECT_EQ(cat_.Ids().size(), 70u);
     EXPECT_EQ(cat_.FieldOf(L"1", L"模型图片路径"), L"D:\\a.jpg");
     EXPECT_EQ(state_.ResultList.Count(), 3);
 }
