@@ -381,6 +381,17 @@ void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 TEST_F(PropertyPageTest, InThePlatformsPropertyFrameAppliedToTwoControls) {
+    // The control names its page (the platform's font and colour pages
+    // besides, which this frame does not need).
+    Ptr<ISpecifyPropertyPages> specify = controls_[0].As<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages);
+    ASSERT_TRUE(specify);
+    CAUUID named{};
+    ASSERT_EQ(specify->GetPages(&named), S_OK);
+    std::vector<CLSID> pages;
+    for (ULONG i = 0; i < named.cElems; ++i)
+        if (named.pElems[i] == testctl::kPageClsid) pages.push_back(named.pElems[i]);
+    CoTaskMemFree(named.pElems);
+    ASSERT_EQ(pages.size(), 1u);
     auto get = server_.Export<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>("DllGetClassObject");
     Ptr<IClassFactory> inner;
     ASSERT_EQ(get(testctl::kPageClsid, IID_IClassFactory, inner.PutVoid()), S_OK);
@@ -391,9 +402,8 @@ TEST_F(PropertyPageTest, InThePlatformsPropertyFrameAppliedToTwoControls) {
     g_script = {};
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, &ScriptTick);
     IUnknown* objects[] = {controls_[0].get(), controls_[1].get()};
-    const CLSID pages[] = {testctl::kPageClsid};
-    const HRESULT hr = OleCreatePropertyFrame(host_, 0, 0, L"TestCtl", 2, objects, 1,
-                                              const_cast<CLSID*>(pages), LOCALE_USER_DEFAULT, 0, nullptr);
+    const HRESULT hr = OleCreatePropertyFrame(host_, 0, 0, L"TestCtl", 2, objects, 1, pages.data(),
+                                              LOCALE_USER_DEFAULT, 0, nullptr);
     KillTimer(nullptr, timer);
     CoRevokeClassObject(cookie);
     g_script.page = {};
