@@ -46,7 +46,17 @@ HRESULT PutProperty(IDispatch* d, const wchar_t* name, VARIANT* value) {
     if (FAILED(hr)) return hr;
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params{value, &named, 1, 1};
-    return d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+    EXCEPINFO excep{};
+    hr = d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr, &excep, nullptr);
+    if (hr == DISP_E_EXCEPTION) {
+        // The member's own error, not the wrapper.
+        if (excep.pfnDeferredFillIn) excep.pfnDeferredFillIn(&excep);
+        if (FAILED(excep.scode)) hr = excep.scode;
+        SysFreeString(excep.bstrSource);
+        SysFreeString(excep.bstrDescription);
+        SysFreeString(excep.bstrHelpFile);
+    }
+    return hr;
 }
 
 }  // namespace

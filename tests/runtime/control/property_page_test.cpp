@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/control/property_page.h"
 #include "tests/runtime/control/testctl/testctl_client.h"
 #include "tests/support/test_window.h"
 
@@ -224,6 +225,29 @@ TEST_F(PropertyPageTest, ARefusedWriteIsSkipped) {
     ASSERT_EQ(page_->Apply(), S_OK);
     EXPECT_EQ(State(0), L"after|7|2|0|1");
     EXPECT_EQ(State(1), L"after|9|2|0|1");
+}
+
+// A page that stops at the first refused write: the error goes back to the
+// frame, nothing after it is written, and the page stays dirty.
+const rt::control::PageField kStoppingFields[] = {
+    {rt::control::FieldKind::Number, L"Back style", L"BackStyle", {1200, 240, 1935, 285}},
+    {rt::control::FieldKind::Text, L"Caption", L"Caption", {1200, 600, 1935, 285}},
+};
+const rt::control::PageDescription kStoppingPage{&testctl::kPageClsid, L"Stops", {4800, 1200}, &testctl::kIid,
+                                                 kStoppingFields, true};
+
+TEST_F(PropertyPageTest, APageThatStopsAtARefusedWriteReportsIt) {
+    ASSERT_EQ(rt::control::CreatePage<kStoppingPage>(IID_IPropertyPage2, page_.PutVoid()), S_OK);
+    IUnknown* objects[] = {controls_[0].get(), controls_[1].get()};
+    ASSERT_EQ(page_->SetObjects(2, objects), S_OK);
+    RECT r{0, 0, 320, 100};
+    ASSERT_EQ(page_->Activate(host_, &r, TRUE), S_OK);
+    Type(1001, L"7");   // refused by the control
+    Type(1003, L"never");
+    EXPECT_EQ(page_->Apply(), CTL_E_INVALIDPROPERTYVALUE);
+    EXPECT_EQ(State(0), L"first|7|2|0|1");
+    EXPECT_EQ(State(1), L"second|9|2|0|1");
+    EXPECT_EQ(page_->IsPageDirty(), S_OK);
 }
 
 TEST_F(PropertyPageTest, TabAndAccessKeysStayInThePageUntilItsEnd) {
