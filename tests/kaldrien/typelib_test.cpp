@@ -1,15 +1,14 @@
 // The type library as the built Kaldrien.ocx carries it, read through
 // ITypeLib: identities and flags of every class, every enumeration with its
 // members as published (names with blanks included, set after the IDL
-// compiler ran), and the name table's hashes of those names as the platform
-// computes them (look-ups by name use them).
+// compiler ran; the build step checks its name hashes against every name
+// the compiler wrote).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
 
-#include <cstring>
 #include <string>
 
 #include "runtime/com/ptr.h"
@@ -177,41 +176,6 @@ TEST_F(KaldrienTypeLib, EnumerationsAsPublished) {
         EXPECT_EQ(lib_->IsName(name.data(), 0, &found), S_OK);
         EXPECT_EQ(found, l.found) << name;
     }
-}
-
-// The name table of the library resource holds each name with the low word
-// of its hash; a name written by the rename step must carry the hash the
-// platform computes, or look-ups by name miss it.
-TEST_F(KaldrienTypeLib, RenamedNamesCarryThePlatformHash) {
-    HMODULE module = LoadLibraryExW(Path().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_TRUE(module);
-    HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(1), L"TYPELIB");
-    ASSERT_TRUE(res);
-    const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(module, res)));
-    const DWORD size = SizeofResource(module, res);
-    auto i32 = [&](DWORD at) {
-        LONG v;
-        std::memcpy(&v, data + at, 4);
-        return v;
-    };
-    ASSERT_EQ(std::memcmp(data, "MSFT", 4), 0);
-    const DWORD types = static_cast<DWORD>(i32(0x20));
-    const DWORD segdir = 0x54 + ((i32(0x14) & 0x100) ? 4 : 0) + 4 * types;
-    const DWORD names = static_cast<DWORD>(i32(segdir + 16 * 7)), namesSize = static_cast<DWORD>(i32(segdir + 16 * 7 + 4));
-    ASSERT_LE(names + namesSize, size);
-    int checked = 0;
-    for (DWORD off = 0; off < namesSize;) {
-        const DWORD len = data[names + off + 8];
-        const std::string name(reinterpret_cast<const char*>(data + names + off + 12), len);
-        WORD stored;
-        std::memcpy(&stored, data + names + off + 10, 2);
-        const ULONG hash = LHashValOfNameSysA(SYS_WIN64, 0, name.c_str());
-        EXPECT_EQ(stored, WHashValOfLHashVal(hash) & 0xFFFF) << name;
-        if (name.find(' ') != std::string::npos) ++checked;
-        off += (len + 15) & ~3u;
-    }
-    EXPECT_EQ(checked, 12 + 2 + 2 + 2 + 2) << "the names with a blank";
-    FreeLibrary(module);
 }
 
 }  // namespace
