@@ -6,11 +6,29 @@ find_path(STDOLE2_TLB_DIR stdole2.tlb
   PATHS /usr/lib/x86_64-linux-gnu/wine/x86_64-windows /usr/lib/wine/x86_64-windows
         $ENV{SystemRoot}/System32 NO_CMAKE_FIND_ROOT_PATH)
 
-# sv_typelib(<target> <idl>): compiles <idl> into <target>.tlb and a header
-# with the interface declarations and identifiers (<name>_h.h, <name>_i.c)
-# in the current binary folder. Adds the generated folder to <target>'s
-# include path and the .tlb to its resources (see the .rc files: TYPELIB 1).
+# sv_typelib(<target> <idl> [TYPE_VERSIONS] [NONEXTENSIBLE_EVENTS]
+#            [BLANK_NAMES <enum>...]): compiles <idl> into <target>.tlb and a
+# header with the interface declarations and identifiers (<name>_h.h,
+# <name>_i.c) in the current binary folder. Adds the generated folder to
+# <target>'s include path and the .tlb to its resources (see the .rc files:
+# TYPELIB 1). Then cmake/fix_typelib.py sets on the finished library what the
+# IDL cannot say: BLANK_NAMES renames the members of each enumeration written
+# <enum>_Word_Word to "Word Word"; TYPE_VERSIONS gives every type the
+# library's version; NONEXTENSIBLE_EVENTS marks the source dispinterfaces
+# nonextensible.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(sv_typelib target idl)
+  cmake_parse_arguments(L "TYPE_VERSIONS;NONEXTENSIBLE_EVENTS" "" "BLANK_NAMES" ${ARGN})
+  set(fix)
+  foreach(enum ${L_BLANK_NAMES})
+    list(APPEND fix --blank-names ${enum})
+  endforeach()
+  if(L_TYPE_VERSIONS)
+    list(APPEND fix --type-versions)
+  endif()
+  if(L_NONEXTENSIBLE_EVENTS)
+    list(APPEND fix --nonextensible-events)
+  endif()
   get_filename_component(name ${idl} NAME_WE)
   get_filename_component(idl_abs ${idl} ABSOLUTE)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/idl)
@@ -19,10 +37,12 @@ function(sv_typelib target idl)
     OUTPUT ${out}/${name}.tlb ${out}/${name}_h.h ${out}/${name}_i.c
     COMMAND ${WIDL} -m64 -t -I ${CMAKE_SOURCE_DIR}/runtime/com/idl -L ${STDOLE2_TLB_DIR}
             -o ${out}/${name}.tlb ${idl_abs}
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/fix_typelib.py ${out}/${name}.tlb ${fix}
     COMMAND ${WIDL} -m64 -h -u -I ${CMAKE_SOURCE_DIR}/runtime/com/idl -L ${STDOLE2_TLB_DIR}
             -H ${out}/${name}_h.h -U ${out}/${name}_i.c ${idl_abs}
     WORKING_DIRECTORY ${out}
     DEPENDS ${idl_abs} ${CMAKE_SOURCE_DIR}/runtime/com/idl/oabase.idl
+            ${CMAKE_SOURCE_DIR}/cmake/fix_typelib.py
     COMMENT "widl ${name}.idl")
   target_sources(${target} PRIVATE ${out}/${name}_i.c ${out}/${name}.tlb)
   target_include_directories(${target} PRIVATE ${out})
@@ -49,11 +69,13 @@ function(sv_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
-# sv_control_server(<Name> <sources...>): an in-process control server
-# <Name>.ocx from server/<Name>.idl, server/<Name>.rc and server/<Name>.def.
+# sv_control_server(<Name> <sources...> [TYPELIB <sv_typelib options...>]):
+# an in-process control server <Name>.ocx from server/<Name>.idl,
+# server/<Name>.rc and server/<Name>.def.
 function(sv_control_server name)
-  add_library(${name} SHARED ${ARGN} server/${name}.rc server/${name}.def)
+  cmake_parse_arguments(S "" "" "TYPELIB" ${ARGN})
+  add_library(${name} SHARED ${S_UNPARSED_ARGUMENTS} server/${name}.rc server/${name}.def)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".ocx")
-  sv_typelib(${name} ${CMAKE_CURRENT_SOURCE_DIR}/server/${name}.idl)
+  sv_typelib(${name} ${CMAKE_CURRENT_SOURCE_DIR}/server/${name}.idl ${S_TYPELIB})
   target_link_libraries(${name} PRIVATE rt_com)
 endfunction()

@@ -89,8 +89,11 @@ public:
     }
 
 protected:
-    Captioned(const rt::control::ControlClass& cls, CommonEvents events, LeaveHandling leave)
-        : Scaffold<Itf, Iid>(cls, events, leave), font_([this] {
+    // `quiet`: a value the control cannot take is refused without an error
+    // (the member succeeds and keeps its state), for the controls that raise
+    // no errors of their own.
+    Captioned(const rt::control::ControlClass& cls, CommonEvents events, LeaveHandling leave, bool quiet = false)
+        : Scaffold<Itf, Iid>(cls, events, leave), quiet_(quiet), font_([this] {
               this->surface().SetFont(font_.desc());
               this->Repaint();
           }) {}
@@ -100,7 +103,9 @@ protected:
         this->Repaint();
         return S_OK;
     }
-    HRESULT Invalid() { return rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", *Iid); }
+    HRESULT Invalid() {
+        return quiet_ ? S_OK : rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", *Iid);
+    }
 
     // The Lets of a new instance shared by these controls.
     void ApplyNewInstance() {
@@ -180,6 +185,7 @@ protected:
         return alignment == 0 ? DT_LEFT : alignment == 2 ? DT_CENTER : DT_RIGHT;
     }
 
+    bool quiet_;
     rt::control::SharedFont font_;
     BackStyleConstants backStyle_ = Transparent;
     rt::control::OleColour fore_ = 0, back_ = 0;

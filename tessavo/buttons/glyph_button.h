@@ -34,7 +34,7 @@ protected:
     };
 
     GlyphButton(const rt::control::ControlClass& cls, CommonEvents events, Design design)
-        : Captioned<Itf, Iid>(cls, events, LeaveHandling::LeaveSeen), design_(design) {
+        : Captioned<Itf, Iid>(cls, events, LeaveHandling::LeaveSeen, true), design_(design) {
         this->SetKeyInterest(DLGC_WANTARROWS);   // arrows move the focus our way
     }
 

@@ -38,8 +38,7 @@ NxBar::NxBar()
 
 HRESULT NxBar::StoreColour(OLE_COLOR* v, rt::control::OleColour& field, const wchar_t* name) {
     if (!v) return E_POINTER;
-    if (!rt::control::IsValidOleColour(*v))
-        return rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", IID__nxBar);
+    if (!rt::control::IsValidOleColour(*v)) return S_OK;   // refused quietly: the bar raises no errors
     return Store(v, field, name);
 }
 
@@ -145,8 +144,7 @@ STDMETHODIMP NxBar::put_Max(double* v) {
 
 STDMETHODIMP NxBar::put_BorderColor(OLE_COLOR* v) {
     if (!v) return E_POINTER;
-    if (!surface().SetBackColour(*v))
-        return rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", IID__nxBar);
+    if (!surface().SetBackColour(*v)) return S_OK;   // refused quietly, as every bad value
     PropertyChanged(L"BorderColor");
     Repaint();
     return S_OK;

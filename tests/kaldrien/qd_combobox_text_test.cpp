@@ -350,6 +350,9 @@ TEST_F(ComboTest, RefusedValuesKeepTheState) {
         {kRemoveItem, DISPATCH_METHOD, {*Variant(70000L).get()}, DISP_E_OVERFLOW},
         {kAddItem, DISPATCH_METHOD, {*Variant(L"x").get(), *Variant(4L).get()}, CTL_E_ILLEGALFUNCTIONCALL},
         {kList, DISPATCH_PROPERTYGET, {*Variant(short(7)).get()}, CTL_E_INVALIDPROPERTYARRAYINDEX},
+        // List(ListCount): one past the last item (the list is empty).
+        {kList, DISPATCH_PROPERTYGET, {*Variant(short(0)).get()}, CTL_E_INVALIDPROPERTYARRAYINDEX},
+        {kItemData, DISPATCH_PROPERTYGET, {*Variant(short(0)).get()}, CTL_E_INVALIDPROPERTYARRAYINDEX},
         {kItemData, DISPATCH_PROPERTYGET, {*Variant(short(-1)).get()}, CTL_E_INVALIDPROPERTYARRAYINDEX},
     };
     for (const Case& k : cases) {

@@ -97,6 +97,17 @@ TEST(Bar, ValueRulesAndTheirEvents) {
     EXPECT_EQ(h.Get(kDecimals).ToLong(), 22);
 }
 
+// The bar raises no errors of its own: a colour that is none is refused
+// quietly and each colour keeps what it held.
+TEST(Bar, ColoursRefuseWhatIsNoColourQuietly) {
+    Hosted h(kBar, kBarEvents, nullptr, {0, 0, 200, 30});
+    for (DISPID id : {0x68030017, 0x6803000E, 0x6803000B, 0x6803000A, 0x68030009, 0x68030004}) {
+        ASSERT_EQ(h.Put(id, Variant(0x00123456L)), S_OK) << std::hex << id;
+        EXPECT_EQ(h.Put(id, Variant(static_cast<long>(0x81000000))), S_OK) << std::hex << id;
+        EXPECT_EQ(h.Get(id).ToLong(), 0x123456) << std::hex << id;
+    }
+}
+
 TEST(Bar, EmptyOrHugeRangesDrawWithoutFailing) {
     Hosted h(kBar, kBarEvents, nullptr, {0, 0, 200, 30});
     ASSERT_EQ(h.Put(kMin, Variant(100.0)), S_OK);   // Min = Max: nothing to fill

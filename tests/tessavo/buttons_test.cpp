@@ -226,9 +226,45 @@ TEST(Check, ColoursTurnIntoRgbWhenPainted) {
     ASSERT_EQ(h.Put(kChkBackColor, Variant(static_cast<long>(0x80000005))), S_OK);
     const long window = static_cast<long>(GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(h.Get(kChkBackColor).ToLong(), window);
-    EXPECT_EQ(h.Put(kChkBackColor, Variant(static_cast<long>(0x81000000))), DISP_E_EXCEPTION)
-        << "not a colour: refused";
+    EXPECT_EQ(h.Put(kChkBackColor, Variant(static_cast<long>(0x81000000))), S_OK) << "not a colour: refused quietly";
     EXPECT_EQ(h.Get(kChkBackColor).ToLong(), window);
+}
+
+// Values a control cannot take keep its state. The check box and the option
+// button raise no errors of their own, so they refuse quietly; the label
+// reports the refusal.
+TEST(CaptionedControls, RefuseWhatTheyCannotTake) {
+    const CLSID kLabel = {0x682BAF1A, 0xC5FB, 0x4F5E, {0x99, 0x49, 0x1F, 0x00, 0x1F, 0x66, 0x65, 0x02}};
+    const IID kLabelEvents = {0xE8961FE3, 0x3F12, 0x41A4, {0xAB, 0xEA, 0x10, 0x57, 0x7F, 0xDB, 0x32, 0x7E}};
+    const struct Control {
+        const wchar_t* name;
+        const CLSID* clsid;
+        const IID* events;
+        DISPID backStyle, foreColor, backColor;
+        HRESULT refusal;
+    } controls[] = {
+        {L"nxCheck", &kCheck, &kCheckEvents, kChkBackStyle, kChkForeColor, kChkBackColor, S_OK},
+        {L"nxOptionButton", &kOption, &kOptionEvents, 0x6803000B, 0x68030009, kOptBackColor, S_OK},
+        {L"nxLabel", &kLabel, &kLabelEvents, 0x6803000B, 0x68030009, 0x68030008, DISP_E_EXCEPTION},
+    };
+    for (const Control& c : controls) {
+        Bag bag{{L"Caption", Variant(L"x")}, {L"BackStyle", Variant(0L)}, {L"ForeColor", Variant(0x000080L)},
+                {L"BackColor", Variant(0x00F0F0F0L)}};
+        Hosted h(*c.clsid, *c.events, &bag);
+        ASSERT_TRUE(h.d()) << c.name;
+        const struct Refused {
+            DISPID id;
+            long value, kept;
+        } refused[] = {{c.backStyle, 2, 0}, {c.backStyle, -1, 0}, {c.foreColor, static_cast<long>(0x81000000), 0x80},
+                       {c.backColor, 0x01000000, 0xF0F0F0}};
+        for (const Refused& r : refused) {
+            EXPECT_EQ(h.Put(r.id, Variant(r.value)), c.refusal) << c.name << " " << std::hex << r.id;
+            EXPECT_EQ(h.Get(r.id).ToLong(), r.kept) << c.name << " " << std::hex << r.id;
+        }
+        // A value it can take still goes in.
+        ASSERT_EQ(h.Put(c.backStyle, Variant(1L)), S_OK);
+        EXPECT_EQ(h.Get(c.backStyle).ToLong(), 1) << c.name;
+    }
 }
 
 TEST(Check, UnRefreshControlHoldsDrawingBack) {

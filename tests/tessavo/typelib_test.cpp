@@ -273,8 +273,8 @@ TEST_F(TypeLib, EveryClassAsPublished) {
             EXPECT_EQ(Flags(vtable.get()), 0x11D0);
             EXPECT_EQ(Flags(dual.get()) | TYPEFLAG_FOLEAUTOMATION, 0x11D0);
         }
-        EXPECT_EQ(Flags(events.get()) & (TYPEFLAG_FHIDDEN | TYPEFLAG_FDISPATCHABLE),
-                  TYPEFLAG_FHIDDEN | TYPEFLAG_FDISPATCHABLE);
+        // Hidden, nonextensible, dispatchable.
+        EXPECT_EQ(Flags(events.get()), 0x1090);
         // The coclass's default interface and default source.
         TYPEATTR* a = nullptr;
         co->GetTypeAttr(&a);
@@ -324,6 +324,8 @@ TEST_F(TypeLib, EnumerationValues) {
         {L"{AD4EF4C3-FAC9-11CF-8425-00A0C9110056}", L"vbMiddleButton", 4},
         {L"{AD4EF4C5-FAC9-11CF-8425-00A0C9110056}", L"vbBoth", 3},
         {L"{1DB527BA-9BCA-4C2C-AC1D-ADD06191DC41}", L"Size32", 32},
+        {L"{C299D06B-C141-48BC-B31F-50F41E31F846}", L"Left Justify", 0},
+        {L"{C299D06B-C141-48BC-B31F-50F41E31F846}", L"Right Justify", 1},
     };
     for (const Case& c : cases) {
         Ptr<ITypeInfo> ti = Info(c.guid);
@@ -345,6 +347,23 @@ TEST_F(TypeLib, EnumerationValues) {
         }
         ti->ReleaseTypeAttr(a);
         EXPECT_TRUE(found) << c.member;
+    }
+}
+
+// Every type of the library carries the library's version, 1.0.
+TEST_F(TypeLib, EveryTypeVersionOneZero) {
+    const UINT count = lib_->GetTypeInfoCount();
+    ASSERT_GT(count, 0u);
+    for (UINT i = 0; i < count; ++i) {
+        Ptr<ITypeInfo> ti;
+        ASSERT_EQ(lib_->GetTypeInfo(i, ti.Put()), S_OK);
+        BSTR name = nullptr;
+        ti->GetDocumentation(-1, &name, nullptr, nullptr, nullptr);
+        TYPEATTR* a = nullptr;
+        ti->GetTypeAttr(&a);
+        EXPECT_EQ(a->wMajorVerNum * 100 + a->wMinorVerNum, 100) << Str(name);
+        ti->ReleaseTypeAttr(a);
+        SysFreeString(name);
     }
 }
 

@@ -610,7 +610,7 @@ TEST_F(OleHostTest, ControlInfoPagesAndAccessKeys) {
     ASSERT_TRUE(pages);
     CAUUID list{};
     ASSERT_EQ(pages->GetPages(&list), S_OK);
-    ASSERT_EQ(list.cElems, 2u);
+    ASSERT_EQ(list.cElems, 3u);
     EXPECT_EQ(list.pElems[0], CLSID_CFontPropPage);
     CoTaskMemFree(list.pElems);
 

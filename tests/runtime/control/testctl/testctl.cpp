@@ -7,6 +7,8 @@
 #include "runtime/control/ole_child.h"
 #include "runtime/control/ole_font.h"
 #include "runtime/control/timers.h"
+#include "tests/runtime/control/testctl/testctl_ids.h"
+#include "tests/runtime/control/testctl/testctl_page.h"
 
 #include "TestCtl_h.h"
 
@@ -448,7 +450,7 @@ private:
     std::wstring name_;
 };
 
-const CLSID kPages[] = {CLSID_CFontPropPage, CLSID_CColorPropPage};
+const CLSID kPages[] = {CLSID_CFontPropPage, CLSID_CColorPropPage, testctl::kPageClsid};
 const rt::control::ControlClass TestCtl::kClass{
     &CLSID_TestCtl, &IID__TestCtl, &DIID___TestCtl,
     OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
@@ -479,6 +481,7 @@ const rt::com::ClassEntry kClasses[] = {
     {&CLSID_TestItem, L"TestItem", &rt::com::Create<TestItem>, rt::com::kPublic},
     {&CLSID_HiddenCtl, L"HiddenCtl", &rt::control::Create<HiddenCtl>, rt::com::kPublicControl, 0x20591, 0},
     {&CLSID_ButtonCtl, L"ButtonCtl", &rt::control::Create<ButtonCtl>, rt::com::kPublicControl, 0x21191, 0},
+    {&testctl::kPageClsid, L"TestPage", &rt::control::CreatePage<testctl::kTestPage>, rt::com::kCreatable},
 };
 const rt::com::ServerInfo kServer{&LIBID_RtTestCtl, 1, 0, L"RtTestCtl", L"RtTestCtl", kClasses};
 
