@@ -33,6 +33,8 @@ namespace fs = std::filesystem;
 
 const wchar_t kMainCaption[] = L"Sorvane V1.0.0.4";
 const wchar_t kMinimalCaption[] = L"Minimal window";
+// What waits once the main window shows: not part of the time to a shown window.
+const wchar_t kFirstPaint[] = L"first paint (after the window shows)";
 
 std::wstring Folder() {
     wchar_t path[MAX_PATH];
@@ -214,12 +216,15 @@ int RunPhases(const std::wstring& folder, const std::wstring& out) {
         sorvane::app::Form1 main(std::move(definition), std::move(options));
         end(L"subsystems");
         main.Show();
+        end(L"showing");
+        // What waits once the window shows (its controls' painting), without
+        // the timers, whose ticks draw the grid from then on.
         MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
             TranslateMessage(&m);
             DispatchMessageW(&m);
         }
-        end(L"showing and first paint");
+        end(kFirstPaint);
         code = main.IsLoaded() ? 0 : 1;
         if (main.IsLoaded()) main.Unload();
     } catch (...) {
@@ -356,6 +361,9 @@ int wmain(int argc, wchar_t** argv) {
         else
             std::wprintf(L"  %-44ls %8.1f\n", name.c_str(), median * 1000);
     }
-    std::wprintf(L"  %-44ls %8.1f\n", L"sum (process start and library loading aside)", total * 1000);
+    const double paint = Median(samples[kFirstPaint]);
+    std::wprintf(L"  %-44ls %8.1f\n", L"sum to the shown window", (total - paint) * 1000);
+    std::wprintf(L"  %-44ls %8.1f  (Sorvane.exe less that sum)\n", L"process start, libraries",
+                 (s - (total - paint)) * 1000);
     return 0;
 }
