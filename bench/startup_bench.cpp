@@ -320,8 +320,14 @@ int wmain(int argc, wchar_t** argv) {
         const Timing m = TimeToWindow(minimalExe, folder, kMinimalCaption);
         const Timing s = TimeToWindow(sorvaneExe, folder, kMainCaption);
         if (!s.messageBox.empty()) {
-            std::fwprintf(stderr, L"startup_bench: Sorvane.exe showed a message box instead of starting (%ls)\n",
-                          s.messageBox.c_str());
+            // As UTF-8 bytes: the C runtime's wide output stops at the first
+            // character outside ASCII.
+            const std::wstring text = L"startup_bench: Sorvane.exe showed a message box instead of starting (" +
+                                      s.messageBox + L")\n";
+            std::string bytes(text.size() * 4, '\0');
+            bytes.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                                             static_cast<int>(bytes.size()), nullptr, nullptr));
+            std::fwrite(bytes.data(), 1, bytes.size(), stderr);
             cleanUp();
             return 1;
         }
@@ -363,7 +369,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     const double paint = Median(samples[kFirstPaint]);
     std::wprintf(L"  %-44ls %8.1f\n", L"sum to the shown window", (total - paint) * 1000);
-    std::wprintf(L"  %-44ls %8.1f  (Sorvane.exe less that sum)\n", L"process start, libraries",
-                 (s - (total - paint)) * 1000);
+    // The phases ran in runs of their own: on a machine whose load changes
+    // meanwhile the difference means nothing, and is not shown.
+    if (s > total - paint)
+        std::wprintf(L"  %-44ls %8.1f  (Sorvane.exe less that sum)\n", L"process start, libraries",
+                     (s - (total - paint)) * 1000);
     return 0;
 }
