@@ -151,6 +151,7 @@ void Qd_ComboBox_Text::MoveConstituents(HWND parent, bool afresh) {
         !list_.Create(parent, ConstituentKind::ComboBox, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP,
                       RECT{0, 0, 100, kListHeightPx}, kListId))
         throw std::bad_alloc();
+    listPlaced_ = RECT{};
     ShowWindow(list_.hwnd(), SW_HIDE);
     WireConstituents();
     ApplyFont();
@@ -317,13 +318,28 @@ void Qd_ComboBox_Text::Layout() {
                                                kButtonHeightPx * sc.twipsPerPixelY);
     if (WidthTwips() != static_cast<int>(l.width) || HeightTwips() != static_cast<int>(l.height))
         SetSize(static_cast<int>(l.width), static_cast<int>(l.height));   // lays out again
-    auto place = [&](HWND h, const combo::Rect& r, int heightPx) {
-        if (h) MoveWindow(h, sc.ToPixelX(r.left), sc.ToPixelY(r.top), sc.ToPixelX(r.width),
-                          heightPx >= 0 ? heightPx : sc.ToPixelY(r.height), TRUE);
+    // A constituent already in place is left alone: moving a combo box costs
+    // milliseconds under Wine, and the control lays out several times as it
+    // is loaded, activated and shown. (A drop-down combo box's window rect
+    // holds its closed height, so its last placing is remembered instead.)
+    auto place = [&](HWND h, const combo::Rect& r, int heightPx, RECT* placed) {
+        if (!h) return;
+        const RECT want{sc.ToPixelX(r.left), sc.ToPixelY(r.top), sc.ToPixelX(r.left) + sc.ToPixelX(r.width),
+                        sc.ToPixelY(r.top) + (heightPx >= 0 ? heightPx : sc.ToPixelY(r.height))};
+        RECT now{};
+        if (placed) {
+            now = *placed;
+        } else {
+            GetWindowRect(h, &now);
+            MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&now), 2);
+        }
+        if (EqualRect(&now, &want)) return;
+        MoveWindow(h, want.left, want.top, want.right - want.left, want.bottom - want.top, TRUE);
+        if (placed) *placed = want;
     };
-    place(button_.hwnd(), l.button, kButtonHeightPx);
-    place(list_.hwnd(), l.list, kListHeightPx);
-    place(text_.hwnd(), l.text, -1);
+    place(button_.hwnd(), l.button, kButtonHeightPx, nullptr);
+    place(list_.hwnd(), l.list, kListHeightPx, &listPlaced_);
+    place(text_.hwnd(), l.text, -1, nullptr);
     Render();
     Refresh();
 }

@@ -134,6 +134,7 @@ private:
     std::int32_t look_ = ComBox;
     HWND holder_ = nullptr;   // parent of the constituents while the control has no window
     rt::control::Constituent text_, list_, button_;
+    RECT listPlaced_{};       // where Layout last put the list (window-relative pixels)
     struct Pending {
         std::wstring text = L"Text1", listText = L"Combo1";
         DWORD selStart = 0, selEnd = 0;

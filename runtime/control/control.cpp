@@ -17,12 +17,7 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"RtControlWindow";
 constexpr int kMaxResizeDepth = 8;   // self-sizing that never settles stops here
 
-int ScreenDpi(int axis) {
-    HDC dc = GetDC(nullptr);
-    const int dpi = dc ? GetDeviceCaps(dc, axis) : 96;
-    if (dc) ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
-}
+int ScreenDpi(int axis) { return axis == LOGPIXELSX ? ScreenDpiX() : ScreenDpiY(); }
 
 UINT ShapeUpdateMessage() {
     static const UINT id = RegisterWindowMessageW(L"RtControlUpdateShape");

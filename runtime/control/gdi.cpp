@@ -7,19 +7,29 @@ namespace rt::control {
 namespace {
 Rgb SystemColour(int index) { return GetSysColor(index); }
 
-double ScreenTwipsPerPixel(int cap) {
+int ReadScreenDpi(int cap) {
     WindowDC screen(nullptr);
-    return TwipsPerPixelForDpi(screen ? GetDeviceCaps(screen.get(), cap) : 96);
+    const int dpi = screen ? GetDeviceCaps(screen.get(), cap) : 96;
+    return dpi > 0 ? dpi : 96;
 }
 }  // namespace
+
+int ScreenDpiX() {
+    static const int dpi = ReadScreenDpi(LOGPIXELSX);
+    return dpi;
+}
+int ScreenDpiY() {
+    static const int dpi = ReadScreenDpi(LOGPIXELSY);
+    return dpi;
+}
 
 COLORREF ResolveColour(OleColour c, COLORREF fallback) {
     const auto rgb = TranslateOleColour(c, &SystemColour);
     return rgb ? static_cast<COLORREF>(*rgb) : fallback;
 }
 
-double ScreenTwipsPerPixelX() { return ScreenTwipsPerPixel(LOGPIXELSX); }
-double ScreenTwipsPerPixelY() { return ScreenTwipsPerPixel(LOGPIXELSY); }
+double ScreenTwipsPerPixelX() { return TwipsPerPixelForDpi(ScreenDpiX()); }
+double ScreenTwipsPerPixelY() { return TwipsPerPixelForDpi(ScreenDpiY()); }
 
 HBITMAP CreateDib32(int w, int h, void** bits) {
     if (bits) *bits = nullptr;

@@ -96,6 +96,11 @@ private:
 // fallback for values that name no colour.
 COLORREF ResolveColour(OleColour c, COLORREF fallback = 0);
 
+// The screen's DPI (LOGPIXELSX, LOGPIXELSY), read once per process: Windows
+// keeps it for a process's lifetime (a change takes effect at the next
+// sign-in), and asking the screen's DC costs a server round trip under Wine.
+int ScreenDpiX();
+int ScreenDpiY();
 // The screen's twips per pixel (1440 / LOGPIXELSX or LOGPIXELSY).
 double ScreenTwipsPerPixelX();
 double ScreenTwipsPerPixelY();

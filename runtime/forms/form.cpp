@@ -23,12 +23,7 @@ namespace {
 constexpr wchar_t kFormClass[] = L"RtFormsForm";
 std::wstring g_logPath;
 
-double TwipsPerPixel(int cap) {
-    HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, cap);
-    ReleaseDC(nullptr, dc);
-    return dpi > 0 ? 1440.0 / dpi : 15.0;
-}
+double TwipsPerPixel(int cap) { return 1440.0 / (cap == LOGPIXELSX ? control::ScreenDpiX() : control::ScreenDpiY()); }
 
 // Owner of forms that are not shown in the taskbar and have no owner form.
 HWND HiddenOwner() {
@@ -330,16 +325,35 @@ bool Form::Load() {
     return hwnd_ != nullptr;
 }
 
+namespace {
+CreationProbe g_creationProbe = nullptr;
+void* g_creationProbeContext = nullptr;
+
+double Seconds() {
+    LARGE_INTEGER t, f;
+    QueryPerformanceCounter(&t);
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+}  // namespace
+
+void SetCreationProbe(CreationProbe probe, void* context) {
+    g_creationProbe = probe;
+    g_creationProbeContext = context;
+}
+
 void Form::CreateControls(const Block& block, Control* container) {
     for (const Block& child : block.children) {
         std::unique_ptr<Control> c;
         std::wstring error;
+        const double started = g_creationProbe ? Seconds() : 0;
         if (child.IsCom()) {
             c = CreateComControl(*this, container, child, &error);
         } else {
             c = CreateIntrinsic(*this, container, child);
             if (!c) error = L"unknown class " + child.className;
         }
+        if (g_creationProbe) g_creationProbe(child.className, Seconds() - started, g_creationProbeContext);
         if (!c) {
             std::wstring name = child.name;
             if (child.index >= 0) name += L"(" + std::to_wstring(child.index) + L")";

@@ -461,6 +461,12 @@ int RunMessageLoop();
 // unloaded keeps it going.
 void SetQuitWhenNoFormLeft(bool on);
 
+// Start-up profiling (benchmarks): when set, called once per control a form
+// creates, with its class name and the seconds its creation took (properties
+// loaded and activated in place, children not included).
+using CreationProbe = void (*)(const std::wstring& className, double seconds, void* context);
+void SetCreationProbe(CreationProbe probe, void* context);
+
 // The layered colour key: pixels of exactly `key` become transparent to the
 // eye and to the mouse.
 bool MakeColorKeyWindow(HWND hwnd, COLORREF key);

@@ -92,17 +92,27 @@ void Form1::AddItem(const wchar_t* control, const std::wstring& item) {
 
 void Form1::Form_Load(EventArgs&) {
     cat::ModuleState& state = cat::State();
+    const auto phase = [this](const wchar_t* name) {
+        if (options_.startupProbe) options_.startupProbe(name);
+    };
+    phase(L"controls");
     StartGrid();                                                              // 1-3
+    phase(L"Direct3D, grid fonts and pictures, GDI+");
     Try([&] { data1_.SetDatabaseName(options_.folder + L"\\mydata.mdb"); });  // 4
+    phase(L"catalogue");
     StartMouseInput();                                                        // 5
+    phase(L"DirectInput mouse");
     Try([&] { state.ResultList.Empty(); });                                   // 6
     Try([&] { state.SendQueue.assign(1, std::wstring()); });                  // 7
     Try([&] {                                                                 // 8
         if (auto id = cat::WholeNumberOfText(Setting(L"ID"))) state.NextId = *id;
     });
+    phase(L"settings");
     Try([&] { listings_->LoadContactPicture(options_.contactPicture); });     // 9
     Try([&] { listings_->LoadSliderPictures(); });                            // 10
+    phase(L"pictures");
     FillPresetLists();                                                        // 11
+    phase(L"settings");
     Try([&] { state.RecentDays = cat::RecentDaysOfText(Setting(L"LIULANSHIJIAN"), state.RecentDays); });  // 12
     Try([&] { listings_->PlaceKnob(); });                                     // 13
     for (const wchar_t* item : {L"简单", L"复杂", L"很复杂"}) Try([&] { AddItem(L"Text16", item); });  // 14
@@ -111,17 +121,23 @@ void Form1::Form_Load(EventArgs&) {
     Try([&] { SetValue(cat::SecondChoice(Setting(L"MOUSERIGHTlClick")) ? L"Option12" : L"Option11", 1); });  // 17
     Try([&] { SetValue(L"Check6", cat::SecondChoice(Setting(L"MEIHUA")) ? 1 : 0); });                       // 18
     Try([&] { SetValue(L"Check13", cat::SecondChoice(Setting(L"XUANKUAN")) ? 1 : 0); });                    // 19
+    phase(L"settings");
     FillSavedFolders();                                                       // 20
+    phase(L"catalogue");
     Try([&] {                                                                 // 21
         const bool twoByTwo = cat::SecondChoice(Setting(L"SHOWMODE"));
         SetValue(twoByTwo ? L"Option16" : L"Option15", 1);
         state.ShowMode = twoByTwo;
     });
+    phase(L"settings");
     BindSyncPort();                                                           // 22
+    phase(L"sync port");
     Try([&] { ChooseTab(0); });                                               // 23
     for (int i = 0; i < kTabCount; ++i) Try([&] { (*this)(L"PicProps", i).SetLeft(kPanelLeft); });  // 24
     for (int i = 0; i < kTabCount; ++i) Try([&] { (*this)(L"PicProps", i).SetTop(kPanelTop); });
+    phase(L"tabs");
     PrepareProgressWindow();                                                  // 25
+    phase(L"progress window Form5");
 }
 
 void Form1::FillPresetLists() {

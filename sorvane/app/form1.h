@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,10 @@ struct Form1Options {
     // The local port of the LAN synchronisation (0: one the system picks,
     // for tests that must not hold the protocol's port).
     std::uint16_t syncPort = 7520;
+    // Start-up profiling (benchmarks): called as each phase of the load
+    // handler ends, with the phase's name; the first call ("controls") marks
+    // the handler's start.
+    std::function<void(const wchar_t* phase)> startupProbe;
 };
 
 class Form1 : public rt::forms::Form {

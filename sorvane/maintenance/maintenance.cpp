@@ -176,10 +176,16 @@ Form5& Maintenance::ProgressWindow() {
 }
 
 void Maintenance::PrepareProgressWindow(rt::forms::Form& owner) {
+    // Loaded, owned by the main window, keyed and hidden: what showing it and
+    // hiding it again leaves, without putting up a window nobody is to see
+    // (hiding a shown window under Wine waits for the window manager).
+    // Setting its back colour loads it first, as touching an unloaded form does.
     Form5& window = ProgressWindow();
+    if (!window.IsLoaded()) window.Load();
+    if (!window.hWnd()) return;
     window.SetBackColor(0x000000FF);  // pure red: keyed out
-    window.Show(false, &owner);
-    if (window.hWnd()) rt::forms::MakeColorKeyWindow(window.hWnd(), RGB(255, 0, 0));
+    if (owner.hWnd()) SetWindowLongPtrW(window.hWnd(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner.hWnd()));
+    rt::forms::MakeColorKeyWindow(window.hWnd(), RGB(255, 0, 0));
     window.Hide();
 }
 

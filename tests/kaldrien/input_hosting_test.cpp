@@ -175,7 +175,8 @@ TEST(Hosting, CreatedByProgIdFromAWindowDefinition) {
             return k;
         };
         EXPECT_EQ(keys(bar), (std::vector<std::wstring>{L"Orientation", L"Max", L"Value"}));
-        EXPECT_EQ(keys(frame), (std::vector<std::wstring>{L"Font", L"Caption"}));
+        // The frame's font is the container's (宋体 9): left out.
+        EXPECT_EQ(keys(frame), (std::vector<std::wstring>{L"Caption"}));
         const std::vector<std::wstring> textKeys = keys(text);
         ASSERT_GE(textKeys.size(), 4u);
         EXPECT_EQ(textKeys[0], L"Font");
