@@ -44,7 +44,21 @@ void GridRenderer::InitGridRenderer(IDirect3DDevice8* device) {
 void GridRenderer::RenderGrid(GridDevice& device, Frame& frame,
                               const std::function<void(IDirect3DDevice8*)>& beforePresent) {
     // The pulse runs whether or not a frame is drawn.
-    const D3DCOLOR pulseColour = pulse_.Tick();
+    pulse_.Tick();
+    Draw(device, frame, beforePresent);
+}
+
+bool GridRenderer::HoverFrameOnScreen(bool showMode, std::int32_t hoverCell, LONG width, LONG height) const {
+    const rt::d3dx::Texture* texture = (showMode ? frame2x2_ : frame3x3_).get();
+    if (!texture) return false;
+    const PixelPoint corner = HoverFrameCorner(showMode, hoverCell);
+    const LONG w = std::min<LONG>(1024, LONG(texture->PictureWidth())), h = std::min<LONG>(1024, LONG(texture->PictureHeight()));
+    return corner.x < width && corner.y < height && corner.x + w > 0 && corner.y + h > 0;
+}
+
+void GridRenderer::Draw(GridDevice& device, Frame& frame,
+                        const std::function<void(IDirect3DDevice8*)>& beforePresent) {
+    const D3DCOLOR pulseColour = pulse_.Colour();
     IDirect3DDevice8* d = device.Device();
     if (!device.ReadyForFrame()) return;
     rt::d3dx::Sprite* sprite = device.Sprite();
@@ -82,7 +96,7 @@ void GridRenderer::RenderGrid(GridDevice& device, Frame& frame,
     if (sprites) sprite->End();
     if (scene) d->EndScene();
     if (beforePresent) beforePresent(d);
-    d->Present(nullptr, nullptr, nullptr, nullptr);
+    device.Present();
 }
 
 }  // namespace sorvane::grid

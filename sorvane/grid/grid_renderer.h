@@ -35,9 +35,16 @@ public:
         const HeaderLine& header;
     };
     // Draws one frame and presents it; `beforePresent` sees the finished
-    // back buffer. Each step that fails is skipped.
+    // back buffer. Each step that fails is skipped. The pulse steps on.
     void RenderGrid(GridDevice& device, Frame& frame,
                     const std::function<void(IDirect3DDevice8*)>& beforePresent = {});
+    // The tick's pulse step alone, for a tick that draws nothing.
+    void StepPulse() { pulse_.Tick(); }
+    // Draws with the pulse as it stands.
+    void Draw(GridDevice& device, Frame& frame, const std::function<void(IDirect3DDevice8*)>& beforePresent = {});
+    // Whether the hover frame of `hoverCell` covers any pixel of a box of
+    // width x height (it cannot pulse on screen when it does not).
+    bool HoverFrameOnScreen(bool showMode, std::int32_t hoverCell, LONG width, LONG height) const;
 
     const Pulse& PulseState() const { return pulse_; }
 
