@@ -28,6 +28,7 @@
 #include "runtime/d3dx/image.h"
 #include "runtime/d3dx/texture.h"
 #include "runtime/data/data.h"
+#include "runtime/forms/controls.h"
 #include "runtime/forms/form.h"
 #include "sorvane/catalogue/fill.h"
 #include "sorvane/catalogue/result_list.h"
@@ -74,8 +75,11 @@ double WorkingSetMb(bool peak) {
 
 // Ticks every 10 ms as Timer1 does until `done` holds (or `limit` seconds
 // pass); the longest tick is noted in `stall`.
+int lateTicks = 0;  // ticks of the last TickUntil over 30 ms
+
 template <class Done>
 double TickUntil(grid::Grid& g, Done&& done, double& stall, double limit = 120) {
+    lateTicks = 0;
     const double start = Now();
     double next = start;
     while (!done()) {
@@ -83,6 +87,7 @@ double TickUntil(grid::Grid& g, Done&& done, double& stall, double limit = 120) 
         const double t0 = Now();
         g.RenderGrid();
         stall = std::max(stall, Now() - t0);
+        lateTicks += Now() - t0 > 0.030;
         next += 0.010;
         const double wait = next - Now();
         if (wait > 0) Sleep(DWORD(wait * 1000));
@@ -153,6 +158,7 @@ int main() {
     // same nine files at box size on all cores.
     std::vector<double> cold, limit;
     double stall = 0;
+    int ticksOver30 = 0;
     IDirect3DDevice8* device = nullptr;
     for (int p = 0; p < kPages; ++p) {
         grid::Grid g(form, grid::Grid::Options{folder}, state);
@@ -166,17 +172,18 @@ int main() {
         // The pool of textures is made while nothing loads, after start-up.
         double ignored = 0;
         TickUntil(g, [&] { return g.Cache().texturesMade >= 9; }, ignored, 10);
+        // Complete once a frame was drawn in a tick that found the page
+        // complete (the tick fills textures before it draws).
+        const std::uint64_t framesBefore = g.FramesDrawn();
         const double t0 = Now();
         g.LoadPageTextures(p);
         stall = std::max(stall, Now() - t0);
-        std::uint64_t framesBefore = 0;
-        const double took = TickUntil(g, [&] {
-            if (!g.PageComplete()) {
-                framesBefore = g.FramesDrawn();
-                return false;
-            }
-            return g.FramesDrawn() > framesBefore;
-        }, stall);
+        if (g.PageComplete()) {
+            std::printf("page %d complete before any decode\n", p);
+            return 1;
+        }
+        const double took = TickUntil(g, [&] { return g.PageComplete() && g.FramesDrawn() > framesBefore; }, stall);
+        ticksOver30 += lateTicks;
         if (took < 0) {
             std::printf("a page never completed\n");
             return 1;
@@ -201,7 +208,9 @@ int main() {
     std::printf("(a) new page to its first complete frame: %.1f ms (median of %d); the nine decoded at box size in "
                 "parallel: %.1f ms; ratio %.2f (goal <= 1.3)\n",
                 coldMs, kPages, limitMs, coldMs / limitMs);
-    std::printf("    longest window-thread stall during the page changes: %.1f ms (goal < 30 ms)\n", stall * 1e3);
+    std::printf("    longest window-thread stall during the page changes: %.1f ms (goal < 30 ms); ticks over 30 ms: "
+                "%d\n",
+                stall * 1e3, ticksOver30);
 
     {
         grid::Grid g(form, grid::Grid::Options{folder}, state);
