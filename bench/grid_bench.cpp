@@ -159,10 +159,13 @@ int main() {
     std::vector<double> cold, limit;
     double stall = 0;
     int ticksOver30 = 0;
+    std::vector<double> startups;  // device, fonts, decoration pictures, GDI+
     IDirect3DDevice8* device = nullptr;
     for (int p = 0; p < kPages; ++p) {
         grid::Grid g(form, grid::Grid::Options{folder}, state);
+        const double s0 = Now();
         g.StartGrid();
+        startups.push_back(Now() - s0);
         device = g.Device().Device();
         if (!device) {
             std::printf("no Direct3D device\n");
@@ -205,6 +208,11 @@ int main() {
     std::sort(cold.begin(), cold.end());
     std::sort(limit.begin(), limit.end());
     const double coldMs = cold[cold.size() / 2] * 1e3, limitMs = limit[limit.size() / 2] * 1e3;
+    const double firstStartup = startups.front();
+    std::sort(startups.begin(), startups.end());
+    std::printf("    grid start-up (device on %s, fonts, pictures, GDI+): %.1f ms median, first %.1f ms\n",
+                grid::RunningUnderWine() ? "a hidden window" : "Picture1", startups[startups.size() / 2] * 1e3,
+                firstStartup * 1e3);
     std::printf("(a) new page to its first complete frame: %.1f ms (median of %d); the nine decoded at box size in "
                 "parallel: %.1f ms; ratio %.2f (goal <= 1.3)\n",
                 coldMs, kPages, limitMs, coldMs / limitMs);

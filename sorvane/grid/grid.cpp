@@ -444,15 +444,17 @@ void Grid::RenderGrid() {
         now.resets = device_->Resets();
         now.showMode = state_.ShowMode;
         now.hoverCell = state_.HoverCell;
-        RECT box{0, 0, 1024, 1024};
-        Try([&] { GetClientRect(form_(L"Picture1").hWnd(), &box); });
+        if (box_.right == 0) Try([&] { GetClientRect(form_(L"Picture1").hWnd(), &box_); });
         now.hoverFrame =
-            hoverFrame && renderer_.HoverFrameOnScreen(state_.ShowMode, state_.HoverCell, box.right, box.bottom);
+            hoverFrame && renderer_.HoverFrameOnScreen(state_.ShowMode, state_.HoverCell, box_.right, box_.bottom);
         now.pulse = now.hoverFrame ? renderer_.PulseState().alpha : 0;
         now.header = header.texts;
-        if (lastFrame_ && *lastFrame_ == now && device_->Device() && device_->ReadyForFrame() &&
-            device_->Resets() == now.resets)
+        if (lastFrame_ && *lastFrame_ == now) return;
+        // A lost device draws nothing: the frame stays owed until it is back.
+        if (!device_->ReadyForFrame()) {
+            lastFrame_.reset();
             return;
+        }
         GridRenderer::Frame frame{cells_, state_.ShowMode, state_.HoverCell, hoverFrame, header};
         renderer_.Draw(*device_, frame, observer_);
         ++framesDrawn_;

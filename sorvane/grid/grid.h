@@ -159,6 +159,7 @@ private:
         bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> lastFrame_;
+    RECT box_{};  // Picture1's client area
     std::uint64_t cellsVersion_ = 0, paints_ = 0, framesDrawn_ = 0;
 };
 
