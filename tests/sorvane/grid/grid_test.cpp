@@ -299,6 +299,7 @@ TEST_F(GridTest, PicturesGetTheirScaleFromTheirOwnSize) {
     for (const Case& c : cases) {
         state_.ShowMode = c.twoByTwo;
         List(1, false);
+        grid_->FinishLoading();  // the decoder lets go of the file before it is written again
         ASSERT_TRUE(svtest::WriteSolidPicture(PicturePath(1), c.w, c.h, 0xFF000000u | ColourOf(1)));
         grid_->ShowPage();
         grid_->FinishLoading();

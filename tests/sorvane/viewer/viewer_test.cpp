@@ -493,9 +493,9 @@ TEST_F(ViewerTest, APictureLargerThanTheWorkAreaIsScaledDownToFitIt) {
         const wchar_t* name;
         int w, h;
     } cases[] = {
-        {L"pics\wide.bmp", workW * 2, workH / 3},   // wider than the work area
-        {L"pics\tall.bmp", workW / 2, workH * 3},   // taller
-        {L"pics\both.bmp", workW + 800, workH + 600},
+        {L"pics\\wide.bmp", workW * 2, workH / 3},   // wider than the work area
+        {L"pics\\tall.bmp", workW / 4, workH + 250},  // taller
+        {L"pics\\both.bmp", workW + 80, workH + 40},
     };
     Form3& viewer = browsing_->viewer;
     for (const Case& c : cases) {
@@ -523,7 +523,7 @@ TEST_F(ViewerTest, APictureLargerThanTheWorkAreaIsScaledDownToFitIt) {
         EXPECT_TRUE(shown.right - shown.left >= client.right - 1 || shown.bottom - shown.top >= client.bottom - 1);
     }
     // A picture that fits is shown at its own size again.
-    state_.ResultList.SetSlot(1, cat::kSlotPicture, Path(L"pics\a.bmp"));
+    state_.ResultList.SetSlot(1, cat::kSlotPicture, Path(L"pics\\a.bmp"));
     viewer.ShowRecordOf(1, 20);
     EXPECT_FALSE(viewer.Ctl<forms::Image>(L"Image1").stretch);
     EXPECT_EQ(ClientOf(viewer.hWnd()).right, 400);
