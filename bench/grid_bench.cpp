@@ -76,6 +76,8 @@ double WorkingSetMb(bool peak) {
 // Ticks every 10 ms as Timer1 does until `done` holds (or `limit` seconds
 // pass); the longest tick is noted in `stall`.
 int lateTicks = 0;  // ticks of the last TickUntil over 30 ms
+sorvane::grid::Grid::TickTimes worstTick;  // of the longest tick noted
+double worstCopy = 0;
 
 template <class Done>
 double TickUntil(grid::Grid& g, Done&& done, double& stall, double limit = 120) {
@@ -86,8 +88,13 @@ double TickUntil(grid::Grid& g, Done&& done, double& stall, double limit = 120) 
         if (Now() - start > limit) return -1;
         const double t0 = Now();
         g.RenderGrid();
-        stall = std::max(stall, Now() - t0);
-        lateTicks += Now() - t0 > 0.030;
+        const double took = Now() - t0;
+        if (took > stall) {
+            stall = took;
+            worstTick = g.LastTick();
+            worstCopy = g.LastTick().frame > 0 ? g.Device().LastCopySeconds() : 0;
+        }
+        lateTicks += took > 0.030;
         next += 0.010;
         const double wait = next - Now();
         if (wait > 0) Sleep(DWORD(wait * 1000));
@@ -217,8 +224,9 @@ int main() {
                 "parallel: %.1f ms; ratio %.2f (goal <= 1.3)\n",
                 coldMs, kPages, limitMs, coldMs / limitMs);
     std::printf("    longest window-thread stall during the page changes: %.1f ms (goal < 30 ms); ticks over 30 ms: "
-                "%d\n",
-                stall * 1e3, ticksOver30);
+                "%d; the longest: %.1f ms taking in and filling textures, %.1f ms drawing, of which %.1f ms "
+                "copying into Picture1\n",
+                stall * 1e3, ticksOver30, worstTick.textures * 1e3, worstTick.frame * 1e3, worstCopy * 1e3);
 
     {
         grid::Grid g(form, grid::Grid::Options{folder}, state);
@@ -282,12 +290,13 @@ int main() {
         form.Ctl<rt::forms::CheckBox>(L"Check13").SetValue(0);
         g.RenderGrid();
         const std::uint64_t drawn = g.FramesDrawn();
-        const double r0 = ProcessCpuSeconds();
+        const double r0 = ProcessCpuSeconds(), rt0 = ThreadCpuSeconds();
         double restStall = 0;
         const double restTook = TickUntil(g, [&, end = Now() + 3.0] { return Now() >= end; }, restStall);
-        const double rest = (ProcessCpuSeconds() - r0) / restTook;
-        std::printf("    at rest: %.2f%% of one core over %.1f s of 10 ms ticks, %llu frames drawn (goal < 1%%)\n",
-                    rest * 100, restTook, static_cast<unsigned long long>(g.FramesDrawn() - drawn));
+        const double rest = (ProcessCpuSeconds() - r0) / restTook, restThread = (ThreadCpuSeconds() - rt0) / restTook;
+        std::printf("    at rest: %.2f%% of one core over %.1f s of 10 ms ticks (the window thread %.2f%%), %llu "
+                    "frames drawn (goal < 1%%)\n",
+                    rest * 100, restTook, restThread * 100, static_cast<unsigned long long>(g.FramesDrawn() - drawn));
         form.Ctl<rt::forms::CheckBox>(L"Check13").SetValue(1);
     }
 
@@ -330,15 +339,16 @@ int main() {
             const double t0 = Now();
             g.LoadPageTextures(0);
             hugeStall = Now() - t0;
+            worstTick = {};
             double peak = before;
             const double took = TickUntil(g, [&] {
                 peak = std::max(peak, WorkingSetMb(false));
                 return g.PageComplete();
             }, hugeStall);
             std::printf("(d) a page with a 20000x15000 PNG (written in %.1f s), budget 64 MB: complete in %.0f ms, "
-                        "longest stall %.1f ms, working set %.0f MB before, %.0f MB at most while loading (goal: "
+                        "longest stall %.1f ms (%.1f ms textures, %.1f ms drawing), working set %.0f MB before, %.0f MB at most while loading (goal: "
                         "no more than the budget + 64 MB above the start), counted peak %.1f MB\n",
-                        written, took * 1e3, hugeStall * 1e3, before, peak, g.Cache().peakBytes / 1048576.0);
+                        written, took * 1e3, hugeStall * 1e3, worstTick.textures * 1e3, worstTick.frame * 1e3, before, peak, g.Cache().peakBytes / 1048576.0);
         }
     }
 

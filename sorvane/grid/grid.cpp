@@ -419,6 +419,8 @@ Grid::CacheFigures Grid::Cache() const {
 // ---------------------------------------------------------------- rendering
 
 void Grid::RenderGrid() {
+    const double start = Now();
+    lastTick_ = {};
     Try([&] {
         TakeDecoded();
         const bool waiting = !uploads_.empty();
@@ -449,6 +451,7 @@ void Grid::RenderGrid() {
             hoverFrame && renderer_.HoverFrameOnScreen(state_.ShowMode, state_.HoverCell, box_.right, box_.bottom);
         now.pulse = now.hoverFrame ? renderer_.PulseState().alpha : 0;
         now.header = header.texts;
+        lastTick_.textures = Now() - start;
         if (lastFrame_ && *lastFrame_ == now) return;
         // A lost device draws nothing: the frame stays owed until it is back.
         if (!device_->ReadyForFrame()) {
@@ -456,7 +459,9 @@ void Grid::RenderGrid() {
             return;
         }
         GridRenderer::Frame frame{cells_, state_.ShowMode, state_.HoverCell, hoverFrame, header};
+        const double drawing = Now();
         renderer_.Draw(*device_, frame, observer_);
+        lastTick_.frame = Now() - drawing;
         ++framesDrawn_;
         now.resets = device_->Resets();
         lastFrame_ = std::move(now);

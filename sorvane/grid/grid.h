@@ -77,6 +77,12 @@ public:
     void RenderGrid();
     // The next tick draws a frame whether or not anything changed.
     void Invalidate() { ++paints_; }
+    // Seconds the last tick spent taking in and filling textures, and
+    // drawing its frame (the copy into the window included).
+    struct TickTimes {
+        double textures = 0, frame = 0;
+    };
+    TickTimes LastTick() const { return lastTick_; }
     // Frames drawn so far.
     std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
@@ -145,7 +151,7 @@ private:
     std::uint64_t generation_ = 0;
     bool pageShowMode_ = false;  // the layout of the loading page
     int pending_ = 0;            // cells of the current page still decoding
-    bool preparedAhead_ = false;
+    bool preparedAhead_ = true;  // nothing to prepare before the first page
     int preparing_ = 0;          // pictures of the next page still decoding
     ULONG_PTR gdiplusToken_ = 0;
     std::function<void(IDirect3DDevice8*)> observer_;
@@ -160,6 +166,7 @@ private:
     };
     std::optional<Shown> lastFrame_;
     RECT box_{};  // Picture1's client area
+    TickTimes lastTick_;
     std::uint64_t cellsVersion_ = 0, paints_ = 0, framesDrawn_ = 0;
 };
 
