@@ -61,13 +61,27 @@ void GridRenderer::Draw(GridDevice& device, Frame& frame,
     const D3DCOLOR pulseColour = pulse_.Colour();
     IDirect3DDevice8* d = device.Device();
     if (!device.ReadyForFrame()) return;
+    const CellLayout& layout = LayoutFor(frame.showMode);
+    // New texts first, before anything of this frame is queued.
+    for (int r = 1; r <= layout.rows; ++r)
+        for (int c = 1; c <= layout.columns; ++c) {
+            const GridCell& cell = frame.cells[r][c];
+            if (!cell.InUse || !captionFont_) continue;
+            const LONG x = LONG(cell.Position.x), y = LONG(cell.Position.y);
+            captionFont_->Prepare(cell.Caption,
+                                  {x, y + layout.boxHeight, x + layout.boxWidth,
+                                   y + layout.boxHeight + layout.captionHeight},
+                                  kCaptionFormat);
+        }
+    if (headerFont_)
+        for (const PlacedText& t : frame.header.texts)
+            headerFont_->Prepare(t.text, {t.rect.left, t.rect.top, t.rect.right, t.rect.bottom}, kHeaderFormat);
     rt::d3dx::Sprite* sprite = device.Sprite();
     const bool scene = SUCCEEDED(d->BeginScene());
     const bool sprites = sprite && SUCCEEDED(sprite->Begin());
     d->Clear(0, nullptr, D3DCLEAR_TARGET, kOpaqueWhite, 0.0f, 0);
     if (sprites) DrawDecoration(*sprite, background_.get(), 1024, 1024, 0, 0, kOpaqueWhite);
 
-    const CellLayout& layout = LayoutFor(frame.showMode);
     for (int r = 1; r <= layout.rows; ++r) {
         for (int c = 1; c <= layout.columns; ++c) {
             GridCell& cell = frame.cells[r][c];
