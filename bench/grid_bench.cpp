@@ -225,8 +225,9 @@ int main() {
                 coldMs, kPages, limitMs, coldMs / limitMs);
     std::printf("    longest window-thread stall during the page changes: %.1f ms (goal < 30 ms); ticks over 30 ms: "
                 "%d; the longest: %.1f ms taking in and filling textures, %.1f ms drawing, of which %.1f ms "
-                "copying into Picture1\n",
-                stall * 1e3, ticksOver30, worstTick.textures * 1e3, worstTick.frame * 1e3, worstCopy * 1e3);
+                "rendering new texts and %.1f ms copying into Picture1\n",
+                stall * 1e3, ticksOver30, worstTick.textures * 1e3, worstTick.frame * 1e3, worstTick.texts * 1e3,
+                worstCopy * 1e3);
 
     {
         grid::Grid g(form, grid::Grid::Options{folder}, state);
@@ -346,9 +347,9 @@ int main() {
                 return g.PageComplete();
             }, hugeStall);
             std::printf("(d) a page with a 20000x15000 PNG (written in %.1f s), budget 64 MB: complete in %.0f ms, "
-                        "longest stall %.1f ms (%.1f ms textures, %.1f ms drawing), working set %.0f MB before, %.0f MB at most while loading (goal: "
+                        "longest stall %.1f ms (%.1f ms textures, %.1f ms drawing, %.1f ms of it new texts), working set %.0f MB before, %.0f MB at most while loading (goal: "
                         "no more than the budget + 64 MB above the start), counted peak %.1f MB\n",
-                        written, took * 1e3, hugeStall * 1e3, worstTick.textures * 1e3, worstTick.frame * 1e3, before, peak, g.Cache().peakBytes / 1048576.0);
+                        written, took * 1e3, hugeStall * 1e3, worstTick.textures * 1e3, worstTick.frame * 1e3, worstTick.texts * 1e3, before, peak, g.Cache().peakBytes / 1048576.0);
         }
     }
 

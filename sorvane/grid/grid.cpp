@@ -462,6 +462,7 @@ void Grid::RenderGrid() {
         const double drawing = Now();
         renderer_.Draw(*device_, frame, observer_);
         lastTick_.frame = Now() - drawing;
+        lastTick_.texts = renderer_.LastTextSeconds();
         ++framesDrawn_;
         now.resets = device_->Resets();
         lastFrame_ = std::move(now);

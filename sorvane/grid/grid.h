@@ -80,7 +80,7 @@ public:
     // Seconds the last tick spent taking in and filling textures, and
     // drawing its frame (the copy into the window included).
     struct TickTimes {
-        double textures = 0, frame = 0;
+        double textures = 0, frame = 0, texts = 0;  // texts: rendering new texts, part of the frame
     };
     TickTimes LastTick() const { return lastTick_; }
     // Frames drawn so far.

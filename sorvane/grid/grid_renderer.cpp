@@ -62,6 +62,9 @@ void GridRenderer::Draw(GridDevice& device, Frame& frame,
     IDirect3DDevice8* d = device.Device();
     if (!device.ReadyForFrame()) return;
     const CellLayout& layout = LayoutFor(frame.showMode);
+    LARGE_INTEGER f, t0, t1;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
     // New texts first, before anything of this frame is queued.
     for (int r = 1; r <= layout.rows; ++r)
         for (int c = 1; c <= layout.columns; ++c) {
@@ -76,6 +79,8 @@ void GridRenderer::Draw(GridDevice& device, Frame& frame,
     if (headerFont_)
         for (const PlacedText& t : frame.header.texts)
             headerFont_->Prepare(t.text, {t.rect.left, t.rect.top, t.rect.right, t.rect.bottom}, kHeaderFormat);
+    QueryPerformanceCounter(&t1);
+    lastTexts_ = double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart);
     rt::d3dx::Sprite* sprite = device.Sprite();
     const bool scene = SUCCEEDED(d->BeginScene());
     const bool sprites = sprite && SUCCEEDED(sprite->Begin());

@@ -47,12 +47,15 @@ public:
     bool HoverFrameOnScreen(bool showMode, std::int32_t hoverCell, LONG width, LONG height) const;
 
     const Pulse& PulseState() const { return pulse_; }
+    // Seconds the last frame spent rendering its new texts.
+    double LastTextSeconds() const { return lastTexts_; }
 
 private:
     std::wstring folder_;
     std::unique_ptr<rt::d3dx::Font> captionFont_, headerFont_;
     std::shared_ptr<rt::d3dx::Texture> background_, frame3x3_, frame2x2_;
     Pulse pulse_{0, 0};  // set by InitGridRenderer
+    double lastTexts_ = 0;
 };
 
 }  // namespace sorvane::grid
