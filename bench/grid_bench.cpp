@@ -223,12 +223,41 @@ int main() {
     std::printf("(a) new page to its first complete frame: %.1f ms (median of %d); the nine decoded at box size in "
                 "parallel: %.1f ms; ratio %.2f (goal <= 1.3)\n",
                 coldMs, kPages, limitMs, coldMs / limitMs);
-    std::printf("    longest window-thread stall during the page changes: %.1f ms (goal < 30 ms); ticks over 30 ms: "
+    std::printf("    in fresh grids (each a new device: its first frames compile its shaders): longest "
+                "window-thread stall %.1f ms; ticks over 30 ms: "
                 "%d; the longest: %.1f ms taking in and filling textures, %.1f ms drawing, of which %.1f ms "
                 "rendering new texts and %.1f ms copying into Picture1\n",
                 stall * 1e3, ticksOver30, worstTick.textures * 1e3, worstTick.frame * 1e3, worstTick.texts * 1e3,
                 worstCopy * 1e3);
 
+    {
+        // Page changes on a device that has drawn before: pages 2 and 4
+        // after page 0 (page 1 and 3 are what is prepared ahead), ticked.
+        grid::Grid g(form, grid::Grid::Options{folder}, state);
+        g.StartGrid();
+        ListPictures(state, pictures);
+        double warmStall = 0, ignored = 0;
+        int late = 0;
+        g.LoadPageTextures(0);
+        TickUntil(g, [&] { return g.PageComplete() && g.Cache().texturesMade >= 27; }, ignored, 60);
+        for (int i = 0; i < 10; ++i) TickUntil(g, [] { return true; }, ignored);
+        std::vector<double> changes;
+        for (int p : {2, 4}) {
+            const std::uint64_t framesBefore = g.FramesDrawn();
+            const double t0 = Now();
+            g.LoadPageTextures(p);
+            warmStall = std::max(warmStall, Now() - t0);
+            changes.push_back(
+                TickUntil(g, [&] { return g.PageComplete() && g.FramesDrawn() > framesBefore; }, warmStall));
+            late += lateTicks;
+            TickUntil(g, [&] { return g.Cache().decodes >= std::uint64_t(9 * (p + 2)); }, ignored, 30);
+        }
+        std::printf("    page changes 0 -> 2 -> 4 on a device that has drawn: %.0f and %.0f ms to the complete frame; "
+                    "longest window-thread stall %.1f ms (goal < 30 ms), ticks over 30 ms: %d; the longest: %.1f ms "
+                    "textures, %.1f ms drawing (%.1f ms new texts, %.1f ms copy)\n",
+                    changes[0] * 1e3, changes[1] * 1e3, warmStall * 1e3, late, worstTick.textures * 1e3,
+                    worstTick.frame * 1e3, worstTick.texts * 1e3, worstCopy * 1e3);
+    }
     {
         grid::Grid g(form, grid::Grid::Options{folder}, state);
         g.StartGrid();
