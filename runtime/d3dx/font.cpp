@@ -106,6 +106,14 @@ Font::Entry* Font::Render(const Key& key) {
     return &entries_.emplace(key, std::move(entry)).first->second;
 }
 
+void Font::Prepare(const std::wstring& text, const RECT& rect, UINT format) {
+    try {
+        const LONG w = rect.right - rect.left, h = rect.bottom - rect.top;
+        if (device_ && w > 0 && h > 0 && !text.empty()) Render(Key{text, w, h, format});
+    } catch (...) {
+    }
+}
+
 HRESULT Font::DrawText(const std::wstring& text, const RECT& rect, UINT format, D3DCOLOR colour) {
     try {
         const LONG w = rect.right - rect.left, h = rect.bottom - rect.top;

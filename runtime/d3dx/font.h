@@ -25,6 +25,10 @@ public:
 
     // Draws `text` in `rect` (pixels) with DrawText's `format` flags.
     HRESULT DrawText(const std::wstring& text, const RECT& rect, UINT format, D3DCOLOR colour);
+    // Renders `text` for a later DrawText with the same rectangle size and
+    // format, outside a scene: writing a new text's texture waits for the
+    // drawing queued before it, so a frame prepares its texts first.
+    void Prepare(const std::wstring& text, const RECT& rect, UINT format);
 
     // Texts drawn through GDI so far (each new text, size or format once).
     std::size_t Renderings() const { return renderings_; }

@@ -47,12 +47,29 @@ bool WritePixels(IDirect3DTexture8* texture, const DecodedImage& image, std::uin
 
 }  // namespace
 
-bool Texture::Refill(const DecodedImage& image) {
-    if (image.width != contentWidth_ || image.height != contentHeight_ || image.pixels.size() < std::size_t(image.width) * image.height)
+bool Texture::Fill(const DecodedImage& image) {
+    if (image.width == 0 || image.height == 0 || image.width > textureWidth_ || image.height > textureHeight_ ||
+        image.pixels.size() < std::size_t(image.width) * image.height)
         return false;
-    if (!WritePixels(texture_.get(), image, textureWidth_, textureHeight_)) return false;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(texture_->LockRect(0, &locked, nullptr, 0))) return false;
+    auto* bits = static_cast<BYTE*>(locked.pBits);
+    const std::size_t row = std::size_t(image.width) * 4;
+    const bool extraColumn = image.width < textureWidth_;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        BYTE* dst = bits + std::size_t(y) * locked.Pitch;
+        const std::uint32_t* src = image.pixels.data() + std::size_t(y) * image.width;
+        std::memcpy(dst, src, row);
+        if (extraColumn) std::memcpy(dst + row, src + image.width - 1, 4);
+    }
+    if (image.height < textureHeight_)
+        std::memcpy(bits + std::size_t(image.height) * locked.Pitch, bits + std::size_t(image.height - 1) * locked.Pitch,
+                    row + (extraColumn ? 4 : 0));
+    texture_->UnlockRect(0);
     pictureWidth_ = image.pictureWidth;
     pictureHeight_ = image.pictureHeight;
+    contentWidth_ = image.width;
+    contentHeight_ = image.height;
     return true;
 }
 
@@ -78,6 +95,19 @@ std::shared_ptr<Texture> CreateTexture(IDirect3DDevice8* device, const DecodedIm
     if (!WritePixels(texture.get(), image, fit.textureWidth, fit.textureHeight)) return nullptr;
     return std::make_shared<Texture>(std::move(texture), image.pictureWidth, image.pictureHeight, image.width,
                                      image.height, fit.textureWidth, fit.textureHeight);
+}
+
+std::shared_ptr<Texture> CreateBlankTexture(IDirect3DDevice8* device, std::uint32_t width, std::uint32_t height) {
+    if (!device || width == 0 || height == 0) return nullptr;
+    rt::com::Ptr<IDirect3DTexture8> texture;
+    if (FAILED(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Put())))
+        return nullptr;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return nullptr;
+    for (std::uint32_t y = 0; y < height; ++y)
+        std::memset(static_cast<BYTE*>(locked.pBits) + std::size_t(y) * locked.Pitch, 0, std::size_t(width) * 4);
+    texture->UnlockRect(0);
+    return std::make_shared<Texture>(std::move(texture), 0, 0, 0, 0, width, height);
 }
 
 std::shared_ptr<Texture> LoadTextureFromFile(IDirect3DDevice8* device, const std::wstring& path) {

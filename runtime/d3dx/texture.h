@@ -29,14 +29,16 @@ public:
     float V(float y) const;
     // Memory of the texture's texels (A8R8G8B8).
     std::size_t Bytes() const { return std::size_t(textureWidth_) * textureHeight_ * 4; }
+    std::uint32_t ContentWidth() const { return contentWidth_; }
+    std::uint32_t ContentHeight() const { return contentHeight_; }
     std::uint32_t TextureWidth() const { return textureWidth_; }
     std::uint32_t TextureHeight() const { return textureHeight_; }
 
-    // Writes another decoded picture into this texture, which its caller
-    // alone holds; false (nothing changed) unless the picture fills the
-    // same texels. A texture's first lock commits its memory, which is
-    // slow for large ones: refilling one saves that.
-    bool Refill(const DecodedImage& image);
+    // Writes a decoded picture no larger than the texels into their
+    // top-left corner, its last column and row repeated once beyond it so
+    // that filtering at its edges takes nothing from outside; false when it
+    // does not fit or the texture cannot be locked.
+    bool Fill(const DecodedImage& image);
 
 private:
     rt::com::Ptr<IDirect3DTexture8> texture_;
@@ -50,6 +52,10 @@ TextureLimits LimitsOf(IDirect3DDevice8* device);
 
 // A managed A8R8G8B8 texture of a decoded image; null on failure.
 std::shared_ptr<Texture> CreateTexture(IDirect3DDevice8* device, const DecodedImage& image);
+// A blank managed A8R8G8B8 texture of width x height texels, locked once
+// so that its memory is committed before it is first filled; null on
+// failure.
+std::shared_ptr<Texture> CreateBlankTexture(IDirect3DDevice8* device, std::uint32_t width, std::uint32_t height);
 // Decodes the file at its own size, clamped to the device's limits, and
 // makes its texture; null when the file is missing or not a picture.
 std::shared_ptr<Texture> LoadTextureFromFile(IDirect3DDevice8* device, const std::wstring& path);

@@ -1,14 +1,22 @@
 // Picture decoding off the window thread: worker threads decode picture
-// files (clamped to the device's texture limits) and queue the results for
-// the window thread, which makes the textures. Jobs of an older generation
-// than the newest request are dropped before they start.
+// files at the size they are shown and queue the results for the window
+// thread, which puts them into textures. Jobs of an older generation than
+// the newest request are dropped before they start and cancelled while they
+// run. Decodes run in parallel only as far as their memory fits a byte
+// limit: a job reserves what its decoder will hold (read from the file's
+// header) before it starts, and keeps its result's bytes reserved until the
+// window thread releases them; a picture that alone needs more than the
+// limit is not decoded.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,43 +40,70 @@ struct DecodeJob {
     std::int32_t cell = 0;  // 0: preparing a page ahead
     std::wstring path;
     FileStamp stamp;
+    std::uint32_t maxWidth = 0, maxHeight = 0;  // the box it is shown in
 };
+
+enum class DecodeEnd { Decoded, NotAPicture, TooLarge, Cancelled };
 
 struct DecodeResult {
     DecodeJob job;
-    std::optional<rt::d3dx::DecodedImage> image;  // nothing: not a readable picture
+    DecodeEnd end = DecodeEnd::NotAPicture;
+    std::optional<rt::d3dx::DecodedImage> image;  // when Decoded
+    std::size_t reserved = 0;                     // bytes to Release once done with it
 };
+
+// The memory a decode of a picture with `header` at most maxWidth x
+// maxHeight holds at its peak (the whole picture in the decoder, a strip of
+// rows and the result); files without a known header count as `unknown`.
+std::size_t DecodeBytes(const std::optional<rt::d3dx::PictureHeader>& header, std::uint32_t maxWidth,
+                        std::uint32_t maxHeight, std::size_t unknown);
 
 class DecodePool {
 public:
     // `threads` 0: one per processor but one.
-    explicit DecodePool(unsigned threads = 0);
+    DecodePool(unsigned threads, std::size_t byteLimit);
+    // Cancels what runs and returns without waiting for a decode to end
+    // (a worker still inside one finishes it on its own).
     ~DecodePool();
     DecodePool(const DecodePool&) = delete;
     DecodePool& operator=(const DecodePool&) = delete;
 
-    void SetLimits(const rt::d3dx::TextureLimits& limits);
     // Queues jobs; `urgent` ones go before everything queued.
     void Submit(std::vector<DecodeJob> jobs, bool urgent);
-    // Drops queued jobs of generations below `generation`.
+    // Drops queued jobs of generations below `generation` and cancels the
+    // running ones.
     void DropOlderThan(std::uint64_t generation);
     // The results so far.
     std::vector<DecodeResult> Take();
+    // Gives back the bytes of a taken result.
+    void Release(std::size_t bytes);
     // Waits until a result is ready or nothing is queued or running; true
     // when a result is ready.
     bool WaitForResult();
     bool Busy() const;
+    std::size_t ReservedBytes() const;
+    std::size_t ByteLimit() const { return shared_->limit; }
 
 private:
-    void Work();
+    struct Running {
+        std::uint64_t generation;
+        std::shared_ptr<std::atomic<bool>> cancel;
+    };
+    // Lives as long as the last worker, which may outlive the pool.
+    struct Shared {
+        explicit Shared(std::size_t byteLimit) : limit(byteLimit) {}
+        std::mutex mutex;
+        std::condition_variable wake, done;
+        std::deque<DecodeJob> queue;
+        std::vector<DecodeResult> results;
+        std::list<Running> running;
+        std::uint64_t oldestWanted = 0;
+        std::size_t limit, reserved = 0;
+        bool stopping = false;
+    };
+    static void Work(std::shared_ptr<Shared> shared);
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    std::deque<DecodeJob> queue_;
-    std::vector<DecodeResult> results_;
-    rt::d3dx::TextureLimits limits_;
-    unsigned running_ = 0;
-    bool stopping_ = false;
+    std::shared_ptr<Shared> shared_;
     std::vector<std::thread> threads_;
 };
 

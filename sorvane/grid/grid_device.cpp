@@ -1,5 +1,7 @@
 #include "sorvane/grid/grid_device.h"
 
+#include <algorithm>
+
 #include "runtime/forms/services.h"
 
 namespace sorvane::grid {
@@ -29,7 +31,35 @@ private:
     IDirect3D8* d3d_;
 };
 
+constexpr const wchar_t* kHiddenClass = L"SorvaneGridDevice";
+
+// A top-level window that is never shown, client size width x height.
+HWND MakeHiddenWindow(int width, int height) {
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc{sizeof(wc)};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kHiddenClass;
+        return RegisterClassExW(&wc);
+    }();
+    if (!atom) return nullptr;
+    return CreateWindowExW(WS_EX_TOOLWINDOW, kHiddenClass, L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+double Seconds() {
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) / double(f.QuadPart);
+}
+
 }  // namespace
+
+bool RunningUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
 
 GridDevice::GridDevice() : GridDevice(Options{}) {}
 
@@ -38,12 +68,14 @@ GridDevice::GridDevice(Options options) : options_(std::move(options)) {
     if (!options_.createDevice)
         options_.createDevice = [](IDirect3D8* d3d, UINT a, D3DDEVTYPE t, HWND w, DWORD b, D3DPRESENT_PARAMETERS* pp,
                                    IDirect3DDevice8** device) { return d3d->CreateDevice(a, t, w, b, pp, device); };
+    copy_ = options_.copyThroughGdi.value_or(RunningUnderWine());
 }
 
 GridDevice::~GridDevice() {
     sprite_.reset();
     device_.Reset();
     d3d_.Reset();
+    if (hidden_) DestroyWindow(hidden_);
     // d3d8.dll stays loaded: textures released later still call into it.
 }
 
@@ -75,7 +107,8 @@ bool GridDevice::TryCreate(UINT adapter, D3DDEVTYPE type, HWND window) {
     sprite_.reset();
     device_.Reset();
     D3DPRESENT_PARAMETERS pp = pp_;  // CreateDevice may write the chosen sizes back
-    if (FAILED(options_.createDevice(d3d_.get(), adapter, type, window, behaviour_, &pp, device_.Put())) ||
+    if (FAILED(options_.createDevice(d3d_.get(), adapter, type, hidden_ ? hidden_ : window, behaviour_, &pp,
+                                     device_.Put())) ||
         !device_) {
         device_.Reset();
         return false;
@@ -100,6 +133,20 @@ bool GridDevice::CreateD3DDevice(HWND window, UINT adapter, D3DDEVTYPE type) {
     pp_.Windowed = TRUE;
     pp_.EnableAutoDepthStencil = TRUE;
     pp_.AutoDepthStencilFormat = D3DFMT_D16;
+    if (copy_) {
+        // The box's client size, on a hidden window of that size whose back
+        // buffer can be read.
+        RECT client{};
+        GetClientRect(window, &client);
+        target_ = window;
+        if (!hidden_) hidden_ = MakeHiddenWindow(std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
+        if (hidden_) {
+            pp_.hDeviceWindow = hidden_;
+            pp_.BackBufferWidth = UINT(std::max<LONG>(client.right, 1));
+            pp_.BackBufferHeight = UINT(std::max<LONG>(client.bottom, 1));
+            pp_.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+        }
+    }
     behaviour_ = DWORD(formats_.CreationBehaviour(adapter, std::int32_t(type), std::uint32_t(desktop.Format)));
     type_ = type;
     if (TryCreate(adapter, type, window)) return true;
@@ -113,6 +160,41 @@ bool GridDevice::CreateD3DDevice(HWND window, UINT adapter, D3DDEVTYPE type) {
                                       rt::forms::MsgIcon::Critical);
     options_.endProgram();
     return false;
+}
+
+void GridDevice::Present() {
+    if (!device_) return;
+    if (copy_ && target_ && hidden_) CopyToWindow();
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+void GridDevice::CopyToWindow() {
+    const double start = Seconds();
+    IDirect3DSurface8* back = nullptr;
+    if (FAILED(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back) return;
+    D3DSURFACE_DESC desc{};
+    D3DLOCKED_RECT locked{};
+    const bool read = SUCCEEDED(back->GetDesc(&desc)) &&
+                      (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_A8R8G8B8) &&
+                      SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+    if (read) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = locked.Pitch / 4;
+        info.bmiHeader.biHeight = -LONG(desc.Height);  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        // The box's own children (its scroll bar) stay as they are.
+        if (HDC dc = GetDCEx(target_, nullptr, DCX_CACHE | DCX_CLIPCHILDREN)) {
+            SetDIBitsToDevice(dc, 0, 0, desc.Width, desc.Height, 0, 0, 0, desc.Height, locked.pBits, &info,
+                              DIB_RGB_COLORS);
+            ReleaseDC(target_, dc);
+        }
+        back->UnlockRect();
+    }
+    back->Release();
+    lastCopy_ = Seconds() - start;
 }
 
 bool GridDevice::ReadyForFrame() {

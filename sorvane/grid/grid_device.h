@@ -3,6 +3,11 @@
 // the reference rasterizer as fall-back (each failure with its message), and
 // the program's end when neither can be made. A lost device is reset when
 // the system allows it again.
+//
+// Under Wine a device on a child window never reaches the screen: there the
+// device lives on a hidden top-level window the size of the picture box,
+// with a lockable back buffer, and each frame is copied into the box through
+// GDI before it is presented.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/com/ptr.h"
@@ -32,6 +38,9 @@ public:
         std::function<void()> endProgram;
         // Device creation (default: IDirect3D8::CreateDevice); tests fail it.
         CreateFn createDevice;
+        // Whether frames are copied into the window through GDI (default:
+        // under Wine).
+        std::optional<bool> copyThroughGdi;
     };
 
     GridDevice();
@@ -51,6 +60,15 @@ public:
     DWORD Behaviour() const { return behaviour_; }
     const FormatTable& Formats() const { return formats_; }
 
+    // Shows the finished back buffer: copied into the window first when
+    // frames go through GDI, then presented.
+    void Present();
+    bool CopiesThroughGdi() const { return copy_; }
+    // The device's own window: the hidden one when frames are copied.
+    HWND DeviceWindow() const { return pp_.hDeviceWindow; }
+    // Seconds the last copy into the window took.
+    double LastCopySeconds() const { return lastCopy_; }
+
     // Before each frame: true when the device can draw. A lost device that
     // the system lets go again is reset here (and true is returned once it
     // is back); while it stays lost nothing is drawn.
@@ -62,6 +80,7 @@ public:
 
 private:
     bool TryCreate(UINT adapter, D3DDEVTYPE type, HWND window);
+    void CopyToWindow();
 
     Options options_;
     HMODULE module_ = nullptr;
@@ -73,6 +92,13 @@ private:
     DWORD behaviour_ = 0;
     D3DPRESENT_PARAMETERS pp_{};
     int resets_ = 0;
+    bool copy_ = false;
+    HWND target_ = nullptr;  // the window frames are copied into
+    HWND hidden_ = nullptr;  // the device's window then
+    double lastCopy_ = 0;
 };
+
+// Whether this process runs under Wine (ntdll exports wine_get_version).
+bool RunningUnderWine();
 
 }  // namespace sorvane::grid

@@ -44,16 +44,49 @@ void GridRenderer::InitGridRenderer(IDirect3DDevice8* device) {
 void GridRenderer::RenderGrid(GridDevice& device, Frame& frame,
                               const std::function<void(IDirect3DDevice8*)>& beforePresent) {
     // The pulse runs whether or not a frame is drawn.
-    const D3DCOLOR pulseColour = pulse_.Tick();
+    pulse_.Tick();
+    Draw(device, frame, beforePresent);
+}
+
+bool GridRenderer::HoverFrameOnScreen(bool showMode, std::int32_t hoverCell, LONG width, LONG height) const {
+    const rt::d3dx::Texture* texture = (showMode ? frame2x2_ : frame3x3_).get();
+    if (!texture) return false;
+    const PixelPoint corner = HoverFrameCorner(showMode, hoverCell);
+    const LONG w = std::min<LONG>(1024, LONG(texture->PictureWidth())), h = std::min<LONG>(1024, LONG(texture->PictureHeight()));
+    return corner.x < width && corner.y < height && corner.x + w > 0 && corner.y + h > 0;
+}
+
+void GridRenderer::Draw(GridDevice& device, Frame& frame,
+                        const std::function<void(IDirect3DDevice8*)>& beforePresent) {
+    const D3DCOLOR pulseColour = pulse_.Colour();
     IDirect3DDevice8* d = device.Device();
     if (!device.ReadyForFrame()) return;
+    const CellLayout& layout = LayoutFor(frame.showMode);
+    LARGE_INTEGER f, t0, t1;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
+    // New texts first, before anything of this frame is queued.
+    for (int r = 1; r <= layout.rows; ++r)
+        for (int c = 1; c <= layout.columns; ++c) {
+            const GridCell& cell = frame.cells[r][c];
+            if (!cell.InUse || !captionFont_) continue;
+            const LONG x = LONG(cell.Position.x), y = LONG(cell.Position.y);
+            captionFont_->Prepare(cell.Caption,
+                                  {x, y + layout.boxHeight, x + layout.boxWidth,
+                                   y + layout.boxHeight + layout.captionHeight},
+                                  kCaptionFormat);
+        }
+    if (headerFont_)
+        for (const PlacedText& t : frame.header.texts)
+            headerFont_->Prepare(t.text, {t.rect.left, t.rect.top, t.rect.right, t.rect.bottom}, kHeaderFormat);
+    QueryPerformanceCounter(&t1);
+    lastTexts_ = double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart);
     rt::d3dx::Sprite* sprite = device.Sprite();
     const bool scene = SUCCEEDED(d->BeginScene());
     const bool sprites = sprite && SUCCEEDED(sprite->Begin());
     d->Clear(0, nullptr, D3DCLEAR_TARGET, kOpaqueWhite, 0.0f, 0);
     if (sprites) DrawDecoration(*sprite, background_.get(), 1024, 1024, 0, 0, kOpaqueWhite);
 
-    const CellLayout& layout = LayoutFor(frame.showMode);
     for (int r = 1; r <= layout.rows; ++r) {
         for (int c = 1; c <= layout.columns; ++c) {
             GridCell& cell = frame.cells[r][c];
@@ -82,7 +115,7 @@ void GridRenderer::RenderGrid(GridDevice& device, Frame& frame,
     if (sprites) sprite->End();
     if (scene) d->EndScene();
     if (beforePresent) beforePresent(d);
-    d->Present(nullptr, nullptr, nullptr, nullptr);
+    device.Present();
 }
 
 }  // namespace sorvane::grid

@@ -35,17 +35,27 @@ public:
         const HeaderLine& header;
     };
     // Draws one frame and presents it; `beforePresent` sees the finished
-    // back buffer. Each step that fails is skipped.
+    // back buffer. Each step that fails is skipped. The pulse steps on.
     void RenderGrid(GridDevice& device, Frame& frame,
                     const std::function<void(IDirect3DDevice8*)>& beforePresent = {});
+    // The tick's pulse step alone, for a tick that draws nothing.
+    void StepPulse() { pulse_.Tick(); }
+    // Draws with the pulse as it stands.
+    void Draw(GridDevice& device, Frame& frame, const std::function<void(IDirect3DDevice8*)>& beforePresent = {});
+    // Whether the hover frame of `hoverCell` covers any pixel of a box of
+    // width x height (it cannot pulse on screen when it does not).
+    bool HoverFrameOnScreen(bool showMode, std::int32_t hoverCell, LONG width, LONG height) const;
 
     const Pulse& PulseState() const { return pulse_; }
+    // Seconds the last frame spent rendering its new texts.
+    double LastTextSeconds() const { return lastTexts_; }
 
 private:
     std::wstring folder_;
     std::unique_ptr<rt::d3dx::Font> captionFont_, headerFont_;
     std::shared_ptr<rt::d3dx::Texture> background_, frame3x3_, frame2x2_;
     Pulse pulse_{0, 0};  // set by InitGridRenderer
+    double lastTexts_ = 0;
 };
 
 }  // namespace sorvane::grid

@@ -1,5 +1,6 @@
 #include "sorvane/viewer/form3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -18,6 +19,18 @@ namespace cat = sorvane::catalogue;
 constexpr int kKeyCtrl = 17, kKeyEsc = 27, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 
 }  // namespace
+
+ScaledSize FitWithin(double width, double height, double maxWidth, double maxHeight) {
+    if (width <= maxWidth && height <= maxHeight) return {width, height};
+    if (width <= 0 || height <= 0 || maxWidth <= 0 || maxHeight <= 0) return {width, height};
+    const double scale = std::min(maxWidth / width, maxHeight / height);
+    return {std::floor(width * scale), std::floor(height * scale)};
+}
+
+double KeepWithin(double start, double size, double low, double high) {
+    if (start + size > high) start = high - size;
+    return start < low ? low : start;
+}
 
 std::wstring ViewerCaption(const std::wstring& picturePath, bool shown) {
     return std::wstring(shown ? L"图片浏览" : L"现实图片出错") + L"  " + cat::TextAfterLast(picturePath, L"\\") +
@@ -71,7 +84,10 @@ void Form3::showme1(std::int32_t index) {
     bool shown = rt::forms::Try([&] {
         const rt::com::Ptr<IPicture> picture = LoadRecordPicture(path);
         // A failed load shows no picture rather than the previous record's.
-        Ctl<rt::forms::Image>(L"Image1").SetPicture(picture.get());
+        // Unstretched, the picture control takes the picture's own size.
+        rt::forms::Image& image = Ctl<rt::forms::Image>(L"Image1");
+        image.stretch = false;
+        image.SetPicture(picture.get());
         if (!picture) throw std::runtime_error("no picture");
     });
     if (shown) shown = rt::forms::Try([&] { FitWindowToPicture(); });
@@ -79,18 +95,43 @@ void Form3::showme1(std::int32_t index) {
     rt::forms::Try([&] { SetCaption(ViewerCaption(path, shown)); });
 }
 
-// The client area takes the picture's size, so the frame hides none of it.
+// The client area takes the picture's size, so the frame hides none of it;
+// a picture larger than the work area of the window's monitor is scaled
+// down to fit it, keeping its proportions.
 void Form3::FitWindowToPicture() {
-    const rt::forms::Control& image = (*this)(L"Image1");
+    rt::forms::Image& image = Ctl<rt::forms::Image>(L"Image1");
     const double frameX = Width() - ScaleWidth(), frameY = Height() - ScaleHeight();
-    Move(Left(), Top(), image.Width() + frameX, image.Height() + frameY);
+    const RECT work = WorkArea();
+    const double workW = (work.right - work.left) * rt::forms::TwipsPerPixelX() - frameX;
+    const double workH = (work.bottom - work.top) * rt::forms::TwipsPerPixelY() - frameY;
+    const double w = image.Width(), h = image.Height();
+    const ScaledSize fit = FitWithin(w, h, workW, workH);
+    if (fit.width != w || fit.height != h) {
+        image.stretch = true;
+        image.Move(0, 0, fit.width, fit.height);
+    }
+    Move(Left(), Top(), fit.width + frameX, fit.height + frameY);
 }
 
-// Centres the main viewer, also when a child shows a record.
+RECT Form3::WorkArea() const {
+    MONITORINFO info{sizeof(info)};
+    const HMONITOR monitor = MonitorFromWindow(hWnd(), MONITOR_DEFAULTTONEAREST);
+    if (monitor && GetMonitorInfoW(monitor, &info)) return info.rcWork;
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+// Centres the main viewer, also when a child shows a record; a window
+// larger than the screen's spare room stays inside the work area.
 void Form3::CentreMainViewer() {
     Form3& m = main_ ? *main_ : *this;
     if (!m.IsLoaded()) return;
-    m.Move((rt::forms::ScreenWidthTwips() - m.Width()) / 2, (rt::forms::ScreenHeightTwips() - m.Height()) / 2);
+    const RECT work = m.WorkArea();
+    const double tx = rt::forms::TwipsPerPixelX(), ty = rt::forms::TwipsPerPixelY();
+    m.Move(KeepWithin((rt::forms::ScreenWidthTwips() - m.Width()) / 2, m.Width(), work.left * tx, work.right * tx),
+           KeepWithin((rt::forms::ScreenHeightTwips() - m.Height()) / 2, m.Height(), work.top * ty,
+                      work.bottom * ty));
 }
 
 void Form3::Step(std::int32_t delta) {

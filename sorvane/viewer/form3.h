@@ -5,6 +5,8 @@
 // viewer at the screen's top-left corner; each viewer has at most one child.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,6 +50,8 @@ private:
     void Step(std::int32_t delta);
     void OpenChild();
     void FitWindowToPicture();
+    // The work area of the monitor the window is on, in pixels.
+    RECT WorkArea() const;
     void CentreMainViewer();
 
     catalogue::ModuleState& state_;
@@ -56,6 +60,16 @@ private:
     std::unique_ptr<Form3> child_;
     std::int32_t dragStartX_ = 0, dragStartY_ = 0;  // twips
 };
+
+// A picture of width x height scaled down, proportions kept, to lie within
+// maxWidth x maxHeight; unchanged when it already does.
+struct ScaledSize {
+    double width = 0, height = 0;
+};
+ScaledSize FitWithin(double width, double height, double maxWidth, double maxHeight);
+// Where a span of `size` starting at `start` goes to lie within low..high
+// (at `low` when it is longer).
+double KeepWithin(double start, double size, double low, double high);
 
 // The viewer's caption for a picture path: the file name after the title
 // (or the error title when the picture could not be shown) and the hint.

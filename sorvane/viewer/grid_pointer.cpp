@@ -40,9 +40,13 @@ constexpr FlagSlot kFlags[] = {
 GridPointer::GridPointer(rt::forms::Form& form, cat::ModuleState& state, Opening& opening, Form3& viewer)
     : form_(form), state_(state), opening_(opening), viewer_(viewer), handlers_(form) {
     handlers_.On(L"Picture1", L"MouseMove", [this](EventArgs& e) { MouseMove(e.Number(2), e.Number(3)); });
+    // A press or release marks the cell under it too: one outside the box
+    // (the mouse captured) leaves no cell to select or open.
+    handlers_.On(L"Picture1", L"MouseDown", [this](EventArgs& e) { MouseMove(e.Number(2), e.Number(3)); });
     handlers_.On(L"Picture1", L"Click", [this](EventArgs&) { Click(); });
     handlers_.On(L"Picture1", L"DblClick", [this](EventArgs&) { DblClick(); });
     handlers_.On(L"Picture1", L"MouseUp", [this](EventArgs& e) {
+        MouseMove(e.Number(2), e.Number(3));
         if (e.Int(0) == rt::forms::kRightButton) RightClick();
     });
     handlers_.On(L"Image2", L"DblClick", [this](EventArgs&) {
@@ -57,7 +61,9 @@ GridPointer::GridPointer(rt::forms::Form& form, cat::ModuleState& state, Opening
 }
 
 void GridPointer::MouseMove(double x, double y) {
-    const Hit hit = HitTest(x, y, state_.ShowMode);
+    RECT box{};
+    if (rt::forms::Control* picture = form_.Find(L"Picture1")) GetClientRect(picture->hWnd(), &box);
+    const Hit hit = HitTest(x, y, state_.ShowMode, box.right, box.bottom);
     state_.HoverValid = hit.onPicture;
     if (hit.onPicture) state_.HoverCell = hit.cell;
 }

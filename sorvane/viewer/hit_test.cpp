@@ -6,7 +6,8 @@
 
 namespace sorvane::viewer {
 
-Hit HitTest(double x, double y, bool showMode) {
+Hit HitTest(double x, double y, bool showMode, double width, double height) {
+    if (!(x >= 0 && y >= 0 && x < width && y < height)) return {};
     const grid::CellLayout& l = grid::LayoutFor(showMode);
     // nearbyint rounds half to even in the default rounding mode.
     const auto dx = static_cast<std::int64_t>(std::nearbyint(x - l.originX));

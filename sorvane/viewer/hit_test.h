@@ -14,9 +14,9 @@ struct Hit {
 // The grid's hit rule: the pointer is on a picture when its offset from the
 // first box, rounded half to even, lies within a box (edges included) modulo
 // the pitch, remainders keeping the dividend's sign; the cell then counts
-// from the pointer's own position. Cells are not bounded to the page: moves
-// outside Picture1 while a button is held give numbers below 1 or above it.
-Hit HitTest(double x, double y, bool showMode);
+// from the pointer's own position. Outside Picture1's client area (width x
+// height), where a held button still reports the pointer, there is no cell.
+Hit HitTest(double x, double y, bool showMode, double width, double height);
 
 // The ResultList index under `cell` of `page`, or 0 when there is none: a
 // cell off the page (below 1 or past the page size, which only a drag out of

@@ -6,6 +6,7 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -70,6 +71,48 @@ inline bool WritePicture(const std::wstring& path, int width, int height, Pictur
 inline bool WriteSolidPicture(const std::wstring& path, int width, int height, std::uint32_t argb,
                               PictureKind kind = PictureKind::Bmp) {
     return WritePicture(path, width, height, kind, [argb](int, int) { return argb; });
+}
+
+// A large PNG written strip by strip (never whole in memory): 24-bit, a
+// gradient of the position.
+inline bool WriteHugePicture(const std::wstring& path, int width, int height) {
+    bool ok = false;
+    IWICImagingFactory* factory = nullptr;
+    IWICStream* stream = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    IPropertyBag2* options = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                   reinterpret_cast<void**>(&factory))) &&
+        SUCCEEDED(factory->CreateStream(&stream)) &&
+        SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+        SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
+        SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+        SUCCEEDED(encoder->CreateNewFrame(&frame, &options)) && SUCCEEDED(frame->Initialize(options)) &&
+        SUCCEEDED(frame->SetSize(width, height))) {
+        WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+        frame->SetPixelFormat(&format);
+        const UINT stride = (UINT(width) * 3 + 3) & ~3u;
+        const int strip = 64;
+        std::vector<BYTE> rows(std::size_t(stride) * strip);
+        ok = IsEqualGUID(format, GUID_WICPixelFormat24bppBGR);
+        for (int y = 0; ok && y < height; y += strip) {
+            const int n = std::min(strip, height - y);
+            for (int r = 0; r < n; ++r)
+                for (int x = 0; x < width; ++x) {
+                    BYTE* d = rows.data() + std::size_t(r) * stride + std::size_t(x) * 3;
+                    d[0] = BYTE(x), d[1] = BYTE(y + r), d[2] = 0x80;
+                }
+            ok = SUCCEEDED(frame->WritePixels(UINT(n), stride, stride * UINT(n), rows.data()));
+        }
+        ok = ok && SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    }
+    if (options) options->Release();
+    if (frame) frame->Release();
+    if (encoder) encoder->Release();
+    if (stream) stream->Release();
+    if (factory) factory->Release();
+    return ok;
 }
 
 }  // namespace svtest

@@ -2,6 +2,7 @@
 // through the back buffer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 #include "runtime/d3dx/font.h"
@@ -144,6 +145,70 @@ TEST_F(D3dx, APictureOverTheLimitsIsScaledDownButKeepsItsSize) {
     EXPECT_EQ(frame->At(109, 59), kBlue);
     EXPECT_EQ(frame->At(111, 30), kGrey);
     EXPECT_EQ(frame->At(50, 61), kGrey);
+}
+
+TEST_F(D3dx, PicturesAreDecodedAtTheShownSizeAndCancelledBetweenStrips) {
+    // 600 x 300: red left third, blue middle third, green right third;
+    // decoded at 3 x 2 each pixel is the mean of its 200 x 150 block.
+    ASSERT_TRUE(svtest::WritePicture(folder_ / L"thirds.png", 600, 300, svtest::PictureKind::Png, [](int x, int) {
+        return 0xFF000000u | (x < 200 ? kRed : x < 400 ? kBlue : kGreen);
+    }));
+    struct Case {
+        unsigned maxW, maxH, w, h;
+    } cases[] = {{3, 2, 3, 2}, {350, 250, 350, 250}, {1000, 100, 600, 100}, {600, 300, 600, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maxW << "x" << c.maxH);
+        const DecodeOutcome out = DecodePictureAtSize(folder_ / L"thirds.png", c.maxW, c.maxH);
+        ASSERT_EQ(out.status, DecodeStatus::Decoded);
+        ASSERT_TRUE(out.image);
+        EXPECT_EQ(out.image->pictureWidth, 600u);
+        EXPECT_EQ(out.image->width, c.w);
+        EXPECT_EQ(out.image->height, c.h);
+        const auto at = [&](unsigned x, unsigned y) { return out.image->pixels[y * out.image->width + x] & 0xFFFFFF; };
+        EXPECT_EQ(at(0, 0), kRed);
+        EXPECT_EQ(at(c.w / 2, c.h - 1), kBlue);
+        EXPECT_EQ(at(c.w - 1, c.h / 2), kGreen);
+    }
+    // Across a border the colours mix: 600 -> 2 puts half of blue on each side.
+    const DecodeOutcome two = DecodePictureAtSize(folder_ / L"thirds.png", 2, 1);
+    ASSERT_TRUE(two.image);
+    EXPECT_EQ(two.image->pixels[0] & 0xFFFFFF, 0xAA0055u);  // 2/3 red, 1/3 blue
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(DecodePictureAtSize(folder_ / L"thirds.png", 3, 2, &cancel).status, DecodeStatus::Cancelled);
+    svtest::WriteBytes(folder_ / L"not.png", "no picture");
+    EXPECT_EQ(DecodePictureAtSize(folder_ / L"not.png", 3, 2).status, DecodeStatus::NotAPicture);
+    EXPECT_EQ(DecodePictureAtSize(folder_ / L"missing.png", 3, 2).status, DecodeStatus::NotAPicture);
+}
+
+TEST_F(D3dx, ABlankTextureTakesSmallerPicturesOneAfterAnother) {
+    auto texture = CreateBlankTexture(device_.get(), 64, 64);
+    ASSERT_TRUE(texture);
+    Sprite sprite(device_.get());
+    DecodedImage red;
+    red.pictureWidth = 400, red.pictureHeight = 300, red.width = 40, red.height = 30;
+    red.pixels.assign(40 * 30, 0xFF000000u | kRed);
+    DecodedImage quadrants = Quadrants();
+    struct Case {
+        const DecodedImage* image;
+        std::uint32_t inside, corner;
+    } cases[] = {{&red, kRed, kRed}, {&quadrants, kRed, kYellow}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(texture->Fill(*c.image));
+        const LONG pw = LONG(c.image->pictureWidth), ph = LONG(c.image->pictureHeight);
+        // The whole picture drawn 100 x 80: nothing from beyond its texels.
+        auto frame = Frame([&] {
+            sprite.Begin();
+            sprite.Draw(*texture, {0, 0, pw, ph}, {100.0f / float(pw), 80.0f / float(ph)}, {10, 10}, 0xFFFFFFFF);
+            sprite.End();
+        });
+        EXPECT_EQ(frame->At(12, 12), c.inside);
+        EXPECT_EQ(frame->At(108, 88), c.corner);  // the last pixel row and column
+        EXPECT_EQ(frame->At(111, 50), kGrey);
+    }
+    DecodedImage tooLarge;
+    tooLarge.width = tooLarge.pictureWidth = 65, tooLarge.height = tooLarge.pictureHeight = 2;
+    tooLarge.pixels.assign(130, 0xFFFFFFFF);
+    EXPECT_FALSE(texture->Fill(tooLarge));
 }
 
 TEST_F(D3dx, FontDrawsInsideItsRectangleAndRendersEachTextOnce) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,10 +71,11 @@ protected:
     }
 
     // The grid, started on the form. `budget` bounds its cache.
-    Grid& Start(std::size_t budget = kDefaultCacheBudget, GridDevice::CreateFn create = {}) {
+    Grid& Start(std::size_t budget = kDefaultCacheBudget, GridDevice::CreateFn create = {}, double slice = 0.006) {
         Grid::Options options;
         options.programFolder = root_.path();
         options.cacheBudget = budget;
+        options.uploadSlice = slice;
         options.device.endProgram = [this] { ++ended_; };
         options.device.createDevice = std::move(create);
         grid_ = std::make_unique<Grid>(form_, std::move(options), state_);
@@ -109,6 +112,7 @@ protected:
     // Renders one tick and returns its back buffer.
     const svtest::BackBufferPixels& Tick() {
         frame_.reset();
+        grid_->Invalidate();
         grid_->RenderGrid();
         EXPECT_TRUE(frame_) << "no frame was drawn";
         static const svtest::BackBufferPixels kNone(nullptr);
@@ -295,6 +299,7 @@ TEST_F(GridTest, PicturesGetTheirScaleFromTheirOwnSize) {
     for (const Case& c : cases) {
         state_.ShowMode = c.twoByTwo;
         List(1, false);
+        grid_->FinishLoading();  // the decoder lets go of the file before it is written again
         ASSERT_TRUE(svtest::WriteSolidPicture(PicturePath(1), c.w, c.h, 0xFF000000u | ColourOf(1)));
         grid_->ShowPage();
         grid_->FinishLoading();
@@ -359,38 +364,203 @@ TEST_F(GridTest, ARevisitedPageLoadsNoFileAndAChangedFileIsDecodedAgain) {
     EXPECT_EQ(grid_->Cell(1, 3).PictureWidth, 40 + 33);
 }
 
-TEST_F(GridTest, TheCacheStaysWithinItsBudget) {
-    // Each picture's texture is 64 x 32 x 4 bytes at most: room for 5.
-    Start(5 * 64 * 32 * 4);
-    List(27);
-    for (int page : {0, 1, 2, 0}) {
+TEST_F(GridTest, TexturesComeFromAPoolWithinTheBudget) {
+    // A budget whose quarter holds 12 textures of 512 x 256 (more when the
+    // device takes textures of the box's own size): fewer than the 36
+    // pictures, so pages push each other out and reuse their textures.
+    const std::size_t budget = 48 * 512 * 256 * 4;
+    Start(budget);
+    List(36, true, 64);
+    for (int page : {0, 1, 2, 3, 0}) {
         SetScroll(page);
         grid_->VH_Scroll1_Change();
         grid_->FinishLoading(true);
-        EXPECT_LE(grid_->Cache().bytes, grid_->Cache().budget);
-    }
-    EXPECT_LE(grid_->Cache().peakBytes, grid_->Cache().budget);
-    EXPECT_GT(grid_->Cache().entries, 0u);
-    EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));  // shown cells keep their pictures
-}
-
-TEST_F(GridTest, PicturesOfTheSameSizeReuseTexturesTheCacheLetsGo) {
-    Start(12 * 64 * 32 * 4);  // room for 12 textures of 64 x 32
-    List(36, true, 64);
-    for (int page : {0, 1, 2, 3}) {
-        SetScroll(page);
-        grid_->VH_Scroll1_Change();
-        grid_->FinishLoading();
-        // Each cell shows its own picture, whether its texture is new or reused.
         const auto& frame = Tick();
         for (int cell = 1; cell <= 9; ++cell) {
             const CellPlace p = PlaceOfCell(false, cell);
             const PixelRect box = PictureBox(false, p.row, p.column);
             EXPECT_EQ(frame.At(box.left + 110, box.top + 75), ColourOf(page * 9 + cell)) << page << "/" << cell;
         }
+        EXPECT_LE(grid_->Cache().bytes, budget);
     }
-    EXPECT_LT(grid_->Cache().texturesMade, 36u);
-    EXPECT_LE(grid_->Cache().peakBytes, grid_->Cache().budget);
+    const auto figures = grid_->Cache();
+    EXPECT_LE(figures.texturesMade, figures.maxTextures);
+    EXPECT_LT(figures.maxTextures, 36u);
+    EXPECT_LE(figures.peakBytes, budget);
+    // Textures hold the picture at most at the box's size.
+    EXPECT_LE(grid_->Cell(1, 1).Texture->TextureWidth(), 512u);
+}
+
+TEST_F(GridTest, LargePicturesAreDecodedAtTheirBoxSize) {
+    Start();
+    List(1, false);
+    ASSERT_TRUE(svtest::WritePicture(PicturePath(1), 1000, 600, svtest::PictureKind::Bmp, [](int x, int) {
+        return x < 500 ? 0xFF000000u | ColourOf(1) : 0xFF000000u | ColourOf(3);
+    }));
+    for (bool twoByTwo : {false, true}) {
+        SCOPED_TRACE(twoByTwo ? "2x2" : "3x3");
+        state_.ShowMode = twoByTwo;
+        grid_->ShowPage();
+        grid_->FinishLoading();
+        const GridCell& cell = grid_->Cell(1, 1);
+        ASSERT_TRUE(cell.Texture);
+        const CellLayout& layout = LayoutFor(twoByTwo);
+        // The file's size for the scale; the box's size for the texels.
+        EXPECT_EQ(cell.PictureWidth, 1000);
+        EXPECT_EQ(cell.PictureHeight, 600);
+        EXPECT_EQ(cell.Texture->ContentWidth(), std::uint32_t(layout.boxWidth));
+        EXPECT_EQ(cell.Texture->ContentHeight(), std::uint32_t(layout.boxHeight));
+        const auto& frame = Tick();
+        const PixelRect box = PictureBox(twoByTwo, 1, 1);
+        EXPECT_EQ(frame.At(box.left + 3, box.top + 3), ColourOf(1));
+        EXPECT_EQ(frame.At(box.right - 3, box.bottom - 3), ColourOf(3));
+    }
+}
+
+TEST_F(GridTest, APictureTooLargeForTheBudgetShowsItsCaptionAndNoMemoryIsHeldForIt) {
+    // 12 MB: one 2000 x 1500 PNG decoded whole needs 12 MB of its own.
+    const std::size_t budget = std::size_t(12) << 20;
+    Start(budget);
+    List(2);
+    ASSERT_TRUE(svtest::WriteHugePicture(PicturePath(2), 2000, 1500));
+    grid_->ShowPage();
+    grid_->FinishLoading();
+    EXPECT_TRUE(grid_->Cell(1, 1).Texture);   // the small one
+    EXPECT_FALSE(grid_->Cell(1, 2).Texture);  // caption only
+    EXPECT_TRUE(grid_->Cell(1, 2).InUse);
+    EXPECT_LE(grid_->Cache().peakBytes, budget);
+    EXPECT_GT(Tick().CountDark(255, 195, 475, 225), 0);  // its caption
+}
+
+TEST_F(GridTest, AFileThatIsNoPictureIsTriedOnceUntilItChanges) {
+    Start();
+    List(1, false);
+    svtest::WriteBytes(PicturePath(1), "no picture");
+    grid_->ShowPage();
+    grid_->FinishLoading();
+    const auto decodes = grid_->Cache().decodes;
+    EXPECT_EQ(decodes, 1u);
+    for (int visit = 0; visit < 3; ++visit) {
+        grid_->ShowPage();
+        EXPECT_TRUE(grid_->PageComplete());  // nothing to wait for
+        grid_->FinishLoading();
+    }
+    EXPECT_EQ(grid_->Cache().decodes, decodes);
+    EXPECT_EQ(Shown(), (std::vector<int>{0, -1, -1, -1, -1, -1, -1, -1, -1}));
+    // Now a picture under the same name: tried again, and shown.
+    WritePicture(1);
+    grid_->ShowPage();
+    grid_->FinishLoading();
+    EXPECT_EQ(grid_->Cache().decodes, decodes + 1);
+    EXPECT_EQ(Shown(), (std::vector<int>{1, -1, -1, -1, -1, -1, -1, -1, -1}));
+}
+
+TEST_F(GridTest, APageChangeFillsPooledTexturesOverSeveralTicks) {
+    // No time to spare in a tick: one texture filled per tick.
+    Start(kDefaultCacheBudget, {}, 0);
+    List(27);
+    grid_->FinishLoading(true);
+    for (int i = 0; i < 40; ++i) grid_->RenderGrid();  // spare textures are made while nothing loads
+    const auto made = grid_->Cache().texturesMade;
+    ASSERT_GE(made, 27u);  // page 0, page 1 prepared ahead, and nine spare
+    SetScroll(2);
+    grid_->VH_Scroll1_Change();
+    const auto textures = [&] {
+        int n = 0;
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 3; ++c) n += grid_->Cell(r, c).Texture != nullptr;
+        return n;
+    };
+    std::vector<int> filled;
+    for (int tick = 0; tick < 2000 && !grid_->PageComplete(); ++tick) {
+        const int before = textures();
+        grid_->RenderGrid();
+        filled.push_back(textures() - before);
+        Sleep(1);
+    }
+    ASSERT_TRUE(grid_->PageComplete());
+    EXPECT_EQ(textures(), 9);
+    EXPECT_LE(*std::max_element(filled.begin(), filled.end()), 1);
+    EXPECT_EQ(grid_->Cache().texturesMade, made);  // none made for the page
+    EXPECT_EQ(Shown(), (std::vector<int>{19, 20, 21, 22, 23, 24, 25, 26, 27}));
+}
+
+TEST_F(GridTest, FramesAreDrawnOnlyWhenSomethingShownChanges) {
+    Start();
+    List(10);
+    grid_->FinishLoading();
+    auto& check13 = form_.Ctl<forms::CheckBox>(L"Check13");
+    check13.SetValue(0);
+    state_.HoverCell = 1;
+    for (int i = 0; i < 40; ++i) grid_->RenderGrid();  // settles, the pool made
+    auto drawnBy = [&](const std::function<void()>& change) {
+        const auto before = grid_->FramesDrawn();
+        change();
+        for (int i = 0; i < 3; ++i) grid_->RenderGrid();
+        return grid_->FramesDrawn() - before;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::uint64_t frames;
+    } cases[] = {
+        {"nothing", [] {}, 0},
+        {"hover cell", [&] { state_.HoverCell = 2; }, 1},
+        {"page", [&] { SetScroll(1); grid_->VH_Scroll1_Change(); grid_->FinishLoading(); }, 1},
+        {"the same page again, from the cache", [&] { grid_->ShowPage(); }, 1},
+        {"results: the hovered cell's record arrives",
+         [&] {
+             state_.ResultList.Append();
+             state_.ResultList.SetSlot(11, cat::kSlotName, L"eleven");
+         },
+         1},
+        {"results: its name changes", [&] { state_.ResultList.SetSlot(11, cat::kSlotName, L"renamed"); }, 1},
+        {"layout", [&] { state_.ShowMode = true; }, 1},
+        {"hover frame ticked on a cell: it pulses", [&] { check13.SetValue(1); }, 3},
+        {"hover frame ticked, no cell hovered yet: off screen", [&] { state_.HoverCell = 0; }, 1},
+        {"still off screen", [] {}, 0},
+        {"the box painted over", [&] { grid_->Invalidate(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(drawnBy(c.change), c.frames);
+    }
+}
+
+TEST_F(GridTest, FramesReachPicture1ThroughGdiUnderWine) {
+    if (!RunningUnderWine()) GTEST_SKIP() << "frames go straight to the box on Windows";
+    Grid& grid = Start();
+    ASSERT_TRUE(grid.Device().CopiesThroughGdi());
+    ASSERT_NE(grid.Device().DeviceWindow(), form_(L"Picture1").hWnd());
+    EXPECT_FALSE(IsWindowVisible(grid.Device().DeviceWindow()));
+    List(9);
+    grid_->FinishLoading();
+    grid_->RenderGrid();
+    // What the screen shows of Picture1, read back through GDI.
+    const HWND box = form_(L"Picture1").hWnd();
+    RECT client{};
+    GetClientRect(box, &client);
+    HDC screen = GetDC(box);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto at = [&](int x, int y) {
+        return static_cast<const std::uint32_t*>(bits)[std::size_t(y) * client.right + x] & 0xFFFFFF;
+    };
+    for (int cell = 1; cell <= 9; ++cell) {
+        const CellPlace p = PlaceOfCell(false, cell);
+        const PixelRect r = PictureBox(false, p.row, p.column);
+        EXPECT_EQ(at(r.left + 110, r.top + 75), ColourOf(cell)) << "cell " << cell;
+    }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(box, screen);
 }
 
 TEST_F(GridTest, AFailedPictureShowsNoneNotThePreviousOne) {

@@ -26,7 +26,17 @@ TEST(HitTest, PicturesGapsAndMargins) {
     } cases[] = {
         {k3x3, 230, 100, false, 0},  // gap between columns 1 and 2
         {k3x3, 2, 20, true, 1},      // left margin and header strip count as cell 1
-        {k3x3, -10, -10, true, 1},   // negative remainders while a button is held
+        {k3x3, 0, 0, true, 1},
+        // Outside Picture1 (752 x 624), where a held button still reports
+        // the pointer: no cell, although the rule alone gives one.
+        {k3x3, -10, -10, false, 0},
+        {k3x3, -0.4, 100, false, 0},
+        {k3x3, 755, 100, false, 0},   // the rule alone: cell 4
+        {k3x3, 800, 300, false, 0},
+        {k3x3, 100, 624, false, 0},
+        {k3x3, 100, 650, false, 0},   // the rule alone: cell 10
+        {k2x2, 770, 100, false, 0},   // the rule alone: cell 3
+        {k2x2, 751, 623, false, 0},
         {k3x3, 225, 195, true, 1},   // box edges are inside
         {k3x3, 226, 100, false, 0},
         {k3x3, 100, 196, false, 0},
@@ -46,7 +56,7 @@ TEST(HitTest, PicturesGapsAndMargins) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.mode ? "2x2 " : "3x3 ") << c.x << "," << c.y);
-        const Hit hit = HitTest(c.x, c.y, c.mode);
+        const Hit hit = HitTest(c.x, c.y, c.mode, 752, 624);
         EXPECT_EQ(hit.onPicture, c.on);
         if (c.on) {
             EXPECT_EQ(hit.cell, c.cell);

@@ -293,6 +293,41 @@ TEST_F(ViewerTest, ClickSelectsARecordOfThePageShown) {
     EXPECT_TRUE(services_.calls.empty());
 }
 
+TEST_F(ViewerTest, APressOrReleaseOutsideTheGridSelectsAndOpensNothing) {
+    // With the mouse captured, Picture1 (752 x 624) hears the pointer
+    // beyond its edges, where the cell rule alone would give a cell: x 755
+    // on row 1 gives cell 4, y 650 in column 1 gives cell 10.
+    Choose(L"Option9", L"Option10", 1);
+    struct Case {
+        int x, y;
+    } cases[] = {{755, 60}, {800, 300}, {60, 650}, {-10, -10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        // Inside on cell 1 first, then the drag leaves the box.
+        Mouse(Grid(), WM_MOUSEMOVE, 10, 50);
+        Mouse(Grid(), WM_LBUTTONDOWN, 10, 50, MK_LBUTTON);
+        SetCapture(Grid());
+        Mouse(Grid(), WM_MOUSEMOVE, c.x, c.y, MK_LBUTTON);
+        Mouse(Grid(), WM_LBUTTONUP, c.x, c.y);  // and Click
+        ReleaseCapture();
+        EXPECT_FALSE(state_.HoverValid);
+        EXPECT_EQ(state_.SelectedIndex, 0);
+        // A release outside that no move announced: the right button.
+        Mouse(Grid(), WM_MOUSEMOVE, 10, 50);
+        Mouse(Grid(), WM_RBUTTONUP, c.x, c.y);
+        EXPECT_EQ(state_.SelectedIndex, 0);
+        EXPECT_FALSE(browsing_->viewer.IsLoaded());
+        // A double-click whose press lies outside.
+        Mouse(Grid(), WM_MOUSEMOVE, 10, 50);
+        Mouse(Grid(), WM_LBUTTONDOWN, c.x, c.y, MK_LBUTTON);
+        Mouse(Grid(), WM_LBUTTONDBLCLK, c.x, c.y, MK_LBUTTON);
+        EXPECT_EQ(state_.SelectedIndex, 0);
+    }
+    EXPECT_TRUE(services_.calls.empty());
+    ClickGrid(10, 50);  // inside it still selects
+    EXPECT_EQ(state_.SelectedIndex, 1);
+}
+
 TEST_F(ViewerTest, InfoPanelShowsTheRecord) {
     browsing_->pointer.ShowRecordInfo(1);
     EXPECT_EQ(Text(L"Text12"), L"1");
@@ -448,6 +483,51 @@ TEST_F(ViewerTest, ViewerShowsTheWholePictureCentred) {
     EXPECT_EQ(viewer.Caption().rfind(L"现实图片出错", 0), 0u);
     Mouse(viewer.hWnd(), WM_LBUTTONDBLCLK, 5, 5, MK_LBUTTON);
     EXPECT_TRUE(services_.calls.empty());
+}
+
+TEST_F(ViewerTest, APictureLargerThanTheWorkAreaIsScaledDownToFitIt) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const int workW = work.right - work.left, workH = work.bottom - work.top;
+    struct Case {
+        const wchar_t* name;
+        int w, h;
+    } cases[] = {
+        {L"pics\\wide.bmp", workW * 2, workH / 3},   // wider than the work area
+        {L"pics\\tall.bmp", workW / 4, workH + 250},  // taller
+        {L"pics\\both.bmp", workW + 80, workH + 40},
+    };
+    Form3& viewer = browsing_->viewer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        WriteBmp(Path(c.name), c.w, c.h);
+        state_.ResultList.SetSlot(1, cat::kSlotPicture, Path(c.name));
+        viewer.ShowRecordOf(1, 20);
+        EXPECT_EQ(viewer.Caption().rfind(L"图片浏览", 0), 0u);
+        RECT outer{};
+        GetWindowRect(viewer.hWnd(), &outer);
+        EXPECT_GE(outer.left, work.left);
+        EXPECT_GE(outer.top, work.top);
+        EXPECT_LE(outer.right, work.right);
+        EXPECT_LE(outer.bottom, work.bottom);
+        // The whole picture shows in the client area, its proportions kept,
+        // filling it along the side that limits it.
+        const RECT client = ClientOf(viewer.hWnd());
+        const rt::forms::Image& image = viewer.Ctl<forms::Image>(L"Image1");
+        EXPECT_TRUE(image.stretch);
+        const RECT shown = image.PixelRect();
+        EXPECT_LE(shown.right - shown.left, client.right);
+        EXPECT_LE(shown.bottom - shown.top, client.bottom);
+        EXPECT_NEAR(double(shown.right - shown.left) / (shown.bottom - shown.top), double(c.w) / c.h,
+                    0.02 * c.w / c.h + 0.02);
+        EXPECT_TRUE(shown.right - shown.left >= client.right - 1 || shown.bottom - shown.top >= client.bottom - 1);
+    }
+    // A picture that fits is shown at its own size again.
+    state_.ResultList.SetSlot(1, cat::kSlotPicture, Path(L"pics\\a.bmp"));
+    viewer.ShowRecordOf(1, 20);
+    EXPECT_FALSE(viewer.Ctl<forms::Image>(L"Image1").stretch);
+    EXPECT_EQ(ClientOf(viewer.hWnd()).right, 400);
+    EXPECT_EQ(ClientOf(viewer.hWnd()).bottom, 300);
 }
 
 // A 30 x 20 PNG, every pixel red at half opacity.

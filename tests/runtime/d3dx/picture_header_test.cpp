@@ -1,0 +1,123 @@
+// Picture sizes from file headers, and the box filter, on bytes in memory.
+#include "runtime/d3dx/picture_header.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/d3dx/average_down.h"
+
+namespace rt::d3dx {
+namespace {
+
+std::optional<PictureHeader> HeaderOf(const std::vector<std::uint8_t>& bytes) {
+    return ReadPictureHeader([&](std::uint64_t offset, void* buffer, std::size_t size) -> std::size_t {
+        if (offset >= bytes.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(size, bytes.size() - std::size_t(offset));
+        std::memcpy(buffer, bytes.data() + offset, n);
+        return n;
+    });
+}
+
+std::vector<std::uint8_t> Png(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t type) {
+    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (std::uint32_t v : {w, h})
+        for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(v >> s));
+    b.insert(b.end(), {depth, type, 0, 0, 0});
+    return b;
+}
+
+// SOI, an APP1 segment of `app` bytes, then a frame header.
+std::vector<std::uint8_t> Jpeg(std::uint16_t w, std::uint16_t h, std::uint8_t components, std::size_t app,
+                               std::uint8_t frameMarker = 0xC0) {
+    std::vector<std::uint8_t> b = {0xFF, 0xD8, 0xFF, 0xE1, std::uint8_t((app + 2) >> 8), std::uint8_t(app + 2)};
+    b.resize(b.size() + app, 0x11);
+    b.insert(b.end(), {0xFF, 0xC4, 0x00, 0x04, 0x00, 0x00});  // a table first: not a frame
+    b.insert(b.end(), {0xFF, frameMarker, 0x00, 0x11, 8, std::uint8_t(h >> 8), std::uint8_t(h), std::uint8_t(w >> 8),
+                       std::uint8_t(w), components});
+    return b;
+}
+
+std::vector<std::uint8_t> Bmp(std::int32_t w, std::int32_t h, std::uint16_t bits) {
+    std::vector<std::uint8_t> b(54, 0);
+    b[0] = 'B', b[1] = 'M', b[14] = 40;
+    std::memcpy(&b[18], &w, 4);
+    std::memcpy(&b[22], &h, 4);
+    std::memcpy(&b[28], &bits, 2);
+    return b;
+}
+
+TEST(PictureHeader, SizeAndDepthOfEachFormat) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool known;
+        std::uint32_t w, h;
+        std::uint64_t decodedBytes;
+    } cases[] = {
+        {"PNG RGB 8", Png(20000, 15000, 8, 2), true, 20000, 15000, 900000000ull},
+        {"PNG RGBA 16", Png(100, 10, 16, 6), true, 100, 10, 8000},
+        {"PNG palette 4", Png(3, 2, 4, 3), true, 3, 2, 4},  // 12 bits a row: 2 bytes
+        {"PNG bad colour type", Png(3, 2, 8, 5), false, 0, 0, 0},
+        {"PNG zero width", Png(0, 2, 8, 2), false, 0, 0, 0},
+        {"JPEG after a long APP1", Jpeg(2000, 1500, 3, 40000), true, 2000, 1500, 9000000ull},
+        {"JPEG progressive grey", Jpeg(640, 480, 1, 10, 0xC2), true, 640, 480, 307200ull},
+        {"JPEG without a frame", std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02}, false, 0, 0, 0},
+        {"JPEG cut short", std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xE1, 0x10, 0x00}, false, 0, 0, 0},
+        {"BMP 24, bottom-up", Bmp(41, 30, 24), true, 41, 30, 3690},
+        {"BMP top-down", Bmp(4, -3, 32), true, 4, 3, 48},
+        {"GIF", std::vector<std::uint8_t>{'G', 'I', 'F', '8', '9', 'a', 0x10, 0x01, 0x20, 0x00}, true, 272, 32, 8704},
+        {"text", std::vector<std::uint8_t>{'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}, false, 0, 0, 0},
+        {"empty", {}, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto header = HeaderOf(c.bytes);
+        ASSERT_EQ(header.has_value(), c.known);
+        if (!header) continue;
+        EXPECT_EQ(header->width, c.w);
+        EXPECT_EQ(header->height, c.h);
+        EXPECT_EQ(header->DecodedBytes(), c.decodedBytes);
+    }
+}
+
+TEST(AverageDown, EachOutputPixelIsTheMeanOfTheSourcePixelsItCovers) {
+    // 5 x 3 source, value = 10 x column + row in the lowest channel.
+    const std::uint32_t w = 5, h = 3;
+    auto rows = [&](std::uint32_t y, std::uint32_t count, std::uint32_t* out) {
+        for (std::uint32_t r = 0; r < count; ++r)
+            for (std::uint32_t x = 0; x < w; ++x) out[r * w + x] = 0xFF000000u | (10 * x + y + r);
+        return true;
+    };
+    struct Case {
+        std::uint32_t ow, oh;
+        std::vector<std::uint32_t> low;  // lowest channel of the output, row by row
+    } cases[] = {
+        {5, 3, {0, 10, 20, 30, 40, 1, 11, 21, 31, 41, 2, 12, 22, 32, 42}},
+        {1, 1, {21}},         // mean of all: 20 + 1
+        {2, 1, {11, 36}},     // columns 0..2 and 3..4
+        {5, 2, {1, 11, 21, 31, 41, 2, 12, 22, 32, 42}},  // rows 0..1 (x.5 rounds up) and 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ow << "x" << c.oh);
+        std::vector<std::uint32_t> out(c.ow * c.oh, 0);
+        ASSERT_TRUE(AverageDown(w, h, c.ow, c.oh, out.data(), rows, nullptr));
+        std::vector<std::uint32_t> low;
+        for (std::uint32_t p : out) {
+            low.push_back(p & 0xFF);
+            EXPECT_EQ(p >> 24, 0xFFu);
+        }
+        EXPECT_EQ(low, c.low);
+    }
+    std::vector<std::uint32_t> out(4);
+    EXPECT_FALSE(AverageDown(w, h, 6, 1, out.data(), rows, nullptr));  // never larger
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(AverageDown(w, h, 2, 1, out.data(), rows, &cancel));
+    EXPECT_FALSE(AverageDown(w, h, 2, 1, out.data(), [](std::uint32_t, std::uint32_t, std::uint32_t*) { return false; },
+                             nullptr));
+}
+
+}  // namespace
+}  // namespace rt::d3dx
