@@ -5,9 +5,9 @@
 //   with the answers' sends;
 // - what a folder-list request (105) costs next to a scan (101), the first
 //   read of the folder list, and the synchronisation window's 获取路径;
-// - a stranger's stream (105s from one address at its budget, 101/103/105
-//   from 1,000 addresses) while a peer scans and the window takes posted
-//   clicks (goal: both within 100 ms);
+// - a stranger's stream (105s from one address at its budget for requests,
+//   101/103/105 from 1,000 addresses at one a second each) while a peer
+//   scans and the window takes posted clicks (goal: both within 100 ms);
 // - a run over the 1,000 entries of one folder between two copies, against
 //   the protocol's own floor: one answered request per 20 ms resend gate,
 //   the first path asked twice (goal: within 1.2 times).
@@ -68,18 +68,16 @@ public:
     BenchForm() : Form(rt::forms::ParseDefinition(kMain, L"main.frm")) {}
 };
 
-// A copy of the program's synchronisation on a catalogue file. `unlimited`
-// lifts the answer budgets (the bench measures the work, not the budget).
+// A copy of the program's synchronisation on a catalogue file; its answer
+// budgets multiplied by `budgets` (0: no limit, the bench measures the work).
 struct Copy {
-    Copy(const std::wstring& file, std::uint16_t requestPort, bool unlimited) {
+    Copy(const std::wstring& file, std::uint16_t requestPort, int budgets = 0) {
         data1.SetDatabaseName(file);
         sorvane::sync::SyncOptions options;
         options.bindPort = 0;
         options.requestPort = requestPort;
-        if (unlimited) {
-            options.answersPerSecond = INT_MAX / 2;
-            options.folderRequests = INT_MAX / 2;
-        }
+        options.answersPerSecond = budgets ? options.answersPerSecond * budgets : INT_MAX / 2;
+        options.folderRequests = budgets ? options.folderRequests * budgets : INT_MAX / 2;
         options.form4Definition = [] { return rt::forms::ParseDefinition(kForm4, L"form4.frm"); };
         main.Load();
         sync = std::make_unique<sorvane::sync::Synchronisation>(main, data1, state, options);
@@ -120,6 +118,16 @@ public:
         int n = 0;
         while (recv(s_, buf, sizeof buf, 0) >= 0) ++n;
         return n;
+    }
+    void Blocking(bool on) {
+        u_long nonBlocking = on ? 0 : 1;
+        ioctlsocket(s_, FIONBIO, &nonBlocking);
+    }
+    // Waits up to `ms` for one datagram.
+    bool Receive(DWORD ms) {
+        setsockopt(s_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+        char buf[20000];
+        return recv(s_, buf, sizeof buf, 0) >= 0;
     }
     void Send(std::uint16_t port, const std::string& bytes) {
         sockaddr_in to{};
@@ -211,7 +219,7 @@ void Expect(bool ok, const char* what) {
 
 void Responder(const std::wstring& file, int n) {
     Sink sink;
-    Copy responder(file, sink.Port(), true);
+    Copy responder(file, sink.Port());
     const int requests = 2000;
     std::vector<std::wstring> texts, paths, names, folders;
     for (int k = 0; k < requests; ++k) {
@@ -223,6 +231,8 @@ void Responder(const std::wstring& file, int n) {
     }
     sqlite3* db = nullptr;
     sqlite3_open_v2(rt::data::Utf8(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // The data control's engine settings: the file mapped, 16 MB of cache.
+    sqlite3_exec(db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     size_t found = 0, answered = 0;
     int sent = 0;
     const std::vector<double> t = Interleaved(
@@ -260,7 +270,7 @@ void Responder(const std::wstring& file, int n) {
 
 void FolderList(const std::wstring& file) {
     Sink sink;
-    Copy copy(file, sink.Port(), true);
+    Copy copy(file, sink.Port());
     auto& s = *copy.sync;
     const double t0 = Now();
     auto folders = s.PictureFolders();
@@ -293,7 +303,7 @@ void FolderList(const std::wstring& file) {
     copy.main.Ctl<rt::forms::Timer>(L"Timer5").SetEnabled(false);
 
     // 获取路径 on a window that has not read the list yet, then again.
-    Copy fresh(file, sink.Port(), true);
+    Copy fresh(file, sink.Port());
     sorvane::sync::Form4& w = fresh.sync->Window();
     w.Show(false);
     double first = 0, again = 0;
@@ -349,14 +359,18 @@ private:
     }
 };
 
+// Under Wine every datagram on loopback arrives from 127.0.0.1, whatever
+// address its sender bound: the 1,000 addresses are 1,000 sockets of their
+// own, and the copy's budgets are those of 1,001 addresses, so that it
+// answers what it would answer them.
 void Stranger(const std::wstring& file) {
-    Copy copy(file, 0, false);  // the program's own budgets
+    const int addresses = 1000;
+    Copy copy(file, 0, addresses + 1);
     const std::uint16_t port = copy.sync->BoundPort();
-    Sink stranger("127.0.0.2");
+    Sink stranger;
     std::vector<std::unique_ptr<Sink>> crowd;
-    for (int i = 0; i < 1000; ++i) {
-        const std::string address = "127.3." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-        crowd.push_back(std::make_unique<Sink>(address.c_str()));
+    for (int i = 0; i < addresses; ++i) {
+        crowd.push_back(std::make_unique<Sink>());
         if (!crowd.back()->Ok()) crowd.pop_back();
     }
     Sink peer("127.0.0.1");
@@ -365,44 +379,42 @@ void Stranger(const std::wstring& file) {
     const std::string r101 = *sorvane::sync::EncodeWire(L"101#@#$#crowd");
     const std::string r103 = *sorvane::sync::EncodeWire(L"103#@#$#X:\\" + NameOf(bench::PicturePath(5)) + L"#@#$#" +
                                                         FolderOf(bench::PicturePath(5)));
-    const double seconds = 5;
+    const int samples = 50;  // one every 100 ms
     std::atomic<bool> stop{false};
-    std::vector<double> scans;
-    int unanswered = 0;
-    long streamSent = 0;
+    std::atomic<long> streamSent{0};
     // The stream: the stranger's 105s at 100 a second (its budget for
-    // requests), the crowd's 101/103/105 at one a second each, a peer's scan
-    // and a posted click every 100 ms, the scan's answer timed here.
+    // requests), the crowd's 101/103/105 at one a second each.
+    const double begun = Now();
     std::thread stream([&] {
         const double start = Now();
-        double scanSent = 0;
-        bool waiting = false;
-        long tick = 0;
+        long sent = 0;
         while (!stop) {
-            const double due = start + static_cast<double>(tick) * 0.001;
-            while (Now() < due) Sleep(0);
-            if (tick % 10 == 0) stranger.Send(port, r105);
-            const int kind = static_cast<int>(tick % 3);
-            crowd[static_cast<size_t>(tick) % crowd.size()]->Send(port, kind == 0 ? r101 : kind == 1 ? r103 : r105);
-            streamSent += 1 + (tick % 10 == 0);
-            if (waiting && peer.Drain() > 0) {
-                scans.push_back(Now() - scanSent);
-                waiting = false;
+            const long due = static_cast<long>((Now() - start) * 1000);
+            for (; sent < due && !stop; ++sent) {
+                if (sent % 10 == 0) stranger.Send(port, r105);
+                const int kind = static_cast<int>(sent % 3);
+                crowd[static_cast<size_t>(sent) % crowd.size()]->Send(port, kind == 0 ? r101 : kind == 1 ? r103 : r105);
+                streamSent += 1 + (sent % 10 == 0);
             }
-            if (tick % 100 == 50) {
-                if (waiting) ++unanswered;
-                probe.Post();
-                peer.Drain();
-                peer.Send(port, r101);
-                scanSent = Now();
-                waiting = true;
-            }
-            if (tick % 250 == 0)
-                for (auto& c : crowd) c->Drain();
-            ++tick;
-            if (Now() - start > seconds) stop = true;
+            Sleep(1);
         }
-        if (waiting) ++unanswered;
+    });
+    // Every 100 ms a posted click and a peer's scan, the scan's answer timed
+    // here.
+    std::vector<double> scans;
+    int unanswered = 0;
+    std::thread measure([&] {
+        const double start = Now();
+        peer.Blocking(true);
+        for (int k = 1; k <= samples; ++k) {
+            while (Now() - start < k * 0.1) Sleep(1);
+            probe.Post();
+            peer.Send(port, r101);
+            const double t0 = Now();
+            if (peer.Receive(1000)) scans.push_back(Now() - t0);
+            else ++unanswered;
+        }
+        stop = true;
     });
     // The window thread as the program runs it.
     MSG m;
@@ -414,21 +426,28 @@ void Stranger(const std::wstring& file) {
         }
     }
     stream.join();
+    measure.join();
     rt::forms::DoEvents();
     std::vector<double> clicks;
     {
         std::lock_guard<std::mutex> g(probe.lock);
         clicks = probe.waits;
     }
-    std::printf("stranger's stream for %.0f s (%ld datagrams: 105s from one address at 100/s, 101/103/105 from %zu "
+    const double seconds = Now() - begun;
+    std::printf("stranger's stream for %.1f s (%ld datagrams: 105s from one address at 100/s, 101/103/105 from %zu "
                 "addresses), 100,000 entries, 10,000 folders:\n",
-                seconds, streamSent, crowd.size());
-    std::printf("  peer's 101 answered: median %.1f ms, max %.1f ms (%zu answered, %d not before the next; goal 100 ms)\n",
-                Percentile(scans, 0.5) * 1000, Percentile(scans, 1.0) * 1000, scans.size(), unanswered);
-    std::printf("  posted click handled: median %.1f ms, max %.1f ms (%zu clicks; goal 100 ms)\n",
-                Percentile(clicks, 0.5) * 1000, Percentile(clicks, 1.0) * 1000, clicks.size());
+                seconds, streamSent.load(), crowd.size());
+    std::printf("  peer's 101 answered: median %.1f ms, 90%% %.1f ms, max %.1f ms, the first %.1f ms (%zu answered, %d "
+                "not within 1 s; goal 100 ms)\n",
+                Percentile(scans, 0.5) * 1000, Percentile(scans, 0.9) * 1000, Percentile(scans, 1.0) * 1000,
+                scans.empty() ? -1.0 : scans.front() * 1000, scans.size(), unanswered);
+    std::printf("  posted click handled: median %.1f ms, 90%% %.1f ms, max %.1f ms, the first %.1f ms (%zu clicks; goal "
+                "100 ms)\n",
+                Percentile(clicks, 0.5) * 1000, Percentile(clicks, 0.9) * 1000, Percentile(clicks, 1.0) * 1000,
+                clicks.empty() ? -1.0 : clicks.front() * 1000, clicks.size());
     std::printf("  folder list read %d times\n", copy.sync->FolderReads());
-    Expect(scans.size() + unanswered >= 40 && clicks.size() >= 40, "the stream ran too short to measure");
+    Expect(scans.size() + static_cast<size_t>(unanswered) == samples && clicks.size() == samples,
+           "fewer scans or clicks were measured than sent");
     if (scans.empty() || unanswered > 0 || Percentile(scans, 1.0) > 0.1 || Percentile(clicks, 1.0) > 0.1) {
         std::printf("  MISSED\n");
         ++worse;
@@ -438,8 +457,8 @@ void Stranger(const std::wstring& file) {
 // ---------------------------------------------------------------- a run
 
 void Run(const std::wstring& fileA, const std::wstring& fileB, int n) {
-    Copy b(fileB, 0, true);
-    Copy a(fileA, b.sync->BoundPort(), true);
+    Copy b(fileB, 0);
+    Copy a(fileA, b.sync->BoundPort());
     sorvane::sync::Form4& w = a.sync->Window();
     std::wstring top = bench::TopFolder(0);
     top.pop_back();  // no closing "\"

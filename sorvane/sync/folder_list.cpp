@@ -2,14 +2,30 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "runtime/data/sqlite_text.h"
 
 namespace sorvane::sync {
 
-void FolderCollector::Add(std::wstring_view path) {
+void FolderCollector::Add(std::wstring_view path, std::int64_t row) {
     const size_t cut = path.rfind(L'\\');
     key_.assign(cut == std::wstring_view::npos ? std::wstring_view() : path.substr(0, cut));
-    if (held_.insert(key_).second) folders_.push_back(key_);
+    auto [it, added] = first_.try_emplace(key_, row);
+    if (!added && row < it->second) it->second = row;
+}
+
+std::vector<std::wstring> FolderCollector::Take() {
+    std::vector<std::pair<std::int64_t, std::wstring>> byRow;
+    byRow.reserve(first_.size());
+    for (auto& [folder, row] : first_) byRow.emplace_back(row, folder);
+    first_.clear();
+    std::sort(byRow.begin(), byRow.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::wstring> folders;
+    folders.reserve(byRow.size());
+    for (auto& entry : byRow) folders.push_back(std::move(entry.second));
+    return folders;
 }
 
 FolderList::~FolderList() { Close(); }
@@ -30,7 +46,11 @@ bool FolderList::Open(const std::wstring& file) {
             SQLITE_OK ||
         sqlite3_busy_timeout(db_, 250) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &version_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "SELECT 模型图片路径 FROM mytable ORDER BY rowid", -1, &paths_, nullptr) != SQLITE_OK) {
+        // In the index's order, so that the index alone is read; rows with
+        // the same path in row order. A catalogue without the index is
+        // sorted by the engine instead.
+        sqlite3_prepare_v2(db_, "SELECT rowid, 模型图片路径 FROM mytable ORDER BY 模型图片路径", -1, &paths_,
+                           nullptr) != SQLITE_OK) {
         Close();
         return false;
     }
@@ -52,8 +72,9 @@ std::shared_ptr<const FolderList::Folders> FolderList::Read() {
     int rc;
     try {
         while ((rc = sqlite3_step(paths_)) == SQLITE_ROW) {
-            const void* text = sqlite3_column_text16(paths_, 0);
-            collector.Add(rt::data::View16(text, text ? sqlite3_column_bytes16(paths_, 0) : 0));
+            const void* text = sqlite3_column_text16(paths_, 1);
+            collector.Add(rt::data::View16(text, text ? sqlite3_column_bytes16(paths_, 1) : 0),
+                          sqlite3_column_int64(paths_, 0));
         }
     } catch (...) {  // out of memory
         rc = SQLITE_NOMEM;

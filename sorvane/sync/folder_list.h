@@ -3,7 +3,8 @@
 // synchronisation window lists as the local folders. Kept between requests
 // and read anew only when the catalogue changed, which the engine's data
 // version tells (it moves with every commit of any other connection, the
-// program's own included). A connection of its own, only reading. No
+// program's own included). A connection of its own, only reading; the paths
+// are read from the picture-path index, a fraction of the table's pages. No
 // Windows headers.
 #pragma once
 
@@ -12,7 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -21,16 +22,16 @@ struct sqlite3_stmt;
 namespace sorvane::sync {
 
 // Collects the folder of each picture path (its text before the last "\",
-// "" for a path without one), each folder once, in the order first met;
-// exact comparison.
+// "" for a path without one), each folder once, exact comparison; the paths
+// may come in any order, each with its place in row order.
 class FolderCollector {
 public:
-    void Add(std::wstring_view path);
-    std::vector<std::wstring> Take() { return std::move(folders_); }
+    void Add(std::wstring_view path, std::int64_t row);
+    // The folders in the order of their first rows.
+    std::vector<std::wstring> Take();
 
 private:
-    std::vector<std::wstring> folders_;
-    std::unordered_set<std::wstring> held_;
+    std::unordered_map<std::wstring, std::int64_t> first_;
     std::wstring key_;
 };
 

@@ -242,15 +242,21 @@ void Form4::EndRun() {
     SetButtonsEnabled(true);
 }
 
+// The ticks counted from the send: an answered path moves on at the second
+// tick after it, 20 ms later, not at a third one when a tick came late.
+void Form4::RestartTicks() { Ctl<rt::forms::Timer>(L"Timer1").SetInterval(kRunTimerMs); }
+
 void Form4::Timer1_Timer() {
     switch (run.Tick(sync_.Now())) {
     case RunState::Step::Nothing:
         break;
     case RunState::Step::Send:
         SendRequest();
+        RestartTicks();
         break;
     case RunState::Step::Next:
         SendRequest();
+        RestartTicks();
         ShowProgress();
         break;
     case RunState::Step::Finished: {

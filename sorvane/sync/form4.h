@@ -62,6 +62,7 @@ private:
     void ChoosePeer();
     void SendRequest();
     void EndRun();
+    void RestartTicks();
     void ShowProgress();
     std::wstring TextOf(const wchar_t* box);
     void SetButtonsEnabled(bool on);

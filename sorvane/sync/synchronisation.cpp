@@ -102,7 +102,9 @@ void Synchronisation::HandleSyncMessage(const std::wstring& remoteIp, std::uint1
     }
     switch (code) {
     case kScan:
-        if (auto reply = ComposeMessage(kScanReply, {cat::GetLocalComputerName()}))
+        // The name changes only with a restart of the system: asked once.
+        if (!computerName_) computerName_ = cat::GetLocalComputerName();
+        if (auto reply = ComposeMessage(kScanReply, {*computerName_}))
             SendDatagram(remoteIp, remotePort, *reply);
         break;
     case kScanReply:

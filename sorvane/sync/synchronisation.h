@@ -139,6 +139,7 @@ private:
     std::vector<InterfaceSubnet> subnets_;
     std::uint32_t subnetsTick_ = 0;
     bool subnetsRead_ = false;
+    std::optional<std::wstring> computerName_;
     std::unique_ptr<Form4> form4_;
     rt::forms::HandlerGroup handlers_;  // last: unbinds first
 };
