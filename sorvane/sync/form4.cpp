@@ -24,6 +24,22 @@ using rt::forms::Variant;
 // A peer line's address: its text before the first blank.
 std::wstring AddressOfLine(const std::wstring& line) { return line.substr(0, line.find(L' ')); }
 
+// Many lines at once: the list box draws once at the end.
+void FillList(ListBox& list, const std::vector<std::wstring>& lines) {
+    HWND h = list.hWnd();
+    if (h) {
+        SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+        size_t chars = 0;
+        for (const std::wstring& line : lines) chars += line.size() + 1;
+        SendMessageW(h, LB_INITSTORAGE, lines.size(), chars * sizeof(wchar_t));
+    }
+    for (const std::wstring& line : lines) list.AddItem(line);
+    if (h) {
+        SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(h, nullptr, TRUE);
+    }
+}
+
 bool SameAddress(const std::wstring& a, const std::wstring& b) {
     const auto x = ParseIPv4(a);
     return x && x == ParseIPv4(b);
@@ -65,7 +81,6 @@ void Form4::Form_Load(EventArgs&) {
         Ctl<rt::forms::Label>(L"Label6").SetCaption(cat::GetLocalComputerName());
     } catch (...) {
     }
-    LocalFolders.assign(1, std::wstring());
 }
 
 void Form4::Form_Unload(EventArgs&) {
@@ -73,6 +88,7 @@ void Form4::Form_Unload(EventArgs&) {
     run.Stop();
     folderPeer_.clear();
     scanned_ = false;
+    scanReplies_.clear();
 }
 
 bool Form4::ListsFoldersOf(const std::wstring& address) const {
@@ -80,6 +96,12 @@ bool Form4::ListsFoldersOf(const std::wstring& address) const {
 }
 
 bool Form4::Scanning() const { return IsLoaded() && scanned_ && sync_.Now() - scanTick_ < kScanReplyMs; }
+
+void Form4::TakeScanReply(const std::wstring& address, const std::wstring& name) {
+    if (!Scanning() || scanReplies_.size() >= static_cast<size_t>(kMaxScanLines)) return;
+    if (!scanReplies_.insert(address).second) return;
+    Ctl<ListBox>(L"List1").AddItem(address + L" " + name);
+}
 
 bool Form4::RunWaitsFor(const std::wstring& address) const {
     return IsLoaded() && run.Running() && SameAddress(SyncPeer, address);
@@ -143,6 +165,7 @@ void Form4::Scan() {
     Ctl<ListBox>(L"List1").Clear();
     if (RefuseWhenUnavailable()) return;
     scanned_ = true;
+    scanReplies_.clear();
     scanTick_ = sync_.Now();
     if (auto text = ComposeMessage(kScan, {cat::GetLocalComputerName()}))
         sync_.SendDatagram(kBroadcastAddress, sync_.RequestPort(), *text);
@@ -151,9 +174,7 @@ void Form4::Scan() {
 void Form4::ListFolders() {
     Ctl<ListBox>(L"List2").Clear();
     Ctl<ListBox>(L"List3").Clear();
-    if (auto rs = sync_.Query(cat::SelectAll(L"mytable"))) AppendPictureFolders(*rs, LocalFolders);
-    ListBox& local = Ctl<ListBox>(L"List2");
-    for (size_t i = 1; i < LocalFolders.size(); ++i) local.AddItem(LocalFolders[i]);
+    if (auto folders = sync_.PictureFolders()) FillList(Ctl<ListBox>(L"List2"), *folders);
     ChoosePeer();
     if (SyncPeer.empty() || RefuseWhenUnavailable()) return;
     folderPeer_ = SyncPeer;
@@ -221,15 +242,21 @@ void Form4::EndRun() {
     SetButtonsEnabled(true);
 }
 
+// The ticks counted from the send: an answered path moves on at the second
+// tick after it, 20 ms later, not at a third one when a tick came late.
+void Form4::RestartTicks() { Ctl<rt::forms::Timer>(L"Timer1").SetInterval(kRunTimerMs); }
+
 void Form4::Timer1_Timer() {
     switch (run.Tick(sync_.Now())) {
     case RunState::Step::Nothing:
         break;
     case RunState::Step::Send:
         SendRequest();
+        RestartTicks();
         break;
     case RunState::Step::Next:
         SendRequest();
+        RestartTicks();
         ShowProgress();
         break;
     case RunState::Step::Finished: {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/forms/form.h"
@@ -31,13 +33,15 @@ public:
     // values while the window is closed.
     RunState run;
     std::wstring SyncPeer;
-    std::vector<std::wstring> LocalFolders{std::wstring()};
 
     // What the main window's handler checks before it takes an answer.
     // The peer a folder-list request went to while the window is loaded.
     bool ListsFoldersOf(const std::wstring& address) const;
     // A scan's replies are taken for kScanReplyMs after its broadcast.
     bool Scanning() const;
+    // A scan reply from `address`: one peer line per address and scan, at
+    // most kMaxScanLines lines.
+    void TakeScanReply(const std::wstring& address, const std::wstring& name);
     // The run waits for a 104 from this address.
     bool RunWaitsFor(const std::wstring& address) const;
 
@@ -58,6 +62,7 @@ private:
     void ChoosePeer();
     void SendRequest();
     void EndRun();
+    void RestartTicks();
     void ShowProgress();
     std::wstring TextOf(const wchar_t* box);
     void SetButtonsEnabled(bool on);
@@ -65,6 +70,7 @@ private:
     Synchronisation& sync_;
     std::wstring folderPeer_;      // where the last 105 went, while loaded
     bool scanned_ = false;
+    std::unordered_set<std::wstring> scanReplies_;  // addresses listed by this scan
     std::uint32_t scanTick_ = 0;
     std::wstring runLocalFolder_;  // Text3 when the run started
 };

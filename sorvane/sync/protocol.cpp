@@ -72,7 +72,7 @@ std::optional<std::uint32_t> ParseIPv4(std::wstring_view text) {
 
 double RequestBudget::Refilled(const Bucket& b, std::uint32_t now) const {
     const std::uint32_t elapsed = now - b.last;
-    return std::min<double>(perSecond_, b.tokens + static_cast<double>(elapsed) * perSecond_ / 1000.0);
+    return std::min<double>(count_, b.tokens + static_cast<double>(elapsed) * count_ / periodMs_);
 }
 
 bool RequestBudget::Take(std::uint32_t address, std::uint32_t now) {
@@ -80,10 +80,10 @@ bool RequestBudget::Take(std::uint32_t address, std::uint32_t now) {
     // addresses whose budget is whole again.
     if (buckets_.size() > 4096) {
         for (auto it = buckets_.begin(); it != buckets_.end();)
-            it = Refilled(it->second, now) >= perSecond_ ? buckets_.erase(it) : std::next(it);
+            it = Refilled(it->second, now) >= count_ ? buckets_.erase(it) : std::next(it);
     }
     if (buckets_.size() > 65536 && !buckets_.count(address)) return false;
-    auto [it, added] = buckets_.try_emplace(address, Bucket{static_cast<double>(perSecond_), now});
+    auto [it, added] = buckets_.try_emplace(address, Bucket{static_cast<double>(count_), now});
     Bucket& b = it->second;
     b.tokens = Refilled(b, now);
     b.last = now;

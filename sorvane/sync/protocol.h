@@ -53,12 +53,13 @@ std::size_t FieldsNeeded(Code code);
 // nothing for any other text.
 std::optional<std::uint32_t> ParseIPv4(std::wstring_view text);
 
-// Answers to one source address: `perSecond` a second, refilled
-// continuously, a full second's worth at most in hand. Time is a
+// Answers to one source address: `count` per `periodMs`, refilled
+// continuously, a whole period's worth at most in hand. Time is a
 // millisecond tick count; differences are unsigned 32-bit.
 class RequestBudget {
 public:
-    explicit RequestBudget(int perSecond = 100) : perSecond_(perSecond) {}
+    explicit RequestBudget(int perSecond = 100) : RequestBudget(perSecond, 1000) {}
+    RequestBudget(int count, std::uint32_t periodMs) : count_(count), periodMs_(periodMs ? periodMs : 1) {}
     // True (and one answer spent) when `address` may be answered at `now`.
     bool Take(std::uint32_t address, std::uint32_t now);
 
@@ -68,7 +69,8 @@ private:
         std::uint32_t last;
     };
     double Refilled(const Bucket& b, std::uint32_t now) const;
-    int perSecond_;
+    int count_;
+    std::uint32_t periodMs_;
     std::map<std::uint32_t, Bucket> buckets_;
 };
 

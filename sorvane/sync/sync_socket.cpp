@@ -12,9 +12,18 @@ namespace {
 
 constexpr UINT kSocketMessage = WM_APP + 75;
 constexpr const wchar_t* kWindowClass = L"SorvaneSyncSocket";
-// Datagrams read per notice; the rest wait for the next one, so a flood
-// cannot hold the window thread.
-constexpr int kDatagramsPerNotice = 64;
+constexpr UINT_PTR kResumeTimer = 1;
+
+double Seconds() {
+    static const double perSecond = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / perSecond;
+}
 
 ATOM RegisterWindowClass(WNDPROC proc) {
     static const ATOM atom = [proc] {
@@ -35,7 +44,7 @@ std::wstring AddressText(const in_addr& a) {
 
 }  // namespace
 
-SyncSocket::SyncSocket() {
+SyncSocket::SyncSocket(double batchMs) : batchMs_(batchMs) {
     WSADATA data;
     started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
 }
@@ -110,8 +119,14 @@ LRESULT CALLBACK SyncSocket::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     if (msg == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    } else if (msg == kSocketMessage) {
+    } else if (msg == kSocketMessage || (msg == WM_TIMER && wp == kResumeTimer)) {
         if (auto* self = reinterpret_cast<SyncSocket*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
+            if (msg == WM_TIMER) {
+                KillTimer(hwnd, kResumeTimer);
+                self->waiting_ = false;
+            }
+            // A notice while stepped back waits for the timer.
+            if (self->waiting_) return 0;
             try {
                 self->Drain();
             } catch (...) {
@@ -132,14 +147,18 @@ void SyncSocket::Drain() {
     } reset{draining_};
     // One byte more than the largest datagram taken, to tell an oversized one.
     std::vector<char> buffer(kMaxDatagramBytes + 1);
-    for (int i = 0; i < kDatagramsPerNotice; ++i) {
+    const double end = Seconds() + batchMs_ / 1000.0;
+    for (bool first = true;; first = false) {
+        if (!first && Seconds() >= end) break;
         sockaddr_in from{};
         int fromSize = sizeof from;
         const int n = recvfrom(socket_, buffer.data(), static_cast<int>(buffer.size()), 0,
                                reinterpret_cast<sockaddr*>(&from), &fromSize);
         if (n == SOCKET_ERROR) {
             // WSAEMSGSIZE: larger than the buffer, dropped; a port-unreachable
-            // report of an earlier send (WSAECONNRESET) is no datagram.
+            // report of an earlier send (WSAECONNRESET) is no datagram. Any
+            // other error (nothing waiting) ends the batch: the next datagram
+            // brings a notice.
             const int error = WSAGetLastError();
             if (error == WSAEMSGSIZE || error == WSAECONNRESET) continue;
             return;
@@ -148,7 +167,19 @@ void SyncSocket::Drain() {
         if (!text || !receiver_) continue;
         receiver_(AddressText(from.sin_addr), ntohs(from.sin_port), *text);
     }
-    // More may wait: ask for another notice.
+    Continue();
+}
+
+// The batch's time is up and more may wait.
+void SyncSocket::Continue() {
+    // Input, timer ticks and painting come after posted messages: while
+    // they wait, step back until they ran.
+    if (GetQueueStatus(QS_INPUT | QS_TIMER | QS_PAINT) & 0xFFFF0000u) {
+        if (SetTimer(window_, kResumeTimer, USER_TIMER_MINIMUM, nullptr)) {
+            waiting_ = true;
+            return;
+        }
+    }
     PostMessageW(window_, kSocketMessage, reinterpret_cast<WPARAM>(socket_), FD_READ);
 }
 

@@ -3,6 +3,12 @@
 // datagram that arrives is handed, on the window thread, to the receiver
 // with its source address and port; oversized datagrams and bytes that are
 // not code page 936 text are dropped.
+//
+// Datagrams are taken in batches of a few milliseconds. When a batch ends
+// with more waiting and the window has input, a timer tick or painting
+// waiting too, the socket steps back until they ran (it goes on at its own
+// timer, the lowest of the window's messages); otherwise it goes on at once
+// after the messages posted before it.
 #pragma once
 
 #include <winsock2.h>
@@ -18,7 +24,8 @@ class SyncSocket {
 public:
     using Receiver = std::function<void(const std::wstring& address, std::uint16_t port, const std::wstring& text)>;
 
-    SyncSocket();
+    // `batchMs`: how long one batch may take (at least one datagram each).
+    explicit SyncSocket(double batchMs = 4);
     ~SyncSocket();
     SyncSocket(const SyncSocket&) = delete;
     SyncSocket& operator=(const SyncSocket&) = delete;
@@ -45,7 +52,10 @@ private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     bool Open();
     void Drain();
+    void Continue();
 
+    double batchMs_;
+    bool waiting_ = false;  // stepped back until the resume timer
     bool started_ = false;  // WSAStartup succeeded
     SOCKET socket_ = INVALID_SOCKET;
     HWND window_ = nullptr;

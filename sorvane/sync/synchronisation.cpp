@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <unordered_set>
 #include <utility>
 
 #include "runtime/forms/controls.h"
@@ -12,6 +11,7 @@
 #include "sorvane/catalogue/statements.h"
 #include "sorvane/sync/form4.h"
 #include "sorvane/sync/keywords.h"
+#include "sorvane/sync/machine_subnets.h"
 #include "sorvane/sync/wire_text.h"
 
 namespace sorvane::sync {
@@ -35,7 +35,9 @@ Synchronisation::Synchronisation(rt::forms::Form& form1, rt::data::Data& data1, 
       data1_(data1),
       state_(state),
       options_(std::move(options)),
+      socket_(options_.batchMs),
       budget_(options_.answersPerSecond),
+      folderBudget_(options_.folderRequests, options_.folderRequestPeriodMs),
       handlers_(form1) {
     socket_.SetReceiver([this](const std::wstring& ip, std::uint16_t port, const std::wstring& text) {
         HandleSyncMessage(ip, port, text);
@@ -91,16 +93,22 @@ void Synchronisation::HandleSyncMessage(const std::wstring& remoteIp, std::uint1
     const bool request = code == kScan || code == kKeywordRequest || code == kFolderRequest;
     if (request) {
         const std::optional<std::uint32_t> source = ParseIPv4(remoteIp);
-        if (!source || !budget_.Take(*source, Now())) return;
+        if (!source) return;
+        const std::uint32_t now = Now();
+        if (!IsLocalAt(*source, now) || !budget_.Take(*source, now)) return;
+        // The list is still going out to this source: nothing to restart.
+        if (code == kFolderRequest && SendingFolders() && SendHost == remoteIp) return;
+        if (code == kFolderRequest && !folderBudget_.Take(*source, now)) return;
     }
     switch (code) {
     case kScan:
-        if (auto reply = ComposeMessage(kScanReply, {cat::GetLocalComputerName()}))
+        // The name changes only with a restart of the system: asked once.
+        if (!computerName_) computerName_ = cat::GetLocalComputerName();
+        if (auto reply = ComposeMessage(kScanReply, {*computerName_}))
             SendDatagram(remoteIp, remotePort, *reply);
         break;
     case kScanReply:
-        if (form4_ && form4_->Scanning())
-            form4_->Ctl<rt::forms::ListBox>(L"List1").AddItem(remoteIp + L" " + fields[1]);
+        if (form4_) form4_->TakeScanReply(remoteIp, fields[1]);
         break;
     case kKeywordRequest:
         AnswerKeywords(remoteIp, remotePort, fields);
@@ -120,17 +128,20 @@ void Synchronisation::HandleSyncMessage(const std::wstring& remoteIp, std::uint1
     }
 }
 
-void Synchronisation::AnswerKeywords(const std::wstring& ip, std::uint16_t port,
-                                     const std::vector<std::wstring>& fields) {
-    const std::wstring& path = fields[1];
-    const std::wstring wanted = TrimBlanks(fields[2]) + L"\\" + cat::TextAfterLast(path, L"\\");
+std::optional<std::wstring> Synchronisation::KeywordAnswer(const std::wstring& path, const std::wstring& folder) {
+    const std::wstring wanted = TrimBlanks(folder) + L"\\" + cat::TextAfterLast(path, L"\\");
     std::optional<std::wstring> reply;
     if (auto rs = Query(cat::SelectPictureEntry(wanted)); rs && !rs->Eof())
         reply = ComposeMessage(kKeywordReply, {path, FieldText(*rs, L"关键词")});
     // No entry, or keywords the message cannot carry faithfully: the
     // no-entry answer, so the requester moves on with its own keywords.
     if (!reply || !EncodeWire(*reply)) reply = ComposeMessage(kKeywordReply, {path, L"", L""});
-    if (reply) SendDatagram(ip, port, *reply);
+    return reply;
+}
+
+void Synchronisation::AnswerKeywords(const std::wstring& ip, std::uint16_t port,
+                                     const std::vector<std::wstring>& fields) {
+    if (auto reply = KeywordAnswer(fields[1], fields[2])) SendDatagram(ip, port, *reply);
 }
 
 void Synchronisation::ApplyKeywords(const std::wstring& ip, std::uint16_t port,
@@ -153,24 +164,48 @@ void Synchronisation::ApplyKeywords(const std::wstring& ip, std::uint16_t port,
 
 // ---------------------------------------------------------------- folder list
 
-void AppendPictureFolders(rt::data::Recordset& rs, std::vector<std::wstring>& folders) {
-    if (folders.empty()) folders.emplace_back();
-    // A set of the folders held keeps each look-up short on large catalogues.
-    std::unordered_set<std::wstring> held(folders.begin() + 1, folders.end());
-    for (; !rs.Eof(); rs.MoveNext()) {
-        std::wstring folder = cat::TextBeforeLast(FieldText(rs, L"模型图片路径"), L"\\").value_or(L"");
-        if (held.insert(folder).second) folders.push_back(std::move(folder));
+std::shared_ptr<const FolderList::Folders> Synchronisation::PictureFolders() {
+    try {
+        return folders_.Current(data1_.DatabaseName());
+    } catch (...) {  // out of memory
+        return nullptr;
     }
 }
 
+bool Synchronisation::IsLocalAt(std::uint32_t source, std::uint32_t now) {
+    if (!subnetsRead_ || now - subnetsTick_ >= kSubnetsKeptMs) {
+        try {
+            subnets_ = options_.interfaces ? options_.interfaces() : MachineSubnets();
+        } catch (...) {  // out of memory: loopback only
+            subnets_.clear();
+        }
+        subnetsTick_ = now;
+        subnetsRead_ = true;
+    }
+    return IsLocalSource(source, subnets_);
+}
+
 void Synchronisation::SendFolderList(const std::wstring& ip, std::uint16_t port) {
-    // The queue only grows, for the life of the window.
-    if (auto rs = Query(cat::SelectAll(L"mytable"))) AppendPictureFolders(*rs, state_.SendQueue);
+    // The kept list, copied into the queue only when it changed. When the
+    // catalogue cannot be read, the queue keeps what it held.
+    if (auto current = PictureFolders(); current && current != queued_) {
+        std::vector<std::wstring> queue;
+        queue.reserve(current->size() + 1);
+        queue.emplace_back();
+        queue.insert(queue.end(), current->begin(), current->end());
+        state_.SendQueue = std::move(queue);
+        queued_ = std::move(current);
+    }
     SendCount = static_cast<std::int32_t>(state_.SendQueue.size()) - 1;
     SendIndex = 1;
     SendHost = ip;
     SendPort = port;
     Timer5On(true);
+}
+
+bool Synchronisation::SendingFolders() const {
+    auto* timer = dynamic_cast<rt::forms::Timer*>(form1_.Find(L"Timer5"));
+    return timer && timer->Enabled() && SendIndex <= SendCount;
 }
 
 bool Synchronisation::Timer5On(bool on) {

@@ -3,21 +3,27 @@
 // answer paced by Timer5, and the synchronisation window Form4 opened by
 // Command11. Binds its handlers on the main window it is given.
 //
-// Requests (101, 103, 105) are answered to any sender within a budget per
-// source address; answers are taken only when asked for: a 102 during a
-// scan, a 106 from the peer whose folders the window lists, a 104 from the
-// peer of the run that waits for it.
+// Requests (101, 103, 105) are answered only to this machine and to the
+// subnets of its own interfaces, within a budget per source address; 105s
+// have a budget of their own, and one from the address whose folder list is
+// being sent is ignored. The folder list is kept and read anew only when the
+// catalogue changed. Answers are taken only when asked for: a 102 during a
+// scan (one line per address), a 106 from the peer whose folders the window
+// lists, a 104 from the peer of the run that waits for it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/data/data.h"
 #include "runtime/forms/form.h"
 #include "sorvane/catalogue/module_state.h"
+#include "sorvane/sync/folder_list.h"
+#include "sorvane/sync/local_network.h"
 #include "sorvane/sync/protocol.h"
 #include "sorvane/sync/sync_socket.h"
 
@@ -29,6 +35,11 @@ inline constexpr const wchar_t* kAppTitle = L"Sorvane";
 inline constexpr const wchar_t* kPortInUse = L"7520端口被占用！无法开启相关服务";
 // A scan takes the replies that arrive this long after its broadcast.
 inline constexpr std::uint32_t kScanReplyMs = 5000;
+// The most lines a scan adds to the peer list.
+inline constexpr int kMaxScanLines = 256;
+// How long the list of the machine's interfaces is kept before it is asked
+// for again.
+inline constexpr std::uint32_t kSubnetsKeptMs = 5000;
 
 struct SyncOptions {
     // The port the socket binds and the port requests go to: both the
@@ -39,17 +50,21 @@ struct SyncOptions {
     std::function<std::uint32_t()> clock;
     // Answers a second per source address.
     int answersPerSecond = 100;
+    // Folder-list requests answered per source address and period (a
+    // listing needs one).
+    int folderRequests = 2;
+    std::uint32_t folderRequestPeriodMs = 10000;
+    // The machine's interface addresses and prefixes; MachineSubnets when
+    // empty.
+    std::function<std::vector<InterfaceSubnet>()> interfaces;
+    // How long one batch of arriving datagrams may hold the window thread.
+    double batchMs = 4;
     // The definition of Form4; the program's resource FORM4 when empty.
     std::function<rt::forms::Block()> form4Definition;
 };
 
 // A field of the current row as text; "" for Null or an unreadable field.
 std::wstring FieldText(rt::data::Recordset& rs, const wchar_t* name);
-
-// Appends to `folders` (element 0 kept empty, folders from 1 on) the folder
-// of each row's picture path that it does not hold yet, in row order: the
-// text before the last "\", "" for a path without one.
-void AppendPictureFolders(rt::data::Recordset& rs, std::vector<std::wstring>& folders);
 
 class Synchronisation {
 public:
@@ -86,6 +101,15 @@ public:
     // cannot be run.
     std::shared_ptr<rt::data::Recordset> Query(const rt::data::Statement& statement);
 
+    // The catalogue's picture folders (kept; read anew after a change).
+    // Null when the catalogue cannot be read.
+    std::shared_ptr<const FolderList::Folders> PictureFolders();
+    int FolderReads() const { return folders_.Reads(); }
+
+    // The answer to a keyword request for `path` in `folder` (the 104 of
+    // the entry or the no-entry 104); nothing when it cannot be composed.
+    std::optional<std::wstring> KeywordAnswer(const std::wstring& path, const std::wstring& folder);
+
     // The folder-list answer (105) and its queue.
     void SendFolderList(const std::wstring& ip, std::uint16_t port);
     void Timer5_Timer();
@@ -98,6 +122,10 @@ private:
     void AnswerKeywords(const std::wstring& ip, std::uint16_t port, const std::vector<std::wstring>& fields);
     void ApplyKeywords(const std::wstring& ip, std::uint16_t port, const std::vector<std::wstring>& fields);
     bool Timer5On(bool on);
+    bool SendingFolders() const;
+    // A request from `source` may be answered: this machine or one of the
+    // subnets of its interfaces (the list asked for again after a while).
+    bool IsLocalAt(std::uint32_t source, std::uint32_t now);
 
     rt::forms::Form& form1_;
     rt::data::Data& data1_;
@@ -105,6 +133,13 @@ private:
     SyncOptions options_;
     SyncSocket socket_;
     RequestBudget budget_;
+    RequestBudget folderBudget_;
+    FolderList folders_;
+    std::shared_ptr<const FolderList::Folders> queued_;  // what SendQueue holds
+    std::vector<InterfaceSubnet> subnets_;
+    std::uint32_t subnetsTick_ = 0;
+    bool subnetsRead_ = false;
+    std::optional<std::wstring> computerName_;
     std::unique_ptr<Form4> form4_;
     rt::forms::HandlerGroup handlers_;  // last: unbinds first
 };

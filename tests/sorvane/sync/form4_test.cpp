@@ -108,17 +108,35 @@ TEST_F(Form4Test, AddsAndDeletesPeers) {
     EXPECT_EQ(Lines(L"List1"), (std::vector<std::wstring>{L"10.0.0.1 again"}));
 }
 
-TEST_F(Form4Test, TakesScanRepliesOnlyDuringAScan) {
+TEST_F(Form4Test, TakesScanRepliesOnlyDuringAScanOneLinePerAddress) {
     Window();
     Deliver(peer_, L"102#@#$#early");
     EXPECT_TRUE(Lines(L"List1").empty());
     Click(L"Command3");
+    // Under Wine every loopback datagram comes from 127.0.0.1: a second
+    // address is handed over directly.
     Deliver(peer_, L"102#@#$#PC2");
-    Deliver(peer_, L"102#@#$#");
-    EXPECT_EQ(Lines(L"List1"), (std::vector<std::wstring>{L"127.0.0.1 PC2", L"127.0.0.1 "}));
+    inst_.sync->HandleSyncMessage(L"10.0.0.2", 7520, L"102#@#$#");
+    Deliver(peer_, L"102#@#$#PC2 again");
+    inst_.sync->HandleSyncMessage(L"10.0.0.2", 7521, L"102#@#$#forged");
+    EXPECT_EQ(Lines(L"List1"), (std::vector<std::wstring>{L"127.0.0.1 PC2", L"10.0.0.2 "}));
     inst_.now += sync::kScanReplyMs;
-    Deliver(peer_, L"102#@#$#late");
+    inst_.sync->HandleSyncMessage(L"10.0.0.3", 7520, L"102#@#$#late");
     EXPECT_EQ(Lines(L"List1").size(), 2u);
+
+    // Forged replies from many addresses fill at most 256 lines; the next
+    // scan starts anew.
+    Click(L"Command3");
+    for (int i = 0; i < 300; ++i)
+        inst_.sync->HandleSyncMessage(L"10.1." + std::to_wstring(i / 256) + L"." + std::to_wstring(i % 256), 7520,
+                                      L"102#@#$#forged");
+    const std::vector<std::wstring> lines = Lines(L"List1");
+    ASSERT_EQ(lines.size(), static_cast<size_t>(sync::kMaxScanLines));
+    EXPECT_EQ(lines.front(), L"10.1.0.0 forged");
+    EXPECT_EQ(lines.back(), L"10.1.0.255 forged");
+    Click(L"Command3");
+    Deliver(peer_, L"102#@#$#PC2");
+    EXPECT_EQ(Lines(L"List1"), (std::vector<std::wstring>{L"127.0.0.1 PC2"}));
 }
 
 TEST_F(Form4Test, ListsBothSidesFoldersAndTakesFoldersOnlyFromTheAskedPeer) {

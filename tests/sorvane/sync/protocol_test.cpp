@@ -134,3 +134,14 @@ TEST(SyncCodec, BudgetsAnswersPerSourceAddress) {
     for (int i = 0; i < 150; ++i) taken += budget.Take(a, t0 + 10 + 5000);
     EXPECT_EQ(taken, 100) << "never more than a second's worth after a pause";
 }
+
+TEST(SyncCodec, BudgetsFolderRequestsOverALongerPeriod) {
+    RequestBudget budget(2, 10000);
+    const std::uint32_t a = 0x0A000001;
+    EXPECT_TRUE(budget.Take(a, 0));
+    EXPECT_TRUE(budget.Take(a, 0));
+    EXPECT_FALSE(budget.Take(a, 0)) << "a period's worth in hand";
+    EXPECT_FALSE(budget.Take(a, 4999)) << "one request refills in half the period";
+    EXPECT_TRUE(budget.Take(a, 5000));
+    EXPECT_FALSE(budget.Take(a, 5001));
+}

@@ -4,6 +4,7 @@
 #include "tests/sorvane/sync/sync_fixture.h"
 
 #include "sorvane/catalogue/dialogs.h"
+#include "sorvane/sync/machine_subnets.h"
 
 using namespace synctest;
 
@@ -78,10 +79,10 @@ TEST_F(ResponderTest, AnswersASourcePortAbove32767) {
     EXPECT_EQ(answer->text, L"104#@#$#X:\\椅子.jpg#@#$#木 椅");
 }
 
-TEST_F(ResponderTest, SendsEachFolderOncePerTickInTheOrderFirstMetAndKeepsTheQueue) {
+TEST_F(ResponderTest, SendsTheKeptFolderListOncePerTickAndKeepsItCurrent) {
     auto* timer = &inst_.main.Ctl<forms::Timer>(L"Timer5");
-    const std::vector<std::wstring> folders = {L"106#@#$#D:\\图库", L"106#@#$#D:\\图库\\sub", L"106#@#$#E:\\other",
-                                               L"106#@#$#"};
+    std::vector<std::wstring> folders = {L"106#@#$#D:\\图库", L"106#@#$#D:\\图库\\sub", L"106#@#$#E:\\other",
+                                         L"106#@#$#"};
     auto receiveFolders = [&](size_t n) {
         std::vector<std::wstring> got;
         PumpUntil([&] {
@@ -90,22 +91,84 @@ TEST_F(ResponderTest, SendsEachFolderOncePerTickInTheOrderFirstMetAndKeepsTheQue
         });
         return got;
     };
+    auto ask = [&](size_t n) {
+        inst_.now += 10000;  // a new folder-list budget
+        peer_.Send(port_, L"105#@#$#");
+        return receiveFolders(n);
+    };
     peer_.Send(port_, L"105");
     EXPECT_EQ(receiveFolders(4), folders) << "\"105\" alone asks for the list";
     EXPECT_EQ(timer->Interval(), 50);
     EXPECT_FALSE(timer->Enabled()) << "stops on the tick after the last";
+    EXPECT_EQ(ask(4), folders);
+    EXPECT_EQ(inst_.sync->FolderReads(), 1) << "an unchanged catalogue is not read again";
 
-    // The queue only grows: a deleted entry's folder stays, a new one is
-    // appended.
-    inst_.data1.SetRecordSource(sorvane::catalogue::SelectPictureEntry(L"E:\\other\\x.jpg"));
-    ASSERT_TRUE(inst_.data1.Refresh());
-    ASSERT_TRUE(inst_.data1.Recordset()->Delete());
-    FillCatalogue(inst_.data1, {{L"F:\\新\\y.jpg", rt::data::Value(L"y")}});
-    peer_.Send(port_, L"105#@#$#");
-    std::vector<std::wstring> more = folders;
-    more.push_back(L"106#@#$#F:\\新");
-    EXPECT_EQ(receiveFolders(5), more);
-    EXPECT_EQ(inst_.state.SendQueue.size(), 6u);
+    // An import and an unload on connections of their own, as the
+    // maintenance runs them.
+    rt::data::Data other;
+    other.SetDatabaseName(inst_.File());
+    FillCatalogue(other, {{L"F:\\新\\y.jpg", rt::data::Value(L"y")}, {L"D:\\图库\\z.jpg", rt::data::Value()}});
+    folders.push_back(L"106#@#$#F:\\新");
+    EXPECT_EQ(ask(5), folders) << "a new folder comes last, a known one once";
+    for (const wchar_t* path : {L"E:\\other\\x.jpg", L"D:\\图库\\sub\\桌.jpg"}) {
+        other.SetRecordSource(sorvane::catalogue::SelectPictureEntry(path));
+        ASSERT_TRUE(other.Refresh());
+        ASSERT_TRUE(other.Recordset()->Delete());
+    }
+    EXPECT_EQ(ask(3), (std::vector<std::wstring>{L"106#@#$#D:\\图库", L"106#@#$#", L"106#@#$#F:\\新"}))
+        << "folders left without entries are gone";
+    EXPECT_EQ(inst_.sync->FolderReads(), 3);
+}
+
+TEST_F(ResponderTest, IgnoresAFolderRequestWhileItsListGoesOutAndBudgetsThem) {
+    auto& timer = inst_.main.Ctl<forms::Timer>(L"Timer5");
+    auto& s = *inst_.sync;
+    auto finish = [&] {
+        for (int i = 0; i < 10 && timer.Enabled(); ++i) s.Timer5_Timer();
+        ASSERT_FALSE(timer.Enabled());
+    };
+    s.HandleSyncMessage(L"127.0.0.1", peer_.Port(), L"105");
+    ASSERT_TRUE(timer.Enabled());
+    s.Timer5_Timer();
+    s.HandleSyncMessage(L"127.0.0.1", peer_.Port() + 1, L"105");
+    EXPECT_EQ(s.SendIndex, 2) << "the list going out to that address is not restarted";
+    s.HandleSyncMessage(L"127.0.0.2", peer_.Port(), L"105");
+    EXPECT_EQ(s.SendIndex, 1) << "another address restarts it towards itself";
+    EXPECT_EQ(s.SendHost, L"127.0.0.2");
+    finish();
+
+    // Two a period per address: the ignored one above spent none.
+    s.HandleSyncMessage(L"127.0.0.1", peer_.Port(), L"105");
+    EXPECT_TRUE(timer.Enabled());
+    finish();
+    s.HandleSyncMessage(L"127.0.0.1", peer_.Port(), L"105");
+    EXPECT_FALSE(timer.Enabled()) << "over the folder-list budget";
+    s.HandleSyncMessage(L"127.0.0.1", peer_.Port(), L"101");
+    EXPECT_EQ(peer_.Await([](const std::wstring& t) { return t.rfind(L"102", 0) == 0; }).has_value(), true)
+        << "other requests keep their own budget";
+    inst_.now += 5000;
+    s.HandleSyncMessage(L"127.0.0.1", peer_.Port(), L"105");
+    EXPECT_TRUE(timer.Enabled()) << "refilled";
+    finish();
+}
+
+TEST_F(ResponderTest, AnswersRequestsOnlyFromTheMachinesOwnSubnets) {
+    auto& timer = inst_.main.Ctl<forms::Timer>(L"Timer5");
+    // A documentation address no interface holds.
+    inst_.sync->HandleSyncMessage(L"203.0.113.9", 7520, L"105");
+    EXPECT_FALSE(timer.Enabled()) << "off-link";
+    inst_.sync->HandleSyncMessage(L"255.255.255.255", 7520, L"105");
+    EXPECT_FALSE(timer.Enabled()) << "the broadcast address";
+    // An address of one of the machine's interfaces is on its own subnet.
+    for (const sorvane::sync::InterfaceSubnet& i : sorvane::sync::MachineSubnets()) {
+        if ((i.address >> 24) == 127 || i.prefixLength < 1 || i.prefixLength > 30) continue;
+        const std::wstring own = std::to_wstring(i.address >> 24) + L"." + std::to_wstring((i.address >> 16) & 255) +
+                                 L"." + std::to_wstring((i.address >> 8) & 255) + L"." +
+                                 std::to_wstring(i.address & 255);
+        inst_.sync->HandleSyncMessage(own, 7520, L"105");
+        EXPECT_TRUE(timer.Enabled()) << "on-link " << testing::PrintToString(own);
+        break;
+    }
 }
 
 TEST_F(ResponderTest, AnEmptyCatalogueTurnsTheTimerOnAndItStopsWithoutSending) {

@@ -170,7 +170,9 @@ inline std::wstring KeywordsOf(const std::wstring& file, const std::wstring& pat
 // One copy of the program's synchronisation: its main window, catalogue,
 // module state and clock.
 struct Instance {
-    explicit Instance(std::uint16_t requestPort, std::uint16_t bindPort = 0) {
+    // `tune` changes the options before the synchronisation is made.
+    explicit Instance(std::uint16_t requestPort, std::uint16_t bindPort = 0,
+                      const std::function<void(sync::SyncOptions&)>& tune = {}) {
         data1.SetDatabaseName(folder / L"mydata.mdb");
         sync::SyncOptions options;
         options.bindPort = bindPort;
@@ -179,6 +181,7 @@ struct Instance {
             ++clockReads;
             return now;
         };
+        if (tune) tune(options);
         main.Load();
         sync = std::make_unique<sync::Synchronisation>(main, data1, state, options);
     }
