@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "bench/heap_count.h"
 #include "bench/catalogue_gen.h"
 #include "runtime/data/data.h"
 #include "runtime/data/dialect.h"
@@ -32,38 +33,6 @@
 #include "runtime/data/sqlite_text.h"
 #include "sorvane/catalogue/fill.h"
 #include "sorvane/catalogue/statements.h"
-
-// Heap use of the C++ side (record set and result list), for the peak of one
-// listing.
-namespace {
-std::atomic<long long> g_heap{0};
-std::atomic<long long> g_heapPeak{0};
-
-void* Allocate(std::size_t n) {
-    auto* p = static_cast<std::size_t*>(std::malloc(n + 16));
-    if (!p) throw std::bad_alloc();
-    *p = n;
-    const long long now = g_heap += static_cast<long long>(n);
-    long long peak = g_heapPeak.load();
-    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
-    }
-    return reinterpret_cast<char*>(p) + 16;
-}
-
-void Release(void* q) {
-    if (!q) return;
-    auto* p = reinterpret_cast<std::size_t*>(static_cast<char*>(q) - 16);
-    g_heap -= static_cast<long long>(*p);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -148,11 +117,11 @@ Figures Measure(const std::wstring& folder, int n, bool memory) {
     if (memory) {
         PROCESS_MEMORY_COUNTERS_EX before{};
         GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&before), sizeof before);
-        const long long heapBefore = g_heap.load();
-        g_heapPeak = heapBefore;
+        const long long heapBefore = bench::HeapBytes();
+        bench::ResetHeapPeak();
         sorvane::catalogue::FillResultList(data1, all, state);
-        const long long heapPeak = g_heapPeak.load() - heapBefore;
-        const long long heapAfter = g_heap.load() - heapBefore;
+        const long long heapPeak = bench::HeapPeak() - heapBefore;
+        const long long heapAfter = bench::HeapBytes() - heapBefore;
         PROCESS_MEMORY_COUNTERS_EX after{};
         GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&after), sizeof after);
         const size_t listBytes = state.ResultList.MemoryBytes();

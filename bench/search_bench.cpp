@@ -19,41 +19,11 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "bench/heap_count.h"
 #include "bench/catalogue_gen.h"
 #include "runtime/data/sqlite_text.h"
 #include "runtime/forms/controls.h"
 #include "sorvane/catalogue/listings.h"
-
-// Heap use of the C++ side, for what the listing keeps and its peak.
-namespace {
-std::atomic<long long> g_heap{0};
-std::atomic<long long> g_heapPeak{0};
-
-void* Allocate(std::size_t n) {
-    auto* p = static_cast<std::size_t*>(std::malloc(n + 16));
-    if (!p) throw std::bad_alloc();
-    *p = n;
-    const long long now = g_heap += static_cast<long long>(n);
-    long long peak = g_heapPeak.load();
-    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
-    }
-    return reinterpret_cast<char*>(p) + 16;
-}
-
-void Release(void* q) {
-    if (!q) return;
-    auto* p = reinterpret_cast<std::size_t*>(static_cast<char*>(q) - 16);
-    g_heap -= static_cast<long long>(*p);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -150,11 +120,11 @@ int main() {
         // Memory: what the listing keeps with its first page shown, and its
         // peak during the click, from an empty list.
         state.ResultList.Empty();
-        const long long before = g_heap.load();
-        g_heapPeak = before;
+        const long long before = bench::HeapBytes();
+        bench::ResetHeapPeak();
         c.button.Click();
-        const double keptMb = static_cast<double>(g_heap.load() - before) / (1 << 20);
-        const double peakMb = static_cast<double>(g_heapPeak.load() - before) / (1 << 20);
+        const double keptMb = static_cast<double>(bench::HeapBytes() - before) / (1 << 20);
+        const double peakMb = static_cast<double>(bench::HeapPeak() - before) / (1 << 20);
         const double listMb = static_cast<double>(state.ResultList.MemoryBytes()) / (1 << 20);
         std::printf("  %-26s %7d rows  click to first page %7.1f ms (goal %.0f)  kept %5.2f MB, peak %5.2f MB, "
                     "list %5.2f MB (goal %.0f)  bare loop of every row %7.1f ms\n",

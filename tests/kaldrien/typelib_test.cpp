@@ -13,18 +13,14 @@
 
 #include "runtime/com/ptr.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/typelib_reading.h"
 
 namespace {
 
 using rt::com::Ptr;
 
-std::wstring Str(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
-
-std::wstring GuidText(const GUID& g) {
-    wchar_t buf[64];
-    StringFromGUID2(g, buf, 64);
-    return buf;
-}
+using svtest::GuidText;
+using svtest::Str;
 
 std::wstring Path() { return svtest::ExeDir() + L"\\Kaldrien.ocx"; }
 
@@ -89,21 +85,8 @@ TEST_F(KaldrienTypeLib, EveryClassIsAControlWithDualAndEvents) {
         TYPEATTR* a = nullptr;
         co->GetTypeAttr(&a);
         EXPECT_TRUE(a->wTypeFlags & TYPEFLAG_FCONTROL);
-        ASSERT_EQ(a->cImplTypes, 2);
         co->ReleaseTypeAttr(a);
-        for (UINT i = 0; i < 2; ++i) {
-            INT flags = 0;
-            co->GetImplTypeFlags(i, &flags);
-            HREFTYPE ref = 0;
-            co->GetRefTypeOfImplType(i, &ref);
-            Ptr<ITypeInfo> t;
-            co->GetRefTypeInfo(ref, t.Put());
-            TYPEATTR* ta = nullptr;
-            t->GetTypeAttr(&ta);
-            EXPECT_EQ(GuidText(ta->guid), i == 0 ? c.iid : c.events);
-            EXPECT_EQ(flags, i == 0 ? IMPLTYPEFLAG_FDEFAULT : IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE);
-            t->ReleaseTypeAttr(ta);
-        }
+        svtest::ExpectDefaultAndSource(co.get(), c.iid, c.events);
         dual->GetTypeAttr(&a);
         EXPECT_EQ(a->wTypeFlags & (TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE), TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE);
         dual->ReleaseTypeAttr(a);

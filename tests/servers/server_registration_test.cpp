@@ -4,6 +4,8 @@
 #include <ole2.h>
 #include <olectl.h>
 
+#include <cwctype>
+
 #include "tests/support/registry_snapshot.h"
 #include "tests/support/test_paths.h"
 
@@ -22,6 +24,47 @@ const ServerCase kServers[] = {
     {L"Kaldrien.ocx", L"Kaldrien",
      {0x642F4B48, 0x38AF, 0x493C, {0x86, 0x5C, 0x54, 0x12, 0xFA, 0x30, 0x8F, 0x5A}}},
 };
+
+// Keys of other type libraries (stdole2's, which Wine rewrites whenever any
+// process loads it by name) are not the server's to write or remove: drops
+// each TypeLib\{other} key and each Interface\{iid} key whose TypeLib names
+// another library.
+svtest::RegistrySnapshot WithoutOtherLibraries(const svtest::RegistrySnapshot& snapshot,
+                                               const svtest::RegistrySnapshot& other, const GUID& libid) {
+    wchar_t text[64];
+    StringFromGUID2(libid, text, 64);
+    auto lower = [](std::wstring s) {
+        for (auto& c : s) c = towlower(c);
+        return s;
+    };
+    const std::wstring ours = lower(text);
+    // "...\typelib\{guid}" or "...\interface\{iid}" at the start of a key: the
+    // part up to and including the GUID.
+    auto owner = [&](const std::wstring& key, const wchar_t* kind) -> std::wstring {
+        const std::wstring k = lower(key), tag = std::wstring(L"\\") + kind + L"\\";
+        const auto at = k.find(tag);
+        if (at == std::wstring::npos) return {};
+        const auto end = k.find(L'\\', at + tag.size());
+        return k.substr(0, end == std::wstring::npos ? k.size() : end);
+    };
+    auto libraryOf = [&](const std::wstring& interfaceKey) {
+        for (const auto* s : {&snapshot, &other})
+            for (const auto& [key, values] : *s)
+                if (lower(key) == interfaceKey + L"\\typelib") return lower(values);
+        return std::wstring();
+    };
+    svtest::RegistrySnapshot kept;
+    for (const auto& [key, values] : snapshot) {
+        const std::wstring lib = owner(key, L"typelib"), iface = owner(key, L"interface");
+        if (!lib.empty() && lib.find(ours) == std::wstring::npos) continue;
+        if (!iface.empty()) {
+            const std::wstring named = libraryOf(iface);
+            if (!named.empty() && named.find(ours) == std::wstring::npos) continue;
+        }
+        kept.emplace(key, values);
+    }
+    return kept;
+}
 
 using EntryPoint = HRESULT(WINAPI*)();
 using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
@@ -116,7 +159,9 @@ TEST_P(ServerTest, RegistersItsTypeLibraryAndUnregistersEveryKeyItWrote) {
 
     ASSERT_EQ(Export<EntryPoint>("DllUnregisterServer")(), S_OK);
     const auto after = svtest::SnapshotRegistry(HKEY_LOCAL_MACHINE, L"Software\\Classes");
-    EXPECT_EQ(svtest::DescribeRegistryDifference(before, after), L"");
+    EXPECT_EQ(svtest::DescribeRegistryDifference(WithoutOtherLibraries(before, after, GetParam().libid),
+                                                 WithoutOtherLibraries(after, before, GetParam().libid)),
+              L"");
     EXPECT_NE(LoadRegTypeLib(GetParam().libid, 1, 0, 0, &lib), S_OK);
 
     EXPECT_EQ(Export<EntryPoint>("DllUnregisterServer")(), S_OK)

@@ -16,6 +16,41 @@ namespace svtest {
 
 enum class PictureKind { Bmp, Png, Jpeg };
 
+// One frame being encoded into a file: Open makes the factory, stream,
+// encoder and frame of the given size; the destructor releases them.
+class PictureEncoder {
+public:
+    PictureEncoder() = default;
+    PictureEncoder(const PictureEncoder&) = delete;
+    PictureEncoder& operator=(const PictureEncoder&) = delete;
+    ~PictureEncoder() {
+        if (options) options->Release();
+        if (frame) frame->Release();
+        if (encoder) encoder->Release();
+        if (stream) stream->Release();
+        if (factory) factory->Release();
+    }
+
+    bool Open(const std::wstring& path, const GUID& container, int width, int height) {
+        return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
+               SUCCEEDED(factory->CreateStream(&stream)) &&
+               SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+               SUCCEEDED(factory->CreateEncoder(container, nullptr, &encoder)) &&
+               SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+               SUCCEEDED(encoder->CreateNewFrame(&frame, &options)) && SUCCEEDED(frame->Initialize(options)) &&
+               SUCCEEDED(frame->SetSize(width, height));
+    }
+
+    bool Commit() { return SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit()); }
+
+    IWICImagingFactory* factory = nullptr;
+    IWICStream* stream = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    IPropertyBag2* options = nullptr;
+};
+
 // Writes a width x height picture whose pixel (x, y) is colour(x, y) as
 // 0xAARRGGBB. Returns false when WIC fails.
 inline bool WritePicture(const std::wstring& path, int width, int height, PictureKind kind,
@@ -27,19 +62,9 @@ inline bool WritePicture(const std::wstring& path, int width, int height, Pictur
                            : kind == PictureKind::Png ? GUID_ContainerFormatPng
                                                       : GUID_ContainerFormatJpeg;
     bool ok = false;
-    IWICImagingFactory* factory = nullptr;
-    IWICStream* stream = nullptr;
-    IWICBitmapEncoder* encoder = nullptr;
-    IWICBitmapFrameEncode* frame = nullptr;
-    IPropertyBag2* options = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                   reinterpret_cast<void**>(&factory))) &&
-        SUCCEEDED(factory->CreateStream(&stream)) &&
-        SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
-        SUCCEEDED(factory->CreateEncoder(container, nullptr, &encoder)) &&
-        SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
-        SUCCEEDED(encoder->CreateNewFrame(&frame, &options)) && SUCCEEDED(frame->Initialize(options)) &&
-        SUCCEEDED(frame->SetSize(width, height))) {
+    PictureEncoder out;
+    if (out.Open(path, container, width, height)) {
+        IWICBitmapFrameEncode* frame = out.frame;
         WICPixelFormatGUID format = kind == PictureKind::Png ? GUID_WICPixelFormat32bppBGRA
                                                               : GUID_WICPixelFormat24bppBGR;
         frame->SetPixelFormat(&format);
@@ -55,15 +80,9 @@ inline bool WritePicture(const std::wstring& path, int width, int height, Pictur
                     d[0] = BYTE(p), d[1] = BYTE(p >> 8), d[2] = BYTE(p >> 16);
                     if (alpha) d[3] = BYTE(p >> 24);
                 }
-            ok = SUCCEEDED(frame->WritePixels(height, stride, UINT(rows.size()), rows.data())) &&
-                 SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+            ok = SUCCEEDED(frame->WritePixels(height, stride, UINT(rows.size()), rows.data())) && out.Commit();
         }
     }
-    if (options) options->Release();
-    if (frame) frame->Release();
-    if (encoder) encoder->Release();
-    if (stream) stream->Release();
-    if (factory) factory->Release();
     return ok;
 }
 
@@ -77,19 +96,9 @@ inline bool WriteSolidPicture(const std::wstring& path, int width, int height, s
 // gradient of the position.
 inline bool WriteHugePicture(const std::wstring& path, int width, int height) {
     bool ok = false;
-    IWICImagingFactory* factory = nullptr;
-    IWICStream* stream = nullptr;
-    IWICBitmapEncoder* encoder = nullptr;
-    IWICBitmapFrameEncode* frame = nullptr;
-    IPropertyBag2* options = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                   reinterpret_cast<void**>(&factory))) &&
-        SUCCEEDED(factory->CreateStream(&stream)) &&
-        SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
-        SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
-        SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
-        SUCCEEDED(encoder->CreateNewFrame(&frame, &options)) && SUCCEEDED(frame->Initialize(options)) &&
-        SUCCEEDED(frame->SetSize(width, height))) {
+    PictureEncoder out;
+    if (out.Open(path, GUID_ContainerFormatPng, width, height)) {
+        IWICBitmapFrameEncode* frame = out.frame;
         WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
         frame->SetPixelFormat(&format);
         const UINT stride = (UINT(width) * 3 + 3) & ~3u;
@@ -105,13 +114,8 @@ inline bool WriteHugePicture(const std::wstring& path, int width, int height) {
                 }
             ok = SUCCEEDED(frame->WritePixels(UINT(n), stride, stride * UINT(n), rows.data()));
         }
-        ok = ok && SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+        ok = ok && out.Commit();
     }
-    if (options) options->Release();
-    if (frame) frame->Release();
-    if (encoder) encoder->Release();
-    if (stream) stream->Release();
-    if (factory) factory->Release();
     return ok;
 }
 

@@ -15,6 +15,7 @@
 
 #include "runtime/com/ptr.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/typelib_reading.h"
 
 namespace {
 
@@ -131,13 +132,8 @@ const Expected kClasses[] = {
      L"1 MouseUp(2)\n2 MouseDown(2)\n3 MouseDblClick(2)\n4 MouseMove(2)\n"},
 };
 
-std::wstring Str(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
-
-std::wstring GuidText(const GUID& g) {
-    wchar_t buf[64];
-    StringFromGUID2(g, buf, 64);
-    return buf;
-}
+using svtest::GuidText;
+using svtest::Str;
 
 class TypeLib : public ::testing::Test {
 protected:
@@ -276,23 +272,7 @@ TEST_F(TypeLib, EveryClassAsPublished) {
         // Hidden, nonextensible, dispatchable.
         EXPECT_EQ(Flags(events.get()), 0x1090);
         // The coclass's default interface and default source.
-        TYPEATTR* a = nullptr;
-        co->GetTypeAttr(&a);
-        ASSERT_EQ(a->cImplTypes, 2);
-        co->ReleaseTypeAttr(a);
-        for (UINT i = 0; i < 2; ++i) {
-            INT flags = 0;
-            co->GetImplTypeFlags(i, &flags);
-            HREFTYPE ref = 0;
-            co->GetRefTypeOfImplType(i, &ref);
-            Ptr<ITypeInfo> t;
-            co->GetRefTypeInfo(ref, t.Put());
-            TYPEATTR* ta = nullptr;
-            t->GetTypeAttr(&ta);
-            EXPECT_EQ(GuidText(ta->guid), i == 0 ? c.iid : c.events);
-            EXPECT_EQ(flags, i == 0 ? IMPLTYPEFLAG_FDEFAULT : IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE);
-            t->ReleaseTypeAttr(ta);
-        }
+        svtest::ExpectDefaultAndSource(co.get(), c.iid, c.events);
         std::wstring directions;
         EXPECT_EQ(Members(dual.get(), directions), c.members);
         // Every Let and Set parameter is passed by reference, in and out.
