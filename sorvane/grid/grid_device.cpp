@@ -99,8 +99,7 @@ bool GridDevice::EnumerateAdapters() {
         d3d_ = rt::com::Ptr<IDirect3D8>::Adopt(create(D3D_SDK_VERSION));
         if (!d3d_) return false;
     }
-    Direct3DQueries queries(d3d_.get());
-    return formats_.EnumerateAdapters(queries);
+    return true;
 }
 
 bool GridDevice::TryCreate(UINT adapter, D3DDEVTYPE type, HWND window) {
@@ -147,7 +146,11 @@ bool GridDevice::CreateD3DDevice(HWND window, UINT adapter, D3DDEVTYPE type) {
             pp_.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
         }
     }
-    behaviour_ = DWORD(formats_.CreationBehaviour(adapter, std::int32_t(type), std::uint32_t(desktop.Format)));
+    // The reference type falls back with the hardware type's flags: no other
+    // type or format needs checking.
+    Direct3DQueries queries(d3d_.get());
+    behaviour_ = DWORD(FormatTable::CreationBehaviourOf(queries, adapter, std::int32_t(type),
+                                                        std::uint32_t(desktop.Format)));
     type_ = type;
     if (TryCreate(adapter, type, window)) return true;
     if (type == D3DDEVTYPE_HAL) {

@@ -51,6 +51,9 @@ public:
 
     // Enumerates, then creates the device on `window`; true when made.
     bool InitD3D(HWND window, UINT adapter, D3DDEVTYPE type);
+    // Makes the Direct3D object (the formats are checked as the device is
+    // created: only the desktop format of the type asked for); true when
+    // there is one.
     bool EnumerateAdapters();
     bool CreateD3DDevice(HWND window, UINT adapter, D3DDEVTYPE type);
 
@@ -58,7 +61,6 @@ public:
     rt::d3dx::Sprite* Sprite() const { return sprite_.get(); }
     D3DDEVTYPE DeviceType() const { return type_; }
     DWORD Behaviour() const { return behaviour_; }
-    const FormatTable& Formats() const { return formats_; }
 
     // Shows the finished back buffer: copied into the window first when
     // frames go through GDI, then presented.
@@ -85,7 +87,6 @@ private:
     Options options_;
     HMODULE module_ = nullptr;
     rt::com::Ptr<IDirect3D8> d3d_;
-    FormatTable formats_;
     rt::com::Ptr<IDirect3DDevice8> device_;
     std::unique_ptr<rt::d3dx::Sprite> sprite_;
     D3DDEVTYPE type_ = D3DDEVTYPE_HAL;
