@@ -53,8 +53,11 @@ public:
     bool InitD3D(HWND window, UINT adapter, D3DDEVTYPE type);
     // Makes the Direct3D object (the formats are checked as the device is
     // created: only the desktop format of the type asked for); true when
-    // there is one.
+    // there is one. One started by StartDirect3D is waited for and taken.
     bool EnumerateAdapters();
+    // Starts making the Direct3D object on a thread of its own: loading the
+    // Direct3D libraries is slow, and the caller has other work meanwhile.
+    void StartDirect3D();
     bool CreateD3DDevice(HWND window, UINT adapter, D3DDEVTYPE type);
 
     IDirect3DDevice8* Device() const { return device_.get(); }
@@ -82,6 +85,7 @@ public:
 
 private:
     bool TryCreate(UINT adapter, D3DDEVTYPE type, HWND window);
+    void TakeStarted();   // waits for StartDirect3D's thread, takes what it made
     void CopyToWindow();
 
     Options options_;
@@ -97,6 +101,9 @@ private:
     HWND target_ = nullptr;  // the window frames are copied into
     HWND hidden_ = nullptr;  // the device's window then
     double lastCopy_ = 0;
+    HANDLE starter_ = nullptr;        // StartDirect3D's thread
+    HMODULE startedModule_ = nullptr;  // what it loaded and made
+    IDirect3D8* started_ = nullptr;
 };
 
 // Whether this process runs under Wine (ntdll exports wine_get_version).
