@@ -141,15 +141,17 @@ void Qd_ComboBox_Text::MoveConstituents(HWND parent, bool afresh) {
     if (!parent) return;
     if (!afresh && text_.hwnd() && GetParent(text_.hwnd()) == parent) return;
     const bool withList = list_.hwnd() != nullptr;
+    const bool withButton = button_.hwnd() != nullptr || buttonVisible();
     KeepContents();
     if (tooltip_) DestroyWindow(std::exchange(tooltip_, nullptr));
     list_.Destroy();
+    button_.Destroy();
 
-    // The tab order inside the control: button, text, list (made last, when
-    // it was there already or once it is asked for).
-    const RECT none{0, 0, kButtonWidthPx, kButtonHeightPx};
-    if (!button_.Create(parent, ConstituentKind::PictureBox, 0, none, kButtonId) ||
-        !text_.Create(parent, ConstituentKind::Edit, ES_AUTOHSCROLL | WS_TABSTOP | AlignmentStyle(alignment_),
+    // The tab order inside the control: button, text, list. The list (made
+    // last) comes when it was there already or once it is asked for; the
+    // hidden drop button of the text look once the look shows it.
+    if (withButton) MakeButton(parent);
+    if (!text_.Create(parent, ConstituentKind::Edit, ES_AUTOHSCROLL | WS_TABSTOP | AlignmentStyle(alignment_),
                       RECT{0, 0, 100, 15}, kTextId))
         throw std::bad_alloc();
     WireConstituents();
@@ -160,11 +162,20 @@ void Qd_ComboBox_Text::MoveConstituents(HWND parent, bool afresh) {
     settingText_ = false;
     EditBox(text_.hwnd()).SetSel(static_cast<int>(pending_.selStart), static_cast<int>(pending_.selEnd));
     if (!passwordChar_.empty()) EditBox(text_.hwnd()).SetPasswordChar(passwordChar_[0]);
+    ApplyTooltip();
+    if (withList) MakeList(parent);
+}
+
+void Qd_ComboBox_Text::MakeButton(HWND parent) {
+    const RECT none{0, 0, kButtonWidthPx, kButtonHeightPx};
+    if (!button_.Create(parent, ConstituentKind::PictureBox, 0, none, kButtonId)) throw std::bad_alloc();
+    // First in the tab order, also when made after the text.
+    SetWindowPos(button_.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    constituents().Add(&button_);
+    WireButton();
     button_.surface()->SetBackColour(buttonBack_);
     ShowPicture(shown_);
     ShowWindow(button_.hwnd(), buttonVisible() ? SW_SHOWNA : SW_HIDE);
-    ApplyTooltip();
-    if (withList) MakeList(parent);
 }
 
 void Qd_ComboBox_Text::MakeList(HWND parent) {
@@ -235,7 +246,6 @@ HWND Qd_ComboBox_Text::List() {
 }
 
 void Qd_ComboBox_Text::WireConstituents() {
-    constituents().Add(&button_);
     constituents().Add(&text_);
     text_.OnCommand([this](UINT code) {
         if (code == EN_CHANGE && !settingText_) Raise(kChange);
@@ -279,7 +289,9 @@ void Qd_ComboBox_Text::WireConstituents() {
                    WM_RBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONDBLCLK, WM_LBUTTONUP, WM_RBUTTONUP,
                    WM_MBUTTONUP, WM_MOUSEMOVE})
         text_.subclass().Watch(m, rt::control::Phase::Before);
+}
 
+void Qd_ComboBox_Text::WireButton() {
     button_.subclass().Attach(button_.hwnd(), [this](SubclassCall& c) {
         int button = 0;
         switch (c.msg) {
@@ -527,7 +539,12 @@ STDMETHODIMP Qd_ComboBox_Text::put_ComboxText(ButtonType* v) {
     if (!v) return E_POINTER;
     return rt::com::Guard([&] {
         look_ = *v;
-        if (button_.hwnd()) ShowWindow(button_.hwnd(), buttonVisible() ? SW_SHOWNA : SW_HIDE);
+        if (button_.hwnd()) {
+            ShowWindow(button_.hwnd(), buttonVisible() ? SW_SHOWNA : SW_HIDE);
+        } else if (buttonVisible() && text_.hwnd()) {
+            MakeButton(GetParent(text_.hwnd()));
+            ApplyTooltip();
+        }
         Layout();
         PropertyChanged(L"ComboxText");
         return S_OK;

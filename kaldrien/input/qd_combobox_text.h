@@ -112,6 +112,7 @@ private:
     void MoveConstituents(HWND parent, bool afresh = false);
     void KeepContents();   // what the constituents hold, into pending_
     void MakeList(HWND parent);   // from pending_, placed; throws when it cannot be made
+    void MakeButton(HWND parent);   // throws when it cannot be made
     // Moves the constituents where the layout puts them (`all`: else the list
     // alone); the current layout unless one is given.
     void PlaceConstituents(bool all, const combo::Layout* given = nullptr);
@@ -122,6 +123,7 @@ private:
     HWND Holder();
     HWND Home();   // the control's window, else the holder
     void WireConstituents();
+    void WireButton();
     void Layout();
     void Render();
     void ShowPicture(int index);

@@ -106,6 +106,16 @@ TEST_F(ComboTest, LayoutInBothLooks) {
     auto plain = Combo(server_, -1);
     EXPECT_EQ(plain->Long(kComboxText), 1);
     EXPECT_FALSE(IsWindowVisible(PartsOf(plain->hwnd).button));
+    // Its drop button, when the look turns to the list look: shown, drawn,
+    // placed, and first in the tab order although made after the text.
+    ASSERT_EQ(plain->Put(kComboxText, Variant(0L)), S_OK);
+    const Parts q = PartsOf(plain->hwnd);
+    ASSERT_TRUE(q.button && q.edit);
+    EXPECT_TRUE(IsWindowVisible(q.button));
+    EXPECT_EQ(GetWindow(plain->hwnd, GW_CHILD), q.button);
+    EXPECT_EQ(WidthOf(q.edit), 159);
+    EXPECT_EQ(WidthOf(q.button), 21);
+    EXPECT_EQ(WindowPixel(q.button, 10, 9), 0x404040u) << "the triangle";
 }
 
 TEST_F(ComboTest, BordersAndDropButtonPictures) {
