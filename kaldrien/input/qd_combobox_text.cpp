@@ -140,52 +140,82 @@ void Qd_ComboBox_Text::Terminate() {
 void Qd_ComboBox_Text::MoveConstituents(HWND parent, bool afresh) {
     if (!parent) return;
     if (!afresh && text_.hwnd() && GetParent(text_.hwnd()) == parent) return;
+    const bool withList = list_.hwnd() != nullptr;
+    const bool withButton = button_.hwnd() != nullptr || buttonVisible();
     KeepContents();
     if (tooltip_) DestroyWindow(std::exchange(tooltip_, nullptr));
+    list_.Destroy();
+    button_.Destroy();
 
-    // The tab order inside the control: button, text, list.
-    const RECT none{0, 0, kButtonWidthPx, kButtonHeightPx};
-    if (!button_.Create(parent, ConstituentKind::PictureBox, 0, none, kButtonId) ||
-        !text_.Create(parent, ConstituentKind::Edit, ES_AUTOHSCROLL | WS_TABSTOP | AlignmentStyle(alignment_),
-                      RECT{0, 0, 100, 15}, kTextId) ||
-        !list_.Create(parent, ConstituentKind::ComboBox, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP,
-                      RECT{0, 0, 100, kListHeightPx}, kListId))
+    // The tab order inside the control: button, text, list. The list (made
+    // last) comes when it was there already or once it is asked for; the
+    // hidden drop button of the text look once the look shows it.
+    if (withButton) MakeButton(parent);
+    if (!text_.Create(parent, ConstituentKind::Edit, ES_AUTOHSCROLL | WS_TABSTOP | AlignmentStyle(alignment_),
+                      RECT{0, 0, 100, 15}, kTextId))
         throw std::bad_alloc();
-    listPlaced_ = RECT{};
-    ShowWindow(list_.hwnd(), SW_HIDE);
     WireConstituents();
     ApplyFont();
 
-    SetWindowTextW(list_.hwnd(), pending_.listText.c_str());
     settingText_ = true;
     SetWindowTextW(text_.hwnd(), pending_.text.c_str());
     settingText_ = false;
     EditBox(text_.hwnd()).SetSel(static_cast<int>(pending_.selStart), static_cast<int>(pending_.selEnd));
+    if (!passwordChar_.empty()) EditBox(text_.hwnd()).SetPasswordChar(passwordChar_[0]);
+    ApplyTooltip();
+    if (withList) MakeList(parent);
+}
+
+void Qd_ComboBox_Text::MakeButton(HWND parent) {
+    const RECT none{0, 0, kButtonWidthPx, kButtonHeightPx};
+    if (!button_.Create(parent, ConstituentKind::PictureBox, 0, none, kButtonId)) throw std::bad_alloc();
+    // First in the tab order, also when made after the text.
+    SetWindowPos(button_.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    constituents().Add(&button_);
+    WireButton();
+    button_.surface()->SetBackColour(buttonBack_);
+    ShowPicture(shown_);
+    ShowWindow(button_.hwnd(), buttonVisible() ? SW_SHOWNA : SW_HIDE);
+}
+
+void Qd_ComboBox_Text::MakeList(HWND parent) {
+    if (!list_.Create(parent, ConstituentKind::ComboBox, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP,
+                      RECT{0, 0, 100, kListHeightPx}, kListId))
+        throw std::bad_alloc();
+    listPlaced_ = RECT{};
+    ShowWindow(list_.hwnd(), SW_HIDE);
+    constituents().Add(&list_);
+    list_.OnCommand([this](UINT code) {
+        if (code == CBN_DROPDOWN) Raise(kDropDown);
+        else if (code == CBN_SELCHANGE) Pick();
+    });
+    SendMessageW(list_.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(surface().hfont()), TRUE);
+
+    SetWindowTextW(list_.hwnd(), pending_.listText.c_str());
     for (const auto& [t, data] : pending_.items) {
         const LRESULT i = SendMessageW(list_.hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
         SendMessageW(list_.hwnd(), CB_SETITEMDATA, i, data);
     }
     if (pending_.current != CB_ERR) SendMessageW(list_.hwnd(), CB_SETCURSEL, pending_.current, 0);
     pending_.items.clear();
+    pending_.current = CB_ERR;
     if (droppedWidth_ >= 0) SendMessageW(list_.hwnd(), CB_SETDROPPEDWIDTH, droppedWidth_, 0);
-    if (!passwordChar_.empty()) EditBox(text_.hwnd()).SetPasswordChar(passwordChar_[0]);
-    button_.surface()->SetBackColour(buttonBack_);
-    ShowPicture(shown_);
-    ShowWindow(button_.hwnd(), buttonVisible() ? SW_SHOWNA : SW_HIDE);
-    ApplyTooltip();
+    PlaceConstituents(false);
 }
 
 void Qd_ComboBox_Text::KeepContents() {
-    if (!text_.hwnd() || !list_.hwnd()) return;
-    Pending p;
-    p.text = WindowText(text_.hwnd());
-    p.listText = WindowText(list_.hwnd());
-    EditBox(text_.hwnd()).GetSel(p.selStart, p.selEnd);
-    const LRESULT n = SendMessageW(list_.hwnd(), CB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i)
-        p.items.emplace_back(ItemText(list_.hwnd(), i), SendMessageW(list_.hwnd(), CB_GETITEMDATA, i, 0));
-    p.current = SendMessageW(list_.hwnd(), CB_GETCURSEL, 0, 0);
-    pending_ = std::move(p);
+    if (text_.hwnd()) {
+        pending_.text = WindowText(text_.hwnd());
+        EditBox(text_.hwnd()).GetSel(pending_.selStart, pending_.selEnd);
+    }
+    if (list_.hwnd()) {
+        pending_.listText = WindowText(list_.hwnd());
+        pending_.items.clear();
+        const LRESULT n = SendMessageW(list_.hwnd(), CB_GETCOUNT, 0, 0);
+        for (int i = 0; i < n; ++i)
+            pending_.items.emplace_back(ItemText(list_.hwnd(), i), SendMessageW(list_.hwnd(), CB_GETITEMDATA, i, 0));
+        pending_.current = SendMessageW(list_.hwnd(), CB_GETCURSEL, 0, 0);
+    }
 }
 
 HWND Qd_ComboBox_Text::Holder() {
@@ -206,14 +236,17 @@ HWND Qd_ComboBox_Text::Edit() {
 }
 
 HWND Qd_ComboBox_Text::List() {
-    Edit();
+    if (!list_.hwnd() && Edit()) {
+        try {
+            MakeList(GetParent(text_.hwnd()));
+        } catch (...) {
+        }
+    }
     return list_.hwnd();
 }
 
 void Qd_ComboBox_Text::WireConstituents() {
-    constituents().Add(&button_);
     constituents().Add(&text_);
-    constituents().Add(&list_);
     text_.OnCommand([this](UINT code) {
         if (code == EN_CHANGE && !settingText_) Raise(kChange);
     });
@@ -222,11 +255,6 @@ void Qd_ComboBox_Text::WireConstituents() {
         SetBkColor(dc, rt::control::ResolveColour(textBack_));
         return textBrush_.get();
     });
-    list_.OnCommand([this](UINT code) {
-        if (code == CBN_DROPDOWN) Raise(kDropDown);
-        else if (code == CBN_SELCHANGE) Pick();
-    });
-
     text_.subclass().Attach(text_.hwnd(), [this](SubclassCall& c) {
         switch (c.msg) {
         case WM_KEYDOWN:
@@ -261,7 +289,9 @@ void Qd_ComboBox_Text::WireConstituents() {
                    WM_RBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONDBLCLK, WM_LBUTTONUP, WM_RBUTTONUP,
                    WM_MBUTTONUP, WM_MOUSEMOVE})
         text_.subclass().Watch(m, rt::control::Phase::Before);
+}
 
+void Qd_ComboBox_Text::WireButton() {
     button_.subclass().Attach(button_.hwnd(), [this](SubclassCall& c) {
         int button = 0;
         switch (c.msg) {
@@ -279,7 +309,7 @@ void Qd_ComboBox_Text::WireConstituents() {
         default: return;
         }
         ShowPicture(2);
-        long list = Handle32(list_.hwnd());
+        long list = Handle32(List());
         OpenCombo(&list);
         RaiseMouse(kMouseDown, button, c.wParam, c.lParam);
     });
@@ -318,6 +348,16 @@ void Qd_ComboBox_Text::Layout() {
                                                kButtonHeightPx * sc.twipsPerPixelY);
     if (WidthTwips() != static_cast<int>(l.width) || HeightTwips() != static_cast<int>(l.height))
         SetSize(static_cast<int>(l.width), static_cast<int>(l.height));   // lays out again
+    PlaceConstituents(true, &l);
+    Render();
+    Refresh();
+}
+
+void Qd_ComboBox_Text::PlaceConstituents(bool all, const combo::Layout* given) {
+    const rt::control::Scale& sc = surface().scale();
+    const combo::Layout l = given ? *given
+                                  : combo::LayoutCombo(WidthTwips(), buttonVisible(), kButtonWidthPx * sc.twipsPerPixelX,
+                                                       kButtonHeightPx * sc.twipsPerPixelY);
     // A constituent already in place is left alone: moving a combo box costs
     // milliseconds under Wine, and the control lays out several times as it
     // is loaded, activated and shown. (A drop-down combo box's window rect
@@ -337,11 +377,9 @@ void Qd_ComboBox_Text::Layout() {
         MoveWindow(h, want.left, want.top, want.right - want.left, want.bottom - want.top, TRUE);
         if (placed) *placed = want;
     };
-    place(button_.hwnd(), l.button, kButtonHeightPx, nullptr);
+    if (all) place(button_.hwnd(), l.button, kButtonHeightPx, nullptr);
     place(list_.hwnd(), l.list, kListHeightPx, &listPlaced_);
-    place(text_.hwnd(), l.text, -1, nullptr);
-    Render();
-    Refresh();
+    if (all) place(text_.hwnd(), l.text, -1, nullptr);
 }
 
 void Qd_ComboBox_Text::Render() {
@@ -501,7 +539,12 @@ STDMETHODIMP Qd_ComboBox_Text::put_ComboxText(ButtonType* v) {
     if (!v) return E_POINTER;
     return rt::com::Guard([&] {
         look_ = *v;
-        if (button_.hwnd()) ShowWindow(button_.hwnd(), buttonVisible() ? SW_SHOWNA : SW_HIDE);
+        if (button_.hwnd()) {
+            ShowWindow(button_.hwnd(), buttonVisible() ? SW_SHOWNA : SW_HIDE);
+        } else if (buttonVisible() && text_.hwnd()) {
+            MakeButton(GetParent(text_.hwnd()));
+            ApplyTooltip();
+        }
         Layout();
         PropertyChanged(L"ComboxText");
         return S_OK;

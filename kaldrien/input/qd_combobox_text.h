@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "kaldrien/input/combo_layout.h"
 #include "runtime/com/ptr.h"
 #include "runtime/control/constituent.h"
 #include "kaldrien/input/member_util.h"
@@ -105,9 +106,16 @@ protected:
 private:
     bool buttonVisible() const { return look_ == ComBox; }
     // (Re)creates the constituents under `parent` (when elsewhere, or
-    // `afresh`), keeping their text, selection and list.
+    // `afresh`), keeping their text, selection and list. The list (a combo
+    // box, the costliest to make) only comes along when it was there: it is
+    // made when first asked for (List()).
     void MoveConstituents(HWND parent, bool afresh = false);
     void KeepContents();   // what the constituents hold, into pending_
+    void MakeList(HWND parent);   // from pending_, placed; throws when it cannot be made
+    void MakeButton(HWND parent);   // throws when it cannot be made
+    // Moves the constituents where the layout puts them (`all`: else the list
+    // alone); the current layout unless one is given.
+    void PlaceConstituents(bool all, const combo::Layout* given = nullptr);
     // The constituents, made where they belong when they do not exist yet
     // (null when they cannot be made).
     HWND Edit();
@@ -115,6 +123,7 @@ private:
     HWND Holder();
     HWND Home();   // the control's window, else the holder
     void WireConstituents();
+    void WireButton();
     void Layout();
     void Render();
     void ShowPicture(int index);

@@ -45,6 +45,8 @@ Form1::Form1(rt::forms::Block definition, Form1Options options)
     : Form(std::move(definition)), options_(std::move(options)) {
     if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
     grid_ = std::make_unique<sorvane::grid::Grid>(*this, sorvane::grid::Grid::Options{options_.folder});
+    // The Direct3D libraries load while the window and its controls are made.
+    grid_->Device().StartDirect3D();
     Bind();
     listings_ = std::make_unique<cat::Listings>(*this, *grid_, data1_, cat::State(), options_.folder);
     maintenance_ = std::make_unique<sorvane::maintenance::Maintenance>(*this, data1_, grid_.get(), listings_.get(),

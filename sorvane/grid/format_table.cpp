@@ -58,6 +58,34 @@ std::int32_t FormatTable::CreationBehaviour(std::uint32_t adapter, std::int32_t 
     return b > 0 ? b : kSoftwareVertexProcessing;
 }
 
+std::int32_t FormatTable::CreationBehaviourOf(AdapterQueries& queries, std::uint32_t adapter, std::int32_t type,
+                                              std::uint32_t desktopFormat) {
+    if (adapter >= queries.AdapterCount()) return kSoftwareVertexProcessing;
+    type = type == kDeviceReference ? kDeviceReference : kDeviceHardware;   // the list it would be in
+    // The enumeration ends at the first unreadable mode: each pass before
+    // this adapter's list of `type` reads all of its adapter's modes.
+    auto readable = [&](std::uint32_t a) {
+        const std::uint32_t modes = queries.ModeCount(a);
+        for (std::uint32_t i = 0; i < modes; ++i)
+            if (!queries.ModeFormat(a, i)) return false;
+        return true;
+    };
+    for (std::uint32_t a = 0; a < adapter; ++a)
+        if (!readable(a)) return kSoftwareVertexProcessing;
+    if (type == kDeviceReference && !readable(adapter)) return kSoftwareVertexProcessing;
+    // The format is checked at its first mode; a mode that cannot be read
+    // before it ends the list without it.
+    const std::uint32_t modes = queries.ModeCount(adapter);
+    for (std::uint32_t i = 0; i < modes; ++i) {
+        const auto format = queries.ModeFormat(adapter, i);
+        if (!format) break;
+        if (*format != desktopFormat) continue;
+        const std::int32_t b = CheckDeviceFormat(queries, adapter, type, desktopFormat);
+        return b > 0 ? b : kSoftwareVertexProcessing;
+    }
+    return kSoftwareVertexProcessing;
+}
+
 const std::vector<FormatEntry>& FormatTable::Formats(std::uint32_t adapter, std::int32_t type) const {
     return adapter < adapters_.size() ? adapters_[adapter].lists[ListIndex(type)] : kNoFormats;
 }

@@ -48,6 +48,13 @@ public:
     // The behaviour flags for creating a device on the desktop format: the
     // listed one, or software vertex processing when none is listed.
     std::int32_t CreationBehaviour(std::uint32_t adapter, std::int32_t type, std::uint32_t desktopFormat) const;
+    // What CreationBehaviour gives after EnumerateAdapters, asking Direct3D
+    // only what that one entry needs: the display modes read up to the first
+    // one in `desktopFormat` (and those the enumeration reads before), and
+    // the checks of that format for `type` alone. Other formats and device
+    // types are never checked.
+    static std::int32_t CreationBehaviourOf(AdapterQueries& queries, std::uint32_t adapter, std::int32_t type,
+                                            std::uint32_t desktopFormat);
 
     std::size_t AdapterCount() const { return adapters_.size(); }
     const std::vector<FormatEntry>& Formats(std::uint32_t adapter, std::int32_t type) const;

@@ -1,6 +1,7 @@
 #include "sorvane/grid/grid_device.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/forms/services.h"
 
@@ -72,6 +73,7 @@ GridDevice::GridDevice(Options options) : options_(std::move(options)) {
 }
 
 GridDevice::~GridDevice() {
+    TakeStarted();
     sprite_.reset();
     device_.Reset();
     d3d_.Reset();
@@ -88,19 +90,52 @@ bool GridDevice::InitD3D(HWND window, UINT adapter, D3DDEVTYPE type) {
     }
 }
 
+namespace {
+using CreateFn8 = IDirect3D8*(WINAPI*)(UINT);
+
+CreateFn8 CreateFunction(HMODULE module) {
+    return module ? reinterpret_cast<CreateFn8>(reinterpret_cast<void*>(GetProcAddress(module, "Direct3DCreate8")))
+                  : nullptr;
+}
+}  // namespace
+
+void GridDevice::StartDirect3D() {
+    if (starter_ || d3d_) return;
+    starter_ = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* self = static_cast<GridDevice*>(p);
+            self->startedModule_ = LoadLibraryW(L"d3d8.dll");
+            if (CreateFn8 create = CreateFunction(self->startedModule_)) self->started_ = create(D3D_SDK_VERSION);
+            return 0;
+        },
+        this, 0, nullptr);
+}
+
+void GridDevice::TakeStarted() {
+    if (!starter_) return;
+    WaitForSingleObject(starter_, INFINITE);
+    CloseHandle(std::exchange(starter_, nullptr));
+    if (!module_) module_ = startedModule_;
+    else if (startedModule_) FreeLibrary(startedModule_);   // the same library: one reference less
+    startedModule_ = nullptr;
+    if (started_) {
+        if (!d3d_) d3d_ = rt::com::Ptr<IDirect3D8>::Adopt(started_);
+        else started_->Release();
+        started_ = nullptr;
+    }
+}
+
 bool GridDevice::EnumerateAdapters() {
+    TakeStarted();
     if (!d3d_) {
         if (!module_) module_ = LoadLibraryW(L"d3d8.dll");
-        using CreateFn8 = IDirect3D8*(WINAPI*)(UINT);
-        auto create = module_ ? reinterpret_cast<CreateFn8>(
-                                    reinterpret_cast<void*>(GetProcAddress(module_, "Direct3DCreate8")))
-                              : nullptr;
+        const CreateFn8 create = CreateFunction(module_);
         if (!create) return false;
         d3d_ = rt::com::Ptr<IDirect3D8>::Adopt(create(D3D_SDK_VERSION));
         if (!d3d_) return false;
     }
-    Direct3DQueries queries(d3d_.get());
-    return formats_.EnumerateAdapters(queries);
+    return true;
 }
 
 bool GridDevice::TryCreate(UINT adapter, D3DDEVTYPE type, HWND window) {
@@ -147,7 +182,11 @@ bool GridDevice::CreateD3DDevice(HWND window, UINT adapter, D3DDEVTYPE type) {
             pp_.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
         }
     }
-    behaviour_ = DWORD(formats_.CreationBehaviour(adapter, std::int32_t(type), std::uint32_t(desktop.Format)));
+    // The reference type falls back with the hardware type's flags: no other
+    // type or format needs checking.
+    Direct3DQueries queries(d3d_.get());
+    behaviour_ = DWORD(FormatTable::CreationBehaviourOf(queries, adapter, std::int32_t(type),
+                                                        std::uint32_t(desktop.Format)));
     type_ = type;
     if (TryCreate(adapter, type, window)) return true;
     if (type == D3DDEVTYPE_HAL) {

@@ -51,14 +51,19 @@ public:
 
     // Enumerates, then creates the device on `window`; true when made.
     bool InitD3D(HWND window, UINT adapter, D3DDEVTYPE type);
+    // Makes the Direct3D object (the formats are checked as the device is
+    // created: only the desktop format of the type asked for); true when
+    // there is one. One started by StartDirect3D is waited for and taken.
     bool EnumerateAdapters();
+    // Starts making the Direct3D object on a thread of its own: loading the
+    // Direct3D libraries is slow, and the caller has other work meanwhile.
+    void StartDirect3D();
     bool CreateD3DDevice(HWND window, UINT adapter, D3DDEVTYPE type);
 
     IDirect3DDevice8* Device() const { return device_.get(); }
     rt::d3dx::Sprite* Sprite() const { return sprite_.get(); }
     D3DDEVTYPE DeviceType() const { return type_; }
     DWORD Behaviour() const { return behaviour_; }
-    const FormatTable& Formats() const { return formats_; }
 
     // Shows the finished back buffer: copied into the window first when
     // frames go through GDI, then presented.
@@ -80,12 +85,12 @@ public:
 
 private:
     bool TryCreate(UINT adapter, D3DDEVTYPE type, HWND window);
+    void TakeStarted();   // waits for StartDirect3D's thread, takes what it made
     void CopyToWindow();
 
     Options options_;
     HMODULE module_ = nullptr;
     rt::com::Ptr<IDirect3D8> d3d_;
-    FormatTable formats_;
     rt::com::Ptr<IDirect3DDevice8> device_;
     std::unique_ptr<rt::d3dx::Sprite> sprite_;
     D3DDEVTYPE type_ = D3DDEVTYPE_HAL;
@@ -96,6 +101,9 @@ private:
     HWND target_ = nullptr;  // the window frames are copied into
     HWND hidden_ = nullptr;  // the device's window then
     double lastCopy_ = 0;
+    HANDLE starter_ = nullptr;        // StartDirect3D's thread
+    HMODULE startedModule_ = nullptr;  // what it loaded and made
+    IDirect3D8* started_ = nullptr;
 };
 
 // Whether this process runs under Wine (ntdll exports wine_get_version).

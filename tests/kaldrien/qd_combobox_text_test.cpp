@@ -80,13 +80,17 @@ TEST_F(ComboTest, LayoutInBothLooks) {
     EXPECT_EQ(narrow->ClientSize().cy, 22) << "and the height 330";
 
     auto c = Combo(server_, 0);
+    EXPECT_FALSE(PartsOf(c->hwnd).list) << "the list box is made when first asked for";
+    const long chWnd = c->Long(kChWnd);
     const Parts p = PartsOf(c->hwnd);
     ASSERT_TRUE(p.button && p.edit && p.list);
+    EXPECT_EQ(chWnd, static_cast<long>(reinterpret_cast<LONG_PTR>(p.list)));
     EXPECT_EQ(c->ClientSize().cx, 185);
     EXPECT_EQ(WidthOf(p.edit), 159) << "2388 twips in the list look";
+    EXPECT_EQ(WidthOf(p.list), 183) << "placed under the control when made late: 2745 twips";
     EXPECT_TRUE(IsWindowVisible(p.button));
     EXPECT_FALSE(IsWindowVisible(p.list)) << "the list box itself stays hidden";
-    EXPECT_EQ(c->Long(kChWnd), static_cast<long>(reinterpret_cast<LONG_PTR>(p.list)));
+    EXPECT_EQ(GetWindow(p.edit, GW_HWNDNEXT), p.list) << "last in the tab order, after the text";
 
     for (long look : {1L, 2L, -1L}) {
         ASSERT_EQ(c->Put(kComboxText, Variant(look)), S_OK);
@@ -102,6 +106,16 @@ TEST_F(ComboTest, LayoutInBothLooks) {
     auto plain = Combo(server_, -1);
     EXPECT_EQ(plain->Long(kComboxText), 1);
     EXPECT_FALSE(IsWindowVisible(PartsOf(plain->hwnd).button));
+    // Its drop button, when the look turns to the list look: shown, drawn,
+    // placed, and first in the tab order although made after the text.
+    ASSERT_EQ(plain->Put(kComboxText, Variant(0L)), S_OK);
+    const Parts q = PartsOf(plain->hwnd);
+    ASSERT_TRUE(q.button && q.edit);
+    EXPECT_TRUE(IsWindowVisible(q.button));
+    EXPECT_EQ(GetWindow(plain->hwnd, GW_CHILD), q.button);
+    EXPECT_EQ(WidthOf(q.edit), 159);
+    EXPECT_EQ(WidthOf(q.button), 21);
+    EXPECT_EQ(WindowPixel(q.button, 10, 9), 0x404040u) << "the triangle";
 }
 
 TEST_F(ComboTest, BordersAndDropButtonPictures) {
@@ -223,6 +237,7 @@ TEST_F(ComboTest, TextListAndSelectionFollowTheInnerWindowsBetweenWindows) {
     SendMessageW(list, CB_SETCURSEL, 1, 0);
 
     auto check = [&](HWND control, const wchar_t* text, DWORD selStart, DWORD selEnd, const char* when) {
+        const long chWnd = testctl::Get(d.get(), kChWnd).ToLong();   // the list is made when asked for
         const Parts p = PartsOf(control);
         ASSERT_TRUE(p.edit && p.list && p.button) << when;
         wchar_t buf[64] = {};
@@ -235,8 +250,7 @@ TEST_F(ComboTest, TextListAndSelectionFollowTheInnerWindowsBetweenWindows) {
         EXPECT_EQ(SendMessageW(p.list, CB_GETCOUNT, 0, 0), 2) << when;
         EXPECT_EQ(SendMessageW(p.list, CB_GETCURSEL, 0, 0), 1) << when;
         EXPECT_EQ(SendMessageW(p.list, CB_GETITEMDATA, 1, 0), 42) << when;
-        EXPECT_EQ(testctl::Get(d.get(), kChWnd).ToLong(), static_cast<long>(reinterpret_cast<LONG_PTR>(p.list)))
-            << when;
+        EXPECT_EQ(chWnd, static_cast<long>(reinterpret_cast<LONG_PTR>(p.list))) << when;
         EXPECT_EQ(testctl::Get(d.get(), kText).ToString(), text) << when;
     };
 

@@ -23,6 +23,7 @@ struct FakeAdapter {
 class FakeQueries : public AdapterQueries {
 public:
     std::vector<FakeAdapter> adapters;
+    std::set<std::tuple<int, std::uint32_t>> checked;   // type, format of each CheckDeviceType
     std::uint32_t AdapterCount() override { return std::uint32_t(adapters.size()); }
     std::uint32_t ModeCount(std::uint32_t a) override { return std::uint32_t(adapters[a].modes.size()); }
     std::optional<std::uint32_t> ModeFormat(std::uint32_t a, std::uint32_t i) override {
@@ -30,6 +31,7 @@ public:
         return adapters[a].modes[i];
     }
     bool CheckDeviceType(std::uint32_t a, std::int32_t t, std::uint32_t f, bool windowed) override {
+        checked.insert({t, f});
         return adapters[a].accepts.count({t, f, windowed}) != 0;
     }
     std::optional<bool> HardwareTransformAndLighting(std::uint32_t a, std::int32_t t) override {
@@ -87,6 +89,45 @@ TEST(FormatTable, AnUnreadableModeEndsTheEnumerationKeepingWhatWasListed) {
     EXPECT_EQ(table.Formats(0, kDeviceHardware), (std::vector<FormatEntry>{{kX8R8G8B8, 32}}));
     EXPECT_TRUE(table.Formats(0, kDeviceReference).empty());
     EXPECT_TRUE(table.Formats(1, kDeviceHardware).empty());  // never reached
+}
+
+// The device's flags found without the whole table are the table's, and only
+// the desktop format of the asked type is checked.
+TEST(FormatTable, CreationBehaviourOfOneFormatMatchesTheWholeTable) {
+    FakeQueries q;
+    // Adapter 0: the hardware type takes X8R8G8B8 windowed only, R5G6B5 full
+    // screen only; X1R5G5B5 only by the reference type.
+    q.adapters.push_back(FakeAdapter{
+        {kR5G6B5, kX8R8G8B8, kR5G6B5, kX1R5G5B5},
+        {{1, kX8R8G8B8, true}, {1, kR5G6B5, false}, {2, kX1R5G5B5, true}, {2, kX8R8G8B8, false}},
+        {{1, true}, {2, true}}});
+    // Adapter 1: its third mode cannot be read; caps unreadable for the hardware type.
+    q.adapters.push_back(FakeAdapter{{kX8R8G8B8, kR5G6B5, kX1R5G5B5, kX1R5G5B5},
+                                     {{1, kX8R8G8B8, true}, {2, kX8R8G8B8, true}, {2, kX1R5G5B5, true}},
+                                     {{2, true}},
+                                     2});
+    // Adapter 2: behind the unreadable mode, never listed.
+    q.adapters.push_back(FakeAdapter{{kX8R8G8B8}, {{1, kX8R8G8B8, true}}, {{1, true}}});
+    FormatTable table;
+    table.EnumerateAdapters(q);
+
+    for (std::uint32_t a = 0; a < 4; ++a)
+        for (int type : {kDeviceHardware, kDeviceReference})
+            for (std::uint32_t f : {kX8R8G8B8, kR5G6B5, kX1R5G5B5}) {
+                SCOPED_TRACE(testing::Message() << a << "/" << type << "/" << f);
+                q.checked.clear();
+                EXPECT_EQ(FormatTable::CreationBehaviourOf(q, a, type, f), table.CreationBehaviour(a, type, f));
+                for (const auto& [t, format] : q.checked) {
+                    EXPECT_EQ(t, type);
+                    EXPECT_EQ(format, f);
+                }
+            }
+    // Listed ones among them, so the comparison is not all software.
+    EXPECT_EQ(FormatTable::CreationBehaviourOf(q, 0, kDeviceHardware, kX8R8G8B8), 64);
+    EXPECT_EQ(FormatTable::CreationBehaviourOf(q, 0, kDeviceHardware, kR5G6B5), 64);
+    EXPECT_EQ(FormatTable::CreationBehaviourOf(q, 0, kDeviceReference, kX1R5G5B5), 64);
+    EXPECT_EQ(FormatTable::CreationBehaviourOf(q, 1, kDeviceReference, kX8R8G8B8), 32)
+        << "usable, but behind the hardware pass's unreadable mode";
 }
 
 }  // namespace
