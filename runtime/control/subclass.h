@@ -15,6 +15,9 @@
 // destroyed from inside its own handler. A handler that throws is caught: the
 // message still reaches the previous procedure. Each call runs in an Entry
 // (entry.h): a control a handler releases lives until the call returns.
+// Subclasses attached one after another share one system subclass of the
+// window (the system looks its chain up in a window property per message
+// and per step down it); the order of calls stays that of attaching.
 #pragma once
 
 #include <windows.h>
@@ -58,6 +61,7 @@ public:
 
 private:
     struct State;
+    struct Layer;
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     State* state_ = nullptr;
 };

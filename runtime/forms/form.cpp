@@ -563,10 +563,30 @@ HWND Form::ToolTips() {
     return tips_;
 }
 
-UINT_PTR Form::AddTimer(Control* c) {
+UINT_PTR Form::AddTimer(Control* c, UINT interval) {
     const UINT_PTR id = nextTimer_++;
     timers_[id] = c;
+    // Ticks go straight to TimerProc: dispatching them through the window
+    // procedure would pass every tick down the chain of subclasses the
+    // controls put on the form, each step a window-property look-up.
+    if (hwnd_) SetTimer(hwnd_, id, interval, &Form::TimerProc);
     return id;
+}
+
+bool Form::Tick(UINT_PTR id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return false;
+    if (auto* t = dynamic_cast<Timer*>(it->second)) t->Tick();
+    return true;
+}
+
+void CALLBACK Form::TimerProc(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!form || form->hwnd_ != hwnd) return;
+    try {
+        form->Tick(id);
+    } catch (...) {
+    }
 }
 
 void Form::RemoveTimer(UINT_PTR id) {
@@ -634,10 +654,7 @@ LRESULT Form::FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handl
         RaiseForm(L"Resize");
         return 0;
     case WM_TIMER:
-        if (auto it = timers_.find(wp); it != timers_.end()) {
-            if (auto* t = dynamic_cast<Timer*>(it->second)) t->Tick();
-            *handled = true;
-        }
+        if (Tick(wp)) *handled = true;
         return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:

@@ -386,7 +386,8 @@ public:
 
     // For controls: the form's tooltip window, timers, windowless routing.
     HWND ToolTips();
-    UINT_PTR AddTimer(Control* c);
+    // Starts a timer of the form's window for c, ticking every interval ms.
+    UINT_PTR AddTimer(Control* c, UINT interval);
     void RemoveTimer(UINT_PTR id);
     void OnControlDestroyed(Control* c);
     Control* DefaultButton() const;
@@ -405,6 +406,8 @@ private:
     friend struct Lifetime;
     friend LRESULT CALLBACK ContainerProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled);
+    static void CALLBACK TimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
+    bool Tick(UINT_PTR id);
     void CreateControls(const Block& block, Control* container);
     void FinishUnload();
     void Bind(int group, const std::wstring& control, const std::wstring& event, Handler handler);

@@ -34,8 +34,7 @@ void Timer::Restart() {
         id_ = 0;
     }
     if (enabled_ && interval_ > 0) {
-        id_ = form_.AddTimer(this);
-        SetTimer(form_.hWnd(), id_, static_cast<UINT>(interval_), nullptr);
+        id_ = form_.AddTimer(this, static_cast<UINT>(interval_));
     }
 }
 

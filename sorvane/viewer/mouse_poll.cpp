@@ -32,13 +32,21 @@ void MousePoller::Track(Button& b, bool pressed, PointerPos at, std::optional<Po
 }
 
 MouseEvents MousePoller::Poll(bool active, PointerPos pointer, MouseSource& source) {
+    return PollReadingPointer(active, [&] { return pointer; }, source);
+}
+
+MouseEvents MousePoller::PollReadingPointer(bool active, const std::function<PointerPos()>& read,
+                                            MouseSource& source) {
     MouseEvents e;
     if (!active) return e;
     const std::optional<MouseState> s = source.Read();
     if (!s) return e;
+    const bool leftDown = s->buttons[0] == kPressed, rightDown = s->buttons[1] == kPressed;
+    if (s->wheel == 0 && leftDown == left_.held && rightDown == right_.held) return e;
+    const PointerPos pointer = read();
     if (s->wheel != 0) e.wheel = WheelEvent{pointer, s->wheel > 0};
-    Track(left_, s->buttons[0] == kPressed, pointer, e.leftPress, e.leftRelease, e.leftDrag);
-    Track(right_, s->buttons[1] == kPressed, pointer, e.rightPress, e.rightRelease, e.rightDrag);
+    Track(left_, leftDown, pointer, e.leftPress, e.leftRelease, e.leftDrag);
+    Track(right_, rightDown, pointer, e.rightPress, e.rightRelease, e.rightDrag);
     return e;
 }
 

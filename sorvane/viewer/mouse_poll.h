@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace sorvane::viewer {
@@ -60,6 +61,9 @@ public:
     // Reads `source` only when one of the program's windows is in front;
     // otherwise returns no event and keeps the held buttons as they are.
     MouseEvents Poll(bool active, PointerPos pointer, MouseSource& source);
+    // The same, asking `pointer` for the position only when an event needs
+    // it (a wheel step, a button going down or up).
+    MouseEvents PollReadingPointer(bool active, const std::function<PointerPos()>& pointer, MouseSource& source);
 
 private:
     struct Button {

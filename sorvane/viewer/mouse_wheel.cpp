@@ -46,16 +46,16 @@ void MouseWheel::TrackForeground() {
 
 void MouseWheel::PollMouse() {
     const bool active = state_.MainFormActive || state_.ViewerActive;
-    PointerPos at;
-    if (active) {
+    // The pointer is read only for a tick with an event (most have none).
+    auto at = [&] {
         const POINT p = cursorPos();
-        at = PointerInWindow(p.x, p.y, form_.Left(), form_.Top(), rt::forms::TwipsPerPixelX(),
-                             rt::forms::TwipsPerPixelY());
-    }
+        return PointerInWindow(p.x, p.y, form_.Left(), form_.Top(), rt::forms::TwipsPerPixelX(),
+                               rt::forms::TwipsPerPixelY());
+    };
     MouseSource* source = override_ ? override_ : device_.get();
     if (!source) return;
     MouseEvents events;
-    rt::forms::Try([&] { events = poller_.Poll(active, at, *source); });
+    rt::forms::Try([&] { events = poller_.PollReadingPointer(active, at, *source); });
     // Presses, releases and drags have no handler of their own.
     if (events.wheel) OnMouseWheel(events.wheel->at.x, events.wheel->at.y, events.wheel->up);
 }

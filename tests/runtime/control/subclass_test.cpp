@@ -1,5 +1,7 @@
 // Subclassing foreign windows: order of the calls, before/after phases,
-// several subclasses on one window removed in either order, removal at
+// several subclasses on one window nested in the order of attaching (also
+// one attached or a message sent from inside a handler) and removed in
+// either order, removal at
 // WM_NCDESTROY and from inside a handler, failures that swallow nothing.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -114,6 +116,59 @@ TEST_F(SubclassTest, TwoSubclassesOnOneWindowComeOffInEitherOrder) {
         EXPECT_EQ(g_log, (std::vector<std::string>{"form 3"}));
     }
     EXPECT_EQ(GetWindowLongPtrW(form_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(FormProc));
+}
+
+TEST_F(SubclassTest, SubclassesNestInTheOrderOfAttaching) {
+    // c (newest) handles wParam 9 itself; b sends kOther from its before call.
+    WindowSubclass a, b, c;
+    ASSERT_TRUE(a.Attach(form_, Logger("a")));
+    ASSERT_TRUE(b.Attach(form_, [&](SubclassCall& call) {
+        g_log.push_back(std::string("b ") + (call.before ? "before " : "after ") + std::to_string(call.wParam));
+        if (call.before && call.msg == kPing) SendMessageW(form_, kOther, 4, 0);
+    }));
+    ASSERT_TRUE(c.Attach(form_, [](SubclassCall& call) {
+        g_log.push_back(std::string("c ") + (call.before ? "before " : "after ") + std::to_string(call.wParam));
+        if (call.before && call.wParam == 9) {
+            call.handled = true;
+            call.result = 9;
+        }
+    }));
+    for (WindowSubclass* s : {&a, &b, &c}) {
+        s->Watch(kPing, Phase::Both);
+        s->Watch(kOther, Phase::Before);
+    }
+    EXPECT_EQ(Ping(1), 101);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c before 1", "b before 1", "c before 4", "b before 4", "a before 4",
+                                               "form 4", "a before 1", "form 1", "a after 1", "b after 1",
+                                               "c after 1"}));
+    g_log.clear();
+    EXPECT_EQ(Ping(9), 9);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c before 9"}));
+
+    // One attached from inside a handler sees the next message, above the others.
+    g_log.clear();
+    WindowSubclass d;
+    a.Attach(form_, [&](SubclassCall&) {
+        g_log.push_back("a again");
+        if (d.attached()) return;
+        d.Attach(form_, Logger("d"));
+        d.Watch(kOther, Phase::Before);
+    });
+    a.Watch(kOther, Phase::Before);
+    Ping(2, kOther);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a again", "c before 2", "b before 2", "form 2"}));
+    g_log.clear();
+    Ping(3, kOther);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"d before 3", "a again", "c before 3", "b before 3", "form 3"}));
+
+    // All off, then on again.
+    for (WindowSubclass* s : {&b, &d, &a, &c}) s->Detach();
+    EXPECT_EQ(GetWindowLongPtrW(form_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(FormProc));
+    g_log.clear();
+    ASSERT_TRUE(b.Attach(form_, Logger("b")));
+    b.Watch(kPing, Phase::Before);
+    EXPECT_EQ(Ping(5), 105);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b before 5", "form 5"}));
 }
 
 TEST_F(SubclassTest, DestroyingTheWindowRemovesTheSubclass) {

@@ -153,8 +153,15 @@ TEST(MousePoll, PressReleaseAndDrag) {
     for (const Step& s : steps) {
         SCOPED_TRACE(i++);
         const int before = script.reads;
-        EXPECT_EQ(poller.Poll(s.active, s.at, script), s.expect);
+        int pointerReads = 0;
+        const auto pointer = [&] {
+            ++pointerReads;
+            return s.at;
+        };
+        EXPECT_EQ(poller.PollReadingPointer(s.active, pointer, script), s.expect);
         EXPECT_EQ(script.reads - before, s.active ? 1 : 0);
+        // The pointer is asked for only when an event needs it.
+        EXPECT_EQ(pointerReads, s.expect == none ? 0 : 1);
     }
 }
 
