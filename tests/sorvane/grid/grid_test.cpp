@@ -185,7 +185,9 @@ TEST_F(GridTest, FallsBackToTheReferenceTypeAndEndsWhenThatFailsToo) {
             EXPECT_EQ(services_.shown[i].title, kProgramTitle);
         }
         EXPECT_EQ(services_.shown[0].text, kNoHardwareMessage);
-        if (c.icons.size() > 1) EXPECT_EQ(services_.shown[1].text, kNoDeviceMessage);
+        if (c.icons.size() > 1) {
+            EXPECT_EQ(services_.shown[1].text, kNoDeviceMessage);
+        }
         EXPECT_EQ(ended_, c.ended);
         EXPECT_EQ(grid.Device().Device() != nullptr, c.referenceWorks);
         EXPECT_EQ(grid.Device().DeviceType(), D3DDEVTYPE_REF);
