@@ -141,7 +141,6 @@ TEST_F(UpkeepTest, ResetAsksFirstThenEmptiesTheCatalogueAndTheList) {
 
 TEST_F(UpkeepTest, ClosingTheWindowDuringAResetEndsItWithTheCatalogueWhole) {
     cat_.Add({{L"1", L"D:\\a.jpg", L""}, {L"2", L"D:\\b.jpg", L""}, {L"3", L"D:\\c.jpg", L""}});
-    // Enough entries for a second yield, where the close is seen.
     ASSERT_TRUE(svtest::Raw(cat_.file()).Exec("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 70) "
                                               "INSERT INTO mytable (ID, 模型图片路径) SELECT i, 'D:\\' || i || '.jpg' FROM n"));
     List({L"1", L"2", L"3"});
@@ -157,9 +156,11 @@ TEST_F(UpkeepTest, ClosingTheWindowDuringAResetEndsItWithTheCatalogueWhole) {
             Type(L"Text11", L"D:");
             Type(L"Text10", L"E:");
             Click(L"Command15");
-            PostMessageW(form_.hWnd(), WM_CLOSE, 0, 0);
             return false;
         });
+        // The close waits behind the check above: the pass that runs it
+        // sees the close too.
+        PostMessageW(form_.hWnd(), WM_CLOSE, 0, 0);
     };
     Click(L"Command12");
     EXPECT_TRUE(sawLoop);
