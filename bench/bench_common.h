@@ -1,4 +1,5 @@
-// What the benchmarks share: a clock, the median of timed runs, and the bare
+// What the benchmarks share: a clock, the median of timed runs, a work
+// folder, and the bare
 // SQLite loop that reads the columns of the row copy into kept strings.
 #pragma once
 
@@ -7,11 +8,23 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// A folder of this run under the temporary folder ("sorvane-<what>-<pid>"),
+// made if missing.
+inline std::wstring WorkFolder(const wchar_t* what) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder =
+        std::wstring(temp) + L"sorvane-" + what + L"-" + std::to_wstring(GetCurrentProcessId());
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 
 inline double Now() {
     static LARGE_INTEGER freq = [] {

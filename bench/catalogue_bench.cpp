@@ -476,10 +476,7 @@ VersusFigures LikeScanVersusBare(const std::wstring& file, int* rows) {
 int main(int argc, char** argv) {
     const bool versusOnly = argc > 1 && std::string(argv[1]) == "versus";
     double lookupRatio = 0;
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"sorvane-bench-" + std::to_wstring(GetCurrentProcessId());
-    std::filesystem::create_directories(folder);
+    const std::wstring folder = bench::WorkFolder(L"bench");
 
     if (versusOnly) {
         for (const int n : {100000, 1000})

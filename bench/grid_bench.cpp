@@ -124,9 +124,7 @@ void ListPictures(cat::ModuleState& state, const std::vector<std::wstring>& pict
 int main() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     rt::forms::SetQuitWhenNoFormLeft(false);
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"sorvane-grid-bench-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring folder = bench::WorkFolder(L"grid-bench");
     std::filesystem::create_directories(folder + L"\\Img");
     {
         // The decoration pictures beside the benchmark, when the build drew them.

@@ -178,9 +178,7 @@ void Report(const char* what, int n, const std::wstring& original, const std::ws
 }  // namespace
 
 int main() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"sorvane-import-bench-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring folder = bench::WorkFolder(L"import-bench");
     const std::wstring pictures = folder + L"\\pics";
     std::filesystem::create_directories(pictures);
     for (int i = 0; i < kPictures; ++i) {

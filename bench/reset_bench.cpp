@@ -30,10 +30,7 @@ public:
 }  // namespace
 
 int main() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"sorvane-reset-bench-" + std::to_wstring(GetCurrentProcessId());
-    std::filesystem::create_directories(folder);
+    const std::wstring folder = bench::WorkFolder(L"reset-bench");
     const std::wstring file = folder + L"\\mydata.mdb";
     const int n = 100000;
     std::error_code left;

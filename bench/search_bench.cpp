@@ -75,10 +75,7 @@ public:
 }  // namespace
 
 int main() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"sorvane-search-bench-" + std::to_wstring(GetCurrentProcessId());
-    std::filesystem::create_directories(folder);
+    const std::wstring folder = bench::WorkFolder(L"search-bench");
     const std::wstring file = folder + L"\\mydata.mdb";
     const int n = 100000;
     std::error_code left;  // a folder of an earlier run with the same process id

@@ -495,10 +495,7 @@ int main() {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     rt::forms::SetQuitWhenNoFormLeft(false);
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"sorvane-sync-bench-" + std::to_wstring(GetCurrentProcessId());
-    std::filesystem::create_directories(folder);
+    const std::wstring folder = bench::WorkFolder(L"sync-bench");
     const std::wstring fileB = folder + L"\\peer.mdb", fileA = folder + L"\\mydata.mdb";
     const int n = 100000;
     if (!bench::GenerateCatalogue(fileB, n) || !CopyCatalogue(fileB, fileA)) {
