@@ -19,6 +19,7 @@
 #include "runtime/forms/form.h"
 #include "runtime/forms/site_control.h"
 #include "tests/runtime/control/testctl/testctl_client.h"
+#include "tests/support/control_host.h"
 
 namespace rt::forms {
 namespace {
@@ -81,14 +82,9 @@ class Containment : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(server_.module(), nullptr) << "RtTestCtl.dll beside the test";
-        auto get = server_.Export<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>("DllGetClassObject");
-        ASSERT_NE(get, nullptr);
         for (const CLSID* clsid : {&testctl::kClsid, &testctl::kBoxClsid}) {
-            IUnknown* factory = nullptr;
-            ASSERT_EQ(get(*clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
-            DWORD cookie = 0;
-            ASSERT_EQ(CoRegisterClassObject(*clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
-            factory->Release();
+            const DWORD cookie = server_.RegisterClassObject(*clsid);
+            ASSERT_NE(cookie, 0u);
             cookies_.push_back(cookie);
         }
         SetQuitWhenNoFormLeft(false);
@@ -117,7 +113,7 @@ protected:
         return c ? c->Name() : L"<none>";
     }
 
-    testctl::Server server_;
+    svtest::ServerModule server_{testctl::kFile};
     std::vector<DWORD> cookies_;
     std::unique_ptr<HostForm> form_;
 };
