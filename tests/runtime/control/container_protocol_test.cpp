@@ -3,7 +3,7 @@
 // container, access keys.
 #include <gtest/gtest.h>
 
-#include <latch>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +53,15 @@ TEST(Apartments, ControlsComeUpOnSeveralApartmentThreadsAtOnce) {
     Server server;
     ASSERT_NE(server.module(), nullptr);
     constexpr int kThreads = 4;
-    std::latch start(kThreads);
+    // A start gate of the system's own (libstdc++'s std::latch on this target
+    // can miss its wake-up and leave a thread waiting for ever).
+    std::atomic<int> waiting{kThreads};
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(go, nullptr);
+    auto arriveAndWait = [&] {
+        if (waiting.fetch_sub(1) == 1) SetEvent(go);
+        WaitForSingleObject(go, INFINITE);
+    };
     std::vector<HRESULT> results(kThreads, E_FAIL);
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
@@ -61,7 +69,7 @@ TEST(Apartments, ControlsComeUpOnSeveralApartmentThreadsAtOnce) {
             const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
             {
                 Container box;
-                start.arrive_and_wait();
+                arriveAndWait();
                 Ptr<IDispatch> control = server.Create();
                 HRESULT hr = control ? box.Site(control.get()) : E_FAIL;
                 if (SUCCEEDED(hr)) hr = box.Activate({0, 0, 50, 50});
@@ -75,6 +83,7 @@ TEST(Apartments, ControlsComeUpOnSeveralApartmentThreadsAtOnce) {
         });
     }
     for (std::thread& t : threads) t.join();
+    CloseHandle(go);
     EXPECT_EQ(results, std::vector<HRESULT>(kThreads, S_OK));
     server.Journal();
 }
