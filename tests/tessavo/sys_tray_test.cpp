@@ -195,6 +195,20 @@ TEST_F(Tray, CallbackMessagesBecomeEvents) {
     EXPECT_EQ(h_->TakeEvents(), std::vector<std::wstring>{L"1(1,7)"});
 }
 
+// "TaskbarCreated" as the shell's broadcast delivers it, to this process's
+// top-level windows only: a broadcast would wait on any hung window of
+// another test process on the same desktop.
+void AnnounceNewTaskbar() {
+    EnumWindows(
+        [](HWND w, LPARAM) -> BOOL {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == GetCurrentProcessId()) SendMessageW(w, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+            return TRUE;
+        },
+        0);
+}
+
 TEST_F(Tray, RemoveTaskbarRecreationAndTerminate) {
     ASSERT_EQ(SetIcon(), S_OK);
     for (long id : {0L, 1L, 2L}) ASSERT_EQ(Call(kAdd, id), S_OK);
@@ -205,7 +219,7 @@ TEST_F(Tray, RemoveTaskbarRecreationAndTerminate) {
     EXPECT_TRUE(InTray(2));
 
     tray_.requests.clear();
-    SendMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    AnnounceNewTaskbar();
     ASSERT_EQ(tray_.requests.size(), 2u) << "icons 0 and 2 come back";
     EXPECT_EQ(tray_.requests[0].message, static_cast<DWORD>(NIM_ADD));
 
@@ -225,7 +239,7 @@ TEST_F(Tray, WithoutPreventFromCrashIconsWaitForTheHost) {
     ASSERT_EQ(h.d()->Invoke(kIcon, IID_NULL, 0, DISPATCH_PROPERTYPUTREF, &dp, nullptr, nullptr, nullptr), S_OK);
     ASSERT_EQ(h.Call(kAdd, {Variant(5L).Detach()}), S_OK);
     tray_.requests.clear();
-    SendMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    AnnounceNewTaskbar();
     for (const auto& r : tray_.requests) EXPECT_NE(r.id, 5u);
     Bag out;
     h.Save(out);
