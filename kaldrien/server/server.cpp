@@ -15,6 +15,12 @@
 #include "kaldrien/input/qd_frame.h"
 #include "kaldrien/input/vh_scroll.h"
 
+// GDI+ helpers and menus:
+
+// Gradient container and separators:
+
+// Picture list combo, soft key, password box:
+
 namespace kaldrien {
 namespace {
 
@@ -33,6 +39,11 @@ const rt::com::ClassEntry kRows[] = {
     ClassRow<VH_Scroll>(),
     ClassRow<Qd_ComboBox_Text>(),
     ClassRow<Qd_Frame>(),
+    // GDI+ helpers and menus:
+
+    // Gradient container and separators:
+
+    // Picture list combo, soft key, password box:
 };
 const std::span<const rt::com::ClassEntry> kClasses{kRows};
 

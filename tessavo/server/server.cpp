@@ -14,6 +14,16 @@
 
 #include "Tessavo_h.h"
 
+// Frame, command and toggle buttons:
+
+// Scroll bars and up-down:
+
+// List box:
+
+// Text box:
+
+// Property pages:
+
 namespace tessavo {
 namespace {
 
@@ -29,6 +39,15 @@ const rt::com::ClassEntry kClasses[] = {
     ClassRow<NxTimer>(),
     ClassRow<NxMouseKeyEvents>(),
     ClassRow<NxSysTray>(),
+    // Frame, command and toggle buttons:
+
+    // Scroll bars and up-down:
+
+    // List box:
+
+    // Text box:
+
+    // Property pages:
 };
 
 }  // namespace
