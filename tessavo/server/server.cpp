@@ -16,7 +16,9 @@
 
 // Frame, command and toggle buttons:
 
-// Scroll bars and up-down:
+// Scroll bars:
+
+// Up-down:
 
 // List box:
 
@@ -41,7 +43,9 @@ const rt::com::ClassEntry kClasses[] = {
     ClassRow<NxSysTray>(),
     // Frame, command and toggle buttons:
 
-    // Scroll bars and up-down:
+    // Scroll bars:
+
+    // Up-down:
 
     // List box:
 
