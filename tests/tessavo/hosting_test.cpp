@@ -7,6 +7,7 @@
 
 #include "runtime/forms/form.h"
 #include "runtime/forms/site_control.h"
+#include "tests/support/script_host.h"
 #include "tests/tessavo/tessavo_client.h"
 
 namespace tvtest {
@@ -161,6 +162,28 @@ TEST_F(Registered, EachClassInAWindowDefinition) {
         EXPECT_EQ(form.keys, std::vector<int>{'Q'});
         form.Unload();
     }
+}
+
+// A script host creates each control by its name and drives it late-bound.
+TEST_F(Registered, EachClassDrivenByNameFromAScript) {
+    const svtest::ScriptRun run = svtest::RunScript(LR"(
+var c = new ActiveXObject("Tessavo.nxCheck");
+c.Caption = "Check it"; c.Value = 1;
+WScript.Echo("check " + c.Caption + " " + c.Value);
+var l = new ActiveXObject("Tessavo.nxLabel");
+l.Caption = "label";
+WScript.Echo("label " + l.Caption);
+var b = new ActiveXObject("Tessavo.nxBar");
+b.Max = 200; b.Value = 150;
+WScript.Echo("bar " + b.Value + "/" + b.Max);
+var t = new ActiveXObject("Tessavo.nxTimer");
+t.Interval = 250;
+WScript.Echo("timer " + t.Interval);
+)");
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(run.output, "check Check it 1\r\nlabel label\r\nbar 150/200\r\ntimer 250\r\n");
 }
 
 }  // namespace
