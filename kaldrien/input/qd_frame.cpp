@@ -82,6 +82,10 @@ void Qd_Frame::Render() {
 }
 
 void Qd_Frame::Redraw() {
+    // Hidden (the form still loading), the next paint or drawing renders:
+    // building the mask region for each placing and property set of the
+    // load is what costs.
+    if (!IsWindowVisible(hWnd())) return;
     Render();
     Refresh();
 }

@@ -413,16 +413,25 @@ bool Surface::SetMaskPicture(HBITMAP picture) {
 }
 
 bool Surface::SetMaskPictureFromImage() {
-    if (!dc_ || width_ <= 0 || height_ <= 0) return SetMaskPicture(nullptr);
+    if (!dc_ || !bits_ || width_ <= 0 || height_ <= 0) return SetMaskPicture(nullptr);
+    // The image and the mask are top-down 32-bit DIB sections: a copy of the
+    // bits, into the mask already held when it has the size (a fresh section
+    // costs a page fault per 4 KB on first touch).
     void* bits = nullptr;
-    Bitmap copy(CreateDib32(width_, height_, &bits));
-    if (!copy) return false;
-    {
-        MemoryDC to;
-        SelectScope sel(to.get(), copy.get());
-        if (!BitBlt(to.get(), 0, 0, width_, height_, dc_, 0, 0, SRCCOPY)) return false;
+    DIBSECTION ds{};
+    const bool reuse = maskPicture_ && GetObjectW(maskPicture_.get(), sizeof ds, &ds) == sizeof ds &&
+                       ds.dsBm.bmBits && ds.dsBm.bmBitsPixel == 32 && ds.dsBm.bmWidth == width_ &&
+                       ds.dsBmih.biHeight == -height_;
+    Bitmap fresh;
+    if (reuse) {
+        bits = ds.dsBm.bmBits;
+    } else {
+        fresh.reset(CreateDib32(width_, height_, &bits));
+        if (!fresh || !bits) return false;
     }
-    maskPicture_ = std::move(copy);
+    GdiFlush();
+    std::memcpy(bits, bits_, static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    if (!reuse) maskPicture_ = std::move(fresh);
     UpdateRegion();
     return true;
 }

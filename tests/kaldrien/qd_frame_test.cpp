@@ -87,6 +87,23 @@ TEST(FrameTest, CaptionBreaksTheTopEdgeAndFollowsItsLength) {
     EXPECT_EQ(Drawing(f->d.get(), 161, 73).At(20, 6), kLight) << "closed again";
 }
 
+// Changed while its container is hidden, the frame draws and takes its
+// shape when it shows (and a drawing meanwhile is up to date).
+TEST(FrameTest, ChangesWhileHiddenShowWhenShown) {
+    Server server;
+    auto f = Frame(server, L"    ");
+    const int start = TopRightStart(f->d.get());
+    HWND container = GetParent(f->hwnd);
+    ShowWindow(container, SW_HIDE);
+    ASSERT_EQ(f->Put(kCaption, Variant(L"            ")), S_OK);
+    EXPECT_GT(TopRightStart(f->d.get()), start + 5) << "a drawing while hidden";
+    ASSERT_EQ(f->Put(kBackStyle, Variant(short(0))), S_OK);
+    ShowWindow(container, SW_SHOWNA);
+    Pump();
+    EXPECT_FALSE(InRegion(f->hwnd, 18, 6)) << "the transparent caption's gap, once shown";
+    EXPECT_TRUE(InRegion(f->hwnd, 100, 72)) << "the bottom line";
+}
+
 TEST(FrameTest, StoredPropertiesInTheirOrder) {
     Server server;
     {
