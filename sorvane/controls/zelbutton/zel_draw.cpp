@@ -34,6 +34,17 @@ void Zelbutton::RefreshSize() {
 }
 
 void Zelbutton::RedrawButton() {
+    // Hidden (the form still loading), the paint on showing or a drawing
+    // draws: the load sets a button's properties one by one.
+    if (hWnd() && !IsWindowVisible(hWnd())) {
+        RefreshSize();
+        if (mode_ != 0 && style_ != 0 && style_ != 6 && value_) state_ = 2;
+        return;
+    }
+    DrawButton();
+}
+
+void Zelbutton::DrawButton() {
     if (redrawing_) return;
     redrawing_ = true;
     surface().Cls();

@@ -181,7 +181,8 @@ private:
 
     // ---- drawing (zel_draw.cpp) ----
 public:
-    void RedrawButton();
+    void RedrawButton();   // when shown (else the next paint draws)
+    void DrawButton();
 private:
     void RefreshSize();
     void SetButtonRegion(int look);

@@ -345,7 +345,7 @@ void Zelbutton::Hide() { extender().Put(L"ToolTipText", rt::com::Variant(tip_));
 
 void Zelbutton::Paint() {
     RuntimeSetup();
-    RedrawButton();
+    DrawButton();
 }
 
 void Zelbutton::AmbientChanged(const std::wstring& name) {

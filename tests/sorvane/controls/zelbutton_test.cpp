@@ -14,6 +14,7 @@
 
 #include "sorvane/controls/zelbutton/zel_logic.h"
 #include "tests/sorvane/controls/zel_fixture.h"
+#include "tests/support/control_host.h"
 
 namespace zeltest {
 namespace {
@@ -267,6 +268,29 @@ TEST(ZelSetters, PictureSubstitutionsValueAndMouseIcon) {
     short pointer = 0;
     b->get_MousePointer(&pointer);
     EXPECT_EQ(pointer, 99);
+}
+
+// Set while its container is hidden, a look takes its shape and face once
+// the button shows, and a drawing meanwhile is up to date.
+TEST(ZelSetters, LookSetWhileHiddenShowsWhenShown) {
+    const Stored look0 = Look(0, {{L"BackColor", Long(MakeRgb(200, 200, 200))}});
+    Button b(&look0);
+    ASSERT_NE(b.hwnd(), nullptr);
+    auto inRegion = [&](int x, int y) {
+        HRGN r = CreateRectRgn(0, 0, 0, 0);
+        const int kind = GetWindowRgn(b.hwnd(), r);
+        const bool in = kind == ERROR || PtInRegion(r, x, y);
+        DeleteObject(r);
+        return in;
+    };
+    EXPECT_TRUE(inRegion(0, 0)) << "look 0 is square";
+    ShowWindow(b.box().window(), SW_HIDE);
+    ASSERT_EQ(b->put_ButtonStyle(2), S_OK);
+    EXPECT_EQ(Rgb(b.Draw()->At(0, 12)), Rgb(RGB(0, 60, 116))) << "a drawing while hidden has look 2's border";
+    ShowWindow(b.box().window(), SW_SHOWNA);
+    svtest::Pump();
+    EXPECT_FALSE(inRegion(0, 0)) << "look 2's round corner, once shown";
+    EXPECT_TRUE(inRegion(10, 12));
 }
 
 TEST(ZelSetters, ResizingBelowTheMinimumKeeps220Twips) {
