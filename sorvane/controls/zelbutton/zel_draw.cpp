@@ -34,9 +34,9 @@ void Zelbutton::RefreshSize() {
 }
 
 void Zelbutton::RedrawButton() {
-    // Hidden (the form still loading), the paint on showing or a drawing
-    // draws: the load sets a button's properties one by one.
-    if (hWnd() && !IsWindowVisible(hWnd())) {
+    // Without a shown window (loading, the form still hidden), the paint on
+    // showing or a drawing draws: the load sets properties one by one.
+    if (!IsWindowVisible(hWnd())) {
         RefreshSize();
         if (mode_ != 0 && style_ != 0 && style_ != 6 && value_) state_ = 2;
         return;
