@@ -35,10 +35,13 @@ std::wstring NewTempFolder() {
     static int counter = 0;
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
-    std::wstring path = std::wstring(base) + L"sv_form1_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                        std::to_wstring(++counter);
-    CreateDirectoryW(path.c_str(), nullptr);
-    return path;
+    // A folder no one made before: process ids come again, and a folder an
+    // earlier process left behind would hold its catalogue.
+    for (;;) {
+        std::wstring path = std::wstring(base) + L"sv_form1_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                            std::to_wstring(++counter);
+        if (CreateDirectoryW(path.c_str(), nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) return path;
+    }
 }
 
 void RemoveTree(const std::wstring& folder) {
