@@ -15,6 +15,25 @@ constexpr int kMinSide = 255;   // twips
 // Property pages (the library's own pages join when they are built).
 const CLSID kUpDownPages[] = {CLSID_CColorPropPage};
 
+// Lines of one colour on a surface under one pen, by the surface's own
+// rules: ends in the surface's scale rounded to pixels, the second point
+// not painted.
+class Pencil {
+public:
+    Pencil(rt::control::Surface& s, rt::control::OleColour c)
+        : s_(s), pen_(CreatePen(PS_SOLID, 1, rt::control::ResolveColour(c))), sel_(s.hDC(), pen_.get()) {}
+    void Line(double x1, double y1, double x2, double y2) {
+        const rt::control::Scale& k = s_.scale();
+        MoveToEx(s_.hDC(), k.ToPixelX(x1), k.ToPixelY(y1), nullptr);
+        LineTo(s_.hDC(), k.ToPixelX(x2), k.ToPixelY(y2));
+    }
+
+private:
+    rt::control::Surface& s_;
+    rt::control::Pen pen_;
+    rt::control::SelectScope sel_;
+};
+
 // The whole numbers of the defaults.
 constexpr Currency Whole(std::int64_t n) { return Currency::FromUnits(n * Currency::kScale); }
 
@@ -382,7 +401,7 @@ void NxUpDown::OnKeyDown(std::int16_t& code, int shift) {
 
 void NxUpDown::Draw() {
     rt::control::Surface& s = surface();
-    s.Cls();
+    // The border box below covers the whole image: no separate clearing.
     arrow_ = Translated(arrow_);
     front_ = Translated(front_);
     border_ = Translated(border_);
@@ -406,31 +425,31 @@ void NxUpDown::DrawHalf(bool first, int state, double w, double h) {
     rt::control::Surface& s = surface();
     const bool v = Vertical();
     if (state == kHalfHovered) {
-        const rt::control::OleColour c = hover_;
+        Pencil p(s, hover_);
         if (first && v) {
             const double m = RoundToInt((h - 45) / 2);
-            s.Line(15, 15, w - 15, 15, c);
-            s.Line(15, 15, 15, m, c);
-            s.Line(15, m, w - 15, m, c);
-            s.Line(w - 30, m, w - 30, 15, c);
+            p.Line(15, 15, w - 15, 15);
+            p.Line(15, 15, 15, m);
+            p.Line(15, m, w - 15, m);
+            p.Line(w - 30, m, w - 30, 15);
         } else if (first) {
             const double m = RoundToInt((w - 45) / 2);
-            s.Line(15, 15, 15, h - 15, c);
-            s.Line(15, 15, m, 15, c);
-            s.Line(m, 15, m, h - 15, c);
-            s.Line(m, h - 30, 15, h - 30, c);
+            p.Line(15, 15, 15, h - 15);
+            p.Line(15, 15, m, 15);
+            p.Line(m, 15, m, h - 15);
+            p.Line(m, h - 30, 15, h - 30);
         } else if (v) {
             const double m = RoundToInt((h - 15) / 2);
-            s.Line(15, h - 30, w - 15, h - 30, c);
-            s.Line(15, h - 30, 15, h - m, c);
-            s.Line(15, h - m, w - 15, h - m, c);
-            s.Line(w - 30, h - m, w - 30, h - 30, c);
+            p.Line(15, h - 30, w - 15, h - 30);
+            p.Line(15, h - 30, 15, h - m);
+            p.Line(15, h - m, w - 15, h - m);
+            p.Line(w - 30, h - m, w - 30, h - 30);
         } else {
             const double m = RoundToInt((w - 15) / 2);
-            s.Line(w - 30, 15, w - 30, h - 15, c);
-            s.Line(w - 30, 15, w - m, 15, c);
-            s.Line(w - m, 15, w - m, h - 15, c);
-            s.Line(w - m, h - 30, w - 30, h - 30, c);
+            p.Line(w - 30, 15, w - 30, h - 15);
+            p.Line(w - 30, 15, w - m, 15);
+            p.Line(w - m, 15, w - m, h - 15);
+            p.Line(w - m, h - 30, w - 30, h - 30);
         }
     } else if (state == kHalfPressed) {
         if (first && v) s.FilledBox(15, 15, w - 30, (h - 45) / 2, down_);
@@ -441,21 +460,21 @@ void NxUpDown::DrawHalf(bool first, int state, double w, double h) {
 }
 
 // Four lines each, 1, 3, 5 and 7 pixels long, the point towards the edge.
-void NxUpDown::DrawArrows(COLORREF colour, double w, double h) {
-    rt::control::Surface& s = surface();
+void NxUpDown::DrawArrows(rt::control::OleColour colour, double w, double h) {
+    Pencil p(surface(), colour);
     if (Vertical()) {
         const double a = RoundToInt((w - 255) / 2 + 15), b = RoundToInt((h - 255) / 4);
         for (int i = 0; i < 4; ++i) {
             const double x1 = a + 105 - 15 * i, x2 = a + 120 + 15 * i;
-            s.Line(x1, b + 45 + 15 * i, x2, b + 45 + 15 * i, colour);
-            s.Line(x1, h - 60 - 15 * i - b, x2, h - 60 - 15 * i - b, colour);
+            p.Line(x1, b + 45 + 15 * i, x2, b + 45 + 15 * i);
+            p.Line(x1, h - 60 - 15 * i - b, x2, h - 60 - 15 * i - b);
         }
     } else {
         const double a = RoundToInt((h - 255) / 2 + 15), b = RoundToInt((w - 255) / 4);
         for (int i = 0; i < 4; ++i) {
             const double y1 = a + 105 - 15 * i, y2 = a + 120 + 15 * i;
-            s.Line(b + 45 + 15 * i, y1, b + 45 + 15 * i, y2, colour);
-            s.Line(w - 60 - 15 * i - b, y1, w - 60 - 15 * i - b, y2, colour);
+            p.Line(b + 45 + 15 * i, y1, b + 45 + 15 * i, y2);
+            p.Line(w - 60 - 15 * i - b, y1, w - 60 - 15 * i - b, y2);
         }
     }
 }

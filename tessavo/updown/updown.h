@@ -94,7 +94,7 @@ private:
     void PressLost();
     void Tick();
     void DrawHalf(bool first, int state, double w, double h);
-    void DrawArrows(COLORREF colour, double w, double h);
+    void DrawArrows(rt::control::OleColour colour, double w, double h);
 
     rt::control::OleColour arrow_ = 0, front_ = 0, border_ = 0, hover_ = 0, down_ = 0;
     bool enabled_ = false;
