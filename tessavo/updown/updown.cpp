@@ -300,11 +300,7 @@ void NxUpDown::Track(LPARAM lParam) {
 
 void NxUpDown::LeftPress() {
     const bool first = halves_.first != kHalfIdle, second = halves_.second != kHalfIdle;
-    if (first || second) {
-        // Held until the release, wherever it happens.
-        if (hWnd() && GetCapture() != hWnd()) SetCapture(hWnd());
-        captured_ = GetCapture() == hWnd();
-    }
+    if (first || second) Hold();
     if (first) {
         Step(false);
         halves_.first = kHalfPressed;
@@ -346,6 +342,12 @@ void NxUpDown::LeftRelease(LPARAM lParam) {
     }
 }
 
+// A pressed half holds the mouse until the release, wherever it happens.
+void NxUpDown::Hold() {
+    if (hWnd() && GetCapture() != hWnd()) SetCapture(hWnd());
+    captured_ = hWnd() && GetCapture() == hWnd();
+}
+
 // The mouse was taken away while a half was pressed: the press ends.
 void NxUpDown::PressLost() {
     if (!captured_) return;
@@ -365,6 +367,7 @@ void NxUpDown::DoubleClick() {
         halves_.second = kHalfPressed;
         Step(true);
     }
+    if (halves_.first == kHalfPressed || halves_.second == kHalfPressed) Hold();
     Clamp();
     RaiseChange();
 }

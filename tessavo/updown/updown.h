@@ -91,6 +91,7 @@ private:
     void LeftRelease(LPARAM lParam);
     void DoubleClick();
     void Track(LPARAM lParam);
+    void Hold();
     void PressLost();
     void Tick();
     void DrawHalf(bool first, int state, double w, double h);

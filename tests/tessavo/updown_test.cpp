@@ -337,6 +337,19 @@ TEST(UpDown, PressHoldsTheMouseUntilReleasedAnywhere) {
             DestroyWindow(other);
         }
     }
+    // The half a double-click presses is held the same way.
+    Bag bag{{L"ArrowColor", Variant(0x0000FFL)}, {L"MouseHoverColor", Variant(0x00FF00L)}};
+    Hosted h(kUpDown, kUpDownEvents, &bag, kUpright);
+    const HWND w = h.hwnd();
+    Press(w, 5, 35);
+    SendMessageW(w, WM_LBUTTONUP, 0, Point(5, 35));
+    SendMessageW(w, WM_LBUTTONDBLCLK, MK_LBUTTON, Point(5, 35));
+    EXPECT_EQ(GetCapture(), w);
+    EXPECT_EQ(ImagePixel(h, kHdc, 3, 35), kDown);
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(-40, 200));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(ImagePixel(h, kHdc, 3, 35), kFront);
+    EXPECT_EQ(Units(h.Get(kValue)), 52 * kUnit);
 }
 
 TEST(UpDown, KeysStepOrJumpWhileEnabled) {
