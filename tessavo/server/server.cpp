@@ -19,6 +19,7 @@
 // Scroll bars:
 
 // Up-down:
+#include "tessavo/updown/updown.h"
 
 // List box:
 
@@ -46,6 +47,7 @@ const rt::com::ClassEntry kClasses[] = {
     // Scroll bars:
 
     // Up-down:
+    ClassRow<NxUpDown>(),
 
     // List box:
 
