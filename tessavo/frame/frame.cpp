@@ -11,6 +11,28 @@ constexpr rt::control::OleColour kFore = 0xFFFFFF, kTitle1 = 0xC85A21, kTitle2 =
 constexpr long kTitleHeight = 250, kRoundAngle = 7, kBorderWidth = 1;
 
 RGBColor Split(rt::control::OleColour c) { return GetRGB(static_cast<std::int32_t>(c)); }
+
+rt::com::Variant GetByName(IDispatch* d, const wchar_t* name) {
+    rt::com::Variant v;
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR n = const_cast<LPOLESTR>(name);
+    DISPPARAMS none{};
+    if (!d || FAILED(d->GetIDsOfNames(IID_NULL, &n, 1, LOCALE_USER_DEFAULT, &id)) ||
+        FAILED(d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, v.Put(), nullptr, nullptr)))
+        return rt::com::Variant();
+    return v;
+}
+
+void PutByName(IDispatch* d, const wchar_t* name, bool value) {
+    DISPID id = DISPID_UNKNOWN, put = DISPID_PROPERTYPUT;
+    LPOLESTR n = const_cast<LPOLESTR>(name);
+    if (FAILED(d->GetIDsOfNames(IID_NULL, &n, 1, LOCALE_USER_DEFAULT, &id))) return;
+    VARIANT v;
+    v.vt = VT_BOOL;
+    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    DISPPARAMS dp{&v, &put, 1, 1};
+    d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &dp, nullptr, nullptr, nullptr);
+}
 }  // namespace
 
 const rt::control::ControlClass NxFrame::kClass{
@@ -62,12 +84,18 @@ STDMETHODIMP NxFrame::put_Enabled(VARIANT_BOOL* v) {
     });
 }
 
-// Repaints, then sets Enabled of every control inside (a frame inside
-// passes it on in turn); failures are skipped control by control.
+// Repaints, then sets Enabled of every control inside, failures skipped
+// control by control: the container's view of it (its window), and the
+// control's own Enabled where it has one (so a frame inside passes it on).
 void NxFrame::SetEnabled(bool on) {
     enabled_ = on;
     Repaint();
     SetContainedEnabled(on);
+    for (const auto& view : ContainedControls()) {
+        const rt::com::Variant object = GetByName(view.get(), L"Object");
+        if (object.vt() != VT_DISPATCH || !object.get()->pdispVal) continue;
+        PutByName(object.get()->pdispVal, L"Enabled", on);
+    }
 }
 
 STDMETHODIMP NxFrame::putref_Picture(::Picture** v) {
