@@ -1,8 +1,9 @@
 // The ramp painters of the frame and the buttons, on a control's surface:
 // one-pixel lines, one colour each, straight onto the persistent image; the
-// surface's drawing colour is left at the last line's colour and the window
-// is updated at the end. Measures: width and height in twips at the
-// screen's twips per pixel, top in pixels (gradient.h).
+// surface's drawing colour is left at the last line's colour. The window is
+// not updated: the caller shows the image once its whole paint is done.
+// Measures: width and height in twips at the screen's twips per pixel, top
+// in pixels (gradient.h).
 #pragma once
 
 #include "runtime/control/surface.h"

@@ -61,11 +61,16 @@ double PictureHolder::WidthTwips() const { return pixels_.cx * rt::control::Scre
 double PictureHolder::HeightTwips() const { return pixels_.cy * rt::control::ScreenTwipsPerPixelY(); }
 
 // The grey copy: the picture drawn at its pixel size on the button face
-// colour, every pixel then made grey.
+// colour, every pixel then made grey. A bitmap picture also keeps its
+// pixels as they are, to be drawn at every paint without going through
+// the picture object.
 void PictureHolder::MakeGray() {
     gray_.reset();
+    colour_.reset();
     pixels_ = PicturePixels(picture_.get());
     if (!picture_ || pixels_.cx <= 0 || pixels_.cy <= 0) return;
+    SHORT type = PICTYPE_NONE;
+    const bool bitmap = SUCCEEDED(picture_->get_Type(&type)) && type == PICTYPE_BITMAP;
     rt::control::Surface work;
     work.SetScaleMode(3);
     work.Resize(pixels_.cx, pixels_.cy);
@@ -79,11 +84,24 @@ void PictureHolder::MakeGray() {
         rt::control::SelectScope sel(dc.get(), copy.get());
         BitBlt(dc.get(), 0, 0, pixels_.cx, pixels_.cy, work.hDC(), 0, 0, SRCCOPY);
     }
+    if (bitmap) {
+        void* colourBits = nullptr;
+        rt::control::Bitmap colour(rt::control::CreateDib32(pixels_.cx, pixels_.cy, &colourBits));
+        if (colour) {
+            rt::control::SelectScope sel(dc.get(), colour.get());
+            if (BitBlt(dc.get(), 0, 0, pixels_.cx, pixels_.cy, work.hDC(), 0, 0, SRCCOPY)) colour_ = std::move(colour);
+        }
+    }
     if (GrayBitmap(copy.get())) gray_ = std::move(copy);
 }
 
 void PictureHolder::Draw(rt::control::Surface& s) const {
-    if (shown_ == Shown::Colour && picture_) {
+    if (shown_ == Shown::Colour && colour_) {
+        rt::control::PictureDraw d;
+        d.x = left_;
+        d.y = top_;
+        s.PaintPicture(colour_.get(), d);
+    } else if (shown_ == Shown::Colour && picture_) {
         rt::control::PictureDraw d;
         d.x = left_;
         d.y = top_;

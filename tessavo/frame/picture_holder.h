@@ -57,6 +57,7 @@ private:
 
     rt::com::Ptr<IPicture> picture_;
     rt::control::PictureBytes bytes_;
+    rt::control::Bitmap colour_;   // a bitmap picture's pixels, drawn without the picture object
     rt::control::Bitmap gray_;
     SIZE pixels_{};
     Shown shown_ = Shown::None;
