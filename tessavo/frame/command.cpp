@@ -12,29 +12,6 @@ const rt::control::ControlClass NxToggleButton::kClass{
     &CLSID_nxToggleButton, &IID__nxToggleButton, &DIID___nxToggleButton, kMiscStatus, {4800, 3600},
     kToggleButtonPages, {}, L"nxToggleButton", TESSAVO_BITMAP_TOGGLEBUTTON};
 
-ButtonLayout LayoutButton(double w, double h, double twipsX, double twipsY, int lineHeight, bool pictureShown,
-                          bool grayImage, double pw, double ph, double textWidth, long alignment, long offsetX,
-                          long offsetY) {
-    ButtonLayout l{};
-    l.text.top = RoundToInt((h / twipsY - lineHeight) / 2);
-    l.text.bottom = RoundToInt(h / twipsY);
-    l.text.left = 4;
-    l.text.right = RoundToInt(w / twipsX - 4);
-    if (pictureShown) {
-        if (alignment == 0) l.text.left = RoundToInt(pw / twipsX / 2 + 8);
-        else l.text.right = RoundToInt(w / twipsX - 8 - pw / twipsX / 2);
-    }
-    const double side = (w - textWidth) / 2;
-    double left;
-    if (!grayImage) left = alignment == 0 ? side - pw + offsetX - 4 : side + textWidth / 2 + pw + offsetX + 4;
-    else left = alignment == 0 ? side - pw + offsetX : side + pw + offsetX;
-    const int top = RoundToInt((h - ph) / 2 + offsetY);
-    l.pictureTop = top < 0 ? 0 : top;
-    const int x = RoundToInt(left);
-    l.pictureLeft = x < 0 ? 0 : x;
-    return l;
-}
-
 void DrawButtonFrame(rt::control::Surface& s, ButtonFrame which, int w, int h) {
     struct Colours {
         rt::control::OleColour a, b, c, d, e;

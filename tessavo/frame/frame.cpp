@@ -1,6 +1,7 @@
 #include "tessavo/frame/frame.h"
 
 #include "tessavo/frame/gradient.h"
+#include "tessavo/frame/layout.h"
 #include "tessavo/frame/painters.h"
 #include "tessavo/server/classes.h"
 
@@ -311,12 +312,9 @@ void NxFrame::PlacePicture() {
     if (enabled_ || (!grayWhenDisabled_ && showTitle_ && has)) which = PictureHolder::Shown::Colour;
     else if (showTitle_ && has) which = PictureHolder::Shown::Gray;
     else return;   // both keep their visibility and place
-    const double w = picture_.WidthTwips(), h = picture_.HeightTwips();
-    const int top = RoundToInt((titleHeight_ - h) / 2 + offsetY_);
-    const int left = pictureAlignment_ == PictureAlignment_Left_Justify
-                         ? static_cast<int>(offsetX_ + 2 * roundAngle_ + 30)
-                         : RoundToInt(WidthTwips() - 30 - w - 2.0 * roundAngle_ - offsetX_);
-    picture_.Show(which, left < 0 ? 0 : left, top < 0 ? 0 : top);
+    const TwipsPlace at = FramePicturePlace(WidthTwips(), titleHeight_, picture_.WidthTwips(), picture_.HeightTwips(),
+                                            roundAngle_, pictureAlignment_, offsetX_, offsetY_);
+    picture_.Show(which, at.left, at.top);
 }
 
 }  // namespace tessavo

@@ -13,24 +13,13 @@
 #include "runtime/control/ole_font.h"
 #include "tessavo/base/scaffold.h"
 #include "tessavo/frame/gradient.h"
+#include "tessavo/frame/layout.h"
 #include "tessavo/frame/painters.h"
 #include "tessavo/frame/picture_holder.h"
 
 #include "Tessavo_h.h"
 
 namespace tessavo {
-
-// The text rectangle of the caption (pixels) and the picture's place
-// (twips), from the control's size in twips, the picture's size in twips
-// (none: 0 x 0 and `shown` false), the caption's width in twips and the
-// line height in pixels.
-struct ButtonLayout {
-    RECT text;
-    double pictureLeft, pictureTop;
-};
-ButtonLayout LayoutButton(double w, double h, double twipsX, double twipsY, int lineHeight, bool pictureShown,
-                          bool grayImage, double pw, double ph, double textWidth, long alignment, long offsetX,
-                          long offsetY);
 
 // The eight lines of the hover and focus frames.
 enum class ButtonFrame { Hover, Focus };
@@ -290,7 +279,7 @@ protected:
                          offsetX_, offsetY_);
         const rt::control::OleColour text = enabled_ ? fore_ : 0x979797;
         s.SetForeColour(text);
-        RECT r = layout.text;
+        RECT r{layout.text.left, layout.text.top, layout.text.right, layout.text.bottom};
         const UINT format = textPosition_ == vbCenter ? DT_CENTER : textPosition_ == vbRightJustify ? DT_RIGHT : DT_LEFT;
         const int oldMode = SetBkMode(s.hDC(), TRANSPARENT);
         const COLORREF oldColour = SetTextColor(s.hDC(), rt::control::ResolveColour(text));

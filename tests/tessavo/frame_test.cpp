@@ -604,14 +604,18 @@ TEST(Frame, SquareCornersResetTheShapeAndUnRefreshHoldsPaints) {
     EXPECT_EQ(Keys(saved), (std::vector<std::wstring>{L"BackColor1", L"BackGradient", L"BreakCorner"}));
 }
 
-TEST(Frame, MouseEventsWhateverEnabledSays) {
+TEST(Frame, MouseAndKeyEventsWhateverEnabledSays) {
     Bag bag{{L"Enabled", Variant(false)}};
     Hosted h(kFrame, kFrameEvents, &bag, kFramePlace);
     h.TakeEvents();
     SendMessageW(h.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(2, 3));
     SendMessageW(h.hwnd(), WM_MOUSELEAVE, 0, 0);
     SendMessageW(h.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
-    EXPECT_EQ(h.TakeEvents(), (std::vector<std::wstring>{L"7(1,0,0,30,45)", L"5", L"6(1)"}));
+    SendMessageW(h.hwnd(), WM_KEYDOWN, 'A', 0);
+    SendMessageW(h.hwnd(), WM_CHAR, 'a', 0);
+    SendMessageW(h.hwnd(), WM_KEYUP, 'A', 0);
+    EXPECT_EQ(h.TakeEvents(), (std::vector<std::wstring>{L"7(1,0,0,30,45)", L"5", L"6(1)", L"1(65,0)", L"2(97)",
+                                                         L"3(65,0)"}));
     EXPECT_TRUE(IsWindowEnabled(h.hwnd())) << "the frame's own window stays enabled";
 }
 

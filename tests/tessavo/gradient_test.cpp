@@ -1,10 +1,12 @@
 // The colour ramps of the frame and the buttons: the colour of each line,
 // the lines a ramp covers, and the painters on a surface of their own
-// (including ramps of no length, which must not divide by zero).
+// (including ramps of no length, which must not divide by zero); where the
+// buttons put their caption and picture and the frame its picture.
 #include <gtest/gtest.h>
 
 #include "runtime/control/surface.h"
 #include "tessavo/frame/gradient.h"
+#include "tessavo/frame/layout.h"
 #include "tessavo/frame/painters.h"
 
 namespace tessavo {
@@ -92,6 +94,55 @@ TEST_F(Painters, RampsOfNoLengthAndStartsBeyondTheEnd) {
     EXPECT_EQ(At(5, 1), 0x00FF00u);
     PaintGradientHorizontal(s, GetRGB(0xAAAAAA), GetRGB(0xFFFFFF), 20 * 15, 10 * 15, 30);
     EXPECT_EQ(At(5, 30), 0x00FF00u) << "a start beyond the last row paints nothing";
+}
+
+// The worked layout of a 1500 x 375 twips button with a 600-twip caption and
+// a 240 x 240 picture at 15 twips a pixel, a line 13 pixels high.
+TEST(Layout, ButtonCaptionAndPicture) {
+    struct Case {
+        const char* name;
+        bool shown, gray;
+        long alignment, offsetX, offsetY;
+        PixelBox text;
+        int left, top;
+    } cases[] = {
+        {"no picture", false, false, 0, 0, 0, {4, 6, 96, 25}, 206, 68},
+        {"colour, left-justified", true, false, 0, 0, 0, {16, 6, 96, 25}, 206, 68},
+        {"colour, right-justified", true, false, 1, 0, 0, {4, 6, 84, 25}, 994, 68},
+        {"grey, left-justified", true, true, 0, 0, 0, {16, 6, 96, 25}, 210, 68},
+        {"grey, right-justified", true, true, 1, 0, 0, {4, 6, 84, 25}, 690, 68},
+        {"any alignment but 0 is right", true, false, 7, 0, 0, {4, 6, 84, 25}, 994, 68},
+        {"offsets", true, false, 0, 30, -8, {16, 6, 96, 25}, 236, 60},
+        {"negative places become 0", true, false, 0, -1000, -1000, {16, 6, 96, 25}, 0, 0},
+        {"huge offsets do not wrap", true, false, 0, 2147483647L, 0, {16, 6, 96, 25}, 2147483647, 68},
+    };
+    for (const Case& c : cases) {
+        const ButtonLayout l =
+            LayoutButton(1500, 375, 15, 15, 13, c.shown, c.gray, 240, 240, 600, c.alignment, c.offsetX, c.offsetY);
+        EXPECT_EQ(l.text, c.text) << c.name;
+        EXPECT_EQ(l.pictureLeft, c.left) << c.name;
+        EXPECT_EQ(l.pictureTop, c.top) << c.name;
+    }
+    EXPECT_EQ(LayoutButton(1500, 375, 7.5, 7.5, 26, false, false, 0, 0, 0, 0, 0, 0).text, (PixelBox{4, 12, 196, 50}))
+        << "fractional twips per pixel";
+}
+
+TEST(Layout, FramePicture) {
+    struct Case {
+        const char* name;
+        long alignment, roundAngle, offsetX, offsetY;
+        TwipsPlace want;
+    } cases[] = {
+        {"defaults", 0, 7, 0, 0, {44, 5}},
+        {"right-justified", 1, 7, 0, 0, {4216, 5}},
+        {"offsets", 0, 7, 100, 20, {144, 25}},
+        {"right, offset moves it left", 1, 7, 100, 0, {4116, 5}},
+        {"negative places become 0", 0, 7, -500, -500, {0, 0}},
+        {"huge offsets do not wrap", 0, 7, 2147483647L, 0, {2147483647, 5}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FramePicturePlace(4500, 250, 240, 240, c.roundAngle, c.alignment, c.offsetX, c.offsetY), c.want)
+            << c.name;
 }
 
 }  // namespace
