@@ -21,6 +21,9 @@
 // Up-down:
 
 // List box:
+#include "tessavo/listbox/file_enum.h"
+#include "tessavo/listbox/items.h"
+#include "tessavo/listbox/list_box.h"
 
 // Text box:
 
@@ -48,6 +51,10 @@ const rt::com::ClassEntry kClasses[] = {
     // Up-down:
 
     // List box:
+    ClassRow<NxListBox>(),
+    {&CLSID_nxListItem, L"nxListItem", &rt::com::Create<NxListItem>, rt::com::kPublic},
+    {&CLSID_clsFastCollection, L"clsFastCollection", &rt::com::Create<NxFastCollection>, rt::com::kPublic},
+    {&CLSID_clsFile, L"clsFile", &rt::com::Create<NxFile>, rt::com::kPublic},
 
     // Text box:
 
