@@ -468,9 +468,9 @@ void NxListBox::SortRoutine(long type) {
         texts[static_cast<size_t>(i - 1)] = item ? std::wstring_view(item->text) : std::wstring_view();
     }
     std::vector<int> order = list::SortOrderOf(texts, type == Alphabetical);
+    for (int& o : order) ++o;
     coll_->Permute(order);
     // The flags go with their items.
-    for (int& o : order) ++o;
     if (c <= listCount_) {
         sel_.Permute(order);
         chk_.Permute(order);
@@ -664,7 +664,8 @@ void NxListBox::Resize() {
     Repaint();
     if (!firstFillDone_) {
         firstFillDone_ = true;
-        Refill();
+        // A simple list keeps what was added before it had a size.
+        if (listType_ != SimpleList) Refill();
     }
 }
 
