@@ -91,8 +91,9 @@ NxListBox::NxListBox()
           surface().SetFont(font_.desc());
           lineHeight_ = 0;
       }) {
+    // Not loading: a client may use a list that no container initialises.
     isPainted_ = true;
-    isLoading_ = true;
+    isLoading_ = false;
     auto* c = new NxFastCollection();
     collObject_ = rt::com::Ptr<IDispatch>::Adopt(static_cast<_clsFastCollection*>(c));
     coll_ = c;
