@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace tessavo::list {
 
@@ -100,12 +101,15 @@ HoverScan ScanHover(const HeightOf& height, int top, int count, int controlHeigh
 }
 
 std::vector<int> SortOrderOf(const std::vector<std::wstring_view>& texts, bool ascending) {
-    std::vector<int> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
+    // The texts beside their places, so that comparisons read no table.
+    std::vector<std::pair<std::wstring_view, int>> keyed(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) keyed[i] = {texts[i], static_cast<int>(i)};
     if (ascending)
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return texts[a] < texts[b]; });
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     else
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return texts[b] < texts[a]; });
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+    std::vector<int> order(texts.size());
+    for (size_t k = 0; k < keyed.size(); ++k) order[k] = keyed[k].second;
     return order;
 }
 
