@@ -58,28 +58,6 @@ void DrawGlyph(HDC dc, int x, int y, bool checked, bool hot) {
 
 }  // namespace
 
-// ---- icon cache -------------------------------------------------------
-
-IPictureDisp* IconCache::Find(const std::wstring& key) {
-    auto it = map_.find(key);
-    if (it == map_.end()) return nullptr;
-    order_.splice(order_.begin(), order_, it->second);
-    return it->second->second.get();
-}
-
-void IconCache::Add(const std::wstring& key, rt::com::Ptr<IPictureDisp> picture) {
-    if (auto it = map_.find(key); it != map_.end()) {
-        order_.erase(it->second);
-        map_.erase(it);
-    }
-    order_.emplace_front(key, std::move(picture));
-    map_[key] = order_.begin();
-    while (map_.size() > capacity_) {
-        map_.erase(order_.back().first);
-        order_.pop_back();
-    }
-}
-
 // ---- the control --------------------------------------------------------
 
 const rt::control::ControlClass NxListBox::kClass{
@@ -1023,11 +1001,10 @@ void NxListBox::Refill() {
 
 IPictureDisp* NxListBox::CachedIcon(const std::wstring& path) {
     const std::wstring key = list::IconKey(path, listType_, iconSize_);
-    if (IPictureDisp* p = icons_.Find(key)) return p;
+    if (rt::com::Ptr<IPictureDisp>* p = icons_.Find(key)) return p->get();
     rt::com::Ptr<IPictureDisp> pic = rt::com::Ptr<IPictureDisp>::Adopt(ShellIcon(path, iconSize_));
     if (!pic) return nullptr;
-    icons_.Add(key, pic);
-    return pic.get();
+    return icons_.Add(key, pic).get();
 }
 
 // ---- the bar ------------------------------------------------------------

@@ -3,11 +3,9 @@
 // file, folder or drive list mode; a vertical bar along its right edge.
 #pragma once
 
-#include <list>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "runtime/control/ole_font.h"
 #include "tessavo/base/scaffold.h"
@@ -16,22 +14,6 @@
 #include "tessavo/listbox/list_rules.h"
 
 namespace tessavo {
-
-// Shell icons by key, at most `capacity`; the least recently used goes
-// first and its picture (which owns the icon) is released.
-class IconCache {
-public:
-    explicit IconCache(size_t capacity) : capacity_(capacity) {}
-    IPictureDisp* Find(const std::wstring& key);
-    void Add(const std::wstring& key, rt::com::Ptr<IPictureDisp> picture);
-    size_t size() const { return map_.size(); }
-
-private:
-    using Order = std::list<std::pair<std::wstring, rt::com::Ptr<IPictureDisp>>>;
-    size_t capacity_;
-    Order order_;
-    std::unordered_map<std::wstring, Order::iterator> map_;
-};
 
 class NxListBox final : public Scaffold<_nxListBox, &IID__nxListBox>, private BarEvents {
 public:
@@ -198,7 +180,7 @@ private:
     bool firstFillDone_ = false, subclassed_ = false, refilling_ = false, hover_ = false;
     int visibleRows_ = 0;
     std::optional<long long> lastScroll_;
-    IconCache icons_{256};
+    list::LruCache<rt::com::Ptr<IPictureDisp>> icons_{256};   // shell icons by key
     std::unique_ptr<ListBar> bar_;
 };
 

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <unordered_map>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +130,41 @@ HoverScan ScanHover(const HeightOf& height, int top, int count, int controlHeigh
 // The order of a stable sort of texts, binary (code unit by code unit):
 // order[k] is the 0-based index of the text that goes to place k.
 std::vector<int> SortOrderOf(const std::vector<std::wstring_view>& texts, bool ascending);
+
+// Values by key, at most `capacity` of them: adding one more drops the
+// least recently found or added (its value is destroyed).
+template <typename V>
+class LruCache {
+public:
+    explicit LruCache(size_t capacity) : capacity_(capacity) {}
+    // The value under key (null when absent); it becomes the most recent.
+    V* Find(const std::wstring& key) {
+        auto it = map_.find(key);
+        if (it == map_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, it->second);
+        return &it->second->second;
+    }
+    V& Add(const std::wstring& key, V value) {
+        if (auto it = map_.find(key); it != map_.end()) {
+            order_.erase(it->second);
+            map_.erase(it);
+        }
+        order_.emplace_front(key, std::move(value));
+        map_[key] = order_.begin();
+        while (map_.size() > capacity_) {
+            map_.erase(order_.back().first);
+            order_.pop_back();
+        }
+        return order_.front().second;
+    }
+    size_t size() const { return map_.size(); }
+
+private:
+    using Order = std::list<std::pair<std::wstring, V>>;
+    size_t capacity_;
+    Order order_;
+    std::unordered_map<std::wstring, typename Order::iterator> map_;
+};
 
 // The icon-cache key of a full path.
 std::wstring IconKey(std::wstring_view path, int listType, int iconSize);

@@ -161,6 +161,32 @@ TEST(IconKeys, ByTypeExtensionAndSize) {
     for (const Case& c : cases) EXPECT_EQ(IconKey(c.path, c.type, c.size), c.key) << c.path;
 }
 
+TEST(IconCacheBound, DropsTheLeastRecentlyUsed) {
+    int alive = 0;
+    struct Counted {
+        int* alive = nullptr;
+        explicit Counted(int* a = nullptr) : alive(a) { if (alive) ++*alive; }
+        Counted(Counted&& o) noexcept : alive(std::exchange(o.alive, nullptr)) {}
+        Counted& operator=(Counted&& o) noexcept { std::swap(alive, o.alive); return *this; }
+        ~Counted() { if (alive) --*alive; }
+    };
+    {
+        LruCache<Counted> cache(2);
+        cache.Add(L"a", Counted(&alive));
+        cache.Add(L"b", Counted(&alive));
+        ASSERT_TRUE(cache.Find(L"a"));   // a is now the most recent
+        cache.Add(L"c", Counted(&alive));
+        EXPECT_EQ(cache.size(), 2u);
+        EXPECT_EQ(alive, 2) << "the dropped value is destroyed";
+        EXPECT_TRUE(cache.Find(L"a"));
+        EXPECT_FALSE(cache.Find(L"b"));
+        cache.Add(L"a", Counted(&alive));
+        EXPECT_EQ(cache.size(), 2u);
+        EXPECT_EQ(alive, 2);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
 TEST(TextLines, SplitOnlyAtCrLf) {
     struct Case {
         const wchar_t* text;

@@ -105,6 +105,12 @@ public:
         SendMessageW(w, down, keys | (down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON), at);
         SendMessageW(w, down == WM_LBUTTONDOWN ? WM_LBUTTONUP : WM_RBUTTONUP, keys, at);
     }
+    // Every row 255 twips (17 pixels) high, whatever the font.
+    void EvenRows() const {
+        for (long i = 1; i <= Long(kListCount); ++i)
+            testctl::Put(At(kItem, i).get()->pdispVal, kItemHeight, Variant(255L));
+        h.Call(kRefresh);
+    }
     std::vector<DISPID> EventIds() const {
         std::vector<DISPID> r;
         for (const Sink::Event& e : h.sink().events) r.push_back(e.id);
@@ -425,6 +431,7 @@ TEST(ListBoxInput, PressRulesSelect) {
     };
     List l;
     l.AddAll({L"1", L"2", L"3", L"4", L"5", L"6"});
+    l.EvenRows();
     l.SetAt(kSelected, 1, Variant(true));
     l.SetAt(kSelected, 3, Variant(true));
     const Step steps[] = {
@@ -463,6 +470,7 @@ TEST(ListBoxInput, CheckColumnTogglesBeforeItemClick) {
     List l;
     l.Put(kStyleCheckBox, Variant(true));
     l.AddAll({L"1", L"2", L"3"});
+    l.EvenRows();
     l.h.sink().events.clear();
     l.Press(3, 0, 15);   // 225 twips: in the check column
     std::vector<DISPID> ev = l.EventIds();
@@ -482,6 +490,7 @@ TEST(ListBoxInput, CheckColumnTogglesBeforeItemClick) {
 TEST(ListBoxInput, DoubleClickWheelAndDisabled) {
     List l;
     l.AddAll({L"1", L"2"});
+    l.EvenRows();
     const HWND w = l.h.hwnd();
     l.h.sink().events.clear();
     SendMessageW(w, WM_LBUTTONDBLCLK, MK_LBUTTON, Point(50, 20));
@@ -502,6 +511,72 @@ TEST(ListBoxInput, DoubleClickWheelAndDisabled) {
     EXPECT_TRUE(l.EventIds().empty());
 }
 
+TEST(ListBoxInput, HoverMarksTheRowUnderThePointerInTheCheckColumn) {
+    List l;
+    l.Put(kStyleCheckBox, Variant(true));
+    l.AddAll({L"1", L"2", L"3"});
+    l.EvenRows();
+    const HWND w = l.h.hwnd();
+    const int glyphTop = (255 / 2 - 100) / 15;
+    auto hot = [&](int row) {   // the orange inner frame, against row 3's plain glyph
+        return l.Pixel(3, (row - 1) * 17 + glyphTop + 6) != l.Pixel(3, 2 * 17 + glyphTop + 6);
+    };
+    SendMessageW(w, WM_MOUSEMOVE, 0, Point(100, 17 + 5));
+    EXPECT_EQ(l.Long(kListIndex), 2);
+    EXPECT_TRUE(hot(2));
+    EXPECT_FALSE(hot(1));
+    SendMessageW(w, WM_MOUSEMOVE, 0, Point(100, 17 * 4));
+    EXPECT_EQ(l.Long(kListIndex), 0) << "below the rows: TopIndex - 1";
+    l.h.sink().events.clear();
+    SendMessageW(w, WM_MOUSEHOVER, 0, Point(100, 5));
+    SendMessageW(w, WM_MOUSEHOVER, 0, Point(100, 5));
+    SendMessageW(w, WM_MOUSEMOVE, 0, Point(100, 5));
+    SendMessageW(w, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(l.Long(kListIndex), -1);
+    EXPECT_FALSE(hot(1));
+    std::vector<DISPID> ev = l.EventIds();
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), 9), 1) << "MouseHover once per entry";
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), 10), 1) << "MouseLeave";
+}
+
+TEST(ListBoxInput, KeysArePassedOnByReference) {
+    List l;
+    l.AddAll({L"1"});
+    l.h.sink().events.clear();
+    SendMessageW(l.h.hwnd(), WM_KEYDOWN, VK_DOWN, 0);
+    std::vector<DISPID> ev = l.EventIds();
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev[0], 6) << "KeyDown";
+    EXPECT_EQ(l.Long(kTopIndex), 1);
+    EXPECT_TRUE(l.SelectedRows().empty()) << "no key moves the selection";
+}
+
+TEST(ListBoxItems, ItemAndListItemsLets) {
+    List l;
+    l.AddAll({L"a", L"b"});
+    Variant item = l.At(kItem, 2);
+    ASSERT_TRUE(item.get()->pdispVal);
+    testctl::Put(item.get()->pdispVal, kItemSelected, Variant(true));
+    EXPECT_FALSE(l.Sel(2)) << "not until it goes back through Item";
+    VARIANT args[2] = {*item.get(), ValV(2)};
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS dp{args, &put, 2, 1};
+    ASSERT_EQ(l.h.d()->Invoke(kItem, IID_NULL, 0, DISPATCH_PROPERTYPUTREF, &dp, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_TRUE(l.Sel(2));
+    EXPECT_EQ(l.Long(kSelCount), 1);
+    // Another collection: the count stays what it was.
+    Ptr<IUnknown> other = Create(kCollection);
+    VARIANT v;
+    v.vt = VT_DISPATCH;
+    v.pdispVal = other.As<IDispatch>(IID_IDispatch).get();
+    DISPPARAMS one{&v, &put, 1, 1};
+    ASSERT_EQ(l.h.d()->Invoke(kListItems, IID_NULL, 0, DISPATCH_PROPERTYPUTREF, &one, nullptr, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(l.Long(kListCount), 2);
+    EXPECT_EQ(l.Text(1), L"") << "a position without an item";
+    EXPECT_EQ(l.Call(kRefresh), S_OK);
+}
+
 // ---- drawing ----------------------------------------------------------------
 
 TEST(ListBoxDrawing, RowsSelectionBorderAndCheckGlyphs) {
@@ -509,6 +584,7 @@ TEST(ListBoxDrawing, RowsSelectionBorderAndCheckGlyphs) {
     // New items take the list's selection colour.
     l.Put(kSelColor, Variant(static_cast<long>(RGB(10, 200, 30))));
     l.AddAll({L"", L"", L""});
+    l.EvenRows();
     l.SetAt(kSelected, 2, Variant(true));
     ASSERT_EQ(l.Call(kRefresh), S_OK);
     EXPECT_EQ(l.Pixel(0, 60), 0x316AC5u) << "border";
@@ -592,6 +668,13 @@ TEST(ListBoxFileList, FilesFoldersAndFilters) {
     l.SetAt(kSelected, 1, Variant(true));
     l.Put(kSelColor, Variant(255L));
     EXPECT_TRUE(l.Sel(1));
+    // Icons: every row shows its shell icon in the icon column.
+    l.Put(kListType, Variant(1L));
+    l.Call(kRefresh);
+    int inked = 0;
+    for (int x = 4; x < 20; ++x)
+        for (int y = 1; y < 17; ++y) inked += l.Pixel(x, y) != 0xFFFFFFu;
+    EXPECT_GT(inked, 0) << "the first row's icon";
     // A pattern inside the path is not a pattern.
     l.Put(kListType, Variant(1L));
     l.Put(kPath, Variant(t.root + L"\\s*"));
