@@ -383,6 +383,7 @@ STDMETHODIMP NxListBox::Clear() {
         lastScroll_.reset();
         if (bar_) {
             bar_->SetMax(1);
+            bar_->SetBlockVS();
             bar_->SetValue(1);
         }
         RefreshNow();
@@ -585,6 +586,17 @@ void NxListBox::ReadProperties(rt::control::PropertyReader& in) {
     fullRow_ = in.ReadBool(L"FullRowSelect", true);
     borderSel_ = in.ReadColour(L"BorderSelColor", 0xFA8919);
     topIndex_ = in.ReadInteger(L"TopIndex", 1);
+    {
+        // The bar's settings as stored; missing ones are those of a new
+        // settings object.
+        rt::com::Ptr<scroll::NxPrivateScroll> s = scroll::NxPrivateScroll::New();
+        if (s) {
+            ReadSettingsText(in.ReadString(L"VScroll", L""), *s.get());
+            _nxPrivateScroll* p = s.get();
+            if (bar_) put_VScroll(&p);
+            else pendingScroll_ = s;
+        }
+    }
     autoSort_ = in.ReadBool(L"AcceptAutoSort", false);
     listType_ = static_cast<ListBoxType>(in.ReadLong(L"ListType", 0));
     path_ = in.ReadString(L"Path", LibraryFolder());
@@ -599,7 +611,6 @@ void NxListBox::ReadProperties(rt::control::PropertyReader& in) {
     if (listType_ != SimpleList) Refill();
     else RefreshNow();
     StartListSubclass();
-    if (bar_ && ambient().UserMode()) bar_->LaunchKeyMouseEvents();
 }
 
 void NxListBox::WriteProperties(rt::control::PropertyWriter& out) {
@@ -621,6 +632,10 @@ void NxListBox::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteBool(L"FullRowSelect", fullRow_, true);
     out.WriteColour(L"BorderSelColor", borderSel_, 0xFA8919);
     out.WriteInteger(L"TopIndex", static_cast<std::int16_t>(topIndex_), 1);
+    {
+        rt::com::Ptr<scroll::NxPrivateScroll> s = bar_ && bar_->bar() ? SnapshotOf(*bar_->bar()) : pendingScroll_;
+        if (s) out.WriteString(L"VScroll", SettingsText(*s.get()), L"");
+    }
     out.WriteBool(L"UseDefautItemSettings", useDefault_, false);
     out.WriteBool(L"AcceptAutoSort", autoSort_, false);
     out.WriteLong(L"ListType", listType_, 0);
@@ -639,6 +654,7 @@ void NxListBox::Resize() {
         SetSize(WidthTwips(), 800);
         return;   // Resize runs again at the new size
     }
+    EnsureBar();
     LayoutBar();
     Repaint();
     if (!firstFillDone_) {
@@ -1009,11 +1025,81 @@ IPictureDisp* NxListBox::CachedIcon(const std::wstring& path) {
 
 // ---- the bar ------------------------------------------------------------
 
+void NxListBox::EnsureBar() {
+    if (bar_ || !hWnd()) return;
+    auto b = std::make_unique<PrivateListBar>();
+    RECT rc{};
+    GetClientRect(hWnd(), &rc);
+    const int w = PixelsOfTwips(255, rt::control::ScreenTwipsPerPixelX());
+    barSetup_ = true;
+    const bool userMode = ambient().UserMode();
+    if (FAILED(b->Create(hWnd(), RECT{rc.right - w, 0, rc.right, rc.bottom}, userMode, *this)) || !b->bar()) {
+        barSetup_ = false;
+        return;
+    }
+    bar_ = std::move(b);
+    bar_->SetUnRefresh(true);
+    bar_->SetMin(1);
+    bar_->SetMax(1);
+    bar_->SetValue(1);
+    if (pendingScroll_) ApplySettings(*bar_->bar(), *pendingScroll_.get());
+    // The range of the items there are and the row shown at the top.
+    bar_->SetMax(std::max<long long>(1, listCount_ + 1 - visibleRows_));
+    bar_->SetValue(topIndex_);
+    bar_->SetEnabled(visibleRows_ < listCount_);
+    bar_->SetUnRefresh(false);
+    barSetup_ = false;
+    ShowWindow(bar_->hwnd(), displayVScroll_ ? SW_SHOWNA : SW_HIDE);
+    if (userMode) bar_->LaunchKeyMouseEvents();
+    bar_->Refresh();
+}
+
+STDMETHODIMP NxListBox::get_VScroll(_nxPrivateScroll** v) {
+    if (!v) return E_POINTER;
+    *v = nullptr;
+    return rt::com::Guard([&] {
+        rt::com::Ptr<scroll::NxPrivateScroll> s;
+        if (bar_ && bar_->bar()) {
+            s = SnapshotOf(*bar_->bar());
+        } else {
+            s = scroll::NxPrivateScroll::New();
+            if (s && pendingScroll_) ReadSettingsText(SettingsText(*pendingScroll_.get()), *s.get());
+        }
+        if (!s) return E_OUTOFMEMORY;
+        *v = s.get();
+        s->AddRef();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP NxListBox::put_VScroll(_nxPrivateScroll** v) {
+    if (!v) return E_POINTER;
+    if (!*v) return rt::com::Error(MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 91), L"Object variable not set", IID__nxListBox);
+    return rt::com::Guard([&]() -> HRESULT {
+        if (!bar_ || !bar_->bar()) {
+            rt::com::Ptr<scroll::NxPrivateScroll> s = scroll::NxPrivateScroll::New();
+            if (!s) return E_OUTOFMEMORY;
+            ReadSettingsText(SettingsText(**v), *s.get());
+            pendingScroll_ = s;
+            return S_OK;
+        }
+        bar_->SetUnRefresh(true);
+        const HRESULT hr = ApplySettings(*bar_->bar(), **v);
+        if (FAILED(hr)) return hr;
+        bar_->SetUnRefresh(false);
+        bar_->Refresh();
+        Repaint();
+        PropertyChanged(L"VScroll");
+        return S_OK;
+    });
+}
+
 void NxListBox::SetBarMax(long long v) {
     if (bar_) bar_->SetMax(v);
 }
 
 void NxListBox::BarChange(long long value) {
+    if (barSetup_) return;
     if (topIndex_ + visibleRows_ >= listCount_) SetBarMax(listCount_ + 1 - visibleRows_);
     topIndex_ = static_cast<long>(value);
     if (topIndex_ != lastScroll_.value_or(0)) RefreshNow();
@@ -1021,7 +1107,7 @@ void NxListBox::BarChange(long long value) {
 }
 
 void NxListBox::BarScroll() {
-    if (!bar_) return;
+    if (!bar_ || barSetup_) return;
     topIndex_ = static_cast<long>(bar_->Value());
     RefreshNow();
 }

@@ -11,6 +11,7 @@
 #include "tessavo/base/scaffold.h"
 #include "tessavo/listbox/items.h"
 #include "tessavo/listbox/list_bar.h"
+#include "tessavo/listbox/list_scroll.h"
 #include "tessavo/listbox/list_rules.h"
 
 namespace tessavo {
@@ -24,6 +25,8 @@ public:
     STDMETHODIMP WindowProc(long hwnd, long msg, long wParam, long lParam, long* result) override {
         return PublicWindowProc(hwnd, msg, wParam, lParam, result);
     }
+    STDMETHODIMP get_VScroll(_nxPrivateScroll** v) override;
+    STDMETHODIMP put_VScroll(_nxPrivateScroll** v) override;
     STDMETHODIMP get_hDc(long* v) override { return Out(v, HandleValue(surface().hDC())); }
     STDMETHODIMP get_hwnd(long* v) override { return Out(v, HandleValue(hWnd())); }
     STDMETHODIMP get_SelColor(OLE_COLOR* v) override { return Out(v, selColor_); }
@@ -159,6 +162,7 @@ private:
     void BarScroll() override;
     void SetBarMax(long long v);
     void LayoutBar();
+    void EnsureBar();
 
     rt::control::SharedFont font_;
     double lineHeight_ = 0;            // twips of one line in the surface's font; 0: measure again
@@ -181,7 +185,10 @@ private:
     int visibleRows_ = 0;
     std::optional<long long> lastScroll_;
     list::LruCache<rt::com::Ptr<IPictureDisp>> icons_{256};   // shell icons by key
-    std::unique_ptr<ListBar> bar_;
+    std::unique_ptr<PrivateListBar> bar_;
+    bool barSetup_ = false;   // the bar's own events are not the user's while it is set up
+    // The settings the bar takes when it is made (loaded, or given before).
+    rt::com::Ptr<scroll::NxPrivateScroll> pendingScroll_ = scroll::NxPrivateScroll::New();
 };
 
 }  // namespace tessavo
