@@ -25,7 +25,7 @@ const CLSID kCollection = {0x75E7ADE3, 0xAF61, 0x4E35, {0xB8, 0x46, 0xE2, 0xAA, 
 const CLSID kFile = {0x53CAF7AF, 0x3717, 0x4830, {0x87, 0x05, 0xED, 0x29, 0x23, 0xE8, 0x65, 0xCE}};
 
 enum : DISPID {
-    kHDc = 0x68030026, kSelColor = 0x68030024, kBackColor = 0x68030022, kEnabled = 0x68030020,
+    kVScroll = 0x68030027, kHDc = 0x68030026, kSelColor = 0x68030024, kBackColor = 0x68030022, kEnabled = 0x68030020,
     kDisplayBorder = 0x6803001F, kBorderColor = 0x6803001E, kList = 0x6803001D, kListCount = 0x6803001C,
     kListIndex = 0x6803001B, kMultiSelect = 0x6803001A, kNewIndex = 0x68030019, kSelCount = 0x68030018,
     kSelected = 0x68030017, kChecked = 0x68030016, kSorted = 0x68030015, kTopIndex = 0x68030014,
@@ -611,6 +611,75 @@ TEST(ListBoxDrawing, RowsSelectionBorderAndCheckGlyphs) {
     l.SetAt(kSelected, 2, Variant(false));
     l.Call(kRefresh);
     EXPECT_EQ(l.Pixel(100, 17 + 8), 0x0AC81Eu);
+}
+
+// ---- the vertical bar ------------------------------------------------------
+
+Variant Setting(const Variant& snapshot, const wchar_t* name) {
+    IDispatch* d = snapshot.get()->pdispVal;
+    return testctl::Get(d, testctl::IdOf(d, name));
+}
+
+TEST(ListBoxBar, ScrollsTheRowsAndFollowsTheItemCount) {
+    List l;   // 2100 twips high: 8 rows of 255 fit
+    for (int i = 1; i <= 20; ++i) ASSERT_EQ(l.Add(std::to_wstring(i)), S_OK);
+    l.EvenRows();
+    Variant s = l.h.Get(kVScroll);
+    ASSERT_EQ(s.vt(), VT_DISPATCH);
+    EXPECT_TRUE(Setting(s, L"Enabled").ToBool()) << "more rows than fit";
+    const HWND bar = reinterpret_cast<HWND>(static_cast<LONG_PTR>(Setting(s, L"hwnd").ToLong()));
+    ASSERT_TRUE(IsWindow(bar));
+    EXPECT_EQ(GetParent(bar), l.h.hwnd());
+    RECT r{};
+    GetClientRect(bar, &r);
+    // The bottom arrow steps the bar: the list shows row 2 at the top.
+    l.SetAt(kSelected, 2, Variant(true));
+    SendMessageW(bar, WM_MOUSEMOVE, 0, Point(5, r.bottom - 5));
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, Point(5, r.bottom - 5));
+    SendMessageW(bar, WM_LBUTTONUP, 0, Point(5, r.bottom - 5));
+    EXPECT_EQ(l.Long(kTopIndex), 2);
+    EXPECT_EQ(l.Pixel(100, 8), 0xBCDDFFu) << "row 2, selected, drawn first";
+    // A press hits rows from the top row shown.
+    l.Press(1);
+    EXPECT_EQ(l.SelectedRows(), std::vector<long>{2});
+    // Few rows: the bar has nothing to scroll.
+    l.Call(kClear);
+    l.AddAll({L"a"});
+    EXPECT_FALSE(Setting(l.h.Get(kVScroll), L"Enabled").ToBool());
+    EXPECT_EQ(Setting(l.h.Get(kVScroll), L"Max").ToLong(), 1);
+}
+
+TEST(ListBoxBar, VScrollSnapshotsAndSettings) {
+    List l;
+    Variant a = l.h.Get(kVScroll), b = l.h.Get(kVScroll);
+    ASSERT_EQ(a.vt(), VT_DISPATCH);
+    EXPECT_NE(a.get()->pdispVal, b.get()->pdispVal) << "a new object each time";
+    struct Default {
+        const wchar_t* name;
+        long value;
+    };
+    for (const Default& d : {Default{L"LargeChange", 5}, {L"ScrollHeight", 25}, {L"MouseInterval", 50},
+                             {L"SmallChange", 1}, {L"WheelChange", 3}, {L"Min", 1}, {L"Max", 1}})
+        EXPECT_EQ(Setting(a, d.name).ToLong(-99), d.value) << d.name;
+    EXPECT_GT(Setting(a, L"Width").ToLong(), 200);
+    IDispatch* snap = a.get()->pdispVal;
+    testctl::Put(snap, testctl::IdOf(snap, L"LargeChange"), Variant(8L));
+    EXPECT_EQ(Setting(b, L"LargeChange").ToLong(), 5) << "the other snapshot";
+    EXPECT_EQ(Setting(l.h.Get(kVScroll), L"LargeChange").ToLong(), 5) << "not the bar, until assigned";
+    ASSERT_EQ(l.Put(kVScroll, a), S_OK);
+    EXPECT_EQ(Setting(l.h.Get(kVScroll), L"LargeChange").ToLong(), 8);
+    EXPECT_FALSE(Setting(l.h.Get(kVScroll), L"UnRefreshControl").ToBool());
+    VARIANT none;
+    none.vt = VT_DISPATCH;
+    none.pdispVal = nullptr;
+    EXPECT_TRUE(FAILED(l.Put(kVScroll, Variant(none))));
+    // The settings are stored with the list and come back on a load.
+    Bag out;
+    l.h.Save(out);
+    ASSERT_TRUE(out.Find(L"VScroll"));
+    List back(&out);
+    EXPECT_EQ(Setting(back.h.Get(kVScroll), L"LargeChange").ToLong(), 8);
+    EXPECT_EQ(Setting(back.h.Get(kVScroll), L"ScrollHeight").ToLong(), 25);
 }
 
 // ---- file lists ---------------------------------------------------------
