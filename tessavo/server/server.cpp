@@ -3,6 +3,7 @@
 
 #include "runtime/com/exports.h"
 #include "runtime/control/control.h"
+#include "runtime/control/property_page.h"
 #include "tessavo/buttons/check.h"
 #include "tessavo/buttons/option_button.h"
 #include "tessavo/server/classes.h"
@@ -26,6 +27,7 @@
 #include "tessavo/listbox/file_enum.h"
 #include "tessavo/listbox/items.h"
 #include "tessavo/listbox/list_box.h"
+#include "tessavo/listbox/list_page.h"
 
 // Text box:
 
@@ -61,6 +63,7 @@ const rt::com::ClassEntry kClasses[] = {
     {&CLSID_nxListItem, L"nxListItem", &rt::com::Create<NxListItem>, rt::com::kPublic},
     {&CLSID_clsFastCollection, L"clsFastCollection", &rt::com::Create<NxFastCollection>, rt::com::kPublic},
     {&CLSID_clsFile, L"clsFile", &rt::com::Create<NxFile>, rt::com::kPublic},
+    {&CLSID_propListBoxVScroll, L"propListBoxVScroll", &rt::control::CreatePage<kPropListBoxVScroll>, rt::com::kPublic},
 
     // Text box:
 

@@ -682,6 +682,104 @@ TEST(ListBoxBar, VScrollSnapshotsAndSettings) {
     EXPECT_EQ(Setting(back.h.Get(kVScroll), L"ScrollHeight").ToLong(), 25);
 }
 
+// ---- the bar's property page ---------------------------------------------------
+
+const CLSID kBarPage = {0x5D2EE836, 0x8DCC, 0x4678, {0x86, 0x18, 0x2C, 0x82, 0xF8, 0xDC, 0x7E, 0x4F}};
+// Field windows in page order: Enabled, EnableWheel, LargeChange, Max, Min,
+// MouseInterval, ScrollHeight, SmallChange, Value, WheelChange.
+enum : int { kPgEnabled = 1001, kPgLarge = 1005, kPgMax = 1007, kPgInterval = 1011, kPgHeight = 1013,
+             kPgValue = 1017, kPgWheel = 1019 };
+
+class BarPage {
+public:
+    explicit BarPage(std::vector<IUnknown*> objects) {
+        host_ = CreateWindowExW(0, L"STATIC", L"page", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr,
+                                nullptr, nullptr);
+        page_ = Create(kBarPage).As<IPropertyPage>(IID_IPropertyPage);
+        if (!page_) return;
+        page_->SetObjects(static_cast<ULONG>(objects.size()), objects.data());
+        RECT r{0, 0, 400, 300};
+        page_->Activate(host_, &r, TRUE);
+    }
+    ~BarPage() {
+        if (page_) {
+            page_->Deactivate();
+            page_->SetObjects(0, nullptr);
+        }
+        page_ = {};
+        DestroyWindow(host_);
+    }
+    IPropertyPage* page() const { return page_.get(); }
+    HWND Field(int id) const {
+        std::pair<int, HWND> find{id, nullptr};
+        EnumChildWindows(
+            host_,
+            [](HWND c, LPARAM l) -> BOOL {
+                auto* p = reinterpret_cast<std::pair<int, HWND>*>(l);
+                if (GetDlgCtrlID(c) != p->first) return TRUE;
+                p->second = c;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&find));
+        return find.second;
+    }
+    std::wstring Text(int id) const {
+        wchar_t buf[64] = {};
+        GetWindowTextW(Field(id), buf, 64);
+        return buf;
+    }
+    void Type(int id, const wchar_t* text) const { SetWindowTextW(Field(id), text); }
+
+private:
+    HWND host_ = nullptr;
+    Ptr<IPropertyPage> page_;
+};
+
+long BarSetting(const List& l, const wchar_t* name) { return Setting(l.h.Get(kVScroll), name).ToLong(-99); }
+
+TEST(ListBoxBarPage, LoadsTheFirstListAndAppliesWhatWasEdited) {
+    List first, second;
+    for (int i = 0; i < 30; ++i) first.Add(L"x");
+    {
+        Variant s = second.h.Get(kVScroll);
+        testctl::Put(s.get()->pdispVal, testctl::IdOf(s.get()->pdispVal, L"WheelChange"), Variant(7L));
+        ASSERT_EQ(second.Put(kVScroll, s), S_OK);
+    }
+    Ptr<IUnknown> other = Create(kCollection);
+    BarPage p({first.h.unk(), other.get(), second.h.unk()});
+    ASSERT_TRUE(p.page());
+    EXPECT_EQ(SendMessageW(p.Field(kPgEnabled), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(p.Text(kPgLarge), L"5");
+    EXPECT_EQ(p.Text(kPgInterval), L"50");
+    EXPECT_EQ(p.Text(kPgHeight), L"25");
+    EXPECT_EQ(p.Text(kPgWheel), L"3");
+    EXPECT_NE(p.Text(kPgMax), L"1") << "the first list's range";
+    p.Type(kPgLarge, L"8");
+    p.Type(kPgValue, L"3");   // shown only
+    ASSERT_EQ(p.page()->Apply(), S_OK);
+    for (const List* l : {&first, &second}) EXPECT_EQ(BarSetting(*l, L"LargeChange"), 8);
+    EXPECT_EQ(BarSetting(second, L"WheelChange"), 7) << "a field not edited is not written";
+    EXPECT_EQ(BarSetting(first, L"Value"), 1);
+
+    struct Case {
+        const wchar_t* text;
+        long applied;
+    };
+    for (const Case& c : {Case{L"12.5", 12}, {L"13.5", 14}}) {
+        p.Type(kPgHeight, c.text);
+        ASSERT_EQ(p.page()->Apply(), S_OK);
+        EXPECT_EQ(BarSetting(second, L"ScrollHeight"), c.applied) << c.text;
+    }
+    // A value its setting cannot take stops the apply at the first list.
+    p.Type(kPgHeight, L"300");
+    p.Type(kPgInterval, L"70");
+    EXPECT_TRUE(FAILED(p.page()->Apply()));
+    for (const List* l : {&first, &second}) {
+        EXPECT_EQ(BarSetting(*l, L"ScrollHeight"), 14);
+        EXPECT_EQ(BarSetting(*l, L"MouseInterval"), 50);
+    }
+}
+
 // ---- file lists ---------------------------------------------------------
 
 struct Tree {
