@@ -606,6 +606,11 @@ TEST(ListBoxDrawing, RowsSelectionBorderAndCheckGlyphs) {
     for (int x = 3; x < 14; ++x)
         for (int y = glyphTop; y < glyphTop + 13; ++y) green = green || l.Pixel(x, y) == 0x21A121u;
     EXPECT_TRUE(green);
+    // Redraws with glyphs, selection and the border give back what they make.
+    l.Call(kRefresh);
+    const int before = GdiHighWater();
+    for (int i = 0; i < 200; ++i) l.Call(kRefresh);
+    EXPECT_LE(GdiHighWater(), before + 2);
     // UnRefreshControl keeps the image.
     l.Put(kUnRefresh, Variant(true));
     l.SetAt(kSelected, 2, Variant(false));
@@ -842,6 +847,9 @@ TEST(ListBoxFileList, FilesFoldersAndFilters) {
     for (int x = 4; x < 20; ++x)
         for (int y = 1; y < 17; ++y) inked += l.Pixel(x, y) != 0xFFFFFFu;
     EXPECT_GT(inked, 0) << "the first row's icon";
+    const int before = GdiHighWater();
+    for (int i = 0; i < 100; ++i) l.Call(kRefresh);
+    EXPECT_LE(GdiHighWater(), before + 2) << "cached icons are drawn, not made again";
     // A pattern inside the path is not a pattern.
     l.Put(kListType, Variant(1L));
     l.Put(kPath, Variant(t.root + L"\\s*"));
@@ -880,6 +888,31 @@ TEST(ListBoxFileList, ClassWalksLongNamesButNoLinks) {
     EXPECT_NE(std::find(found.begin(), found.end(), t.longName + L"\\" + std::wstring(150, L'm') + L".txt"),
               found.end());
     if (linked) RemoveDirectoryW(link.c_str());
+}
+
+TEST(ListBoxFileList, WalksStopAtADepthLimit) {
+    const std::wstring root = TempFolder();
+    std::vector<std::wstring> folders;
+    std::wstring at = root;
+    for (int depth = 1; depth <= 70; ++depth) {
+        at += L"\\d";
+        CreateDirectoryW(at.c_str(), nullptr);
+        folders.push_back(at);
+        if (depth == 10 || depth == 70) WriteBytes(at + L"\\f.txt", "x");
+    }
+    Ptr<_clsFile> file = Create(kFile).As<_clsFile>(IID__clsFile);
+    SAFEARRAY* result = nullptr;
+    Variant folder(root);
+    ASSERT_EQ(file->EnumFiles(folder.get()->bstrVal, &result, VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE),
+              S_OK);
+    LONG upper = -1;
+    SafeArrayGetUBound(result, 1, &upper);
+    SafeArrayDestroy(result);
+    EXPECT_EQ(upper, 1) << "the file 10 folders down, not the one 70 down";
+    DeleteFileW((folders[9] + L"\\f.txt").c_str());
+    DeleteFileW((folders[69] + L"\\f.txt").c_str());
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryW(it->c_str());
+    RemoveDirectoryW(root.c_str());
 }
 
 // ---- support classes ----------------------------------------------------
