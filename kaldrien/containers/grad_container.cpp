@@ -520,7 +520,7 @@ template <typename T, typename V>
 HRESULT ucGradContainer::Store(T& field, const V* v, const wchar_t* name, bool repaint) {
     if (!v) return E_POINTER;
     return rt::com::Guard([&] {
-        if constexpr (std::is_same_v<V, VARIANT_BOOL>) field = *v != VARIANT_FALSE;
+        if constexpr (std::is_same_v<T, bool>) field = *v != VARIANT_FALSE;
         else field = static_cast<T>(*v);
         PropertyChanged(name);
         if (repaint) Redraw();
