@@ -61,6 +61,21 @@ void DoubleClick(const Hosted& h, int button, int y) {
 
 int ClientHeight(const Hosted& h) { return h.ClientSize().cy; }
 
+// A bitmap picture object of one colour (0xRRGGBB).
+Ptr<IPictureDisp> SolidPicture(int w, int h, DWORD colour) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp) return {};
+    std::fill_n(static_cast<DWORD*>(bits), w * h, colour);
+    PICTDESC pd{sizeof pd, PICTYPE_BITMAP};
+    pd.bmp.hbitmap = bmp;
+    Ptr<IPictureDisp> p;
+    if (FAILED(OleCreatePictureIndirect(&pd, IID_IPictureDisp, TRUE, p.PutVoid()))) DeleteObject(bmp);
+    return p;
+}
+
 TEST(GradContainer, PaintsHeaderBodyAndBorder) {
     Server server;
     auto g = Grad(server);
@@ -95,6 +110,13 @@ TEST(GradContainer, PaintsHeaderBodyAndBorder) {
     ASSERT_EQ(g->Put(grad::kHeaderMiddleOut, Variant(false)), S_OK);
     EXPECT_EQ(Pixel(*g, 1, 12), kHeader1) << "left column of the header";
     EXPECT_EQ(Pixel(*g, 233, 12), 0xD2DFF6u) << "entry 233 of 235 (234 lies under the border)";
+    // A picture is the body's background in place of the gradient.
+    Ptr<IPictureDisp> magenta = SolidPicture(300, 300, 0xFF00FF);
+    ASSERT_EQ(g->PutRef(grad::kPicture, magenta.get()), S_OK);
+    EXPECT_EQ(Pixel(*g, 200, 150), 0xFF00FFu);
+    EXPECT_EQ(Pixel(*g, 0, 150), kBorder);
+    ASSERT_EQ(g->PutRef(grad::kPicture, nullptr), S_OK);
+    EXPECT_EQ(Pixel(*g, 200, 178), kBack1);
     // An unset caption font leaves the whole header unpainted.
     ASSERT_EQ(g->PutRef(grad::kCaptionFont, nullptr), S_OK);
     EXPECT_EQ(Pixel(*g, 200, 12), kDesignBack);
@@ -127,16 +149,8 @@ TEST(GradContainer, CornersCutTheWindowAndBorderWidthSetsTheRing) {
 TEST(GradContainer, IconInTheHeaderAndCaptionBesideIt) {
     Server server;
     auto g = Grad(server);
-    // A 16 x 16 green bitmap picture.
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, -16, 1, 32};
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    std::fill_n(static_cast<DWORD*>(bits), 256, 0x00FF00);
-    PICTDESC pd{sizeof pd, PICTYPE_BITMAP};
-    pd.bmp.hbitmap = bmp;
-    Ptr<IPictureDisp> icon;
-    ASSERT_EQ(OleCreatePictureIndirect(&pd, IID_IPictureDisp, TRUE, icon.PutVoid()), S_OK);
+    Ptr<IPictureDisp> icon = SolidPicture(16, 16, 0x00FF00);
+    ASSERT_TRUE(icon);
     Notices notices(g->d.get());
     ASSERT_EQ(g->PutRef(grad::kIcon, icon.get()), S_OK);
     EXPECT_EQ(notices.ids, std::vector<DISPID>{DISPID_UNKNOWN}) << "notified as \"HeaderIcon\", no member's name";
@@ -209,9 +223,13 @@ TEST(GradContainer, MethodsSizeAndTheOwnEnabledProperty) {
     // Its own Enabled changes nothing: the window stays enabled and collapsing works.
     ASSERT_EQ(g->Put(grad::kEnabled, Variant(false)), S_OK);
     EXPECT_TRUE(IsWindowEnabled(g->hwnd));
+    // No message waiting in the queue runs inside a collapse or an expand.
+    PostThreadMessageW(GetCurrentThreadId(), WM_APP + 7, 0, 0);
     ASSERT_EQ(Method(*g, grad::kCollapseContainer), S_OK);
     EXPECT_EQ(ClientHeight(*g), 25);
     EXPECT_EQ(Method(*g, grad::kCollapseContainer), S_OK) << "again: nothing";
+    MSG waiting{};
+    EXPECT_TRUE(PeekMessageW(&waiting, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE)) << "still waiting";
     EXPECT_EQ(ClientHeight(*g), 25);
     ASSERT_EQ(Method(*g, grad::kExpandContainer), S_OK);
     EXPECT_EQ(ClientHeight(*g), kH);
