@@ -93,16 +93,23 @@ bool Number(const rt::com::Variant& v, double& out) {
     return true;
 }
 
+// Corner arithmetic on any radius the host gives; regions stay within 65536 pixels
+// (an ellipse region costs a band per row).
+using Coord = long long;
+int ToGdi(Coord v) { return static_cast<int>(std::clamp<Coord>(v, -(1 << 16), 1 << 16)); }
+
 // A rectangle or ellipse region between two opposite corners.
-HRGN RectRegion(int x1, int y1, int x2, int y2) {
-    return CreateRectRgn(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+HRGN RectRegion(Coord x1, Coord y1, Coord x2, Coord y2) {
+    return CreateRectRgn(ToGdi(std::min(x1, x2)), ToGdi(std::min(y1, y2)), ToGdi(std::max(x1, x2)),
+                         ToGdi(std::max(y1, y2)));
 }
-HRGN EllipseRegion(int x1, int y1, int x2, int y2) {
-    return CreateEllipticRgn(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+HRGN EllipseRegion(Coord x1, Coord y1, Coord x2, Coord y2) {
+    return CreateEllipticRgn(ToGdi(std::min(x1, x2)), ToGdi(std::min(y1, y2)), ToGdi(std::max(x1, x2)),
+                             ToGdi(std::max(y1, y2)));
 }
 
 // Removes a corner piece (the square minus the ellipse) from `region`.
-void CutCorner(HRGN region, const int square[4], const int ellipse[4]) {
+void CutCorner(HRGN region, const Coord square[4], const Coord ellipse[4]) {
     rt::control::Region piece(RectRegion(square[0], square[1], square[2], square[3]));
     rt::control::Region round(EllipseRegion(ellipse[0], ellipse[1], ellipse[2], ellipse[3]));
     if (!piece || !round) return;
@@ -111,23 +118,23 @@ void CutCorner(HRGN region, const int square[4], const int ellipse[4]) {
 }
 
 // The rectangle with its four corners rounded (radii in pixels); the caller owns it.
-HRGN CornerRegion(int l, int t, int r, int b, int tl, int tr, int bl, int br) {
+HRGN CornerRegion(Coord l, Coord t, Coord r, Coord b, Coord tl, Coord tr, Coord bl, Coord br) {
     HRGN region = RectRegion(l, t, r, b);
     if (!region) return nullptr;
     if (tl) {
-        const int sq[4] = {l, t, l + tl, t + tl}, el[4] = {l, t, l + 2 * tl, t + 2 * tl};
+        const Coord sq[4] = {l, t, l + tl, t + tl}, el[4] = {l, t, l + 2 * tl, t + 2 * tl};
         CutCorner(region, sq, el);
     }
     if (tr) {
-        const int sq[4] = {r, t, r - tr, t + tr}, el[4] = {r + 1, t, r + 1 - 2 * tr, t + 2 * tr};
+        const Coord sq[4] = {r, t, r - tr, t + tr}, el[4] = {r + 1, t, r + 1 - 2 * tr, t + 2 * tr};
         CutCorner(region, sq, el);
     }
     if (bl) {
-        const int sq[4] = {l, b, l + bl, b - bl}, el[4] = {l, b + 1, l + 2 * bl, b + 1 - 2 * bl};
+        const Coord sq[4] = {l, b, l + bl, b - bl}, el[4] = {l, b + 1, l + 2 * bl, b + 1 - 2 * bl};
         CutCorner(region, sq, el);
     }
     if (br) {
-        const int sq[4] = {r, b, r - br, b - br}, el[4] = {r + 1, b + 1, r + 1 - 2 * br, b + 1 - 2 * br};
+        const Coord sq[4] = {r, b, r - br, b - br}, el[4] = {r + 1, b + 1, r + 1 - 2 * br, b + 1 - 2 * br};
         CutCorner(region, sq, el);
     }
     return region;
@@ -326,11 +333,20 @@ void ucGradContainer::DrawContainer() {
 
 void ucGradContainer::DrawGradient(int x, int y, int w, int h, rt::control::OleColour c1,
                                    rt::control::OleColour c2, float angle, bool middleOut) {
-    const std::vector<std::uint32_t> px = gradient::Pixels(w, h, Translate(c1), Translate(c2), angle, middleOut);
+    // Only what the surface shows of the rectangle is computed.
+    const long long sw = surface().widthPixels(), sh = surface().heightPixels();
+    const gradient::Part part{static_cast<int>(std::clamp<long long>(-static_cast<long long>(x), 0, w)),
+                              static_cast<int>(std::clamp<long long>(-static_cast<long long>(y), 0, h)),
+                              static_cast<int>(std::clamp<long long>(sw - x, 0, w)),
+                              static_cast<int>(std::clamp<long long>(sh - y, 0, h))};
+    const std::vector<std::uint32_t> px =
+        gradient::Pixels(w, h, Translate(c1), Translate(c2), angle, middleOut, part);
     if (px.empty()) return;
+    const int pw = part.right - part.left, ph = part.bottom - part.top;
     BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 32, BI_RGB};
-    StretchDIBits(surface().hDC(), x, y, w, h, 0, 0, w, h, px.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), pw, ph, 1, 32, BI_RGB};
+    StretchDIBits(surface().hDC(), x + part.left, y + part.top, pw, ph, 0, 0, pw, ph, px.data(), &bi,
+                  DIB_RGB_COLORS, SRCCOPY);
 }
 
 void ucGradContainer::DrawBody() {

@@ -42,49 +42,73 @@ Geometry GeometryOf(int w, int h, float angle) {
     return g;
 }
 
-std::vector<std::uint32_t> Ramp(std::uint32_t c1, std::uint32_t c2, int length, bool middleOut) {
-    length = std::max(1, length);
-    std::vector<std::uint32_t> ramp(static_cast<size_t>(length));
-    if (length == 1) {
-        ramp[0] = Dib(Red(c1) / 2 + Red(c2) / 2, Green(c1) / 2 + Green(c2) / 2, Blue(c1) / 2 + Blue(c2) / 2);
-    } else {
-        const int span = length - 1;
-        for (int j = 0; j < length; ++j)
-            ramp[static_cast<size_t>(j)] = Dib(Red(c1) + (Red(c2) - Red(c1)) * j / span,
-                                               Green(c1) + (Green(c2) - Green(c1)) * j / span,
-                                               Blue(c1) + (Blue(c2) - Blue(c1)) * j / span);
+namespace {
+
+// Entry `position` of the ramp of `length` entries as Ramp() orders it.
+class RampEntries {
+public:
+    RampEntries(std::uint32_t c1, std::uint32_t c2, long long length, bool middleOut)
+        : c1_(c1), c2_(c2), length_(std::max(1LL, length)), middleOut_(middleOut) {}
+    std::uint32_t At(long long position) const {
+        long long e = position;
+        if (middleOut_) {
+            const long long evens = (length_ + 1) / 2;
+            const long long firstOdd = length_ % 2 == 0 ? length_ - 1 : length_ - 2;
+            e = position < evens ? 2 * position : firstOdd - 2 * (position - evens);
+        }
+        if (length_ == 1) return Dib(Red(c1_) / 2 + Red(c2_) / 2, Green(c1_) / 2 + Green(c2_) / 2,
+                                     Blue(c1_) / 2 + Blue(c2_) / 2);
+        const long long span = length_ - 1;
+        auto channel = [&](int a, int b) { return static_cast<int>(a + (b - a) * e / span); };
+        return Dib(channel(Red(c1_), Red(c2_)), channel(Green(c1_), Green(c2_)), channel(Blue(c1_), Blue(c2_)));
     }
-    if (!middleOut) return ramp;
-    std::vector<std::uint32_t> mirrored;
-    mirrored.reserve(ramp.size());
-    for (int j = 0; j < length; j += 2) mirrored.push_back(ramp[static_cast<size_t>(j)]);
-    for (int j = length % 2 == 0 ? length - 1 : length - 2; j >= 1; j -= 2)
-        mirrored.push_back(ramp[static_cast<size_t>(j)]);
-    return mirrored;
+
+private:
+    std::uint32_t c1_, c2_;
+    long long length_;
+    bool middleOut_;
+};
+
+}  // namespace
+
+std::vector<std::uint32_t> Ramp(std::uint32_t c1, std::uint32_t c2, int length, bool middleOut) {
+    const RampEntries entries(c1, c2, length, middleOut);
+    std::vector<std::uint32_t> ramp(static_cast<size_t>(std::max(1, length)));
+    for (size_t j = 0; j < ramp.size(); ++j) ramp[j] = entries.At(static_cast<long long>(j));
+    return ramp;
 }
 
 std::vector<std::uint32_t> Pixels(int w, int h, std::uint32_t c1, std::uint32_t c2, float angle, bool middleOut) {
+    return Pixels(w, h, c1, c2, angle, middleOut, Part{0, 0, w, h});
+}
+
+std::vector<std::uint32_t> Pixels(int w, int h, std::uint32_t c1, std::uint32_t c2, float angle, bool middleOut,
+                                  const Part& part) {
     if (w <= 0 || h <= 0) return {};
+    const int left = std::max(0, part.left), top = std::max(0, part.top);
+    const int right = std::min(w, part.right), bottom = std::min(h, part.bottom);
+    if (left >= right || top >= bottom) return {};
     if (middleOut && angle >= 91 && angle <= 270) std::swap(c1, c2);
     const Geometry g = GeometryOf(w, h, angle);
     if (g.swapped) std::swap(c1, c2);
-    const std::vector<std::uint32_t> ramp = Ramp(c1, c2, g.length, middleOut);
-    const int last = g.length - 1;
+    const RampEntries ramp(c1, c2, g.length, middleOut);
+    const long long last = g.length - 1;
 
     const float mr = static_cast<float>(g.degrees) * 0.017453292f;
     const bool odd = g.quadrant % 2 == 1;
     const float turn = odd ? 1.5707964f - mr : mr;
-    const int o = RoundToInt(std::sin(static_cast<double>(turn)) * 1000);
-    const int t = RoundToInt(std::cos(static_cast<double>(turn)) * 1000);
+    const long long o = RoundToInt(std::sin(static_cast<double>(turn)) * 1000);
+    const long long t = RoundToInt(std::cos(static_cast<double>(turn)) * 1000);
 
-    std::vector<std::uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int j = 0; j < h; ++j) {
+    const int pw = right - left, ph = bottom - top;
+    std::vector<std::uint32_t> px(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+    for (int y = top; y < bottom; ++y) {
         // Even quadrants count rows from the bottom, odd ones from the top.
-        const int row = odd ? h - 1 - j : j;
-        std::uint32_t* line = px.data() + static_cast<size_t>(row) * static_cast<size_t>(w);
-        for (int k = 0; k < w; ++k) {
-            const long long index = (static_cast<long long>(o) * k + static_cast<long long>(t) * j) / 1000;
-            line[k] = ramp[static_cast<size_t>(std::clamp<long long>(index, 0, last))];
+        const long long j = odd ? y : h - 1 - y;
+        std::uint32_t* line = px.data() + static_cast<size_t>(bottom - 1 - y) * static_cast<size_t>(pw);
+        for (int k = left; k < right; ++k) {
+            const long long index = (o * k + t * j) / 1000;
+            line[k - left] = ramp.At(std::clamp<long long>(index, 0, last));
         }
     }
     return px;

@@ -31,6 +31,15 @@ std::vector<std::uint32_t> Ramp(std::uint32_t c1, std::uint32_t c2, int length, 
 // separately rounded steps carry past the ramp's end takes its last entry.
 std::vector<std::uint32_t> Pixels(int w, int h, std::uint32_t c1, std::uint32_t c2, float angle, bool middleOut);
 
+// Only the part [left, right) x [top, bottom) of the rectangle (rows counted
+// from its top), bottom row first: what a surface smaller than the rectangle
+// shows, without a buffer of the whole rectangle or its ramp.
+struct Part {
+    int left, top, right, bottom;
+};
+std::vector<std::uint32_t> Pixels(int w, int h, std::uint32_t c1, std::uint32_t c2, float angle, bool middleOut,
+                                  const Part& part);
+
 // The six colours of a theme (0..11), as plain RGB values; empty for any
 // other number.
 struct Theme {

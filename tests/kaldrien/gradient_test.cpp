@@ -125,6 +125,23 @@ TEST(Gradient, EveryPixelTakesAnEntryOfTheRamp) {
     }
 }
 
+// A surface shows part of a larger rectangle: the part is that of the whole,
+// and a huge rectangle costs only its part.
+TEST(Gradient, APartIsThePartOfTheWhole) {
+    const Grid whole = Make(50, 40, 30, true);
+    const std::vector<std::uint32_t> part = Pixels(50, 40, kRed, kBlue, 30, true, Part{10, 5, 30, 25});
+    ASSERT_EQ(part.size(), 400u);
+    for (int y = 5; y < 25; ++y)
+        for (int x = 10; x < 30; ++x)
+            ASSERT_EQ(part[static_cast<size_t>(24 - y) * 20 + (x - 10)], whole.At(x, y)) << x << "," << y;
+
+    const std::vector<std::uint32_t> top = Pixels(10, 2000000000, kRed, kBlue, 90, true, Part{0, 0, 10, 3});
+    ASSERT_EQ(top.size(), 30u);
+    EXPECT_EQ(top[20], top[29]) << "one colour across a row";
+    EXPECT_GT(top[20] >> 16, 190u) << "the top of a middle-out ramp is near colour 1";
+    EXPECT_TRUE(Pixels(10, 10, kRed, kBlue, 90, false, Part{10, 0, 20, 10}).empty()) << "outside";
+}
+
 TEST(Gradient, EmptyRectangleDrawsNothing) {
     EXPECT_TRUE(Pixels(0, 10, kRed, kBlue, 90, false).empty());
     EXPECT_TRUE(Pixels(10, -1, kRed, kBlue, 90, true).empty());
