@@ -18,6 +18,8 @@
 // GDI+ helpers and menus:
 
 // Gradient container and separators:
+#include "kaldrien/containers/etched_line.h"
+#include "kaldrien/containers/grad_container.h"
 
 // Picture list combo, soft key, password box:
 
@@ -42,6 +44,9 @@ const rt::com::ClassEntry kRows[] = {
     // GDI+ helpers and menus:
 
     // Gradient container and separators:
+    ClassRow<ucGradContainer>(),
+    ClassRow<ucHorizontal3DLine>(),
+    ClassRow<ucVertical3DLine>(),
 
     // Picture list combo, soft key, password box:
 };
