@@ -19,6 +19,7 @@
 // Scroll bars:
 #include "tessavo/scroll/private_bars.h"
 #include "tessavo/scroll/private_scroll.h"
+#include "tessavo/scroll/public_bars.h"
 
 // Up-down:
 
@@ -46,6 +47,8 @@ const rt::com::ClassEntry kClasses[] = {
     // Frame, command and toggle buttons:
 
     // Scroll bars:
+    ClassRow<scroll::NxHScroll>(),
+    ClassRow<scroll::NxVScroll>(),
     // Constituents only: no factory for hosts, no registration.
     ClassRow<scroll::NxVScrollPrivate>(0),
     ClassRow<scroll::NxHScrollPrivate>(0),
