@@ -47,11 +47,16 @@ svtest::RegistrySnapshot WithoutOtherLibraries(const svtest::RegistrySnapshot& s
         const auto end = k.find(L'\\', at + tag.size());
         return k.substr(0, end == std::wstring::npos ? k.size() : end);
     };
+    // The TypeLib values of every Interface key, looked up by lower-case key.
+    std::map<std::wstring, std::wstring> typeLibValues;
+    for (const auto* s : {&other, &snapshot})
+        for (const auto& [key, values] : *s) {
+            std::wstring k = lower(key);
+            if (k.size() > 8 && k.compare(k.size() - 8, 8, L"\\typelib") == 0) typeLibValues[k] = lower(values);
+        }
     auto libraryOf = [&](const std::wstring& interfaceKey) {
-        for (const auto* s : {&snapshot, &other})
-            for (const auto& [key, values] : *s)
-                if (lower(key) == interfaceKey + L"\\typelib") return lower(values);
-        return std::wstring();
+        const auto it = typeLibValues.find(interfaceKey + L"\\typelib");
+        return it == typeLibValues.end() ? std::wstring() : it->second;
     };
     svtest::RegistrySnapshot kept;
     for (const auto& [key, values] : snapshot) {
@@ -142,6 +147,33 @@ TEST_P(ServerTest, EmbedsItsTypeLibraryAsResourceOne) {
     SysFreeString(name);
     SysFreeString(help);
     lib->Release();
+}
+
+// The snapshot the registration test compares sees a key added, a value
+// changed (in a key whose name needs escaping) and a key removed.
+TEST(RegistrySnapshot, SeesKeysAddedChangedAndRemoved) {
+    const std::wstring probe = L"Software\\Classes\\SvSnapshotProbe\\模型\\a\\b";
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\SvSnapshotProbe");
+    const auto before = svtest::SnapshotRegistry(HKEY_LOCAL_MACHINE, L"Software\\Classes");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, probe.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    auto set = [&](const wchar_t* text) {
+        RegSetValueExW(key, L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                       static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
+    };
+    set(L"one");
+    const auto added = svtest::SnapshotRegistry(HKEY_LOCAL_MACHINE, L"Software\\Classes");
+    set(L"two");
+    RegCloseKey(key);
+    const auto changed = svtest::SnapshotRegistry(HKEY_LOCAL_MACHINE, L"Software\\Classes");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\SvSnapshotProbe");
+    const auto removed = svtest::SnapshotRegistry(HKEY_LOCAL_MACHINE, L"Software\\Classes");
+
+    EXPECT_NE(svtest::DescribeRegistryDifference(before, added).find(L"+ " + probe), std::wstring::npos);
+    EXPECT_EQ(svtest::DescribeRegistryDifference(added, changed), L"~ " + probe + L"\n");
+    EXPECT_NE(svtest::DescribeRegistryDifference(removed, changed).find(L"+ " + probe), std::wstring::npos);
+    EXPECT_EQ(svtest::DescribeRegistryDifference(before, removed), L"");
 }
 
 TEST_P(ServerTest, RegistersItsTypeLibraryAndUnregistersEveryKeyItWrote) {
