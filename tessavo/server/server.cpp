@@ -23,6 +23,7 @@
 // List box:
 
 // Text box:
+#include "tessavo/textbox/text_box.h"
 
 // Property pages:
 
@@ -50,6 +51,7 @@ const rt::com::ClassEntry kClasses[] = {
     // List box:
 
     // Text box:
+    ClassRow<NxTextBox>(),
 
     // Property pages:
 };
