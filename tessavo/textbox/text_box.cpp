@@ -894,6 +894,18 @@ void NxTextBox::PaintGradientHorizontal(COLORREF c1, COLORREF c2, int widthPx, d
     }
 }
 
+bool NxTextBox::RestoreSnapshot() {
+    rt::control::Surface& s = surface();
+    if (!snapshot_) return false;
+    rt::control::MemoryDC from(s.hDC());
+    if (!from) return false;
+    rt::control::SelectScope use(from.get(), snapshot_.get());
+    BitBlt(s.hDC(), 0, 0, s.widthPixels(), s.heightPixels(), from.get(), 0, 0, SRCCOPY);
+    s.SetCurrentX(0);
+    s.SetCurrentY(0);
+    return true;
+}
+
 void NxTextBox::PaintLineNumbers(bool force) {
     if (unRefresh_) return;
     if (!force) {
@@ -911,9 +923,8 @@ void NxTextBox::PaintLineNumbers(bool force) {
     if (Edit(1)) GetWindowRect(Edit(1), &r1);
     const double editHeight = (r1.bottom - r1.top) * s.scale().twipsPerPixelY;
     const int slots = text::GutterSlots(editHeight, editLineHeight_);
-    s.Cls();
-    s.SetPicture(snapshot_.get());
-    s.Cls();
+    // The surface back to the legend's drawing (or cleared without one).
+    if (!RestoreSnapshot()) s.Cls();
     if (autosize_) {
         const long w = RoundToInt(s.TextWidth(std::to_wstring(LineCount() - 1)) + 60);
         if (w > legendWidth_) {

@@ -160,6 +160,7 @@ private:
     void RepaintGate();
     void PaintLegend();
     void PaintLineNumbers(bool force);
+    bool RestoreSnapshot();
     void PaintGradientVertical(COLORREF c1, COLORREF c2, double widthTwips, double heightTwips, int y0);
     void PaintGradientHorizontal(COLORREF c1, COLORREF c2, int widthPx, double heightTwips, int y0);
     void TranslateColours();
