@@ -17,6 +17,8 @@
 // Frame, command and toggle buttons:
 
 // Scroll bars:
+#include "tessavo/scroll/private_bars.h"
+#include "tessavo/scroll/private_scroll.h"
 
 // Up-down:
 
@@ -45,6 +47,10 @@ const rt::com::ClassEntry kClasses[] = {
     // Frame, command and toggle buttons:
 
     // Scroll bars:
+    // Constituents only: no factory for hosts, no registration.
+    ClassRow<scroll::NxVScrollPrivate>(0),
+    ClassRow<scroll::NxHScrollPrivate>(0),
+    {&CLSID_nxPrivateScroll, L"nxPrivateScroll", &rt::com::Create<scroll::NxPrivateScroll>, rt::com::kPublic},
 
     // Up-down:
 
