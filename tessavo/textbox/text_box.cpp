@@ -7,6 +7,7 @@
 
 #include "runtime/control/edit.h"
 #include "runtime/control/entry.h"
+#include "tessavo/scroll/private_scroll.h"
 #include "tessavo/server/classes.h"
 #include "tessavo/textbox/text_rules.h"
 
@@ -88,6 +89,11 @@ LRESULT CALLBACK NxTextBox::HolderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     auto* self = reinterpret_cast<NxTextBox*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self) {
         rt::control::Entry entry;
+        // The edits and bars were made here and may still report here once
+        // they live in the control's window: their notifications go there.
+        const bool notice = msg == WM_COMMAND || msg == WM_NOTIFY || msg == WM_CTLCOLOREDIT ||
+                            msg == WM_CTLCOLORSTATIC || msg == rt::control::ConstituentFocusMessage();
+        if (notice && self->hWnd()) return SendMessageW(self->hWnd(), msg, wParam, lParam);
         LRESULT r = 0;
         if (self->constituents().Route(msg, wParam, lParam, r)) return r;
     }
@@ -105,9 +111,11 @@ void NxTextBox::Initialize() {
     if (holder_) SetWindowLongPtrW(holder_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
     unRefresh_ = true;
+    settingUpBars_ = true;   // the bars' own events of their set-up are no user moves
     text::BarHost& host = *this;
-    vs_ = std::make_unique<text::StandInBar>(host, true, kBarThickness);
-    hs_ = std::make_unique<text::StandInBar>(host, false, kBarThickness);
+    const double tpp = rt::control::ScreenTwipsPerPixelX();
+    vs_ = std::make_unique<text::ChildBar<scroll::NxVScrollPrivate>>(host, holder_, kBarThickness, tpp);
+    hs_ = std::make_unique<text::ChildBar<scroll::NxHScrollPrivate>>(host, holder_, kBarThickness, tpp);
     vs_->SetUnRefreshControl(true);
     vs_->SetMax(text::Cy(2));
     vs_->SetMin(text::Cy(1));
@@ -123,6 +131,7 @@ void NxTextBox::Initialize() {
     hs_->SetEnabled(false);
     hs_->SetUnRefreshControl(false);
     hs_->SetSteps(text::Cy(1), text::Cy(3), text::Cy(2));
+    settingUpBars_ = false;
     MakeEdits();
     unRefresh_ = false;
 }
@@ -229,12 +238,16 @@ void NxTextBox::RaiseEditMouse(DISPID id, short button, WPARAM wParam, LPARAM lP
 void NxTextBox::HomeEdits() {
     const HWND home = hWnd();
     if (!home || !Edit(0) || GetParent(Edit(0)) == home) return;
+    for (HWND bar : {vs_ ? vs_->hwnd() : nullptr, hs_ ? hs_->hwnd() : nullptr})
+        if (bar) SetParent(bar, home);
     for (int i = 2; i >= 0; --i)
         if (Edit(i)) SetParent(Edit(i), home);
     Layout();
 }
 
 void NxTextBox::Terminate() {
+    vs_.reset();
+    hs_.reset();
     for (auto& e : edits_) {
         constituents().Remove(&e);
         e.Destroy();
@@ -286,6 +299,8 @@ LRESULT NxTextBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_DESTROY && holder_) {
         for (int i = 2; i >= 0; --i)
             if (Edit(i)) SetParent(Edit(i), holder_);
+        for (HWND bar : {vs_ ? vs_->hwnd() : nullptr, hs_ ? hs_->hwnd() : nullptr})
+            if (bar) SetParent(bar, holder_);
     } else if (hWnd() && Edit(0) && GetParent(Edit(0)) != hWnd() && msg != WM_NCDESTROY) {
         HomeEdits();
     }
@@ -304,6 +319,7 @@ void NxTextBox::Resize() {
 }
 
 void NxTextBox::Layout() {
+    if (!vs_ || !hs_) return;
     text::LayoutInput in;
     in.width = WidthTwips();
     in.height = HeightTwips();
@@ -1058,11 +1074,95 @@ STDMETHODIMP NxTextBox::put_LineNumber(long* v) {
 }
 
 STDMETHODIMP NxTextBox::get_VScroll(IDispatch** v) {
-    if (v) *v = nullptr;
-    return rt::com::Error(E_NOTIMPL, L"VScroll is not available", IID__nxTextBox);
+    if (!v) return E_POINTER;
+    *v = nullptr;
+    return rt::com::Guard([&] {
+        scroll::NxVScrollPrivate* bar = vs_ ? vs_->bar() : nullptr;
+        rt::com::Ptr<scroll::NxPrivateScroll> s = scroll::NxPrivateScroll::New();
+        if (!bar || !s) return E_OUTOFMEMORY;
+        OLE_COLOR c = 0;
+        VARIANT_BOOL b = 0;
+        CY cy{};
+        long n = 0;
+        unsigned char pct = 0;
+        bar->get_ArrowColor(&c), s->put_ArrowColor(&c);
+        bar->get_BackColor(&c), s->put_BackColor(&c);
+        bar->get_BorderColor(&c), s->put_BorderColor(&c);
+        bar->get_DownColor(&c), s->put_DownColor(&c);
+        bar->get_Enabled(&b), s->put_Enabled(&b);
+        bar->get_EnableWheel(&b), s->put_EnableWheel(&b);
+        bar->get_FrontColor(&c), s->put_FrontColor(&c);
+        long dc = 0, wnd = 0;
+        bar->get_hDc(&dc);
+        bar->get_hwnd(&wnd);
+        s->SetHandles(dc, wnd);
+        bar->get_LargeChange(&cy), s->put_LargeChange(&cy);
+        bar->get_LargeChangeColor(&c), s->put_LargeChangeColor(&c);
+        s->SetRange(bar->min(), bar->max());
+        bar->get_MouseHoverColor(&c), s->put_MouseHoverColor(&c);
+        bar->get_MouseInterval(&n), s->put_MouseInterval(&n);
+        bar->get_ScrollHeight(&pct), s->put_ScrollHeight(&pct);
+        bar->get_SmallChange(&cy), s->put_SmallChange(&cy);
+        bar->get_UnRefreshControl(&b), s->put_UnRefreshControl(&b);
+        bar->get_Value(&cy), s->put_Value(&cy);
+        bar->get_WheelChange(&cy), s->put_WheelChange(&cy);
+        long w = RoundToInt(vs_->Width());
+        s->put_Width(&w);
+        s->SetHeight(RoundToInt(vs_->Height()));
+        *v = static_cast<IDispatch*>(static_cast<_nxPrivateScroll*>(s.Detach()));
+        return S_OK;
+    });
 }
-STDMETHODIMP NxTextBox::put_VScroll(IDispatch**) {
-    return rt::com::Error(E_NOTIMPL, L"VScroll is not available", IID__nxTextBox);
+
+STDMETHODIMP NxTextBox::put_VScroll(IDispatch** v) {
+    if (!v) return E_POINTER;
+    return rt::com::Guard([&] {
+        scroll::NxVScrollPrivate* bar = vs_ ? vs_->bar() : nullptr;
+        if (!bar) return E_UNEXPECTED;
+        // The bar draws nothing while its settings are copied; the bracket
+        // closes on every way out.
+        struct Bracket {
+            scroll::NxVScrollPrivate* bar;
+            explicit Bracket(scroll::NxVScrollPrivate* b) : bar(b) { bar->SetUnRefresh(true); }
+            ~Bracket() { bar->SetUnRefresh(false); }
+        } bracket(bar);
+        rt::com::Ptr<_nxPrivateScroll> s;
+        if (!*v || FAILED((*v)->QueryInterface(IID__nxPrivateScroll, s.PutVoid())))
+            return rt::com::Error(MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 91), L"Object variable not set", IID__nxTextBox);
+        OLE_COLOR c = 0;
+        VARIANT_BOOL b = 0;
+        CY cy{};
+        long n = 0;
+        unsigned char pct = 0;
+        HRESULT hr = S_OK;
+        auto step = [&](HRESULT r) {
+            if (SUCCEEDED(hr) && FAILED(r)) hr = r;
+        };
+        step(s->get_ArrowColor(&c)), step(bar->put_ArrowColor(&c));
+        step(s->get_BackColor(&c)), step(bar->put_BackColor(&c));
+        step(s->get_BorderColor(&c)), step(bar->put_BorderColor(&c));
+        step(s->get_DownColor(&c)), step(bar->put_DownColor(&c));
+        step(s->get_Enabled(&b)), step(bar->put_Enabled(&b));
+        step(s->get_EnableWheel(&b)), step(bar->put_EnableWheel(&b));
+        step(s->get_FrontColor(&c)), step(bar->put_FrontColor(&c));
+        step(s->get_LargeChange(&cy)), step(bar->put_LargeChange(&cy));
+        step(s->get_LargeChangeColor(&c)), step(bar->put_LargeChangeColor(&c));
+        step(s->get_MouseHoverColor(&c)), step(bar->put_MouseHoverColor(&c));
+        step(s->get_MouseInterval(&n)), step(bar->put_MouseInterval(&n));
+        step(s->get_ScrollHeight(&pct)), step(bar->put_ScrollHeight(&pct));
+        step(s->get_SmallChange(&cy)), step(bar->put_SmallChange(&cy));
+        step(s->get_UnRefreshControl(&b)), step(bar->put_UnRefreshControl(&b));
+        step(s->get_Value(&cy)), step(bar->put_Value(&cy));
+        step(s->get_WheelChange(&cy)), step(bar->put_WheelChange(&cy));
+        if (FAILED(hr)) return hr;
+        step(s->get_Width(&n));
+        vs_->SetWidth(n);
+        vs_->SetLeft(WidthTwips() - vs_->Width());
+        bar->SetUnRefresh(false);
+        bar->Refresh();
+        Repaint();
+        return hr;
+    });
 }
 
 // ---- editing ----------------------------------------------------------------------------------
@@ -1252,11 +1352,13 @@ void NxTextBox::OnHSChange(CY value) {
 }
 
 void NxTextBox::BarChange(bool vertical, CY& value) {
+    if (settingUpBars_) return;
     if (vertical) OnVSChange(value);
     else OnHSChange(value);
 }
 
 void NxTextBox::BarScroll(bool vertical) {
+    if (settingUpBars_) return;
     if (vertical) {
         OnVSChange(vs_->Value());
         return;

@@ -16,7 +16,7 @@
 #include "runtime/control/constituent.h"
 #include "runtime/control/ole_font.h"
 #include "tessavo/base/scaffold.h"
-#include "tessavo/textbox/bar_link.h"
+#include "tessavo/textbox/real_bars.h"
 
 #include "Tessavo_h.h"
 
@@ -193,12 +193,14 @@ private:
 
     std::array<rt::control::Constituent, 3> edits_;
     HWND holder_ = nullptr;
-    std::unique_ptr<text::PrivateBar> vs_, hs_;
+    std::unique_ptr<text::ChildBar<scroll::NxVScrollPrivate>> vs_;
+    std::unique_ptr<text::ChildBar<scroll::NxHScrollPrivate>> hs_;
 
     std::wstring storedText_;
     int storedFrom_ = -1;   // the edit whose text is newer than storedText_, or -1
     int activeEdit_ = 0;
     unsigned changes_ = 0;   // edit changes seen
+    bool settingUpBars_ = false;
     ScrollBarsSetting scrollBars_ = vbSBNone;
     LegendTypeConstants legendType_ = NoLegend;
     long legendWidth_ = 250;

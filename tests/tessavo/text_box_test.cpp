@@ -29,9 +29,10 @@ enum : DISPID {
     kLineIndex = 0x68030004, kAuthorizedChars = 0x68030003, kLineNumber = 0x68030002,
     kUndo = 0x6003002B, kCopy = 0x6003002D, kCut = 0x6003002E, kPaste = 0x6003002F,
     kGetLineByCoords = 0x60030031, kGetCharByCoords = 0x60030032, kGetChar = 0x60030033, kGetLine = 0x60030034,
-    kAppendLine = 0x60030035, kRefresh = 0x60030036, kGety = 0x60030038,
+    kAppendLine = 0x60030035, kRefresh = 0x60030036, kGety = 0x60030038, kVScroll = 0x68030001,
 };
-enum : DISPID { kChangeEvent = 1, kClickEvent = 2, kKeyPressEvent = 6, kLegendMoveEvent = 19 };
+enum : DISPID { kChangeEvent = 1, kClickEvent = 2, kKeyPressEvent = 6, kLegendMoveEvent = 19, kVScrolledEvent = 20,
+               kHScrolledEvent = 21 };
 
 VARIANT Arg(int v) { VARIANT a; a.vt = VT_I4; a.lVal = v; return a; }
 VARIANT Arg(long v) { return Arg(static_cast<int>(v)); }
@@ -433,6 +434,127 @@ TEST(TextBox, LegendMouseEventsAfterLoadOnly) {
     const auto events = loaded.TakeEvents();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), std::to_wstring(kLegendMoveEvent) + L"(4,0,0,30,45)");
+}
+
+// The private bars: a child window of the control that is no edit; the
+// vertical one is taller than wide.
+HWND BarWindow(HWND control, bool vertical) {
+    for (HWND c = GetWindow(control, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t cls[16] = {};
+        GetClassNameW(c, cls, 16);
+        if (lstrcmpiW(cls, L"Edit") == 0) continue;
+        RECT r{};
+        GetWindowRect(c, &r);
+        if ((r.bottom - r.top > r.right - r.left) == vertical) return c;
+    }
+    return nullptr;
+}
+// A member of the VScroll snapshot, by name.
+Variant Setting(const Box& b, const wchar_t* name) {
+    Variant snap = b.Get(kVScroll);
+    IDispatch* s = snap.get()->vt == VT_DISPATCH ? snap.get()->pdispVal : nullptr;
+    if (!s) return Variant();
+    return testctl::Get(s, testctl::IdOf(s, name));
+}
+std::wstring Lines(int n) {
+    std::wstring t;
+    for (int i = 0; i < n; ++i) t += (i ? L"\r\n" : L"") + std::to_wstring(i);
+    return t;
+}
+
+// The vertical bar's range and enabling follow the text; the edit moves
+// the bar without VScrolled, the bar moves the edit with it.
+TEST(TextBox, VerticalBarAndEditFollowEachOther) {
+    Bag bag{{L"MultiLine", Variant(true)}};
+    Box b(&bag);
+    b.Put(kText, Variant(Lines(3).c_str()));
+    const double few = Setting(b, L"Max").ToDouble();
+    EXPECT_EQ(Setting(b, L"Enabled").ToLong(), 0) << "all lines fit";
+    b.Put(kText, Variant(Lines(100).c_str()));
+    EXPECT_EQ(Setting(b, L"Max").ToDouble(), few + 97) << "LineCount - visible + 1";
+    EXPECT_NE(Setting(b, L"Enabled").ToLong(), 0);
+    EXPECT_EQ(Setting(b, L"Min").ToDouble(), 1);
+
+    HWND edit = ShownEdit(b.hwnd());
+    b.TakeEvents();
+    b.Put(kFirstVisibleLine, Variant(41L));   // line 41 (from 1) at the top
+    InvalidateRect(edit, nullptr, TRUE);
+    UpdateWindow(edit);                       // its colour request runs the sync
+    EXPECT_EQ(b.Long(kFirstVisibleLine), 40);
+    EXPECT_EQ(Setting(b, L"Value").ToDouble(), 41);
+    for (const std::wstring& e : b.TakeEvents()) EXPECT_EQ(e.find(L"20"), std::wstring::npos) << e;
+
+    HWND vs = BarWindow(b.hwnd(), true);
+    ASSERT_TRUE(vs);
+    RECT r{};
+    GetClientRect(vs, &r);
+    SendMessageW(vs, WM_MOUSEMOVE, 0, MAKELPARAM(r.right / 2, r.bottom - 3));   // onto the down arrow
+    SendMessageW(vs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, r.bottom - 3));
+    SendMessageW(vs, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, r.bottom - 3));
+    EXPECT_EQ(b.Long(kFirstVisibleLine), 41) << "scrolled to the bar's value - 1";
+    const auto events = b.TakeEvents();
+    EXPECT_NE(std::find(events.begin(), events.end(), std::to_wstring(kVScrolledEvent) + L"(42)"), events.end());
+}
+
+// The horizontal bar scrolls the sideways edit by characters.
+TEST(TextBox, HorizontalBarScrollsTheScrolledEdit) {
+    Bag bag{{L"MultiLine", Variant(true)}};
+    Box b(&bag);
+    b.Put(kText, Variant((std::wstring(400, L'w') + L"\r\nshort").c_str()));
+    HWND edit = ShownEdit(b.hwnd());
+    ASSERT_EQ(EditKind(edit), 2);
+    UpdateWindow(edit);
+    HWND hs = BarWindow(b.hwnd(), false);
+    ASSERT_TRUE(hs);
+    b.TakeEvents();
+    RECT r{};
+    GetClientRect(hs, &r);
+    SendMessageW(hs, WM_MOUSEMOVE, 0, MAKELPARAM(r.right - 3, r.bottom / 2));   // onto the right arrow
+    SendMessageW(hs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right - 3, r.bottom / 2));
+    SendMessageW(hs, WM_LBUTTONUP, 0, MAKELPARAM(r.right - 3, r.bottom / 2));
+    const auto events = b.TakeEvents();
+    EXPECT_NE(std::find(events.begin(), events.end(), std::to_wstring(kHScrolledEvent) + L"(1)"), events.end());
+    SCROLLINFO si{sizeof si, SIF_ALL};
+    GetScrollInfo(edit, SB_HORZ, &si);
+    EXPECT_GT(si.nPos, 0) << "the edit moved sideways";
+    const std::wstring g = b.Method(kGety).ToString();
+    EXPECT_EQ(g.substr(0, g.find(L"  /  ")), std::to_wstring(si.nTrackPos));
+}
+
+// VScroll: a snapshot of the bar; assigning docks the bar at the right
+// edge, and an assignment without an object leaves the bar drawing.
+TEST(TextBox, VScrollSnapshotAndAssignment) {
+    Box b(nullptr);
+    EXPECT_EQ(Setting(b, L"LargeChange").ToDouble(), 10);
+    EXPECT_EQ(Setting(b, L"WheelChange").ToDouble(), 3);
+    Variant first = b.Get(kVScroll), second = b.Get(kVScroll);
+    ASSERT_EQ(first.get()->vt, VT_DISPATCH);
+    IDispatch* s = first.get()->pdispVal;
+    ASSERT_EQ(testctl::Put(s, testctl::IdOf(s, L"LargeChange"), Variant(7.0)), S_OK);
+    EXPECT_EQ(testctl::Get(second.get()->pdispVal, testctl::IdOf(s, L"LargeChange")).ToDouble(), 10) << "independent";
+    ASSERT_EQ(testctl::Put(s, testctl::IdOf(s, L"Width"), Variant(300L)), S_OK);
+    VARIANT obj;
+    obj.vt = VT_DISPATCH;
+    obj.pdispVal = s;
+    {
+        DISPID put = DISPID_PROPERTYPUT;
+        DISPPARAMS dp{&obj, &put, 1, 1};
+        ASSERT_EQ(b.d()->Invoke(kVScroll, IID_NULL, 0, DISPATCH_PROPERTYPUT, &dp, nullptr, nullptr, nullptr), S_OK);
+    }
+    EXPECT_EQ(Setting(b, L"LargeChange").ToDouble(), 7);
+    EXPECT_EQ(Setting(b, L"UnRefreshControl").ToLong(), 0);
+    RECT bar{}, box{};
+    GetWindowRect(BarWindow(b.hwnd(), true), &bar);
+    GetWindowRect(b.hwnd(), &box);
+    EXPECT_EQ(bar.right - bar.left, 20) << "300 twips";
+    EXPECT_EQ(bar.right, box.right) << "docked at the right edge";
+    obj.pdispVal = nullptr;
+    {
+        DISPID put = DISPID_PROPERTYPUT;
+        DISPPARAMS dp{&obj, &put, 1, 1};
+        EXPECT_NE(b.d()->Invoke(kVScroll, IID_NULL, 0, DISPATCH_PROPERTYPUT, &dp, nullptr, nullptr, nullptr), S_OK);
+    }
+    EXPECT_EQ(Setting(b, L"UnRefreshControl").ToLong(), 0) << "the bracket closed on the error";
 }
 
 class Registered : public ::testing::Test {
