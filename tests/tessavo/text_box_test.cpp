@@ -22,7 +22,7 @@ enum : DISPID {
     kEnabled = 0x68030022, kBorderColor = 0x6803001F, kLocked = 0x6803001E, kMaxLength = 0x6803001D,
     kMultiLine = 0x6803001C, kPassWordChar = 0x6803001B, kDisplayBorder = 0x6803001A, kScrollBars = 0x68030019,
     kSelStart = 0x68030018, kSelLength = 0x68030017, kSelText = 0x68030016, kLegendText = 0x68030015,
-    kLegendAlignmentX = 0x68030014, kLegendAutosize = 0x68030012, kLegendBackColor1 = 0x68030011,
+    kLegendAlignmentX = 0x68030014, kLegendAlignmentY = 0x68030013, kLegendAutosize = 0x68030012, kLegendBackColor1 = 0x68030011,
     kLegendBackColor2 = 0x68030010, kLegendGradient = 0x6803000F, kLegendForeColor = 0x6803000E,
     kLegendType = 0x6803000D, kLegendWidth = 0x6803000C, kLegendOrientation = 0x6803000B,
     kFirstVisibleLine = 0x68030008, kLineCount = 0x68030007, kFirstChar = 0x68030006, kLineLength = 0x68030005,
@@ -389,6 +389,38 @@ TEST(TextBox, GutterNumbersByPixels) {
     EXPECT_GE(b.Long(kLegendWidth), narrow) << "the zone only grows";
 }
 
+// The caption: autosize takes its width; its rows follow LegendAlignmentY.
+TEST(TextBox, CaptionAutosizeAndPlace) {
+    Box b(nullptr);
+    b.Put(kBackColor, Variant(0xFFFFFFL));
+    b.Put(kLegendBackColor1, Variant(0xFFFFFFL));
+    b.Put(kLegendType, Variant(1L));
+    b.Put(kLegendAutosize, Variant(true));
+    b.Put(kLegendText, Variant(L"ab"));
+    const long narrow = b.Long(kLegendWidth);
+    b.Put(kLegendText, Variant(L"abababab"));
+    const long wide = b.Long(kLegendWidth);
+    EXPECT_GT(narrow, 0);
+    EXPECT_GT(wide, 3 * narrow) << "the caption's width";
+    b.Put(kLegendWidth, Variant(500L));
+    EXPECT_EQ(b.Long(kLegendWidth), wide) << "autosize holds the width";
+    b.Put(kLegendAutosize, Variant(false));
+    b.Put(kLegendWidth, Variant(900L));
+    b.Put(kLegendOrientation, Variant(1L));   // horizontal caption
+    auto ink = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 2; x < 58; ++x) n += ImagePixel(b, kHdc, x, y) != 0xFFFFFFu;
+        return n;
+    };
+    b.Put(kLegendAlignmentY, Variant(0L));
+    EXPECT_GT(ink(1, 14), 0) << "at the top";
+    EXPECT_EQ(ink(120, 236), 0);
+    b.Put(kLegendAlignmentY, Variant(1L));
+    EXPECT_EQ(ink(1, 14), 0);
+    EXPECT_GT(ink(200, 236), 0) << "at the bottom";
+}
+
 // Stored keys: defaults are omitted, everything else comes back.
 TEST(TextBox, StoredKeysRoundTrip) {
     Bag saved;
@@ -434,6 +466,10 @@ TEST(TextBox, LegendMouseEventsAfterLoadOnly) {
     const auto events = loaded.TakeEvents();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), std::to_wstring(kLegendMoveEvent) + L"(4,0,0,30,45)");
+    SendMessageW(loaded.hwnd(), WM_MOUSELEAVE, 0, 0);
+    SendMessageW(loaded.hwnd(), WM_MOUSEHOVER, 0, 0);
+    SendMessageW(loaded.hwnd(), WM_MOUSEHOVER, 0, 0);
+    EXPECT_EQ(loaded.TakeEvents(), (std::vector<std::wstring>{L"14", L"13"})) << "leave without hover; one hover";
 }
 
 // The private bars: a child window of the control that is no edit; the
