@@ -1280,6 +1280,7 @@ SCROLLINFO NxTextBox::HScrollInfo(UINT mask) const {
 
 void NxTextBox::OnEditChange(int index) {
     ++changes_;
+    if (!vs_ || !hs_) return;   // terminated
     storedFrom_ = index;
     const int n = VisibleLines();
     hs_->SetEnabled(HScrollInfo(SIF_PAGE).nPage != 1);
@@ -1292,6 +1293,7 @@ void NxTextBox::OnEditChange(int index) {
 }
 
 void NxTextBox::SyncScroll() {
+    if (!vs_ || !hs_) return;   // terminated
     vs_->SetBlockVS(true);
     const long f = FirstVisible();
     if (f != lastFirstLine_) {
@@ -1305,6 +1307,7 @@ void NxTextBox::SyncScroll() {
 }
 
 void NxTextBox::ResyncHS() {
+    if (!vs_ || !hs_) return;   // terminated
     if (!text::ShowsHorizontal(scrollBars_) || hsDragging_) return;
     const SCROLLINFO si = HScrollInfo(SIF_ALL);
     hs_->SetMax(text::Cy(static_cast<std::int64_t>(
@@ -1334,6 +1337,7 @@ void NxTextBox::OnVSChange(CY value) {
 }
 
 void NxTextBox::OnHSChange(CY value) {
+    if (!vs_ || !hs_) return;   // terminated
     if (hsChangeSuppressed_) return;
     const double d = text::CyValue(value) - text::CyValue(hsLastValue_);
     if (std::fabs(d) < 1) return;
