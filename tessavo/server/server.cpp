@@ -34,6 +34,7 @@
 #include "tessavo/listbox/list_page.h"
 
 // Text box:
+#include "tessavo/textbox/text_box.h"
 
 // Property pages:
 
@@ -76,6 +77,7 @@ const rt::com::ClassEntry kClasses[] = {
     {&CLSID_propListBoxVScroll, L"propListBoxVScroll", &rt::control::CreatePage<kPropListBoxVScroll>, rt::com::kPublic},
 
     // Text box:
+    ClassRow<NxTextBox>(),
 
     // Property pages:
 };
