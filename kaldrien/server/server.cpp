@@ -16,6 +16,7 @@
 #include "kaldrien/input/vh_scroll.h"
 
 // GDI+ helpers and menus:
+#include "kaldrien/menus/c_menu.h"
 
 // Gradient container and separators:
 
@@ -40,6 +41,7 @@ const rt::com::ClassEntry kRows[] = {
     ClassRow<Qd_ComboBox_Text>(),
     ClassRow<Qd_Frame>(),
     // GDI+ helpers and menus:
+    ClassRow<cMenu>(),
 
     // Gradient container and separators:
 
