@@ -242,9 +242,9 @@ STDMETHODIMP cMenu::Redraw() {
     });
 }
 
-void cMenu::Render() {
+void cMenu::Render(bool announce) {
     if (items_.items().empty()) return;
-    Raise(kMenuRedraw);
+    if (announce) Raise(kMenuRedraw);
     rt::control::Surface& s = surface();
     const long w = items_.width();
     std::vector<int> arrows;   // tops of the submenu arrows, drawn with GDI after GDI+
@@ -367,7 +367,7 @@ STDMETHODIMP cMenu::ShowMenu(long ParentHwnd, long X, long Y, VARIANT_BOOL Subme
         buttons_.SetEnabled(true);
         if (faceShown_) {
             faceShown_ = false;
-            Render();
+            Render(false);
         }
         return S_OK;
     });
@@ -395,8 +395,10 @@ void cMenu::Hide(HWND parent) {
 }
 
 // The hover poll ends with the showing: the pointer has left a hidden menu.
+// Inside a tick of either poll it waits for the tick's end, which still
+// reports the item the press or the pointer found.
 void cMenu::EndHover() {
-    if (hover_.enabled() && !IsWindowVisible(hWnd())) LeaveStep();
+    if (ticking_ == 0 && hover_.enabled() && !IsWindowVisible(hWnd())) LeaveStep();
 }
 
 // ---- hover ---------------------------------------------------------------------
@@ -413,6 +415,13 @@ void cMenu::OnMouseMove(const rt::control::MouseArgs& m) {
 }
 
 void cMenu::HoverTick() {
+    ++ticking_;
+    HoverStep();
+    --ticking_;
+    EndHover();
+}
+
+void cMenu::HoverStep() {
     POINT p{};
     GetCursorPos(&p);
     if (!Inside(p)) {
@@ -475,6 +484,13 @@ void cMenu::RaiseOverAndMoveItem() {
 // ---- buttons -------------------------------------------------------------------
 
 void cMenu::ButtonTick() {
+    ++ticking_;
+    ButtonStep();
+    --ticking_;
+    EndHover();
+}
+
+void cMenu::ButtonStep() {
     POINT p{};
     GetCursorPos(&p);
     for (int key = 1; key <= 4; ++key) {
@@ -487,10 +503,7 @@ void cMenu::ButtonTick() {
         keyDown_[key] = down;
         if (!press) continue;
         if (!Inside(p)) {
-            if (!noOff_) {
-                Hide(nullptr);
-                EndHover();
-            }
+            if (!noOff_) Hide(nullptr);
             continue;
         }
         short button = static_cast<short>(key);
@@ -508,7 +521,6 @@ void cMenu::ButtonTick() {
             continue;
         if (items_.items()[hotIndex_].kind() == Kind::Normal) Hide(nullptr);
         RaiseClicked(static_cast<short>(key));
-        EndHover();
     }
 }
 

@@ -68,10 +68,12 @@ private:
     };
 
     void Build();
-    void Render();
+    void Render(bool announce = true);
     void DrawDesignFace();
     void HoverTick();
+    void HoverStep();
     void ButtonTick();
+    void ButtonStep();
     void Hide(HWND parent);
     void LeaveStep();
     void EndHover();
@@ -87,7 +89,8 @@ private:
     bool noOff_ = false;
     bool designMode_ = false;
     bool faceShown_ = true;      // the design face over the top-left corner until the first showing
-    bool keyDown_[5] = {};       // each polled key's state at the previous tick
+    bool keyDown_[5] = {};
+    int ticking_ = 0;            // inside a tick of a poll       // each polled key's state at the previous tick
     std::unique_ptr<Drawing> drawing_;
     rt::control::Timer hover_, buttons_;
 };

@@ -100,4 +100,43 @@ MenuSpot PlaceMenu(const MenuPlaceArgs& a) {
     return s;
 }
 
+void PlaceBarItem(BarItem& item, const BarItem* prev, double prevWidth, double width, long surfaceWidth) {
+    const bool icon = item.icon != 0;
+    if (!prev)
+        item.textX = icon ? 24 : 6;
+    else
+        item.textX = rt::control::RoundToInt(prev->textX + prevWidth + 9 + (icon ? 18 : 0));
+    item.captionBox = {item.textX, 6, surfaceWidth, 21};
+    const float w = static_cast<float>(width);
+    item.bar = {static_cast<float>(item.textX - (icon ? 22 : 4)), 0, icon ? w + 28 : w + 10, kBarHeight};
+}
+
+long BarHitTest(const std::vector<BarItem>& items, double x) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        const RectF& b = items[i].bar;
+        if (b.x < x && x < b.x + b.w) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+bool SubItemTable::Add(long grade, SubItem item) {
+    if (grade < 0 || grade > kMaxGrade) return false;
+    if (static_cast<long>(grades_.size()) <= grade) grades_.resize(grade + 1);
+    if (static_cast<long>(grades_[grade].size()) >= kMaxPerGrade) return false;
+    grades_[grade].push_back(std::move(item));
+    return true;
+}
+
+long SubItemTable::GradeCount(long grade) const {
+    return grade >= 0 && grade < Grades() ? static_cast<long>(grades_[grade].size()) : 0;
+}
+
+std::vector<const SubItem*> SubItemTable::Children(long grade, const std::wstring& parent) const {
+    std::vector<const SubItem*> r;
+    if (grade < 0 || grade >= Grades()) return r;
+    for (const SubItem& s : grades_[grade])
+        if (s.frontKey == parent) r.push_back(&s);
+    return r;
+}
+
 }  // namespace kaldrien::menus

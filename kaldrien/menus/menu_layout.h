@@ -108,4 +108,46 @@ MenuSpot PlaceMenu(const MenuPlaceArgs& a);
 // The anchor point PlaceMenu starts from, used to find the monitor.
 MenuSpot MenuAnchor(const MenuPlaceArgs& a);
 
+// ---- the menu bar ----------------------------------------------------------
+
+struct BarItem {
+    long id = 0, type = 0, icon = 0, iconW = 16, iconH = 16;
+    std::wstring caption;
+    long captionBytes = 0;
+    long textX = 0;
+    Box captionBox;
+    RectF bar;   // left, top, width, height
+};
+constexpr int kBarHeight = 22;
+
+// Places a new bar item after `prev` (null for the first). prevWidth and
+// width: the previous and the new caption's width in the bar's font, less
+// the width of "&" where the caption has an access key.
+void PlaceBarItem(BarItem& item, const BarItem* prev, double prevWidth, double width, long surfaceWidth);
+// The bar item whose band holds x strictly, or -1.
+long BarHitTest(const std::vector<BarItem>& items, double x);
+
+// Items below the bar by grade: grade g lists the items of level g.
+struct SubItem {
+    std::wstring frontKey;
+    long id = 0, type = 0;
+    std::wstring caption;
+    long icon = 0, iconW = 16, iconH = 16;
+};
+class SubItemTable {
+public:
+    static constexpr long kMaxGrade = 500;
+    static constexpr long kMaxPerGrade = 1025;
+    // False (nothing stored) for a grade outside 0..500 or a 1026th item of a grade.
+    bool Add(long grade, SubItem item);
+    long GradeCount(long grade) const;
+    long Grades() const { return static_cast<long>(grades_.size()); }
+    // The items of level `grade` under the parent whose caption is `parent`
+    // (exact, case-sensitive), in the order of adding.
+    std::vector<const SubItem*> Children(long grade, const std::wstring& parent) const;
+
+private:
+    std::vector<std::vector<SubItem>> grades_;
+};
+
 }  // namespace kaldrien::menus

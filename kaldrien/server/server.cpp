@@ -17,6 +17,7 @@
 
 // GDI+ helpers and menus:
 #include "kaldrien/menus/c_menu.h"
+#include "kaldrien/menus/qq2009_menu.h"
 
 // Gradient container and separators:
 
@@ -42,6 +43,7 @@ const rt::com::ClassEntry kRows[] = {
     ClassRow<Qd_Frame>(),
     // GDI+ helpers and menus:
     ClassRow<cMenu>(),
+    ClassRow<QQ2009Menu>(),
 
     // Gradient container and separators:
 

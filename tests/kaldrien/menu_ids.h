@@ -26,3 +26,21 @@ struct ImgRecord {
 };
 
 }  // namespace ktest
+
+namespace ktest {
+
+// QQ2009Menu
+inline constexpr ClassIds kBar{
+    {0x42B693B5, 0xB515, 0x497F, {0xB1, 0x96, 0x9F, 0x69, 0xFF, 0x28, 0x3B, 0x83}},
+    {0x2588F085, 0xB7E7, 0x43EC, {0xA4, 0x58, 0x09, 0x45, 0xED, 0x38, 0x09, 0x89}}, L"Kaldrien.QQ2009Menu"};
+namespace bar {
+enum : DISPID {
+    kInitGdi = 0x60030004, kUnloadGDIPlus = 0x60030005, kAddMenu = 0x60030006, kShowMenu = 0x60030008,
+    kBackColor = 0x68030003, kHwnd = 0x68030002, kHdc = 0x68030001, kPicture = 0x68030000,
+    kLoadImg = 0x6003001A, kDisposeImg = 0x6003001B,
+    kMenuClicked = 1, kMenuMouseMove, kMenuMouseUp, kMenuMouseDown, kMenuOver, kMenuMoveItem,
+    kMenuCaptureChanged, kMenuRedraw, kMenuHide, kMouseLeave,
+};
+}
+
+}  // namespace ktest

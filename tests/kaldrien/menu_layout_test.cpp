@@ -3,6 +3,8 @@
 
 #include "kaldrien/menus/menu_layout.h"
 
+#include <cmath>
+
 namespace kaldrien::menus {
 namespace {
 
@@ -158,6 +160,79 @@ TEST(MenuLayout, PlacementBelowAboveAndBesideItsAnchorInTheMonitorsWorkArea) {
         EXPECT_EQ(s.x, c.wantX) << c.name;
         EXPECT_EQ(s.top, c.wantTop) << c.name;
     }
+}
+
+TEST(BarLayout, ItemsFollowEachOtherOverlappingByOnePixel) {
+    struct Case {
+        const char* name;
+        long icon1, icon2;
+        double a, b;
+        long text1, text2;
+        RectF bar1, bar2;
+    } cases[] = {
+        {"no icons", 0, 0, 24, 30, 6, 39, {2, 0, 34, 22}, {35, 0, 40, 22}},
+        {"first with an icon", 9, 0, 24, 30, 24, 57, {2, 0, 52, 22}, {53, 0, 40, 22}},
+        {"second with an icon", 0, 9, 24, 30, 6, 57, {2, 0, 34, 22}, {35, 0, 58, 22}},
+        {"halves to even", 0, 0, 24.5, 30, 6, 40, {2, 0, 34.5f, 22}, {36, 0, 40, 22}},
+    };
+    for (const Case& c : cases) {
+        BarItem first, second;
+        first.icon = c.icon1;
+        second.icon = c.icon2;
+        PlaceBarItem(first, nullptr, 0, c.a, 400);
+        PlaceBarItem(second, &first, c.a, c.b, 400);
+        EXPECT_EQ(first.textX, c.text1) << c.name;
+        EXPECT_EQ(second.textX, c.text2) << c.name;
+        for (auto [got, want] : {std::pair{first.bar, c.bar1}, std::pair{second.bar, c.bar2}}) {
+            EXPECT_FLOAT_EQ(got.x, want.x) << c.name;
+            EXPECT_FLOAT_EQ(got.w, want.w) << c.name;
+            EXPECT_FLOAT_EQ(got.h, 22) << c.name;
+        }
+        EXPECT_EQ(second.captionBox.left, c.text2);
+        EXPECT_EQ(second.captionBox.top, 6);
+        EXPECT_EQ(second.captionBox.right, 400);
+        EXPECT_EQ(second.captionBox.bottom, 21);
+        // Whole pixels: the strict hit test gives each to one item, with no gap.
+        const std::vector<BarItem> items{first, second};
+        EXPECT_EQ(BarHitTest(items, first.bar.x), -1) << c.name;
+        EXPECT_EQ(BarHitTest(items, first.bar.x + 1), 0) << c.name;
+        for (long x = static_cast<long>(first.bar.x) + 1; x < second.bar.x + second.bar.w; ++x)
+            EXPECT_NE(BarHitTest(items, x), -1) << c.name << " x " << x;
+        EXPECT_EQ(BarHitTest(items, std::ceil(second.bar.x)), 0) << c.name;
+        EXPECT_EQ(BarHitTest(items, std::ceil(second.bar.x) + 1), 1) << c.name;
+        EXPECT_EQ(BarHitTest(items, second.bar.x + second.bar.w), -1) << c.name;
+    }
+}
+
+TEST(BarLayout, SubItemsKeepTheirGradesAndMatchTheirParentExactly) {
+    SubItemTable t;
+    auto item = [](const wchar_t* key, long id) {
+        SubItem s;
+        s.frontKey = key;
+        s.id = id;
+        return s;
+    };
+    ASSERT_TRUE(t.Add(0, item(L"&File", 1)));
+    ASSERT_TRUE(t.Add(1, item(L"Open", 2)));
+    ASSERT_TRUE(t.Add(0, item(L"&File", 3)));
+    ASSERT_TRUE(t.Add(1, item(L"Open", 4)));
+    ASSERT_TRUE(t.Add(0, item(L"File", 5)));
+    EXPECT_EQ(t.GradeCount(0), 3);
+    EXPECT_EQ(t.GradeCount(1), 2);
+    EXPECT_EQ(t.GradeCount(7), 0);
+    std::vector<long> ids;
+    for (const SubItem* s : t.Children(0, L"&File")) ids.push_back(s->id);
+    EXPECT_EQ(ids, (std::vector<long>{1, 3}));
+    EXPECT_EQ(t.Children(1, L"open").size(), 0u) << "case-sensitive";
+    EXPECT_EQ(t.Children(1, L"Open").size(), 2u);
+    EXPECT_TRUE(t.Children(3, L"Open").empty());
+    EXPECT_FALSE(t.Add(501, item(L"x", 9)));
+    EXPECT_FALSE(t.Add(-1, item(L"x", 9)));
+    EXPECT_TRUE(t.Add(500, item(L"x", 9)));
+    for (int i = 2; i < 1025; ++i) ASSERT_TRUE(t.Add(1, item(L"y", i)));
+    EXPECT_EQ(t.GradeCount(1), 1025);
+    EXPECT_FALSE(t.Add(1, item(L"y", 0))) << "a 1026th item of a grade";
+    EXPECT_EQ(t.GradeCount(1), 1025);
 }
 
 }  // namespace
