@@ -147,4 +147,45 @@ bool MakeCanvas(int w, int h, Canvas& canvas) {
     return flat::GdipGetImageGraphicsContext(canvas.bitmap.get(), canvas.graphics.put()) == Gdiplus::Ok;
 }
 
+bool Layer::Make(int w, int h) {
+    Reset();
+    if (w <= 0 || h <= 0) return false;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = dc_ ? CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits_, nullptr, 0) : nullptr;
+    if (!bitmap_ || !bits_) {
+        Reset();
+        return false;
+    }
+    old_ = SelectObject(dc_, bitmap_);
+    w_ = w;
+    h_ = h;
+    return true;
+}
+
+void Layer::Reset() {
+    wrap_.reset();
+    if (dc_) {
+        if (old_) SelectObject(dc_, old_);
+        DeleteDC(dc_);
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+    dc_ = nullptr;
+    bitmap_ = nullptr;
+    old_ = nullptr;
+    bits_ = nullptr;
+    w_ = h_ = 0;
+}
+
+void Layer::Graphics(gdip::Graphics& g) const {
+    g.reset();
+    if (!bits_) return;
+    GdiFlush();
+    if (!wrap_ && flat::GdipCreateBitmapFromScan0(w_, h_, w_ * 4, PixelFormat32bppPARGB,
+                                                  static_cast<BYTE*>(bits_), wrap_.put()) != Gdiplus::Ok)
+        return;
+    flat::GdipGetImageGraphicsContext(wrap_.get(), g.put());
+}
+
 }  // namespace kaldrien::gdip

@@ -120,4 +120,30 @@ struct Canvas {
 };
 bool MakeCanvas(int w, int h, Canvas& canvas);
 
+// A 32-bit premultiplied-alpha DIB in a memory DC that GDI blits and blends
+// and GDI+ draws into (Graphics gives a graphics on its pixels).
+class Layer {
+public:
+    Layer() = default;
+    ~Layer() { Reset(); }
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+    // A cleared (transparent) w x h layer; false for an empty size or no memory.
+    bool Make(int w, int h);
+    void Reset();
+    HDC dc() const { return dc_; }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    void* bits() const { return bits_; }   // top-down rows of width() pixels
+    void Graphics(Graphics& g) const;
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    void* bits_ = nullptr;
+    int w_ = 0, h_ = 0;
+    mutable Bitmap wrap_;   // GDI+'s view of the pixels
+};
+
 }  // namespace kaldrien::gdip

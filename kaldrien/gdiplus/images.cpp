@@ -12,6 +12,7 @@ struct Table {
     std::map<std::int32_t, Image> images;
     std::unique_ptr<Hold> hold;   // while images is not empty
     std::int32_t next = 0;
+    unsigned version = 0;
 };
 
 Table& Images() {
@@ -50,10 +51,17 @@ bool DisposeImage(std::int32_t handle) {
         if (it == t.images.end()) return false;
         gone = std::move(it->second);
         t.images.erase(it);
+        ++t.version;
         if (t.images.empty()) hold = std::move(t.hold);
     }
     gone.reset();   // before the hold goes, which may shut GDI+ down
     return true;
+}
+
+unsigned ImagesVersion() {
+    Table& t = Images();
+    std::lock_guard<std::mutex> g(t.lock);
+    return t.version;
 }
 
 int LiveImages() {

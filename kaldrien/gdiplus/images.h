@@ -37,6 +37,8 @@ Gdiplus::GpImage* ImageOf(std::int32_t handle);
 bool DisposeImage(std::int32_t handle);
 // Pictures in the table.
 int LiveImages();
+// Changes with every picture disposed (what shows a handle draws again).
+unsigned ImagesVersion();
 
 // Loads a picture file: its handle and size in pixels, or false.
 bool LoadPicture(const std::wstring& file, std::int32_t& handle, std::uint32_t& width, std::uint32_t& height);

@@ -26,6 +26,33 @@ void DrawArrow(HDC dc, int x, int y) {
     }
 }
 
+// ARGB a over b, both opaque results.
+std::uint32_t Lerp(std::uint32_t from, std::uint32_t to, double t) {
+    auto ch = [&](int shift) {
+        const double a = (from >> shift) & 0xFF, b = (to >> shift) & 0xFF;
+        return static_cast<std::uint32_t>(rt::control::RoundToInt(a + (b - a) * t)) << shift;
+    };
+    return 0xFF000000u | ch(16) | ch(8) | ch(0);
+}
+
+// The menu's body into a layer of w x h: the octagon cut 3 pixels at each
+// corner in the outline colour, the icon column's ramp (3, 3, w - 6, h - 6)
+// and the captions' ramp (29, 3, w - 32, h - 6), top to bottom.
+void FillBody(gdip::Layer& layer, int w, int h) {
+    auto* px = static_cast<std::uint32_t*>(layer.bits());
+    if (!px) return;
+    GdiFlush();
+    for (int y = 0; y < h; ++y) {
+        std::uint32_t* row = px + static_cast<size_t>(y) * w;
+        const int inset = std::max(0, 3 - std::min(y, h - 1 - y));
+        for (int x = inset; x < w - inset; ++x) row[x] = kBody;
+        if (y < 3 || y >= h - 3) continue;
+        const double t = h > 6 ? (y + 0.5 - 3) / (h - 6) : 0;
+        const std::uint32_t column = Lerp(0xFFCCE9FD, 0xFFB7DEF9, t), captions = Lerp(0xFFEDF6FE, 0xFFD9EEFB, t);
+        for (int x = 3; x < w - 3; ++x) row[x] = x < 29 ? column : captions;
+    }
+}
+
 gdip::Brush LineBrush(float x1, float y1, float x2, float y2, Gdiplus::ARGB from, Gdiplus::ARGB to,
                       Gdiplus::WrapMode wrap) {
     gdip::Brush b;
@@ -51,10 +78,6 @@ void MakeFont(int style, gdip::FontFamily& family, gdip::Font& font, gdip::Strin
         flat::GdipSetStringFormatAlign(format.get(), Gdiplus::StringAlignmentNear);
         flat::GdipSetStringFormatLineAlign(format.get(), Gdiplus::StringAlignmentCenter);
     }
-}
-
-void DrawCanvas(Gdiplus::GpGraphics* g, const gdip::Canvas& c, int x, int y, int w, int h) {
-    if (c.bitmap) flat::GdipDrawImageRectI(g, c.bitmap.get(), x, y, w, h);
 }
 
 void DrawText(Gdiplus::GpGraphics* g, const std::wstring& text, const gdip::Font& font,
@@ -149,6 +172,7 @@ STDMETHODIMP cMenu::BeginMenu(long MenuWidth) {
 STDMETHODIMP cMenu::AddMenu(long ItemID, MenuItemType ItemType, BSTR Caption, long Icon, long IconW, long IconH) {
     const std::wstring caption = Text(Caption);
     items_.Add(ItemID, static_cast<long>(ItemType), caption, Icon, IconW, IconH, CaptionWidth(caption));
+    ++version_;
     return S_OK;
 }
 
@@ -169,28 +193,74 @@ void cMenu::Build() {
     surface().Resize(std::max(w, 0), std::max(h, 0));
 
     auto d = std::make_unique<Drawing>();
-    // The body, its outline and the window's shape.
-    if (gdip::MakeCanvas(w, h, d->back)) {
-        Gdiplus::GpGraphics* g = d->back.graphics.get();
+    // The window's shape: the chamfered outline.
+    {
         gdip::Path outline;
         gdip::MakeChamferRectPath(0, 0, static_cast<float>(w), static_cast<float>(h), 3, outline);
         gdip::Region region;
-        if (outline && flat::GdipCreateRegionPath(outline.get(), region.put()) == Gdiplus::Ok) {
+        gdip::Graphics g;
+        flat::GdipCreateFromHDC(surface().hDC(), g.put());
+        if (outline && g && flat::GdipCreateRegionPath(outline.get(), region.put()) == Gdiplus::Ok) {
             HRGN shape = nullptr;
-            if (flat::GdipGetRegionHRgn(region.get(), g, &shape) == Gdiplus::Ok && shape) surface().SetShape(shape);
+            if (flat::GdipGetRegionHRgn(region.get(), g.get(), &shape) == Gdiplus::Ok && shape)
+                surface().SetShape(shape);
         }
-        gdip::Brush body = SolidBrush(kBody);
+    }
+    // The highlight bar, premultiplied for blending over the item.
+    if (d->hot.Make(w - 6, menus::kItemHeight)) {
+        gdip::Graphics g;
+        d->hot.Graphics(g);
+        if (g) {
+            flat::GdipSetSmoothingMode(g.get(), Gdiplus::SmoothingModeAntiAlias);
+            gdip::Path bar;
+            gdip::MakeRoundRectPath(0, 0, static_cast<float>(w - 7), 21, 4, bar);
+            gdip::Brush fill = LineBrush(0, 0, 0, 22, 0xFF00B9ED, 0xFF009CD7, Gdiplus::WrapModeTileFlipY);
+            gdip::Pen pen;
+            flat::GdipCreatePen2(fill.get(), 1.0f, Gdiplus::UnitPixel, pen.put());
+            if (bar) {
+                flat::GdipFillPath(g.get(), fill.get(), bar.get());
+                flat::GdipDrawPath(g.get(), pen.get(), bar.get());
+            }
+        }
+    }
+    d->textBrush = SolidBrush(0xFF001524);
+    d->hotTextBrush = SolidBrush(0xFFFFFFFF);
+    MakeFont(Gdiplus::FontStyleRegular, d->textFamily, d->textFont, d->textFormat);
+    MakeFont(Gdiplus::FontStyleUnderline, d->keyFamily, d->keyFont, d->keyFormat);
+    drawing_ = std::move(d);
+    ComposeLayers();
+}
+
+// The menu without a hot item, drawn once per build (or when the items
+// changed since): `plain` holds the body, separators, icons and arrows,
+// `base` the same with every caption in the normal colour.
+void cMenu::ComposeLayers() {
+    if (!drawing_) return;
+    Drawing& d = *drawing_;
+    d.version = version_;
+    d.images = gdip::ImagesVersion();
+    const int w = items_.width(), h = items_.height();
+    if (!d.plain.Make(w, h) || !d.base.Make(w, h)) return;
+    {
+        gdip::Graphics graphics;
+        d.plain.Graphics(graphics);
+        Gdiplus::GpGraphics* g = graphics.get();
+        if (!g) return;
+        // The body (the chamfered octagon in the outline colour) and the two
+        // vertical ramps, written straight into the pixels.
+        FillBody(d.plain, w, h);
         gdip::Pen pen;
         flat::GdipCreatePen1(kBody, 1.0f, Gdiplus::UnitPixel, pen.put());
-        if (outline) {
-            flat::GdipFillPath(g, body.get(), outline.get());
-            flat::GdipDrawPath(g, pen.get(), outline.get());
+        // Separators: two lines fading in from each end to the middle.
+        const float half = static_cast<float>(w) / 2.0f - 16.0f;
+        gdip::Brush upper = LineBrush(29, 0, 29 + half, 0, 0x00B2DEF6, 0xFFB2DEF6, Gdiplus::WrapModeTileFlipX);
+        gdip::Brush lower = LineBrush(29, 0, 29 + half, 0, 0x00FEFFFF, 0xFFFEFFFF, Gdiplus::WrapModeTileFlipX);
+        for (const menus::MenuItem& m : items_.items()) {
+            if (m.kind() != Kind::Split) continue;
+            const int top = rt::control::RoundToInt(m.item.y);
+            flat::GdipFillRectangleI(g, upper.get(), 29, top + 1, w - 32, 1);
+            flat::GdipFillRectangleI(g, lower.get(), 29, top + 2, w - 32, 1);
         }
-        const float bottom = static_cast<float>(h - 3);
-        gdip::Brush column = LineBrush(0, 3, 0, bottom, 0xFFCCE9FD, 0xFFB7DEF9, Gdiplus::WrapModeTileFlipY);
-        gdip::Brush captions = LineBrush(0, 3, 0, bottom, 0xFFEDF6FE, 0xFFD9EEFB, Gdiplus::WrapModeTileFlipY);
-        flat::GdipFillRectangleI(g, column.get(), 3, 3, w - 6, h - 6);
-        flat::GdipFillRectangleI(g, captions.get(), 29, 3, w - 32, h - 6);
         flat::GdipSetSmoothingMode(g, Gdiplus::SmoothingModeAntiAlias);
         gdip::Path ring;
         gdip::MakeRoundRectPath(1, 1, static_cast<float>(w - 3), static_cast<float>(h - 3), 8, ring);
@@ -199,38 +269,40 @@ void cMenu::Build() {
         gdip::MakeRoundRectPath(2, 2, static_cast<float>(w - 5), static_cast<float>(h - 5), 6, ring);
         flat::GdipSetPenColor(pen.get(), 0xFFFFFFFF);
         if (ring) flat::GdipDrawPath(g, pen.get(), ring.get());
-        d->back.graphics.reset();
-    }
-    // The highlight bar.
-    if (gdip::MakeCanvas(w - 6, menus::kItemHeight, d->hot)) {
-        Gdiplus::GpGraphics* g = d->hot.graphics.get();
-        flat::GdipSetSmoothingMode(g, Gdiplus::SmoothingModeAntiAlias);
-        gdip::Path bar;
-        gdip::MakeRoundRectPath(0, 0, static_cast<float>(w - 7), 21, 4, bar);
-        gdip::Brush fill = LineBrush(0, 0, 0, 22, 0xFF00B9ED, 0xFF009CD7, Gdiplus::WrapModeTileFlipY);
-        gdip::Pen pen;
-        flat::GdipCreatePen2(fill.get(), 1.0f, Gdiplus::UnitPixel, pen.put());
-        if (bar) {
-            flat::GdipFillPath(g, fill.get(), bar.get());
-            flat::GdipDrawPath(g, pen.get(), bar.get());
+        flat::GdipSetSmoothingMode(g, Gdiplus::SmoothingModeNone);
+        for (const menus::MenuItem& m : items_.items()) {
+            if (m.kind() == Kind::Split || m.icon == 0) continue;
+            if (Gdiplus::GpImage* icon = gdip::ImageOf(m.icon)) {
+                const menus::IconSpot at = menus::IconPlace(m.item.y, m.iconW, m.iconH);
+                flat::GdipDrawImageRectI(g, icon, at.left, at.top, m.iconW, m.iconH);
+            }
         }
-        d->hot.graphics.reset();
     }
-    // The separator: two lines fading in from each end to the middle.
-    if (gdip::MakeCanvas(w - 32, 4, d->split)) {
-        Gdiplus::GpGraphics* g = d->split.graphics.get();
-        const float half = static_cast<float>(w) / 2.0f - 16.0f;
-        gdip::Brush upper = LineBrush(0, 0, half, 0, 0x00B2DEF6, 0xFFB2DEF6, Gdiplus::WrapModeTileFlipX);
-        gdip::Brush lower = LineBrush(0, 0, half, 0, 0x00FEFFFF, 0xFFFEFFFF, Gdiplus::WrapModeTileFlipX);
-        flat::GdipFillRectangleI(g, upper.get(), 0, 1, w - 32, 1);
-        flat::GdipFillRectangleI(g, lower.get(), 0, 2, w - 32, 1);
-        d->split.graphics.reset();
+    for (const menus::MenuItem& m : items_.items())
+        if (m.kind() == Kind::Flick) DrawArrow(d.plain.dc(), w - 18, rt::control::RoundToInt(m.text.y) + 3);
+    BitBlt(d.base.dc(), 0, 0, w, h, d.plain.dc(), 0, 0, SRCCOPY);
+    gdip::Graphics graphics;
+    d.base.Graphics(graphics);
+    if (!graphics) return;
+    for (const menus::MenuItem& m : items_.items())
+        if (m.kind() != Kind::Split) DrawCaption(graphics.get(), m, d.textBrush);
+}
+
+// A caption in its brush, the access-key character underlined.
+void cMenu::DrawCaption(Gdiplus::GpGraphics* g, const menus::MenuItem& m, const gdip::Brush& brush) {
+    const Drawing& d = *drawing_;
+    const menus::AccessKey key = menus::FindAccessKey(m.caption);
+    const menus::RectF& t = m.text;
+    if (key.k == 0) {
+        DrawText(g, m.caption.substr(0, m.captionLen), d.textFont, d.textFormat, brush, t.x, t.y, t.w, t.h);
+        return;
     }
-    d->textBrush = SolidBrush(0xFF001524);
-    d->hotTextBrush = SolidBrush(0xFFFFFFFF);
-    MakeFont(Gdiplus::FontStyleRegular, d->textFamily, d->textFont, d->textFormat);
-    MakeFont(Gdiplus::FontStyleUnderline, d->keyFamily, d->keyFont, d->keyFormat);
-    drawing_ = std::move(d);
+    const menus::CaptionRuns runs = menus::SplitCaption(m.caption, key.k);
+    const float w2 = static_cast<float>(CaptionWidth(m.caption.substr(0, key.k - 2)));
+    const float w1 = static_cast<float>(CaptionWidth(m.caption.substr(0, key.k - 1)));
+    DrawText(g, runs.before, d.textFont, d.textFormat, brush, t.x, t.y, t.w - w2, t.h);
+    DrawText(g, runs.key, d.keyFont, d.keyFormat, brush, t.x + w2 + 1, t.y, t.w - w2, t.h);
+    DrawText(g, runs.after, d.textFont, d.textFormat, brush, t.x + w1 + 1, t.y, t.w - w1, t.h);
 }
 
 // ---- painting -----------------------------------------------------------------
@@ -242,67 +314,39 @@ STDMETHODIMP cMenu::Redraw() {
     });
 }
 
+// The layers drawn at the build, then the hot item: its band without the
+// caption, the highlight bar, its caption in white.
 void cMenu::Render(bool announce) {
     if (items_.items().empty()) return;
     if (announce) Raise(kMenuRedraw);
+    const auto& items = items_.items();
+    for (const menus::MenuItem& m : items) {
+        if (m.kind() == Kind::Split) continue;
+        const menus::AccessKey key = menus::FindAccessKey(m.caption);
+        if (key.set) SetAccessKeys(key.keys);
+    }
     rt::control::Surface& s = surface();
-    const long w = items_.width();
-    std::vector<int> arrows;   // tops of the submenu arrows, drawn with GDI after GDI+
-    {
-        gdip::Graphics graphics;
-        flat::GdipCreateFromHDC(s.hDC(), graphics.put());
-        Gdiplus::GpGraphics* g = graphics.get();
-        if (g) {
-            flat::GdipGraphicsClear(g, 0x00000000);
-            if (drawing_) {
-                const Drawing& d = *drawing_;
-                UINT bw = 0, bh = 0;
-                if (d.back.bitmap) {
-                    flat::GdipGetImageWidth(d.back.bitmap.get(), &bw);
-                    flat::GdipGetImageHeight(d.back.bitmap.get(), &bh);
+    HDC dc = s.hDC();
+    if (drawing_) {
+        Drawing& d = *drawing_;
+        if (d.version != version_ || d.images != gdip::ImagesVersion()) ComposeLayers();
+        if (d.base.dc()) {
+            BitBlt(dc, 0, 0, d.base.width(), d.base.height(), d.base.dc(), 0, 0, SRCCOPY);
+            if (items_.valid(hotIndex_) && items[hotIndex_].kind() != Kind::Split) {
+                const menus::MenuItem& m = items[hotIndex_];
+                const int top = rt::control::RoundToInt(m.item.y);
+                BitBlt(dc, 0, top, d.plain.width(), menus::kItemHeight, d.plain.dc(), 0, top, SRCCOPY);
+                if (hotId_ >= 0 && d.hot.dc()) {
+                    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+                    GdiAlphaBlend(dc, 3, top, d.hot.width(), d.hot.height(), d.hot.dc(), 0, 0, d.hot.width(),
+                                  d.hot.height(), blend);
                 }
-                DrawCanvas(g, d.back, 0, 0, static_cast<int>(bw), static_cast<int>(bh));
-                if (hotId_ >= 0 && items_.valid(hotIndex_))
-                    DrawCanvas(g, d.hot, 3, rt::control::RoundToInt(items_.items()[hotIndex_].item.y), w - 6,
-                               menus::kItemHeight);
+                gdip::Graphics graphics;
+                flat::GdipCreateFromHDC(dc, graphics.put());
+                if (graphics) DrawCaption(graphics.get(), m, d.hotTextBrush);
             }
-        }
-        const auto& items = items_.items();
-        for (size_t i = 0; i < items.size(); ++i) {
-            const menus::MenuItem& m = items[i];
-            if (m.kind() == Kind::Split) {
-                if (g && drawing_)
-                    DrawCanvas(g, drawing_->split, 29, rt::control::RoundToInt(m.item.y), w - 32, 4);
-                continue;
-            }
-            const menus::AccessKey key = menus::FindAccessKey(m.caption);
-            if (key.set) SetAccessKeys(key.keys);
-            if (g && drawing_) {
-                const Drawing& d = *drawing_;
-                const gdip::Brush& brush = static_cast<long>(i) == hotIndex_ ? d.hotTextBrush : d.textBrush;
-                const menus::RectF& t = m.text;
-                if (key.k == 0) {
-                    DrawText(g, m.caption.substr(0, m.captionLen), d.textFont, d.textFormat, brush, t.x, t.y, t.w,
-                             t.h);
-                } else {
-                    const menus::CaptionRuns runs = menus::SplitCaption(m.caption, key.k);
-                    const float w2 = static_cast<float>(CaptionWidth(m.caption.substr(0, key.k - 2)));
-                    const float w1 = static_cast<float>(CaptionWidth(m.caption.substr(0, key.k - 1)));
-                    DrawText(g, runs.before, d.textFont, d.textFormat, brush, t.x, t.y, t.w - w2, t.h);
-                    DrawText(g, runs.key, d.keyFont, d.keyFormat, brush, t.x + w2 + 1, t.y, t.w - w2, t.h);
-                    DrawText(g, runs.after, d.textFont, d.textFormat, brush, t.x + w1 + 1, t.y, t.w - w1, t.h);
-                }
-                if (m.icon != 0) {
-                    if (Gdiplus::GpImage* icon = gdip::ImageOf(m.icon)) {
-                        const menus::IconSpot at = menus::IconPlace(m.item.y, m.iconW, m.iconH);
-                        flat::GdipDrawImageRectI(g, icon, at.left, at.top, m.iconW, m.iconH);
-                    }
-                }
-            }
-            if (m.kind() == Kind::Flick) arrows.push_back(rt::control::RoundToInt(m.text.y) + 3);
         }
     }
-    for (int top : arrows) DrawArrow(s.hDC(), w - 18, top);
     if (faceShown_) DrawDesignFace();
     Refresh();
 }
@@ -330,6 +374,7 @@ void cMenu::DrawDesignFace() {
 STDMETHODIMP cMenu::Clear(VARIANT* result) {
     if (result) VariantInit(result);
     items_.Clear();
+    ++version_;
     surface().Cls();
     Refresh();
     return S_OK;

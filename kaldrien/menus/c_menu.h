@@ -60,7 +60,9 @@ private:
     // What EndMenu builds; released as a whole (GDI+ stays up while it lives).
     struct Drawing {
         gdip::Hold hold;
-        gdip::Canvas back, hot, split;
+        gdip::Layer plain, base, hot;
+        unsigned version = 0;       // of the items the layers show
+        unsigned images = 0;        // of the picture table when they were drawn
         gdip::Brush textBrush, hotTextBrush;
         gdip::FontFamily textFamily, keyFamily;
         gdip::Font textFont, keyFont;
@@ -68,6 +70,8 @@ private:
     };
 
     void Build();
+    void ComposeLayers();
+    void DrawCaption(Gdiplus::GpGraphics* g, const menus::MenuItem& m, const gdip::Brush& brush);
     void Render(bool announce = true);
     void DrawDesignFace();
     void HoverTick();
@@ -90,7 +94,8 @@ private:
     bool designMode_ = false;
     bool faceShown_ = true;      // the design face over the top-left corner until the first showing
     bool keyDown_[5] = {};
-    int ticking_ = 0;            // inside a tick of a poll       // each polled key's state at the previous tick
+    int ticking_ = 0;            // inside a tick of a poll
+    unsigned version_ = 0;       // counts changes of the items       // each polled key's state at the previous tick
     std::unique_ptr<Drawing> drawing_;
     rt::control::Timer hover_, buttons_;
 };
