@@ -16,6 +16,8 @@
 #include "kaldrien/input/vh_scroll.h"
 
 // GDI+ helpers and menus:
+#include "kaldrien/menus/c_menu.h"
+#include "kaldrien/menus/qq2009_menu.h"
 
 // Gradient container and separators:
 #include "kaldrien/containers/etched_line.h"
@@ -42,6 +44,8 @@ const rt::com::ClassEntry kRows[] = {
     ClassRow<Qd_ComboBox_Text>(),
     ClassRow<Qd_Frame>(),
     // GDI+ helpers and menus:
+    ClassRow<cMenu>(),
+    ClassRow<QQ2009Menu>(),
 
     // Gradient container and separators:
     ClassRow<ucGradContainer>(),
