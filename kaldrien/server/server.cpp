@@ -20,6 +20,8 @@
 // Gradient container and separators:
 
 // Picture list combo, soft key, password box:
+#include "kaldrien/password/key_cmd.h"
+#include "kaldrien/password/password_box.h"
 
 namespace kaldrien {
 namespace {
@@ -44,6 +46,8 @@ const rt::com::ClassEntry kRows[] = {
     // Gradient container and separators:
 
     // Picture list combo, soft key, password box:
+    ClassRow<KeyCmd>(),
+    ClassRow<PasswordBox>(),
 };
 const std::span<const rt::com::ClassEntry> kClasses{kRows};
 
