@@ -20,6 +20,7 @@
 // Gradient container and separators:
 
 // Picture list combo, soft key, password box:
+#include "kaldrien/imagecombo/image_com.h"
 #include "kaldrien/password/key_cmd.h"
 #include "kaldrien/password/password_box.h"
 
@@ -46,6 +47,7 @@ const rt::com::ClassEntry kRows[] = {
     // Gradient container and separators:
 
     // Picture list combo, soft key, password box:
+    ClassRow<ImageCom>(),
     ClassRow<KeyCmd>(),
     ClassRow<PasswordBox>(),
 };
