@@ -244,9 +244,7 @@ void ImageCom::ButtonPicture(int index) {
     rt::control::Surface* s = button_.surface();
     if (!s) return;
     s->Cls();
-    rt::control::PictureDraw d;
-    d.width = s->widthPixels();
-    d.height = s->heightPixels();
+    rt::control::PictureDraw d;   // the button is the picture's size
     d.maskColour = skin::kMaskKey;
     s->PaintPicture(ButtonBitmap(index).get(), d);
     s->Refresh();
