@@ -1,10 +1,11 @@
-// The soft-keyboard key and the password box registered from Kaldrien.ocx:
-// in ATL's standard host window, and driven by name from the system's
-// script host.
+// The soft-keyboard key, the password box and the picture list combo
+// registered from Kaldrien.ocx: in ATL's standard host window, and driven by
+// name from the system's script host.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include "tests/kaldrien/imagecombo_ids.h"
 #include "tests/kaldrien/kaldrien_client.h"
 #include "tests/kaldrien/password_ids.h"
 #include "tests/support/script_host.h"
@@ -37,6 +38,7 @@ TEST_F(Registered, ActiveInTheStandardHostWindow) {
     } cases[] = {
         {&kKeyCmd, 40, 40, 24, 20, 0, RGB(55, 112, 184)},        // the key's top border
         {&kPasswordBox, 160, 40, 23, 0, 10, RGB(217, 248, 255)},   // the idle outer frame
+        {&kImageCom, 160, 40, 26, 0, 12, RGB(217, 248, 255)},      // the idle outer frame
     };
     for (const Case& c : cases) {
         HWND ax = host.Place(c.ids->progId, c.width, c.height);
@@ -69,11 +71,19 @@ p.Password = "secret"; p.MaxLength = 3;
 WScript.Echo("box " + p.Password + " " + p.MaxLength + " " + p.Enabled);
 p.BackColor = 255;
 WScript.Echo("back " + p.BackColor);
+var c = new ActiveXObject("Kaldrien.ImageCom");
+c.AddItem("one"); c.AddItem("two", "zwei"); c.AddItem("three", "", 0);
+WScript.Echo("combo " + c.ListCount + " " + c.TextSelect_ID("zwei") + " " + c.Text);
+try { c.RemoveItem(7); } catch (e) { WScript.Echo("refused " + c.ListCount); }
+c.RemoveItem(1); c.ListIndex = 2; c.ShowText = 1;
+WScript.Echo("left " + c.ListCount + " " + c.ListIndex + " " + c.ShowText + " " + c.TextSelect_ID("three"));
 )");
     ASSERT_TRUE(run.started);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(run.output, "key aA 1 1 true\r\nbox sec 3 true\r\nback 255\r\n");
+    EXPECT_EQ(run.output,
+              "key aA 1 1 true\r\nbox sec 3 true\r\nback 255\r\ncombo 3 2 Text1\r\nrefused 3\r\n"
+              "left 2 2 1 2\r\n");
 }
 
 }  // namespace
