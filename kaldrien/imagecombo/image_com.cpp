@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cwchar>
 #include <utility>
 
@@ -269,10 +270,8 @@ void ImageCom::PlaceEdit() {
 
 void ImageCom::Resize() {
     const int h = surface().heightPixels();
-    if (hWnd() && (h != kHeightPx || surface().widthPixels() < kMinWidthPx)) {
-        SetSize(std::max(WidthTwips(), kMinWidthTwips), kHeightTwips);
-        if (surface().heightPixels() != kHeightPx) return;   // the resize that follows lays out
-    }
+    if (hWnd() && (h != kHeightPx || surface().widthPixels() < kMinWidthPx))
+        SetSize(std::max(WidthTwips(), kMinWidthTwips), kHeightTwips);   // lays out again
     EnsureParts();
     Draw_back();
     if (button_.hwnd())
@@ -430,9 +429,25 @@ void ImageCom::ApplyScroll() {
     rt::com::Ptr<_VH_Scroll> bar = rt::com::Ptr<IUnknown>(scroll_.object()).As<_VH_Scroll>(IID__VH_Scroll);
     if (bar) bar->get_value(&scrollValue_);
     const int top = kRowStep * static_cast<int>(scrollValue_);
-    if (top == listTopPx_) return;
+    const int delta = top - listTopPx_;
+    if (delta == 0) return;
     listTopPx_ = top;
-    Paint(hotIndex_ ? hotIndex_ : 0);
+    PlaceClose(shownId_);
+    // The list moves: what stays in view is moved, the rows that come into
+    // view are painted.
+    rt::control::Surface* s = list_.surface();
+    if (!s) return;
+    const int h = s->heightPixels(), w = s->widthPixels();
+    if (std::abs(delta) >= h) {
+        Render(shownId_, 0, h);
+    } else if (delta > 0) {
+        BitBlt(s->hDC(), 0, 0, w, h - delta, s->hDC(), 0, delta, SRCCOPY);
+        Render(shownId_, h - delta, h);
+    } else {
+        BitBlt(s->hDC(), 0, -delta, w, h + delta, s->hDC(), 0, 0, SRCCOPY);
+        Render(shownId_, 0, -delta);
+    }
+    s->Refresh();
 }
 
 void ImageCom::ScrollEvent(DISPID id) {
@@ -514,77 +529,19 @@ void ImageCom::WatchTick() {
 
 SelectText ImageCom::Paint(long id) {
     SelectText result{};
-    rt::control::Surface* s = list_.surface();
     const long count = items_.count();
     if (id == 0 && close_.hwnd()) ShowWindow(close_.hwnd(), SW_HIDE);
-    const float width = s ? static_cast<float>(s->widthPixels()) : 0;
-    items_.Layout(id, width);
-    if (id >= 1 && id <= count) {
-        const imagecombo::Item& it = items_.at(id);
-        result.Text_1 = SysAllocString(it.text1.c_str());
-        result.Text_2 = SysAllocString(it.text2.c_str());
-    } else {
-        result.Text_1 = SysAllocString(L"");
-        result.Text_2 = SysAllocString(L"");
-    }
+    rt::control::Surface* s = list_.surface();
+    items_.Layout(id, s ? static_cast<float>(s->widthPixels()) : 0);
+    const bool named = id >= 1 && id <= count;
+    result.Text_1 = SysAllocString(named ? items_.at(id).text1.c_str() : L"");
+    result.Text_2 = SysAllocString(named ? items_.at(id).text2.c_str() : L"");
+    shownId_ = id;
     if (s) {
-        s->Cls();
-        const double lineHeight = count > 0 ? RoundToInt(s->TextHeight(items_.at(1).text1)) : 0;
-        auto measure = [s](const std::wstring& t) { return s->TextWidth(t); };
-        gdip::Graphics g;
-        const bool drawing = gdi_ && flat::GdipCreateFromHDC(s->hDC(), g.put()) == Gdiplus::Ok;
-        const float top = static_cast<float>(listTopPx_);
-        const float bottom = top + static_cast<float>(s->heightPixels());
-        auto text = [&](const std::wstring& t, float x, float y, float w, float h, Gdiplus::GpBrush* brush) {
-            if (!drawing || t.empty()) return;
-            Gdiplus::RectF r(x, y - top, w, h);
-            flat::GdipDrawString(g.get(), t.c_str(), -1, gdi_->font.get(), &r, gdi_->format.get(), brush);
-        };
-        auto icon = [&](std::int32_t handle, float x, float y, float side) {
-            Gdiplus::GpImage* image = gdip::ImageOf(handle);
-            if (drawing && image) flat::GdipDrawImageRectI(g.get(), image, RoundToInt(x), RoundToInt(y - top),
-                                                           RoundToInt(side), RoundToInt(side));
-        };
-        const int closeW = imagecombo::kCloseSize, closeH = imagecombo::kCloseSize;
-        for (long i = count > 0 ? items_.FirstRowBelow(top) : 1; i <= count; ++i) {
-            const imagecombo::Item& it = items_.at(i);
-            if (it.rowTop >= bottom) break;
-            if (i == id) {
-                if (drawing)
-                    flat::GdipDrawImageRectI(g.get(), gdi_->selection.get(), 1, RoundToInt(it.rowTop - top),
-                                             RoundToInt(width - 2), RoundToInt(it.rowHeight));
-                icon(it.icon, 4, it.rowTop + 2, 44);
-                const int closeLeft = static_cast<int>(it.rowWidth) - closeW - 6;
-                const int closeTop = static_cast<int>(it.rowTop) + static_cast<int>(it.rowHeight) / 2 - closeH / 2;
-                if (close_.hwnd())
-                    SetWindowPos(close_.hwnd(), nullptr, closeLeft, closeTop - static_cast<int>(top), 0, 0,
-                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-                const float h = it.rowHeight;
-                const int half = static_cast<int>(h) / 2, quarter = static_cast<int>(h) / 4;
-                if (!it.text2.empty()) {
-                    const float left = it.textLeft + 3;
-                    const double room = closeLeft - left - 1;
-                    text(imagecombo::Fit(it.text2, room, measure), left, it.rowTop + quarter - 2, it.rowWidth, h,
-                         gdi_ ? gdi_->dark.get() : nullptr);
-                    text(imagecombo::Fit(it.text1, room, measure), left, it.rowTop + half + 2, it.rowWidth, h,
-                         gdi_ ? gdi_->white.get() : nullptr);
-                } else {
-                    const double room = closeLeft - it.textLeft - 1;
-                    text(imagecombo::Fit(it.text1, room, measure), it.textLeft, it.rowTop + half - 5, it.rowWidth, h,
-                         gdi_ ? gdi_->white.get() : nullptr);
-                }
-            } else {
-                if (it.rowHeight == imagecombo::kNeighbourHeight) icon(it.icon, 4, it.rowTop + 6, 32);
-                else icon(it.icon, 4, it.rowTop + 2, 20);
-                const float left = it.textLeft + 3;
-                const float y = it.rowTop + static_cast<int>(it.rowHeight) / 2 - static_cast<int>(lineHeight) / 2;
-                text(imagecombo::Fit(it.text1, it.rowWidth - left - 3, measure), left, y, it.rowWidth, it.rowHeight,
-                     gdi_ ? gdi_->dark.get() : nullptr);
-            }
-        }
-        g.reset();
+        Render(id, 0, s->heightPixels());
         s->Refresh();
     }
+    PlaceClose(id);
     if (id != 0 && close_.hwnd()) {
         ShowWindow(close_.hwnd(), SW_SHOWNA);
         PaintClose(0);
@@ -592,6 +549,73 @@ SelectText ImageCom::Paint(long id) {
     long raised = id;
     Raise(kSelectClick, {rt::com::Ref(raised)});
     return result;
+}
+
+void ImageCom::PlaceClose(long id) {
+    if (!close_.hwnd() || id < 1 || id > items_.count()) return;   // it keeps its last place
+    const imagecombo::Item& it = items_.at(id);
+    const int left = static_cast<int>(it.rowWidth) - imagecombo::kCloseSize - 6;
+    const int top = static_cast<int>(it.rowTop) + static_cast<int>(it.rowHeight) / 2 - imagecombo::kCloseSize / 2;
+    SetWindowPos(close_.hwnd(), nullptr, left, top - listTopPx_, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ImageCom::Render(long id, int bandTop, int bandBottom) {
+    rt::control::Surface* s = list_.surface();
+    if (!s || bandBottom <= bandTop) return;
+    const long count = items_.count();
+    const int width = s->widthPixels();
+    if (bandTop <= 0 && bandBottom >= s->heightPixels()) s->Cls();
+    else s->FilledBox(0, bandTop, width - 1, bandBottom - 1, lastBack_);
+    gdip::Graphics g;
+    const bool drawing = gdi_ && flat::GdipCreateFromHDC(s->hDC(), g.put()) == Gdiplus::Ok;
+    if (drawing) flat::GdipSetClipRectI(g.get(), 0, bandTop, width, bandBottom - bandTop, Gdiplus::CombineModeReplace);
+    const double lineHeight = count > 0 ? RoundToInt(s->TextHeight(items_.at(1).text1)) : 0;
+    auto measure = [s](const std::wstring& t) { return s->TextWidth(t); };
+    const float top = static_cast<float>(listTopPx_);
+    auto text = [&](const std::wstring& t, float x, float y, float w, float h, Gdiplus::GpBrush* brush) {
+        if (!drawing || t.empty()) return;
+        Gdiplus::RectF r(x, y - top, w, h);
+        flat::GdipDrawString(g.get(), t.c_str(), -1, gdi_->font.get(), &r, gdi_->format.get(), brush);
+    };
+    auto icon = [&](std::int32_t handle, float x, float y, float side) {
+        Gdiplus::GpImage* image = gdip::ImageOf(handle);
+        if (drawing && image)
+            flat::GdipDrawImageRectI(g.get(), image, RoundToInt(x), RoundToInt(y - top), RoundToInt(side),
+                                     RoundToInt(side));
+    };
+    const float from = top + static_cast<float>(bandTop), to = top + static_cast<float>(bandBottom);
+    for (long i = count > 0 ? items_.FirstRowBelow(from) : 1; i <= count; ++i) {
+        const imagecombo::Item& it = items_.at(i);
+        if (it.rowTop >= to) break;
+        if (i == id) {
+            if (drawing)
+                flat::GdipDrawImageRectI(g.get(), gdi_->selection.get(), 1, RoundToInt(it.rowTop - top),
+                                         RoundToInt(static_cast<float>(width) - 2), RoundToInt(it.rowHeight));
+            icon(it.icon, 4, it.rowTop + 2, 44);
+            const int closeLeft = static_cast<int>(it.rowWidth) - imagecombo::kCloseSize - 6;
+            const float h = it.rowHeight;
+            const int half = static_cast<int>(h) / 2, quarter = static_cast<int>(h) / 4;
+            if (!it.text2.empty()) {
+                const float left = it.textLeft + 3;
+                const double room = closeLeft - left - 1;
+                text(imagecombo::Fit(it.text2, room, measure), left, it.rowTop + quarter - 2, it.rowWidth, h,
+                     gdi_ ? gdi_->dark.get() : nullptr);
+                text(imagecombo::Fit(it.text1, room, measure), left, it.rowTop + half + 2, it.rowWidth, h,
+                     gdi_ ? gdi_->white.get() : nullptr);
+            } else {
+                const double room = closeLeft - it.textLeft - 1;
+                text(imagecombo::Fit(it.text1, room, measure), it.textLeft, it.rowTop + half - 5, it.rowWidth, h,
+                     gdi_ ? gdi_->white.get() : nullptr);
+            }
+        } else {
+            if (it.rowHeight == imagecombo::kNeighbourHeight) icon(it.icon, 4, it.rowTop + 6, 32);
+            else icon(it.icon, 4, it.rowTop + 2, 20);
+            const float left = it.textLeft + 3;
+            const float y = it.rowTop + static_cast<int>(it.rowHeight) / 2 - static_cast<int>(lineHeight) / 2;
+            text(imagecombo::Fit(it.text1, it.rowWidth - left - 3, measure), left, y, it.rowWidth, it.rowHeight,
+                 gdi_ ? gdi_->dark.get() : nullptr);
+        }
+    }
 }
 
 void ImageCom::PaintClose(int index) {
@@ -843,7 +867,10 @@ STDMETHODIMP ImageCom::InitGdi(long* token, VARIANT_BOOL* result) {
         fill = nullptr;
         flat::GdipCreateSolidFill(0xFFFFFFFF, &fill);
         set->white.reset(fill);
-        flat::GdipCreateFontFamilyFromName(L"Verdana", nullptr, set->family.put());
+        // Verdana, or the generic sans-serif face where the system has no Verdana
+        // (the list's texts would not be drawn at all).
+        if (flat::GdipCreateFontFamilyFromName(L"Verdana", nullptr, set->family.put()) != Gdiplus::Ok)
+            flat::GdipGetGenericFontFamilySansSerif(set->family.put());
         if (set->family) flat::GdipCreateFont(set->family.get(), 11, 0, Gdiplus::UnitPixel, set->font.put());
         flat::GdipCreateStringFormat(0, 0, set->format.put());
         if (set->format) flat::GdipSetStringFormatAlign(set->format.get(), Gdiplus::StringAlignmentNear);

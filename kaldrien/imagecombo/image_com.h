@@ -110,6 +110,9 @@ private:
     void ClosePanel(bool resetHot);
     void WatchTick();
     SelectText Paint(long id);
+    // Paints the rows in view between list-window rows bandTop and bandBottom.
+    void Render(long id, int bandTop, int bandBottom);
+    void PlaceClose(long id);
     void ApplyScroll();
     void SetScrollMax(long max);
     void SetScrollValue(long value);
@@ -143,6 +146,7 @@ private:
     rt::control::ChildControl scroll_;
     long scrollValue_ = 0, scrollMax_ = 100;
     int listTopPx_ = 0;   // how far the list is scrolled, in list pixels
+    long shownId_ = 0;    // the row the list was last painted with selected
     std::unique_ptr<ListGdi> gdi_;
 };
 

@@ -52,10 +52,8 @@ void KeyCmd::Initialize() {
 }
 
 void KeyCmd::Resize() {
-    if (HeightTwips() != kHeightTwips) {
-        SetSize(WidthTwips(), kHeightTwips);
-        return;   // the resize that follows paints
-    }
+    const int heldPx = rt::control::PixelsOfTwips(kHeightTwips, surface().scale().twipsPerPixelY);
+    if (hWnd() && surface().heightPixels() != heldPx) SetSize(WidthTwips(), kHeightTwips);   // paints again
     DrawKey();
 }
 

@@ -263,10 +263,7 @@ void PasswordBox::Resize() {
     // 350 twips: 23 pixels at 15 twips a pixel (compared in pixels, which
     // the window has).
     const int heldPx = rt::control::PixelsOfTwips(kHeightTwips, surface().scale().twipsPerPixelY);
-    if (surface().heightPixels() != heldPx && hWnd()) {
-        SetSize(WidthTwips(), kHeightTwips);
-        if (surface().heightPixels() != heldPx) return;   // the resize that follows lays out
-    }
+    if (surface().heightPixels() != heldPx && hWnd()) SetSize(WidthTwips(), kHeightTwips);   // lays out again
     EnsureParts();
     rt::control::Surface& s = surface();
     const int w = s.widthPixels(), h = s.heightPixels();

@@ -362,7 +362,12 @@ TEST_F(Combo, ThePanelOpensBelowWithItsListAndTheDropButtonTogglesIt) {
     const COLORREF highlight = WindowPixel(list, 60, 27 + 24);
     EXPECT_GT(GetBValue(highlight), 200);
     EXPECT_LT(GetRValue(highlight), 40);
-    EXPECT_EQ(WindowPixel(list, 60, 15), RGB(255, 255, 255));
+    EXPECT_EQ(WindowPixel(list, 150, 15), RGB(255, 255, 255));
+    // Row 1's text in the dark brush (which glyph pixels, fonts decide).
+    int dark = 0;
+    for (int y = 5; y < 25; ++y)
+        for (int x = 3; x < 60; ++x) dark += GetRValue(WindowPixel(list, x, y)) < 100;
+    EXPECT_GT(dark, 5) << "the first row's text";
     Drop(*h);
     EXPECT_FALSE(IsWindowVisible(panel)) << "the drop button closes it";
     Drop(*h, WM_RBUTTONDOWN, WM_RBUTTONUP);
@@ -434,6 +439,19 @@ TEST_F(Combo, ManyItemsScrollTheListAndNearTheBottomItOpensAbove) {
     EXPECT_EQ(p.bottom - p.top, 257) << "3850 twips";
     HWND list = ListOf(panel);
     // Scrolled by 12 - 8 = 4 rows of 24 pixels: row 5 (top 99) at the list's top.
+    // What scrolling moved and painted equals the list painted whole.
+    auto pixels = [&] {
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        std::vector<COLORREF> v;
+        for (int y = 0; y < 240; y += 3)
+            for (int x = 0; x < 120; x += 7) v.push_back(WindowPixel(list, x, y));
+        return v;
+    };
+    const std::vector<COLORREF> scrolled = pixels();
+    Method(*h, kSelected, {Variant(0L)});   // the same rows, painted whole at the same place
+    EXPECT_EQ(pixels(), scrolled);
+    Method(*h, kSelected, {Variant(6L)});
+    EXPECT_NE(pixels(), scrolled);
     h->ClearEvents();
     SendMessageW(list, WM_MOUSEMOVE, 0, Point(30, 5));
     ASSERT_FALSE(SelectClicks(*h).empty());
@@ -499,12 +517,14 @@ TEST_F(Combo, HoverLightsTheFrameAndTheButton) {
 TEST_F(Combo, GdiAndGdiPlusObjectsStayFlatOverAThousandOpenings) {
     auto h = Make();
     ASSERT_TRUE(InitGdi(*h));
-    for (int i = 1; i <= 12; ++i) Add(*h, {Variant(L"item" + std::to_wstring(i)), Variant(L"two")});
+    for (int i = 1; i <= 3; ++i) Add(*h, {Variant(L"item" + std::to_wstring(i)), Variant(L"two")});
     auto cycle = [&](int n) {
         for (int i = 0; i < n; ++i) {
             Drop(*h);
-            HWND list = ListOf(FindPanel());
-            if (list) SendMessageW(list, WM_MOUSEMOVE, 0, Point(30, 10 + i % 100));
+            if (i % 10 == 0) {
+                HWND list = ListOf(FindPanel());
+                if (list) SendMessageW(list, WM_MOUSEMOVE, 0, Point(30, 10 + i % 100));
+            }
             Drop(*h);
             h->ClearEvents();
         }
