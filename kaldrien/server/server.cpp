@@ -24,6 +24,9 @@
 #include "kaldrien/containers/grad_container.h"
 
 // Picture list combo, soft key, password box:
+#include "kaldrien/imagecombo/image_com.h"
+#include "kaldrien/password/key_cmd.h"
+#include "kaldrien/password/password_box.h"
 
 namespace kaldrien {
 namespace {
@@ -53,6 +56,9 @@ const rt::com::ClassEntry kRows[] = {
     ClassRow<ucVertical3DLine>(),
 
     // Picture list combo, soft key, password box:
+    ClassRow<ImageCom>(),
+    ClassRow<KeyCmd>(),
+    ClassRow<PasswordBox>(),
 };
 const std::span<const rt::com::ClassEntry> kClasses{kRows};
 

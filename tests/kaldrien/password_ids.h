@@ -1,0 +1,30 @@
+// Identities of the soft-keyboard key and the password box for the tests.
+#pragma once
+
+#include "tests/kaldrien/input_client.h"
+
+namespace ktest {
+
+inline constexpr ClassIds kKeyCmd{
+    {0xCF49B0E8, 0xB34B, 0x4CBF, {0xA2, 0x3E, 0xF3, 0x9F, 0x5D, 0x66, 0xEE, 0x7B}},
+    {0xF2093541, 0x3D34, 0x4FC2, {0x93, 0x88, 0x29, 0xC8, 0x3A, 0x76, 0x55, 0x57}}, L"Kaldrien.KeyCmd"};
+namespace key {
+enum : DISPID {
+    kButtonDown = 0x68030004, kCaptionType = 0x68030003, kMainCaption = 0x68030002, kCaption1 = 0x68030001,
+    kCaption2 = 0x68030000,
+    kClick = 1,
+};
+}
+
+inline constexpr ClassIds kPasswordBox{
+    {0x9A553C4E, 0x4BDD, 0x4397, {0xB5, 0x6A, 0x94, 0x9E, 0x75, 0x9A, 0x98, 0xFF}},
+    {0x080A3071, 0xC467, 0x4DE3, {0xB1, 0x6C, 0x3F, 0xDD, 0x21, 0x3E, 0x3D, 0x8F}}, L"Kaldrien.PasswordBox"};
+namespace pwd {
+enum : DISPID {
+    kPicShow = 0x60030015, kBackColor = 0x68030004, kForeColor = 0x68030003, kPassword = 0x68030002,
+    kMaxLength = 0x68030001, kEnabled = 0x68030000,
+    kMouseLeave = 1, kMouseEnter, kClick, kChange, kKeyDown, kKeyUp, kKeyPress,
+};
+}
+
+}  // namespace ktest
