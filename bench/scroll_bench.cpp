@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gdi_baseline.h"
 #include "runtime/com/ptr.h"
 #include "tests/runtime/control/testctl/test_container.h"
 
@@ -25,69 +26,10 @@ constexpr int kRuns = 2000;
 const CLSID kVScroll = {0x340E898B, 0xFC2D, 0x4148, {0x95, 0x96, 0x1F, 0x46, 0xFE, 0xC5, 0xE2, 0x9D}};
 const IID kVScrollItf = {0x156FC28E, 0xA776, 0x4EFA, {0xB6, 0x41, 0x0B, 0x30, 0xFC, 0xCD, 0xC0, 0xDF}};
 
-double Median(const std::function<void()>& once) {
-    LARGE_INTEGER f, a, b;
-    QueryPerformanceFrequency(&f);
-    for (int i = 0; i < 50; ++i) once();   // warm-up
-    std::vector<double> us(kRuns);
-    for (double& t : us) {
-        QueryPerformanceCounter(&a);
-        once();
-        QueryPerformanceCounter(&b);
-        t = static_cast<double>(b.QuadPart - a.QuadPart) * 1e6 / static_cast<double>(f.QuadPart);
-    }
-    std::nth_element(us.begin(), us.begin() + kRuns / 2, us.end());
-    return us[kRuns / 2];
-}
 
-double Baseline() {
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ oldBmp = SelectObject(dc, dib);
-    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
-    SetBkMode(dc, TRANSPARENT);
-    const double t = Median([&] {
-        RECT r{0, 0, kWidth, kHeight};
-        FillRect(dc, &r, brush);
-        DrawTextW(dc, L"50", -1, &r, DT_CENTER);
-        GdiFlush();
-    });
-    DeleteObject(brush);
-    SelectObject(dc, oldBmp);
-    DeleteObject(dib);
-    DeleteDC(dc);
-    return t;
-}
 
 // The same, then shown in a window of that size as a control shows its
 // image (the window's DC, one BitBlt): what presenting costs here.
-double BaselineShown(HWND window) {
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ oldBmp = SelectObject(dc, dib);
-    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
-    SetBkMode(dc, TRANSPARENT);
-    const double t = Median([&] {
-        RECT r{0, 0, kWidth, kHeight};
-        FillRect(dc, &r, brush);
-        DrawTextW(dc, L"50", -1, &r, DT_CENTER);
-        HDC target = GetDC(window);
-        BitBlt(target, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
-        ReleaseDC(window, target);
-        GdiFlush();
-    });
-    DeleteObject(brush);
-    SelectObject(dc, oldBmp);
-    DeleteObject(dib);
-    DeleteDC(dc);
-    return t;
-}
 
 double ThreadCpuSeconds() {
     FILETIME c, e, k, u;
@@ -135,13 +77,13 @@ int main() {
     HMODULE lib = LoadLibraryW(path.c_str());
     int status = 0;
     {
-        const double base = Baseline();
+        const double base = bench::BaselineMicros({kWidth, kHeight, L"50"});
         HostedBar tall(lib, {10, 10, 10 + kWidth, 10 + kHeight});
         if (!tall.bar || !tall.hwnd) {
             std::printf("no scroll bar could be made: nothing measured\n");
             return 1;
         }
-        const double redraw = Median([&] {
+        const double redraw = bench::MedianMicros([&] {
             tall.bar->Refresh();
             GdiFlush();
         });
@@ -149,7 +91,7 @@ int main() {
                     kWidth, kHeight, kRuns);
         HWND plain = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, kWidth, kHeight,
                                      tall.box.window(), nullptr, nullptr, nullptr);
-        const double shown = BaselineShown(plain);
+        const double shown = bench::BaselineMicros({kWidth, kHeight, L"50", RGB(255, 255, 255), nullptr, DT_CENTER, plain});
         DestroyWindow(plain);
         std::printf("baseline FillRect+DrawText %9.1f\n", base);
         std::printf("the same shown in a window %9.1f\n", shown);

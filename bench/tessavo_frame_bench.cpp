@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gdi_baseline.h"
 #include "tests/runtime/control/testctl/test_container.h"
 
 #include "Tessavo_h.h"
@@ -23,54 +24,9 @@ namespace {
 constexpr int kWidth = 120, kHeight = 32;
 constexpr int kRuns = 2000;
 
-double Median(const std::function<void()>& once) {
-    LARGE_INTEGER f, a, b;
-    QueryPerformanceFrequency(&f);
-    for (int i = 0; i < 50; ++i) once();   // warm-up
-    std::vector<double> us(kRuns);
-    for (double& t : us) {
-        QueryPerformanceCounter(&a);
-        once();
-        QueryPerformanceCounter(&b);
-        t = static_cast<double>(b.QuadPart - a.QuadPart) * 1e6 / static_cast<double>(f.QuadPart);
-    }
-    std::nth_element(us.begin(), us.begin() + kRuns / 2, us.end());
-    return us[kRuns / 2];
-}
 
 // FillRect and DrawText into a 32-bit image; with `window`, the image is
 // then shown in it as a control shows its own (GetDC, BitBlt, ReleaseDC).
-double Baseline(HWND window = nullptr) {
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ oldBmp = SelectObject(dc, dib);
-    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Sans Serif");
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    HBRUSH brush = CreateSolidBrush(RGB(0xFB, 0xFB, 0xFB));
-    SetBkMode(dc, TRANSPARENT);
-    const double t = Median([&] {
-        RECT r{0, 0, kWidth, kHeight};
-        FillRect(dc, &r, brush);
-        DrawTextW(dc, L"Caption", -1, &r, DT_CENTER);
-        if (window) {
-            HDC target = GetDC(window);
-            BitBlt(target, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
-            ReleaseDC(window, target);
-            ValidateRect(window, nullptr);
-        }
-        GdiFlush();
-    });
-    DeleteObject(brush);
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
-    SelectObject(dc, oldBmp);
-    DeleteObject(dib);
-    DeleteDC(dc);
-    return t;
-}
 
 IPictureDisp* Picture16() {
     HDC screen = GetDC(nullptr);
@@ -108,7 +64,7 @@ int main() {
         std::fprintf(stderr, "FAILED: no nxCommand from %ls\n", path.c_str());
         return 1;
     }
-    const double base = Baseline();
+    const double base = bench::BaselineMicros({kWidth, kHeight, L"Caption", RGB(0xFB, 0xFB, 0xFB), L"MS Sans Serif"});
     double redraw = 0, shown = 0;
     {
         testctl::Container box;
@@ -126,13 +82,13 @@ int main() {
         pic->Release();
         long gradient = Horizontal;
         button->put_BackGradient(reinterpret_cast<GradientConstants*>(&gradient));
-        redraw = Median([&] {
+        redraw = bench::MedianMicros([&] {
             button->Refresh(VARIANT_TRUE);
             GdiFlush();
         });
         long hwnd = 0;
         button->get_hwnd(&hwnd);
-        shown = Baseline(reinterpret_cast<HWND>(static_cast<LONG_PTR>(hwnd)));
+        shown = bench::BaselineMicros({kWidth, kHeight, L"Caption", RGB(0xFB, 0xFB, 0xFB), L"MS Sans Serif", DT_CENTER, reinterpret_cast<HWND>(static_cast<LONG_PTR>(hwnd))});
         box.Close();
     }
     factory->Release();

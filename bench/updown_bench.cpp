@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/gdi_baseline.h"
 #include "runtime/com/ptr.h"
 #include "tests/runtime/control/testctl/test_container.h"
 
@@ -23,46 +24,7 @@ constexpr int kRuns = 2000;
 const CLSID kUpDown = {0xD61D10CE, 0xE5B1, 0x4DF2, {0xBE, 0x8C, 0x74, 0xCE, 0x3A, 0x21, 0x31, 0xE3}};
 const IID kUpDownItf = {0xADB28CE8, 0x9A99, 0x4C76, {0x90, 0x62, 0x5E, 0x73, 0xE5, 0x72, 0xF0, 0x3D}};
 
-double Median(const std::function<void()>& once) {
-    LARGE_INTEGER f, a, b;
-    QueryPerformanceFrequency(&f);
-    for (int i = 0; i < 50; ++i) once();  // warm-up
-    std::vector<double> us(kRuns);
-    for (double& t : us) {
-        QueryPerformanceCounter(&a);
-        once();
-        QueryPerformanceCounter(&b);
-        t = static_cast<double>(b.QuadPart - a.QuadPart) * 1e6 / static_cast<double>(f.QuadPart);
-    }
-    std::nth_element(us.begin(), us.begin() + kRuns / 2, us.end());
-    return us[kRuns / 2];
-}
 
-double Baseline(int width, int height) {
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ oldBmp = SelectObject(dc, dib);
-    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    SetBkMode(dc, TRANSPARENT);
-    const double t = Median([&] {
-        RECT r{0, 0, width, height};
-        FillRect(dc, &r, brush);
-        DrawTextW(dc, L"50", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        GdiFlush();
-    });
-    DeleteObject(brush);
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
-    SelectObject(dc, oldBmp);
-    DeleteObject(dib);
-    DeleteDC(dc);
-    return t;
-}
 
 rt::com::Ptr<IUnknown> Create(HMODULE library) {
     auto get = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
@@ -94,7 +56,7 @@ int main() {
     int measured = 0;
     double worst = 0;
     for (const Size& s : sizes) {
-        const double base = Baseline(s.width, s.height);
+        const double base = bench::BaselineMicros({s.width, s.height, L"50", GetSysColor(COLOR_BTNFACE), L"Tahoma", DT_CENTER | DT_VCENTER | DT_SINGLELINE});
         testctl::Container box;
         rt::com::Ptr<IUnknown> unknown = Create(library);
         if (!unknown) {
@@ -114,18 +76,18 @@ int main() {
             GdiFlush();
         };
         // What showing the image costs by itself: the window's DC, one copy.
-        const double present = Median([&] {
+        const double present = bench::MedianMicros([&] {
             HDC wdc = GetDC(hwnd);
             BitBlt(wdc, 0, 0, s.width, s.height, wdc, 0, 0, SRCCOPY);
             ReleaseDC(hwnd, wdc);
             ValidateRect(hwnd, nullptr);
             GdiFlush();
         });
-        const double idle = Median(redraw);
+        const double idle = bench::MedianMicros(redraw);
         SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(s.first.x, s.first.y));
-        const double hovered = Median(redraw);
+        const double hovered = bench::MedianMicros(redraw);
         SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(s.first.x, s.first.y));
-        const double pressed = Median(redraw);
+        const double pressed = bench::MedianMicros(redraw);
         SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(s.first.x, s.first.y));
         measured += 3;
         worst = std::max({worst, idle, hovered, pressed});

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/gdi_baseline.h"
 #include "runtime/control/propbag.h"
 #include "sorvane/controls/zelbutton/zelbutton.h"
 #include "tests/runtime/control/testctl/test_container.h"
@@ -22,52 +23,13 @@ namespace {
 constexpr int kWidth = 57, kHeight = 33;
 constexpr int kRuns = 2000;
 
-double Median(const std::function<void()>& once) {
-    LARGE_INTEGER f, a, b;
-    QueryPerformanceFrequency(&f);
-    for (int i = 0; i < 50; ++i) once();  // warm-up
-    std::vector<double> us(kRuns);
-    for (double& t : us) {
-        QueryPerformanceCounter(&a);
-        once();
-        QueryPerformanceCounter(&b);
-        t = static_cast<double>(b.QuadPart - a.QuadPart) * 1e6 / static_cast<double>(f.QuadPart);
-    }
-    std::nth_element(us.begin(), us.begin() + kRuns / 2, us.end());
-    return us[kRuns / 2];
-}
 
-double Baseline() {
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ oldBmp = SelectObject(dc, dib);
-    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    SetBkMode(dc, TRANSPARENT);
-    const double t = Median([&] {
-        RECT r{0, 0, kWidth, kHeight};
-        FillRect(dc, &r, brush);
-        DrawTextW(dc, L"查询", -1, &r, DT_CENTER | DT_WORDBREAK);
-        GdiFlush();
-    });
-    DeleteObject(brush);
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
-    SelectObject(dc, oldBmp);
-    DeleteObject(dib);
-    DeleteDC(dc);
-    return t;
-}
 
 }  // namespace
 
 int main() {
     OleInitialize(nullptr);
-    const double base = Baseline();
+    const double base = bench::BaselineMicros({kWidth, kHeight, L"查询", GetSysColor(COLOR_BTNFACE), L"Tahoma", DT_CENTER | DT_WORDBREAK});
     std::printf("zelbutton redraw, %d x %d pixels, median of %d (microseconds)\n", kWidth, kHeight, kRuns);
     std::printf("%-22s %9.1f\n", "baseline FillRect+DrawText", base);
     double worst = 0;
@@ -91,12 +53,12 @@ int main() {
         OLE_COLOR fore = 0;
         zel->get_ForeColor(&fore);
         // A redraw as a property change makes it (and the image to the window).
-        const double normal = Median([&] {
+        const double normal = bench::MedianMicros([&] {
             zel->put_ForeColor(fore);
             GdiFlush();
         });
         SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-        const double hot = Median([&] {
+        const double hot = bench::MedianMicros([&] {
             zel->put_ForeColor(fore);
             GdiFlush();
         });

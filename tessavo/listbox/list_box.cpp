@@ -1075,18 +1075,22 @@ STDMETHODIMP NxListBox::get_VScroll(_nxPrivateScroll** v) {
 STDMETHODIMP NxListBox::put_VScroll(_nxPrivateScroll** v) {
     if (!v) return E_POINTER;
     if (!*v) return rt::com::Error(MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 91), L"Object variable not set", IID__nxListBox);
+    // A late-bound caller can hand any object: only a settings object is one.
+    rt::com::Ptr<_nxPrivateScroll> settings;
+    if (FAILED((*v)->QueryInterface(IID__nxPrivateScroll, settings.PutVoid())))
+        return rt::com::Error(MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 13), L"Type mismatch", IID__nxListBox);
     return rt::com::Guard([&]() -> HRESULT {
         if (!bar_ || !bar_->bar()) {
             rt::com::Ptr<scroll::NxPrivateScroll> s = scroll::NxPrivateScroll::New();
             if (!s) return E_OUTOFMEMORY;
-            ReadSettingsText(SettingsText(**v), *s.get());
+            ReadSettingsText(SettingsText(*settings.get()), *s.get());
             pendingScroll_ = s;
             return S_OK;
         }
         bar_->SetUnRefresh(true);
-        const HRESULT hr = ApplySettings(*bar_->bar(), **v);
+        const HRESULT hr = ApplySettings(*bar_->bar(), *settings.get());
+        bar_->SetUnRefresh(false);   // closed on an error too
         if (FAILED(hr)) return hr;
-        bar_->SetUnRefresh(false);
         bar_->Refresh();
         Repaint();
         PropertyChanged(L"VScroll");

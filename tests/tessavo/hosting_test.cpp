@@ -252,11 +252,9 @@ WScript.Echo("toggle " + tg.Value + " " + tg.PictureAlignment);
     ASSERT_TRUE(run.started);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(run.output, "check Check it 1\r\nlabel label\r\nbar 150/200\r\ntimer 250\r\n"
-                          "frame group false\r\ncommand go 0\r\ntoggle true 0\r\n");
     EXPECT_EQ(run.output,
               "check Check it 1\r\nlabel label\r\nbar 150/200\r\nvscroll 999.5 0.25 0\r\nhscroll 20 0\r\n"
-              "settings 7 5 25\r\ntimer 250\r\n");
+              "settings 7 5 25\r\ntimer 250\r\nframe group false\r\ncommand go 0\r\ntoggle true 0\r\n");
 }
 
 }  // namespace

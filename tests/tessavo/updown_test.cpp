@@ -318,6 +318,9 @@ TEST(UpDown, PressHoldsTheMouseUntilReleasedAnywhere) {
         ASSERT_TRUE(svtest::PumpUntil([&] { return Units(h.Get(kValue)) >= 53 * kUnit; }));
         HWND other = nullptr;
         if (ending == ReleaseOutside) {
+            POINT outside{-40, 200};   // the real pointer too: the control may ask where it is
+            ClientToScreen(w, &outside);
+            SetCursorPos(outside.x, outside.y);
             SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(-40, 200));
             EXPECT_EQ(GetCapture(), nullptr);
         } else {
