@@ -8,6 +8,7 @@
 #include "runtime/forms/form.h"
 #include "runtime/forms/site_control.h"
 #include "tests/support/script_host.h"
+#include "tests/support/registered.h"
 #include "tests/tessavo/tessavo_client.h"
 
 namespace tvtest {
@@ -44,22 +45,7 @@ std::wstring RegText(const std::wstring& key, const wchar_t* value = nullptr) {
     return buf;
 }
 
-class Registered : public ::testing::Test {
-protected:
-    void SetUp() override {
-        auto reg = reinterpret_cast<HRESULT(WINAPI*)()>(
-            reinterpret_cast<void*>(GetProcAddress(Library(), "DllRegisterServer")));
-        ASSERT_TRUE(reg);
-        ASSERT_EQ(reg(), S_OK);
-    }
-    void TearDown() override {
-        Pump();
-        auto unreg = reinterpret_cast<HRESULT(WINAPI*)()>(
-            reinterpret_cast<void*>(GetProcAddress(Library(), "DllUnregisterServer")));
-        EXPECT_EQ(unreg(), S_OK);
-    }
-    testctl::RegistryLock lock_;
-};
+using Registered = svtest::RegisteredLibrary<&Library>;
 
 TEST_F(Registered, DesignerFactsOfEachControl) {
     for (const ClassRow& r : kRows) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/script_host.h"
+#include "tests/support/registered.h"
 #include "tests/tessavo/tessavo_client.h"
 
 namespace tvtest {
@@ -593,22 +594,7 @@ TEST(TextBox, VScrollSnapshotAndAssignment) {
     EXPECT_EQ(Setting(b, L"UnRefreshControl").ToLong(), 0) << "the bracket closed on the error";
 }
 
-class Registered : public ::testing::Test {
-protected:
-    void SetUp() override {
-        auto reg = reinterpret_cast<HRESULT(WINAPI*)()>(
-            reinterpret_cast<void*>(GetProcAddress(Library(), "DllRegisterServer")));
-        ASSERT_TRUE(reg);
-        ASSERT_EQ(reg(), S_OK);
-    }
-    void TearDown() override {
-        Pump();
-        auto unreg = reinterpret_cast<HRESULT(WINAPI*)()>(
-            reinterpret_cast<void*>(GetProcAddress(Library(), "DllUnregisterServer")));
-        EXPECT_EQ(unreg(), S_OK);
-    }
-    testctl::RegistryLock lock_;
-};
+using Registered = svtest::RegisteredLibrary<&Library>;
 
 TEST_F(Registered, DrivenByNameFromAScriptAndInAtlsHost) {
     const svtest::ScriptRun run = svtest::RunScript(LR"(
