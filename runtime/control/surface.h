@@ -39,6 +39,7 @@
 #include <ole2.h>
 #include <ocidl.h>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -82,6 +83,9 @@ public:
     void Resize(int widthPx, int heightPx);
     void ResizeToClient();                  // Resize to the window's client area
     COLORREF PixelAt(int x, int y) const;   // CLR_INVALID outside the image
+    // The image's pixels for direct writes: top row first, widthPixels() to
+    // a row, 0x00RRGGBB; null without an image. Call GdiFlush first.
+    std::uint32_t* pixels() { return static_cast<std::uint32_t*>(bits_); }
 
     // Scale.
     ScaleMode scaleMode() const { return scale_.mode; }

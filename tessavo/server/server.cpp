@@ -15,6 +15,8 @@
 #include "Tessavo_h.h"
 
 // Frame, command and toggle buttons:
+#include "tessavo/frame/command.h"
+#include "tessavo/frame/frame.h"
 
 // Scroll bars:
 
@@ -42,6 +44,9 @@ const rt::com::ClassEntry kClasses[] = {
     ClassRow<NxMouseKeyEvents>(),
     ClassRow<NxSysTray>(),
     // Frame, command and toggle buttons:
+    ClassRow<NxFrame>(),
+    ClassRow<NxCommand>(),
+    ClassRow<NxToggleButton>(),
 
     // Scroll bars:
 

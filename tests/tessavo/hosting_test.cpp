@@ -27,6 +27,10 @@ const ClassRow kRows[] = {
     {L"Tessavo.nxTimer", L"{EE79BD0A-44FF-46D8-9A9E-96B6E752005E}", 0x20591, 30008},
     {L"Tessavo.nxMouseKeyEvents", L"{5AD3BFF9-648E-4381-A339-785709D24FB7}", 0x24591, 30006},
     {L"Tessavo.nxSysTray", L"{24EEE5B9-8CC4-4287-8C94-724FA5804634}", 0x20591, 30001},
+    // Frame, command and toggle buttons:
+    {L"Tessavo.nxFrame", L"{72FC0DC7-D0E9-42E9-BF75-C8B7A68BC37B}", 0x30191, 30014},
+    {L"Tessavo.nxCommand", L"{2F3696C6-1B48-4D90-9BE7-9ECBBBB109F9}", 0x20191, 30009},
+    {L"Tessavo.nxToggleButton", L"{060E8DC8-B1F0-4F4E-9D72-48D2BBBEEE47}", 0x20191, 30007},
 };
 
 std::wstring RegText(const std::wstring& key, const wchar_t* value = nullptr) {
@@ -124,6 +128,14 @@ const char kEveryClass[] =
     "        Height = 450\n        Value = 75\n    End\n"
     "    Begin Tessavo.nxSysTray Tray1\n        Left = 3000\n        Top = 900\n"
     "        BalloonTipString = \"tip\"\n    End\n"
+    // Frame, command and toggle buttons:
+    "    Begin Tessavo.nxFrame Frame1\n        Left = 3000\n        Top = 1500\n        Width = 3000\n"
+    "        Height = 1500\n        Caption = \"Group\"\n"
+    "        Begin Tessavo.nxCommand Command1\n            Left = 150\n            Top = 450\n"
+    "            Width = 1200\n            Height = 375\n            Caption = \"Go\"\n        End\n"
+    "    End\n"
+    "    Begin Tessavo.nxToggleButton Toggle1\n        Left = 3000\n        Top = 3150\n        Width = 1200\n"
+    "        Height = 375\n        Value = True\n    End\n"
     "End\n";
 
 class EveryForm : public rt::forms::Form {
@@ -148,6 +160,11 @@ TEST_F(Registered, EachClassInAWindowDefinition) {
         EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Label1").Object().Get(L"Caption")->ToString(), L"L");
         EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Bar1").Object().Get(L"Value")->ToDouble(), 75);
         EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Tray1").Object().Get(L"BalloonTipString")->ToString(), L"tip");
+        // Frame, command and toggle buttons:
+        EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Frame1").Object().Get(L"Caption")->ToString(), L"Group");
+        EXPECT_EQ(GetParent(form.Find(L"Command1")->hWnd()), form.Find(L"Frame1")->hWnd()) << "inside the frame";
+        EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Command1").Object().Get(L"Caption")->ToString(), L"Go");
+        EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Toggle1").Object().Get(L"Value")->ToBool(), true);
         const DWORD start = GetTickCount();
         while (form.ticks < 2 && GetTickCount() - start < 10000) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
@@ -179,11 +196,21 @@ WScript.Echo("bar " + b.Value + "/" + b.Max);
 var t = new ActiveXObject("Tessavo.nxTimer");
 t.Interval = 250;
 WScript.Echo("timer " + t.Interval);
+var f = new ActiveXObject("Tessavo.nxFrame");
+f.Caption = "group"; f.Enabled = false;
+WScript.Echo("frame " + f.Caption + " " + f.Enabled);
+var cmd = new ActiveXObject("Tessavo.nxCommand");
+cmd.Caption = "go"; cmd.BackGradient = 0; cmd.Refresh(); cmd.Refresh(false);
+WScript.Echo("command " + cmd.Caption + " " + cmd.BackGradient);
+var tg = new ActiveXObject("Tessavo.nxToggleButton");
+tg.Value = true;
+WScript.Echo("toggle " + tg.Value + " " + tg.PictureAlignment);
 )");
     ASSERT_TRUE(run.started);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(run.output, "check Check it 1\r\nlabel label\r\nbar 150/200\r\ntimer 250\r\n");
+    EXPECT_EQ(run.output, "check Check it 1\r\nlabel label\r\nbar 150/200\r\ntimer 250\r\n"
+                          "frame group false\r\ncommand go 0\r\ntoggle true 0\r\n");
 }
 
 }  // namespace

@@ -130,6 +130,60 @@ const Expected kClasses[] = {
      L"WindowProc m 60030004\nIsInTray g 68030003\nBalloonTipString gl 68030002\nIcon gr 68030001\n"
      L"PreventFromCrash gl 68030000\nAddToTray m 6003000D\nRemoveFromTray m 6003000E\nRefreshAllIcons2 m 6003000F\n",
      L"1 MouseUp(2)\n2 MouseDown(2)\n3 MouseDblClick(2)\n4 MouseMove(2)\n"},
+    // Frame, command and toggle buttons:
+    {L"nxFrame", L"{72FC0DC7-D0E9-42E9-BF75-C8B7A68BC37B}", L"{1B8B22F3-7C72-4124-8399-188CC8034F16}",
+     L"{6989B26E-EC37-456A-A8FE-DF18FC087FB7}",
+     L"WindowProc m 6003001E H \"Internal proc for subclassing\"\n"
+     L"hDc g 6803001D \"Get the control hDc\"\nhwnd g 6803001C \"Handle of the control\"\n"
+     L"BackStyle gl 6803001B \"Use a transparent control or not\"\nTextPosition gl 6803001A \"Text position\"\n"
+     L"Caption gl 68030019 \"Text to display\"\nShowTitle gl 68030018 \"Display title zone or not\"\n"
+     L"TitleHeight gl 68030017 \"Height of the title zone\"\nForeColor gl 68030016 \"Text color\"\n"
+     L"TitleColor1 gl 68030015 \"Color1 of the title gradient\"\n"
+     L"TitleColor2 gl 68030014 \"Color2 of the title gradient\"\n"
+     L"BackColor1 gl 68030013 \"Color1 of the back gradient\"\nBackColor2 gl 68030012 \"Color2 of the back gradient\"\n"
+     L"Font gr 68030011 \"Text font\"\nShowBackGround gl 68030010 \"Display background or not\"\n"
+     L"TitleGradient gl 6803000F \"Title gradient type\"\nBackGradient gl 6803000E \"Type of back gradient\"\n"
+     L"Enabled gl 6803000D \"Enable control or not\"\nBorderColor gl 6803000C \"Color of the border\"\n"
+     L"DisplayBorder gl 6803000B \"Display border or not\"\nBreakCorner gl 6803000A \"Use rounded corner or not\"\n"
+     L"Picture gr 68030009 \"Picture to display on the title zone\"\n"
+     L"RoundAngle gl 68030008 \"Use rounded corners or not\"\nBorderWidth gl 68030007 \"Width of the border\"\n"
+     L"PictureAlignment gl 68030006 \"Picture alignment\"\nDisplayPicture gl 68030005 \"Display picture or not\"\n"
+     L"PictureOffsetX gl 68030004 \"Offset (twips) of the picture\"\n"
+     L"PictureOffsetY gl 68030003 \"Offset (twips) of the picture\"\n"
+     L"GrayPictureWhenDisabled gl 68030002 \"Use a gray (or color) picture when control is not enabled\"\n"
+     L"UnRefreshControl gl 68030001 \"Prevent to refresh control\"\nRefresh m 60030031 \"Refresh control\"\n",
+     Common(1, kControlHelp)},
+    {L"nxCommand", L"{2F3696C6-1B48-4D90-9BE7-9ECBBBB109F9}", L"{99F09420-57A4-4A24-A6CB-41C33032C1B1}",
+     L"{A63AB656-CC6B-42BC-B963-2F6D6C42D6FB}",
+     L"WindowProc m 60030019 H \"Internal proc for subclassing\"\n"
+     L"hDc g 68030018 \"Get the control hDc\"\nhwnd g 68030017 \"Handle of the control\"\n"
+     L"TextPosition gl 68030016 \"Text position\"\nCaption gl 68030015 \"Text to display\"\n"
+     L"ForeColor gl 68030014 \"Text color\"\nBackColor1 gl 68030013 \"Color1 of the back gradient\"\n"
+     L"BackColor2 gl 68030012 \"Color2 of the back gradient\"\n"
+     L"BackColorPushed1 gl 68030011 \"Color1 of the back gradient when command is pushed\"\n"
+     L"BackColorPushed2 gl 68030010 \"Color2 of the back gradient when command is pushed\"\n"
+     L"Font gr 6803000F \"Text font\"\nBackGradient gl 6803000E \"Type of back gradient\"\n"
+     L"Enabled gl 6803000D \"Enable or not control\"\nBorderColor gl 6803000C \"Color of the border\"\n"
+     L"BreakCorner gl 6803000B \"Use round corner or not\"\nPicture gr 6803000A \"Picture to display\"\n"
+     L"PictureAlignment gl 68030009 \"Alignment of the picture\"\nDisplayPicture gl 68030008 \"Display a picture or not\"\n"
+     L"PictureOffsetX gl 68030007 \"Offset (twips) of picture\"\nPictureOffsetY gl 68030006 \"Offset (twips) of picture\"\n"
+     L"GrayPictureWhenDisabled gl 68030005 \"Use a gray picture (or color picture) when control is not enabled\"\n"
+     L"DrawFocus gl 68030004 \"Draw focus when control has focus\"\n"
+     L"DrawMouseInRect gl 68030003 \"Draw focus when mouse is hover control\"\n"
+     L"DisabledBackColor gl 68030002 \"Color of then back color when control is not enabled\"\n"
+     L"UnRefreshControl gl 68030001 \"Prevent to refresh control\"\nRefresh m 6003002D \"Refresh the control\"\n",
+     L"1 Click(0) \"Happens when control gets a click (leftbutton)\"\n" + Common(2, kControlHelp)},
+    {L"nxToggleButton", L"{060E8DC8-B1F0-4F4E-9D72-48D2BBBEEE47}", L"{FDA9293F-7174-4784-A96F-D598B4EA90A9}",
+     L"{63835DCA-A8B4-40F8-AE5C-370DE5E60181}",
+     L"WindowProc m 6003001A H \"Internal proc for subclassing\"\n"
+     L"hDc g 68030019\nhwnd g 68030018\nTextPosition gl 68030017\nCaption gl 68030016\nForeColor gl 68030015\n"
+     L"BackColor1 gl 68030014\nBackColor2 gl 68030013\nBackColorPushed1 gl 68030012\nBackColorPushed2 gl 68030011\n"
+     L"Font gr 68030010\nBackGradient gl 6803000F\nEnabled gl 6803000E\nBorderColor gl 6803000D\n"
+     L"BreakCorner gl 6803000C\nPicture gr 6803000B\nPictureAlignment gl 6803000A\nDisplayPicture gl 68030009\n"
+     L"PictureOffsetX gl 68030008\nPictureOffsetY gl 68030007\nGrayPictureWhenDisabled gl 68030006\n"
+     L"DrawFocus gl 68030005\nDrawMouseInRect gl 68030004\nDisabledBackColor gl 68030003\nValue gl 68030002 U\n"
+     L"UnRefreshControl gl 68030001 \"Prevent to refresh control\"\nRefresh m 6003002E\n",
+     L"1 Click(0)\n" + Common(2, {})},
 };
 
 using svtest::GuidText;
@@ -327,6 +381,33 @@ TEST_F(TypeLib, EnumerationValues) {
         }
         ti->ReleaseTypeAttr(a);
         EXPECT_TRUE(found) << c.member;
+    }
+}
+
+// The buttons' Refresh takes one optional Boolean, True when left out.
+TEST_F(TypeLib, ButtonRefreshTakesAnOptionalShowFocusRects) {
+    for (const wchar_t* iid : {L"{99F09420-57A4-4A24-A6CB-41C33032C1B1}", L"{FDA9293F-7174-4784-A96F-D598B4EA90A9}"}) {
+        Ptr<ITypeInfo> dual = Info(iid), ti;
+        ASSERT_TRUE(dual);
+        HREFTYPE ref = 0;
+        ASSERT_EQ(dual->GetRefTypeOfImplType(-1, &ref), S_OK);
+        dual->GetRefTypeInfo(ref, ti.Put());
+        MEMBERID id = DISPID_UNKNOWN;
+        LPOLESTR name = const_cast<LPOLESTR>(L"Refresh");
+        ASSERT_EQ(ti->GetIDsOfNames(&name, 1, &id), S_OK);
+        UINT index = 0;
+        Ptr<ITypeInfo2> ti2 = ti.As<ITypeInfo2>(IID_ITypeInfo2);
+        ASSERT_TRUE(ti2);
+        ASSERT_EQ(ti2->GetFuncIndexOfMemId(id, INVOKE_FUNC, &index), S_OK);
+        FUNCDESC* f = nullptr;
+        ASSERT_EQ(ti->GetFuncDesc(index, &f), S_OK);
+        ASSERT_EQ(f->cParams, 1);
+        const PARAMDESC& p = f->lprgelemdescParam[0].paramdesc;
+        EXPECT_EQ(f->lprgelemdescParam[0].tdesc.vt, VT_BOOL);
+        EXPECT_TRUE(p.wParamFlags & PARAMFLAG_FOPT);
+        ASSERT_TRUE(p.wParamFlags & PARAMFLAG_FHASDEFAULT);
+        EXPECT_EQ(p.pparamdescex->varDefaultValue.boolVal, VARIANT_TRUE);
+        ti->ReleaseFuncDesc(f);
     }
 }
 
