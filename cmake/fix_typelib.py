@@ -9,6 +9,9 @@ IDL compiler cannot write:
                        every dispinterface that is not the dispatch half of a
                        dual interface is marked nonextensible.
 
+Always: a coclass marked appobject is also creatable and predeclared
+(the IDL compiler has no predeclid).
+
 The file is rewritten in place. New names are appended to the name table
 (with their hash, so look-ups by name find them) and everything behind the
 table moves by their size; nothing else of the library changes.
@@ -20,7 +23,8 @@ import argparse
 import struct
 import sys
 
-TKIND_ENUM, TKIND_DISPATCH = 0, 4
+TKIND_ENUM, TKIND_DISPATCH, TKIND_COCLASS = 0, 4, 5
+TYPEFLAG_FAPPOBJECT, TYPEFLAG_FCANCREATE, TYPEFLAG_FPREDECLID = 0x1, 0x2, 0x8
 TYPEFLAG_FDUAL, TYPEFLAG_FNONEXTENSIBLE = 0x40, 0x80
 HEADER_SIZE = 0x54
 SEGMENTS = 15
@@ -183,6 +187,13 @@ class TypeLib:
             if kind == TKIND_DISPATCH and not flags & TYPEFLAG_FDUAL:
                 put32(self.data, at + 0x30, flags | TYPEFLAG_FNONEXTENSIBLE)
 
+    def predeclared_appobjects(self):
+        for at, _ in self.types():
+            kind = i32(self.data, at) & 0xF
+            flags = i32(self.data, at + 0x30)
+            if kind == TKIND_COCLASS and flags & TYPEFLAG_FAPPOBJECT:
+                put32(self.data, at + 0x30, flags | TYPEFLAG_FCANCREATE | TYPEFLAG_FPREDECLID)
+
 
 def main(argv):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -196,6 +207,7 @@ def main(argv):
             lib = TypeLib(f.read())
         for enum in args.blank_names:
             lib.blank_names(enum)
+        lib.predeclared_appobjects()
         if args.type_versions:
             lib.type_versions()
         if args.nonextensible_events:

@@ -209,6 +209,13 @@ void PropertyPage::Load() {
     if (!hwnd_ || objects_.empty() || !objects_[0]) return;
     com::Ptr<IDispatch> from;
     if (FAILED(objects_[0]->QueryInterface(IID_IDispatch, from.PutVoid()))) return;
+    if (desc_.through) {
+        com::Variant held;
+        if (FAILED(GetProperty(from.get(), desc_.through, held.Put())) || held.vt() != VT_DISPATCH ||
+            !held.get()->pdispVal)
+            return;
+        from = held.get()->pdispVal;
+    }
     loading_ = true;
     // A field the first object cannot give (no such property, a value the
     // list has no entry for) keeps what it showed; the others load.
@@ -292,12 +299,26 @@ STDMETHODIMP PropertyPage::Apply() {
             if (!object) continue;
             com::Ptr<IUnknown> kind;
             if (desc_.kind && FAILED(object->QueryInterface(*desc_.kind, kind.PutVoid()))) continue;
-            com::Ptr<IDispatch> to;
-            if (FAILED(object->QueryInterface(IID_IDispatch, to.PutVoid()))) continue;
+            com::Ptr<IDispatch> owner;
+            if (FAILED(object->QueryInterface(IID_IDispatch, owner.PutVoid()))) continue;
+            com::Ptr<IDispatch> to = owner;
+            com::Variant held;
+            if (desc_.through) {
+                const HRESULT hr = GetProperty(owner.get(), desc_.through, held.Put());
+                if (FAILED(hr) || held.vt() != VT_DISPATCH || !held.get()->pdispVal) {
+                    if (desc_.stopApplyAtError) return FAILED(hr) ? hr : E_UNEXPECTED;
+                    continue;
+                }
+                to = held.get()->pdispVal;
+            }
             for (size_t i = 0; i < values.size(); ++i) {
-                if (!changed_[i]) continue;
+                if (!changed_[i] || desc_.fields[i].loadOnly) continue;
                 com::Variant value = values[i];   // a member may change what it is given
                 const HRESULT hr = PutProperty(to.get(), desc_.fields[i].property, value.get());
+                if (FAILED(hr) && desc_.stopApplyAtError) return hr;
+            }
+            if (desc_.through) {
+                const HRESULT hr = PutProperty(owner.get(), desc_.through, held.get());
                 if (FAILED(hr) && desc_.stopApplyAtError) return hr;
             }
         }

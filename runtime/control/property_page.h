@@ -60,6 +60,7 @@ struct PageField {
     std::span<const wchar_t* const> entries{};   // List: entries in value order
     int listOffset = 0;            // List: the value of entry 0
     int labelWidth = 975;          // twips
+    bool loadOnly = false;         // shown, never applied
 };
 
 struct PageDescription {
@@ -69,6 +70,11 @@ struct PageDescription {
     const IID* kind;               // objects without it are skipped; null: all
     std::span<const PageField> fields;
     bool stopApplyAtError = false; // else a refused write is skipped
+    // Fields that are settings of the object this property holds (a
+    // settings object): loaded from one read of it; applied by reading it
+    // from each selected object, writing the fields into it and assigning
+    // it back. Null: the fields are the objects' own properties.
+    const wchar_t* through = nullptr;
 };
 
 class PropertyPage final : public IPropertyPage2 {

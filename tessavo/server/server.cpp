@@ -3,6 +3,7 @@
 
 #include "runtime/com/exports.h"
 #include "runtime/control/control.h"
+#include "runtime/control/property_page.h"
 #include "tessavo/buttons/check.h"
 #include "tessavo/buttons/option_button.h"
 #include "tessavo/server/classes.h"
@@ -19,10 +20,16 @@
 #include "tessavo/frame/frame.h"
 
 // Scroll bars:
+#include "tessavo/scroll/private_bars.h"
+#include "tessavo/scroll/private_scroll.h"
 
 // Up-down:
 
 // List box:
+#include "tessavo/listbox/file_enum.h"
+#include "tessavo/listbox/items.h"
+#include "tessavo/listbox/list_box.h"
+#include "tessavo/listbox/list_page.h"
 
 // Text box:
 
@@ -49,10 +56,19 @@ const rt::com::ClassEntry kClasses[] = {
     ClassRow<NxToggleButton>(),
 
     // Scroll bars:
+    // Constituents only: no factory for hosts, no registration.
+    ClassRow<scroll::NxVScrollPrivate>(0),
+    ClassRow<scroll::NxHScrollPrivate>(0),
+    {&CLSID_nxPrivateScroll, L"nxPrivateScroll", &rt::com::Create<scroll::NxPrivateScroll>, rt::com::kPublic},
 
     // Up-down:
 
     // List box:
+    ClassRow<NxListBox>(),
+    {&CLSID_nxListItem, L"nxListItem", &rt::com::Create<NxListItem>, rt::com::kPublic},
+    {&CLSID_clsFastCollection, L"clsFastCollection", &rt::com::Create<NxFastCollection>, rt::com::kPublic},
+    {&CLSID_clsFile, L"clsFile", &rt::com::Create<NxFile>, rt::com::kPublic},
+    {&CLSID_propListBoxVScroll, L"propListBoxVScroll", &rt::control::CreatePage<kPropListBoxVScroll>, rt::com::kPublic},
 
     // Text box:
 
