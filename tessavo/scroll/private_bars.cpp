@@ -14,6 +14,10 @@ const rt::control::ControlClass NxHScrollPrivate::kClass{
     &CLSID_nxHScrollPrivate, &IID__nxHScrollPrivate, &DIID___nxHScrollPrivate, kMiscStatus, {2400, 255}, {}, {},
     L"nxHScrollPrivate", 0};
 
+// Every member, also those no host of the library calls yet.
+template class PrivateBar<_nxVScrollPrivate, &IID__nxVScrollPrivate, kPrivateV>;
+template class PrivateBar<_nxHScrollPrivate, &IID__nxHScrollPrivate, kPrivateH>;
+
 HRESULT PrivateTypeInfo(REFGUID guid, ITypeInfo** info) {
     if (!info) return E_POINTER;
     *info = nullptr;

@@ -227,6 +227,8 @@ protected:
         this->PaintGate();
         timer1_.SetEnabled(true);
         timer2_.SetEnabled(true);
+        // A public bar made new in a running host takes input as well.
+        if (R.isPublic) this->StartSubclass();
     }
 
     void ReadProperties(rt::control::PropertyReader& in) override {

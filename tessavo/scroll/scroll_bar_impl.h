@@ -176,21 +176,36 @@ void ScrollBar<Itf, Iid, R>::Wheel(WPARAM wParam) {
 template <typename Itf, const IID* Iid, const BarRules& R>
 void ScrollBar<Itf, Iid, R>::Draw() {
     rt::control::Surface& s = this->surface();
+    const HDC dc = s.hDC();
+    if (!dc) return;
+    const rt::control::Scale& sc = s.scale();
     const double L = Length(), B = Breadth();
-    // (along, across) to (x, y).
+    // Boxes and lines by the surface's pixel rules (corners of a box
+    // included, a line's end point not painted), drawn with the DC's own
+    // brush and pen: no GDI object is made per part.
+    const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(DC_PEN));
+    const HBRUSH brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+    auto xy = [&](double a, double b) {
+        return R.vertical ? POINT{sc.ToPixelX(b), sc.ToPixelY(a)} : POINT{sc.ToPixelX(a), sc.ToPixelY(b)};
+    };
     auto box = [&](double a1, double b1, double a2, double b2, rt::control::OleColour c) {
-        if (R.vertical) s.FilledBox(b1, a1, b2, a2, c);
-        else s.FilledBox(a1, b1, a2, b2, c);
+        const POINT p = xy(a1, b1), q = xy(a2, b2);
+        const rt::control::PixelRect r = rt::control::BoxPixels(p.x, p.y, q.x, q.y);
+        const RECT rc{r.left, r.top, r.right, r.bottom};
+        SetDCBrushColor(dc, Translated(c));
+        FillRect(dc, &rc, brush);
     };
     auto line = [&](double a1, double b1, double a2, double b2, rt::control::OleColour c) {
-        if (R.vertical) s.Line(b1, a1, b2, a2, c);
-        else s.Line(a1, b1, a2, b2, c);
+        const POINT p = xy(a1, b1), q = xy(a2, b2);
+        SetDCPenColor(dc, Translated(c));
+        MoveToEx(dc, p.x, p.y, nullptr);
+        LineTo(dc, q.x, q.y);
     };
-    s.Cls();
     arrow_ = Translated(arrow_);
     front_ = Translated(front_);
     back_ = Translated(back_);
     border_ = Translated(border_);
+    // The frame's box covers the whole image: it is the clear.
     box(0, 0, L, B, border_);
     box(15, 15, L - 30, B - 30, back_);
     box(15, 15, 255, B - 30, front_);
@@ -231,6 +246,7 @@ void ScrollBar<Itf, Iid, R>::Draw() {
         if (pageDir_ == -1) box(285, 15, thumbPos_ - 15, B - 30, pageColour_);
         if (pageDir_ == 1) box(thumbPos_ + thumbLen_ + 15, 15, L - 300, B - 30, pageColour_);
     }
+    SelectObject(dc, oldPen);
     this->Present();
 }
 

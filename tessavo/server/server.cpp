@@ -22,6 +22,7 @@
 // Scroll bars:
 #include "tessavo/scroll/private_bars.h"
 #include "tessavo/scroll/private_scroll.h"
+#include "tessavo/scroll/public_bars.h"
 
 // Up-down:
 
@@ -56,6 +57,8 @@ const rt::com::ClassEntry kClasses[] = {
     ClassRow<NxToggleButton>(),
 
     // Scroll bars:
+    ClassRow<scroll::NxHScroll>(),
+    ClassRow<scroll::NxVScroll>(),
     // Constituents only: no factory for hosts, no registration.
     ClassRow<scroll::NxVScrollPrivate>(0),
     ClassRow<scroll::NxHScrollPrivate>(0),

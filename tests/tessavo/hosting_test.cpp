@@ -26,6 +26,8 @@ const ClassRow kRows[] = {
     {L"Tessavo.nxLabel", L"{682BAF1A-C5FB-4F5E-9949-1F001F666502}", 0x20191, 30010},
     {L"Tessavo.nxTimer", L"{EE79BD0A-44FF-46D8-9A9E-96B6E752005E}", 0x20591, 30008},
     {L"Tessavo.nxMouseKeyEvents", L"{5AD3BFF9-648E-4381-A339-785709D24FB7}", 0x24591, 30006},
+    {L"Tessavo.nxHScroll", L"{B48F29B8-D0DA-4633-8E08-3C08D2F6BD30}", 0x20191, 30005},
+    {L"Tessavo.nxVScroll", L"{340E898B-FC2D-4148-9596-1F46FEC5E29D}", 0x20191, 30004},
     {L"Tessavo.nxSysTray", L"{24EEE5B9-8CC4-4287-8C94-724FA5804634}", 0x20591, 30001},
     // Frame, command and toggle buttons:
     {L"Tessavo.nxFrame", L"{72FC0DC7-D0E9-42E9-BF75-C8B7A68BC37B}", 0x30191, 30014},
@@ -68,6 +70,18 @@ TEST_F(Registered, DesignerFactsOfEachControl) {
         EXPECT_NE(bitmap.find(L", " + std::to_wstring(r.bitmap)), std::wstring::npos) << bitmap;
         EXPECT_TRUE(LoadImageW(Library(), MAKEINTRESOURCEW(r.bitmap), IMAGE_BITMAP, 0, 0, 0)) << r.progId;
     }
+}
+
+// The private scroll bars are registered nowhere; their settings object is.
+TEST_F(Registered, PrivateBarsAbsentSettingsObjectPresent) {
+    for (const wchar_t* clsid : {L"{8B79BDAD-A3B9-4B66-B089-102E6CFF7618}", L"{43EB416B-23BE-4C81-A412-667640E4569A}"})
+        EXPECT_EQ(RegText(std::wstring(L"CLSID\\") + clsid + L"\\InprocServer32"), L"<missing>") << clsid;
+    for (const wchar_t* progId : {L"Tessavo.nxVScrollPrivate", L"Tessavo.nxHScrollPrivate"}) {
+        EXPECT_EQ(RegText(std::wstring(progId) + L"\\CLSID"), L"<missing>") << progId;
+        CLSID clsid{};
+        EXPECT_TRUE(FAILED(CLSIDFromProgID(progId, &clsid))) << progId;
+    }
+    EXPECT_EQ(RegText(L"Tessavo.nxPrivateScroll\\CLSID"), L"{E85D1B21-FFDD-4937-A7E9-B69FE7351F34}");
 }
 
 TEST_F(Registered, EachClassInAtlsHostWindow) {
@@ -126,6 +140,10 @@ const char kEveryClass[] =
     "    Begin Tessavo.nxMouseKeyEvents Keys1\n        Left = 150\n        Top = 2000\n    End\n"
     "    Begin Tessavo.nxBar Bar1\n        Left = 3000\n        Top = 150\n        Width = 3000\n"
     "        Height = 450\n        Value = 75\n    End\n"
+    "    Begin Tessavo.nxVScroll VScroll1\n        Left = 6300\n        Top = 150\n        Width = 255\n"
+    "        Height = 3000\n        Max = 400\n        Value = 300\n    End\n"
+    "    Begin Tessavo.nxHScroll HScroll1\n        Left = 3000\n        Top = 3000\n        Width = 3000\n"
+    "        Height = 255\n        Min = -10\n        Value = -5\n    End\n"
     "    Begin Tessavo.nxSysTray Tray1\n        Left = 3000\n        Top = 900\n"
     "        BalloonTipString = \"tip\"\n    End\n"
     // Frame, command and toggle buttons:
@@ -154,7 +172,8 @@ TEST_F(Registered, EachClassInAWindowDefinition) {
         EveryForm form;
         ASSERT_TRUE(form.Load());
         form.Show();
-        for (const wchar_t* name : {L"Option1", L"Check1", L"Label1", L"Timer1", L"Keys1", L"Bar1", L"Tray1"})
+        for (const wchar_t* name :
+             {L"Option1", L"Check1", L"Label1", L"Timer1", L"Keys1", L"Bar1", L"Tray1", L"VScroll1", L"HScroll1"})
             EXPECT_TRUE(form.Ctl<rt::forms::ComControl>(name).Object().get()) << name;
         EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Check1").Object().Get(L"Value")->ToLong(), 1);
         EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Label1").Object().Get(L"Caption")->ToString(), L"L");
@@ -165,6 +184,18 @@ TEST_F(Registered, EachClassInAWindowDefinition) {
         EXPECT_EQ(GetParent(form.Find(L"Command1")->hWnd()), form.Find(L"Frame1")->hWnd()) << "inside the frame";
         EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Command1").Object().Get(L"Caption")->ToString(), L"Go");
         EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"Toggle1").Object().Get(L"Value")->ToBool(), true);
+        EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"VScroll1").Object().Get(L"Value")->ToDouble(), 300);
+        EXPECT_EQ(form.Ctl<rt::forms::ComControl>(L"HScroll1").Object().Get(L"Value")->ToDouble(), -5);
+        {
+            // Loaded in a running form, the bar takes the pointer: a press on its down arrow steps.
+            auto& bar = form.Ctl<rt::forms::ComControl>(L"VScroll1").Object();
+            const HWND h = reinterpret_cast<HWND>(static_cast<LONG_PTR>(bar.Get(L"hwnd")->ToLong()));
+            ASSERT_TRUE(IsWindow(h));
+            SendMessageW(h, WM_MOUSEMOVE, 0, Point(5, 195));
+            SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Point(5, 195));
+            SendMessageW(h, WM_LBUTTONUP, 0, Point(5, 195));
+            EXPECT_EQ(bar.Get(L"Value")->ToDouble(), 301);
+        }
         const DWORD start = GetTickCount();
         while (form.ticks < 2 && GetTickCount() - start < 10000) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
@@ -193,6 +224,17 @@ WScript.Echo("label " + l.Caption);
 var b = new ActiveXObject("Tessavo.nxBar");
 b.Max = 200; b.Value = 150;
 WScript.Echo("bar " + b.Value + "/" + b.Max);
+var v = new ActiveXObject("Tessavo.nxVScroll");
+v.Max = 1000; v.Value = 999.5; v.SmallChange = 0.25;
+WScript.Echo("vscroll " + v.Value + " " + v.SmallChange + " " + v.WheelChange);
+// Without a container no stored or new-instance settings: all zero, and
+// Value follows Min into the range.
+var h = new ActiveXObject("Tessavo.nxHScroll");
+h.Min = 20;
+WScript.Echo("hscroll " + h.Value + " " + h.ScrollWidth);
+var s = new ActiveXObject("Tessavo.nxPrivateScroll");
+s.Value = 7;
+WScript.Echo("settings " + s.Value + " " + s.LargeChange + " " + s.ScrollHeight);
 var t = new ActiveXObject("Tessavo.nxTimer");
 t.Interval = 250;
 WScript.Echo("timer " + t.Interval);
@@ -209,8 +251,9 @@ WScript.Echo("toggle " + tg.Value + " " + tg.PictureAlignment);
     ASSERT_TRUE(run.started);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(run.output, "check Check it 1\r\nlabel label\r\nbar 150/200\r\ntimer 250\r\n"
-                          "frame group false\r\ncommand go 0\r\ntoggle true 0\r\n");
+    EXPECT_EQ(run.output,
+              "check Check it 1\r\nlabel label\r\nbar 150/200\r\nvscroll 999.5 0.25 0\r\nhscroll 20 0\r\n"
+              "settings 7 5 25\r\ntimer 250\r\nframe group false\r\ncommand go 0\r\ntoggle true 0\r\n");
 }
 
 }  // namespace

@@ -482,6 +482,132 @@ TEST(PrivateBars, StepsThatWouldOverflowKeepTheValue) {
     EXPECT_EQ(Units(bar.Get(kValue)), kTopUnits);
 }
 
+// ---- the public bars -------------------------------------------------------
+
+const CLSID kVScroll = {0x340E898B, 0xFC2D, 0x4148, {0x95, 0x96, 0x1F, 0x46, 0xFE, 0xC5, 0xE2, 0x9D}};
+const IID kVScrollEvents = {0xD28FA7A4, 0xC7EA, 0x4BC6, {0xA7, 0xD9, 0x9E, 0xD0, 0xBE, 0x86, 0x5F, 0x4D}};
+const CLSID kHScroll = {0xB48F29B8, 0xD0DA, 0x4633, {0x8E, 0x08, 0x3C, 0x08, 0xD2, 0xF6, 0xBD, 0x30}};
+const IID kHScrollEvents = {0x1BC38F7B, 0xFDB8, 0x490B, {0xA4, 0x9B, 0x92, 0x64, 0x1B, 0x45, 0xB6, 0x02}};
+enum : DISPID {
+    kPubHDc = 0x68030014, kPubEnabled = 0x6803000E, kPubPercent = 0x6803000C, kPubMin = 0x6803000B,
+    kPubMax = 0x6803000A, kPubValue = 0x68030009, kPubSmall = 0x68030008, kPubLarge = 0x68030007,
+    kPubWheel = 0x68030006, kPubInterval = 0x68030003, kPubUnRefresh = 0x68030001,
+};
+
+// Events as "id", Change as "1(value)".
+Events Take(const Hosted& h) {
+    Events r;
+    for (const Sink::Event& e : h.sink().events)
+        r.push_back(std::to_wstring(e.id) + (e.id == evChange ? L"(" + e.args[0].ToString() + L")" : L""));
+    h.sink().events.clear();
+    return r;
+}
+DWORD OlePixel(const Hosted& h, int x, int y) {
+    const DWORD rgb = ImagePixel(h, kPubHDc, x, y);
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);
+}
+
+TEST(PublicBars, NewInstanceDefaultsAndItsOneChange) {
+    for (auto [clsid, events] : {std::pair{&kVScroll, &kVScrollEvents}, {&kHScroll, &kHScrollEvents}}) {
+        Hosted bar(*clsid, *events, nullptr, kTall);
+        ASSERT_TRUE(bar.d());
+        EXPECT_EQ(Take(bar), Events{L"1(0)"}) << "the Value Let of InitProperties";
+        struct Default {
+            DISPID id;
+            double value;
+        } defaults[] = {{kPubMin, 0}, {kPubMax, 100}, {kPubValue, 50}, {kPubSmall, 1}, {kPubLarge, 10},
+                        {kPubWheel, 3}, {kPubPercent, 10}, {kPubInterval, 100}, {kPubUnRefresh, 0}};
+        for (const Default& d : defaults) EXPECT_EQ(bar.Get(d.id).ToDouble(), d.value) << std::hex << d.id;
+        EXPECT_EQ(OlePixel(bar, 0, 5), 0xFF8080u) << "drawn at once: UnRefreshControl is False";
+    }
+}
+
+TEST(PublicBars, KeepTheirMinimumSize) {
+    struct Case {
+        const CLSID* clsid;
+        const IID* events;
+        RECT pos;
+        LONG width, height;   // pixels after the resize
+    } cases[] = {
+        {&kVScroll, &kVScrollEvents, {10, 10, 17, 43}, 17, 53},   // 105 x 495 twips -> 255 x 800
+        {&kHScroll, &kHScrollEvents, {10, 10, 43, 17}, 53, 17},
+        {&kVScroll, &kVScrollEvents, {10, 10, 30, 100}, 20, 90},  // big enough: kept
+    };
+    for (const Case& c : cases) {
+        Container box;
+        Hosted bar(*c.clsid, *c.events, nullptr, c.pos, &box);
+        RECT r{};
+        GetClientRect(bar.hwnd(), &r);
+        EXPECT_EQ(r.right, c.width);
+        EXPECT_EQ(r.bottom, c.height);
+    }
+}
+
+TEST(PublicBars, MaxIsGuardedAndMinComesFirst) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<DISPID, double>> lets;
+        double min, max, value;
+    } cases[] = {
+        {"Max below Value pulls it down", {{kPubMax, 30}}, 0, 30, 30},
+        {"Min above Max: Max refused", {{kPubMin, 150}, {kPubMax, 300}}, 150, 100, 150},
+        {"until Min comes back", {{kPubMin, 150}, {kPubMin, 50}, {kPubMax, 300}}, 50, 300, 100},
+        {"Max before Min takes both", {{kPubMax, 1000}, {kPubMin, 500}}, 500, 1000, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hosted bar(kVScroll, kVScrollEvents, nullptr, kTall);
+        for (auto [id, v] : c.lets) bar.Put(id, Cy(v));
+        EXPECT_EQ(bar.Get(kPubMin).ToDouble(), c.min);
+        EXPECT_EQ(bar.Get(kPubMax).ToDouble(), c.max);
+        EXPECT_EQ(bar.Get(kPubValue).ToDouble(), c.value);
+    }
+}
+
+TEST(PublicBars, EveryLeftMoveRaisesChangeAndDragsTheThumb) {
+    for (bool vertical : {true, false}) {
+        Hosted bar(vertical ? kVScroll : kHScroll, vertical ? kVScrollEvents : kHScrollEvents, nullptr,
+                   vertical ? kTall : kWide);
+        Take(bar);
+        auto at = [&](int along) { return vertical ? MAKELPARAM(5, along) : MAKELPARAM(along, 5); };
+        SendMessageW(bar.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, at(93));
+        SendMessageW(bar.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, at(103));
+        EXPECT_EQ(Take(bar), (Events{L"1(50)", L"11", L"12", L"1(56)", L"11"}));
+        SendMessageW(bar.hwnd(), WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON, at(120));
+        EXPECT_EQ(Take(bar), Events{L"11"}) << "two buttons: no drag, no Change";
+        EXPECT_EQ(bar.Get(kPubValue).ToDouble(), 56);
+        // The thumb follows: drawn from 1530 twips (pixel 102).
+        const int x = vertical ? 5 : 102, y = vertical ? 102 : 5;
+        EXPECT_EQ(OlePixel(bar, x, y), 0xFF8080u);
+        EXPECT_EQ(OlePixel(bar, vertical ? 5 : 110, vertical ? 110 : 5), 0xF0D0BFu);
+    }
+}
+
+TEST(PublicBars, HorizontalPixels) {
+    Hosted bar(kHScroll, kHScrollEvents, nullptr, kWide);
+    EXPECT_EQ(OlePixel(bar, 100, 0), 0xFF8080u) << "frame";
+    EXPECT_EQ(OlePixel(bar, 8, 3), 0xF0D0BFu) << "left arrow face";
+    EXPECT_EQ(OlePixel(bar, 18, 3), 0xFF8080u) << "separator at 270";
+    EXPECT_EQ(OlePixel(bar, 40, 3), 0xFFFFFFu) << "track";
+    EXPECT_EQ(OlePixel(bar, 92, 3), 0xFF8080u) << "thumb from 1380";
+    EXPECT_EQ(OlePixel(bar, 100, 3), 0xF0D0BFu);
+    EXPECT_EQ(OlePixel(bar, 181, 3), 0xFF8080u) << "separator at W - 285";
+    EXPECT_EQ(OlePixel(bar, 182, 3), 0xF0D0BFu) << "right arrow face";
+    EXPECT_EQ(OlePixel(bar, 6, 8), 0xFFFFFFu) << "left arrow's tip";
+    EXPECT_EQ(OlePixel(bar, 193, 8), 0xFFFFFFu) << "right arrow's tip";
+    bar.Put(kPubEnabled, Variant(false));
+    EXPECT_EQ(OlePixel(bar, 6, 8), 0x99A8ACu);
+    EXPECT_EQ(OlePixel(bar, 100, 3), 0xFFFFFFu) << "no thumb while disabled";
+}
+
+TEST(PublicBars, MouseIntervalStoresWhatTheTimerRefuses) {
+    Hosted bar(kVScroll, kVScrollEvents, nullptr, kTall);
+    EXPECT_TRUE(FAILED(bar.Put(kPubInterval, Variant(70000L))));
+    EXPECT_EQ(bar.Get(kPubInterval).ToLong(), 70000);
+    EXPECT_TRUE(FAILED(bar.Put(kPubInterval, Variant(-1L))));
+    EXPECT_HRESULT_SUCCEEDED(bar.Put(kPubInterval, Variant(0L)));
+}
+
 // ---- the settings snapshot -------------------------------------------------
 
 TEST(PrivateScrollSettings, DefaultsLetsAndReadOnlyMembers) {

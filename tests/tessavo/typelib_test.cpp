@@ -339,6 +339,96 @@ TEST_F(TypeLib, EveryClassAsPublished) {
     }
 }
 
+// The scroll bars and their settings object.
+TEST_F(TypeLib, ScrollBarsAsPublished) {
+    const Expected bars[] = {
+        {L"nxHScroll", L"{B48F29B8-D0DA-4633-8E08-3C08D2F6BD30}", L"{29A49584-2F4C-46F6-9DDE-461E6CFF5802}",
+         L"{1BC38F7B-FDB8-490B-A49B-92641B45B602}",
+     L"WindowProc m 60030015 H \"Internal proc for subclassing\"\n"
+     L"hDc g 68030014\n"
+     L"hwnd g 68030013\n"
+     L"BackColor gl 68030012\n"
+     L"BorderColor gl 68030011\n"
+     L"ArrowColor gl 68030010\n"
+     L"FrontColor gl 6803000F\n"
+     L"Enabled gl 6803000E\n"
+     L"EnableWheel gl 6803000D\n"
+     L"ScrollWidth lg 6803000C\n"
+     L"Min gl 6803000B\n"
+     L"Max gl 6803000A\n"
+     L"Value gl 68030009\n"
+     L"SmallChange gl 68030008\n"
+     L"LargeChange gl 68030007\n"
+     L"WheelChange gl 68030006\n"
+     L"DownColor gl 68030005\n"
+     L"MouseHoverColor gl 68030004\n"
+     L"MouseInterval gl 68030003\n"
+     L"LargeChangeColor gl 68030002\n"
+     L"UnRefreshControl gl 68030001 \"Prevent to refresh control\"\n"
+     L"Refresh m 60030027\n",
+         L"1 Change(1)\n" + Common(2, {}) + L"12 Scroll(0)\n"},
+        {L"nxVScroll", L"{340E898B-FC2D-4148-9596-1F46FEC5E29D}", L"{156FC28E-A776-4EFA-B641-0B30FCCDC0DF}",
+         L"{D28FA7A4-C7EA-4BC6-A7D9-9ED0BE865F4D}",
+     L"WindowProc m 60030015 \"Internal proc for subclassing\"\n"
+     L"hDc g 68030014\n"
+     L"hwnd g 68030013\n"
+     L"BackColor gl 68030012\n"
+     L"BorderColor gl 68030011\n"
+     L"ArrowColor gl 68030010 H\n"
+     L"FrontColor gl 6803000F\n"
+     L"Enabled gl 6803000E\n"
+     L"EnableWheel gl 6803000D\n"
+     L"ScrollHeight gl 6803000C\n"
+     L"Min gl 6803000B\n"
+     L"Max gl 6803000A\n"
+     L"Value gl 68030009\n"
+     L"SmallChange gl 68030008\n"
+     L"LargeChange gl 68030007\n"
+     L"WheelChange gl 68030006 U\n"
+     L"DownColor gl 68030005\n"
+     L"MouseHoverColor gl 68030004\n"
+     L"MouseInterval gl 68030003\n"
+     L"LargeChangeColor gl 68030002\n"
+     L"UnRefreshControl gl 68030001 \"Prevent to refresh control\"\n"
+     L"Refresh m 60030027\n",
+         L"1 Change(1)\n" + Common(2, {}) + L"12 Scroll(0)\n"},
+    };
+    for (const Expected& c : bars) {
+        SCOPED_TRACE(c.name);
+        Ptr<ITypeInfo> co = Info(c.clsid), dual = Info(c.iid), events = Info(c.events);
+        ASSERT_TRUE(co && dual && events);
+        EXPECT_EQ(Flags(co.get()), TYPEFLAG_FCONTROL);
+        EXPECT_EQ(Flags(dual.get()) | TYPEFLAG_FOLEAUTOMATION, 0x11D0);
+        EXPECT_EQ(Flags(events.get()), 0x1090);
+        svtest::ExpectDefaultAndSource(co.get(), c.iid, c.events);
+        std::wstring directions, eventDirections;
+        EXPECT_EQ(Members(dual.get(), directions), c.members);
+        EXPECT_EQ(directions.find(L":1 "), std::wstring::npos) << directions;
+        EXPECT_EQ(directions.find(L"WindowProc!"), std::wstring::npos);
+        EXPECT_EQ(Events(events.get(), eventDirections), c.eventLines);
+        EXPECT_TRUE(eventDirections.empty()) << eventDirections;
+    }
+    // The settings object: a creatable, predeclared application object.
+    Ptr<ITypeInfo> co = Info(L"{E85D1B21-FFDD-4937-A7E9-B69FE7351F34}");
+    Ptr<ITypeInfo> dual = Info(L"{F098CE5A-4B29-4D59-9ABD-02998CCD9782}");
+    ASSERT_TRUE(co && dual);
+    EXPECT_EQ(Flags(co.get()), 0x0B);
+    EXPECT_EQ(Flags(dual.get()) | TYPEFLAG_FOLEAUTOMATION, 0x11D0);
+    std::wstring directions;
+    EXPECT_EQ(Members(dual.get(), directions),
+              L"hDc g 68030015\nhwnd g 68030014\nBackColor gl 68030013\nBorderColor gl 68030012\n"
+              L"ArrowColor gl 68030011\nFrontColor gl 68030010\nEnabled gl 6803000F\nEnableWheel gl 6803000E\n"
+              L"ScrollHeight gl 6803000D\nMin g 6803000C\nMax g 6803000B\nValue gl 6803000A\n"
+              L"SmallChange gl 68030009\nLargeChange gl 68030008\nWheelChange gl 68030007\n"
+              L"DownColor gl 68030006\nMouseHoverColor gl 68030005\nMouseInterval gl 68030004\n"
+              L"LargeChangeColor gl 68030003\nUnRefreshControl gl 68030002\nWidth gl 68030001\n"
+              L"Height g 68030000\n");
+    // The private bars are not in it.
+    EXPECT_FALSE(Info(L"{8B79BDAD-A3B9-4B66-B089-102E6CFF7618}"));
+    EXPECT_FALSE(Info(L"{43EB416B-23BE-4C81-A412-667640E4569A}"));
+    EXPECT_FALSE(Info(L"{BAB55D43-5042-445E-B350-F524F023E811}"));
+}
+
 // Enumeration values hosts and stored files rely on, odd ones included.
 TEST_F(TypeLib, EnumerationValues) {
     struct Case {
