@@ -25,6 +25,7 @@
 #include "tessavo/scroll/public_bars.h"
 
 // Up-down:
+#include "tessavo/updown/updown.h"
 
 // List box:
 #include "tessavo/listbox/file_enum.h"
@@ -65,6 +66,7 @@ const rt::com::ClassEntry kClasses[] = {
     {&CLSID_nxPrivateScroll, L"nxPrivateScroll", &rt::com::Create<scroll::NxPrivateScroll>, rt::com::kPublic},
 
     // Up-down:
+    ClassRow<NxUpDown>(),
 
     // List box:
     ClassRow<NxListBox>(),

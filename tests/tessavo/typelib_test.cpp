@@ -125,6 +125,14 @@ const Expected kClasses[] = {
      L"14 MouseUp(5) \"Happens when control gets a mouseup\"\n"
      L"15 MouseDblClick(5) \"Happens when control gets a dblclick\"\n"
      L"16 MouseMove(5) \"Happens when mouse moves on control\"\n"},
+    {L"nxUpDown", L"{D61D10CE-E5B1-4DF2-BE8C-74CE3A2131E3}", L"{ADB28CE8-9A99-4C76-9062-5E73E572F03D}",
+     L"{86889122-E155-4D39-9888-68DEF99947A3}",
+     L"WindowProc m 60030010 \"Internal proc for subclassing\"\n"
+     L"hDc g 6803000F\nhwnd g 6803000E\nBorderColor gl 6803000D\nArrowColor gl 6803000C H\n"
+     L"FrontColor gl 6803000B\nEnabled gl 6803000A\nMin gl 68030009\nMax gl 68030008\nValue gl 68030007\n"
+     L"SmallChange gl 68030006\nDownColor gl 68030005\nMouseHoverColor gl 68030004\nMouseInterval gl 68030003\n"
+     L"Direction gl 68030002\nUnRefreshControl gl 68030001 \"Prevent to refresh control\"\nRefresh m 60030021\n",
+     L"1 Change(1)\n" + Common(2, {})},
     {L"nxSysTray", L"{24EEE5B9-8CC4-4287-8C94-724FA5804634}", L"{298075F5-E38C-4F39-B4E0-776FBE62690F}",
      L"{0FCC9F25-DF94-4ACC-95CA-327B689C9988}",
      L"WindowProc m 60030004\nIsInTray g 68030003\nBalloonTipString gl 68030002\nIcon gr 68030001\n"
