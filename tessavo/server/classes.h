@@ -14,17 +14,25 @@ inline constexpr DWORD kMiscInvisible = 0x20591;           // and INVISIBLEATRUN
 inline constexpr DWORD kMiscInvisibleNoUi = 0x24591;       // and NOUIACTIVATE
 inline constexpr DWORD kMiscFrame = 0x30191;               // and SIMPLEFRAME: holds other controls
 
-// Property pages, in the order the controls name them (the library's own
-// pages join these lists when they are built).
-inline const CLSID kOptionButtonPages[] = {CLSID_CFontPropPage, CLSID_CColorPropPage};
-inline const CLSID kCheckPages[] = {CLSID_CFontPropPage, CLSID_CColorPropPage};
-inline const CLSID kLabelPages[] = {CLSID_CFontPropPage, CLSID_CColorPropPage};
-inline const CLSID kBarPages[] = {CLSID_CFontPropPage, CLSID_CColorPropPage, CLSID_CPicturePropPage};
+// The library's own property pages (defined with the type library).
+EXTERN_C const CLSID CLSID_propCheck, CLSID_propOptionButton, CLSID_propLabel, CLSID_propBar, CLSID_propFrame,
+    CLSID_propCommand, CLSID_propToggleButton, CLSID_propHScroll, CLSID_propVScroll, CLSID_propUpDown,
+    CLSID_propAll, CLSID_propSysTray;
+
+// Property pages, in the order the controls name them.
+inline const CLSID kOptionButtonPages[] = {CLSID_propOptionButton, CLSID_CFontPropPage, CLSID_CColorPropPage,
+                                           CLSID_propAll};
+inline const CLSID kCheckPages[] = {CLSID_propCheck, CLSID_CFontPropPage, CLSID_CColorPropPage, CLSID_propAll};
+inline const CLSID kLabelPages[] = {CLSID_propLabel, CLSID_CFontPropPage, CLSID_CColorPropPage, CLSID_propAll};
+inline const CLSID kBarPages[] = {CLSID_propBar, CLSID_CFontPropPage, CLSID_CColorPropPage, CLSID_CPicturePropPage,
+                                  CLSID_propAll};
 // Frame, command and toggle buttons:
-// pages: each list starts with the control's own page and ends with the
-// shared one, once the library's pages exist.
-inline const CLSID kFramePages[] = {CLSID_CFontPropPage, CLSID_CColorPropPage, CLSID_CPicturePropPage};
-inline const CLSID kCommandPages[] = {CLSID_CFontPropPage, CLSID_CColorPropPage, CLSID_CPicturePropPage};
-inline const CLSID kToggleButtonPages[] = {CLSID_CFontPropPage, CLSID_CColorPropPage, CLSID_CPicturePropPage};
+inline const CLSID kFramePages[] = {CLSID_propFrame, CLSID_CFontPropPage, CLSID_CColorPropPage,
+                                    CLSID_CPicturePropPage, CLSID_propAll};
+inline const CLSID kCommandPages[] = {CLSID_propCommand, CLSID_CFontPropPage, CLSID_CColorPropPage,
+                                      CLSID_CPicturePropPage, CLSID_propAll};
+inline const CLSID kToggleButtonPages[] = {CLSID_propToggleButton, CLSID_CFontPropPage, CLSID_CColorPropPage,
+                                           CLSID_CPicturePropPage, CLSID_propAll};
+inline const CLSID kSysTrayPages[] = {CLSID_propSysTray};
 
 }  // namespace tessavo
