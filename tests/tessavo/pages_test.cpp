@@ -200,6 +200,11 @@ TEST(TessavoPages, EachPageWritesOnlyTheEditedFieldToEveryControlOfItsKind) {
                     else if (f.kind == FieldKind::Check)
                         controls[i]->Put(id, Variant(!controls[i]->Get(id).ToBool()));
                 }
+            for (const auto& f : row.page->fields) {
+                LPOLESTR n = const_cast<LPOLESTR>(f.property);
+                DISPID id = 0;
+                EXPECT_EQ(controls[0]->d()->GetIDsOfNames(IID_NULL, &n, 1, 0, &id), S_OK) << "no property " << n;
+            }
             const auto before = Snapshot(*row.page, controls);
             OpenPage page(*row.page, objects, &site);
             ASSERT_TRUE(page.page);
@@ -215,6 +220,40 @@ TEST(TessavoPages, EachPageWritesOnlyTheEditedFieldToEveryControlOfItsKind) {
                     if (f == edited) EXPECT_EQ(after[c][f], row.readBack) << "control " << c;
                     else EXPECT_EQ(after[c][f], before[c][f]) << "control " << c << " field " << f;
         }
+    }
+}
+
+// Bounds are written before the value: a range that moves wholly above the
+// old one is taken whole, and the value is clamped into the new range.
+TEST(TessavoPages, RangesApplyBeforeTheValue) {
+    const struct {
+        const PageDescription* page;
+        const CLSID* control;
+        const IID* events;
+    } cases[] = {{&tessavo::kPropBar, &CLSID_nxBar, &DIID___nxBar},
+                 {&tessavo::kPropHScroll, &CLSID_nxHScroll, &DIID___nxHScroll},
+                 {&tessavo::kPropUpDown, &CLSID_nxUpDown, &DIID___nxUpDown}};
+    for (const auto& c : cases) {
+        Site site;
+        Hosted h(*c.control, *c.events);
+        auto put = [&](const wchar_t* name, double v) {
+            LPOLESTR n = const_cast<LPOLESTR>(name);
+            DISPID id = 0;
+            ASSERT_EQ(h.d()->GetIDsOfNames(IID_NULL, &n, 1, 0, &id), S_OK);
+            ASSERT_EQ(h.Put(id, Variant(v)), S_OK);
+        };
+        put(L"Min", 1);
+        put(L"Max", 100);
+        put(L"Value", 20);
+        OpenPage page(*c.page, {h.unk()}, &site);
+        ASSERT_TRUE(page.page);
+        page.Edit(L"Value", L"50");
+        page.Edit(L"Min", L"150");
+        page.Edit(L"Max", L"300");
+        EXPECT_EQ(page.page->Apply(), S_OK) << page.Report();
+        EXPECT_EQ(GetNamed(h.d(), L"Max").ToDouble(), 300);
+        EXPECT_EQ(GetNamed(h.d(), L"Min").ToDouble(), 150);
+        EXPECT_EQ(GetNamed(h.d(), L"Value").ToDouble(), 150);
     }
 }
 
