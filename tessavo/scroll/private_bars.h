@@ -18,7 +18,7 @@
 //   vs_.Move({...});                                // place it again on a resize
 //
 // Settings go late bound through vs_.object() (the DISPIDs below), or in C++
-// through Bar(vs_) (BarOf). Batch them between UnRefreshControl True and False,
+// through BarOf<NxVScrollPrivate>(vs_). Batch them between UnRefreshControl True and False,
 // then call Refresh once; nothing is drawn while UnRefreshControl is True,
 // which is also its default:
 //

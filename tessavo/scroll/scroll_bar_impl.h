@@ -46,7 +46,7 @@ LRESULT ScrollBar<Itf, Iid, R>::WindowProc(UINT msg, WPARAM wParam, LPARAM lPara
 
 template <typename Itf, const IID* Iid, const BarRules& R>
 void ScrollBar<Itf, Iid, R>::PointerMove(HWND hwnd, WPARAM wParam, int along) {
-    MouseEvents::ArmTracking(hwnd);
+    // (The move's MouseMove, after this, arms the hover tracking again.)
     const int length = Length();
     if (first_ != 0 && along > 255) RefreshArrow(first_, 0);
     if (second_ != 0 && along < length - 270) RefreshArrow(second_, 0);

@@ -460,6 +460,32 @@ TEST(PrivateBars, WheelKeysAndDisabled) {
     for (const std::wstring& e : bar.Take()) EXPECT_NE(e, L"2") << "no KeyDown while disabled";
 }
 
+TEST(PrivateBars, DoubleClicksStepWithoutRepeating) {
+    struct Case {
+        const char* what;
+        int y;   // pixel along the bar
+        double value;
+        Events want;
+    } cases[] = {
+        {"an arrow steps twice", 195, 52, {L"11", L"1(51)", L"8", L"9", L"1(52)", L"10", L"9"}},
+        {"the thumb: Change with the value unchanged", 100, 50, {L"11", L"8", L"9", L"1(50)", L"10", L"9"}},
+        {"the track pages twice", 150, 70, {L"11", L"1(60)", L"8", L"9", L"1(70)", L"10", L"9"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bar bar(kVPriv, kVPrivEvents, kTall);
+        bar.Press(5, c.y);
+        bar.Send(WM_LBUTTONUP, 5, c.y);
+        bar.Send(WM_LBUTTONDBLCLK, 5, c.y, MK_LBUTTON);
+        bar.Send(WM_LBUTTONUP, 5, c.y);
+        EXPECT_EQ(bar.Value(), c.value);
+        EXPECT_EQ(bar.Take(), c.want);
+        const double now = bar.Value();
+        PumpFor(150);
+        EXPECT_EQ(bar.Value(), now) << "no repeat after the release";
+    }
+}
+
 TEST(PrivateBars, StepsThatWouldOverflowKeepTheValue) {
     Bar bar(kVPriv, kVPrivEvents, kTall);
     bar.Put(kMax, CyUnits(kTopUnits));
