@@ -1075,16 +1075,19 @@ STDMETHODIMP NxListBox::get_VScroll(_nxPrivateScroll** v) {
 STDMETHODIMP NxListBox::put_VScroll(_nxPrivateScroll** v) {
     if (!v) return E_POINTER;
     if (!*v) return rt::com::Error(MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 91), L"Object variable not set", IID__nxListBox);
+    // A late-bound caller may hand any object: only a settings object is read.
+    rt::com::Ptr<_nxPrivateScroll> given;
+    if (FAILED((*v)->QueryInterface(IID__nxPrivateScroll, given.PutVoid()))) return DISP_E_TYPEMISMATCH;
     return rt::com::Guard([&]() -> HRESULT {
         if (!bar_ || !bar_->bar()) {
             rt::com::Ptr<scroll::NxPrivateScroll> s = scroll::NxPrivateScroll::New();
             if (!s) return E_OUTOFMEMORY;
-            ReadSettingsText(SettingsText(**v), *s.get());
+            ReadSettingsText(SettingsText(*given.get()), *s.get());
             pendingScroll_ = s;
             return S_OK;
         }
         bar_->SetUnRefresh(true);
-        const HRESULT hr = ApplySettings(*bar_->bar(), **v);
+        const HRESULT hr = ApplySettings(*bar_->bar(), *given.get());
         if (FAILED(hr)) return hr;
         bar_->SetUnRefresh(false);
         bar_->Refresh();
