@@ -8,7 +8,7 @@
 
 namespace rt::control {
 
-std::wstring NumberText(double value) {
+std::wstring NumberText(double value, wchar_t decimal) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     std::wstring out;
@@ -23,15 +23,20 @@ std::wstring NumberText(double value) {
             for (p = digits; p != r.ptr; ++p) out += static_cast<wchar_t>(*p);
             break;
         }
-        out += static_cast<wchar_t>(*p);
+        out += *p == '.' ? decimal : static_cast<wchar_t>(*p);
     }
     return out;
 }
 
-double LeadingNumber(std::wstring_view text) {
+double LeadingNumber(std::wstring_view text, wchar_t decimal) {
+    // The separator becomes "."; a "." that is not the separator ends the number.
     std::string s;
-    for (wchar_t c : text)
-        if (c != L' ' && c != L'\t' && c != L'\n') s += c < 0x80 ? static_cast<char>(c) : '\x7f';
+    for (wchar_t c : text) {
+        if (c == L' ' || c == L'\t' || c == L'\n') continue;
+        if (c == decimal) s += '.';
+        else if (c == L'.') s += '\x7f';
+        else s += c < 0x80 ? static_cast<char>(c) : '\x7f';
+    }
     if (s.size() >= 2 && s[0] == '&') {
         const char kind = static_cast<char>(s[1] | 0x20);
         const int base = kind == 'h' ? 16 : kind == 'o' ? 8 : 0;

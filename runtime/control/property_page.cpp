@@ -10,6 +10,8 @@ namespace rt::control {
 namespace {
 
 constexpr int kFirstId = 1000;   // label 1000 + 2i, field 1001 + 2i
+constexpr int kStatusId = 999;   // the report of writes that failed
+constexpr int kGroupId = 900;    // group boxes 900 + g
 
 int LabelId(size_t i) { return kFirstId + 2 * static_cast<int>(i); }
 int FieldId(size_t i) { return LabelId(i) + 1; }
@@ -59,7 +61,45 @@ HRESULT PutProperty(IDispatch* d, const wchar_t* name, VARIANT* value) {
     return hr;
 }
 
+std::wstring ErrorText(HRESULT hr) {
+    std::wstring code = L"0x";
+    for (int shift = 28; shift >= 0; shift -= 4) code += L"0123456789ABCDEF"[(static_cast<DWORD>(hr) >> shift) & 0xF];
+    return code;
+}
+
 }  // namespace
+
+wchar_t PropertyPage::Decimal() const {
+    LCID lcid = 0;
+    if (!site_ || FAILED(site_->GetLocaleID(&lcid))) lcid = GetThreadLocale();
+    wchar_t sep[8] = {};
+    if (!GetLocaleInfoW(lcid, LOCALE_SDECIMAL, sep, 8) || !sep[0] || sep[1]) return L'.';
+    return sep[0];
+}
+
+// What the fields are read from and written to for `object`: the object
+// itself, or the container's extender of it.
+HRESULT PropertyPage::Target(IUnknown* object, com::Ptr<IDispatch>* to) const {
+    if (!desc_.extenderOfFirst) return object->QueryInterface(IID_IDispatch, to->PutVoid());
+    com::Ptr<IOleObject> ole;
+    HRESULT hr = object->QueryInterface(IID_IOleObject, ole.PutVoid());
+    if (FAILED(hr)) return hr;
+    com::Ptr<IOleClientSite> site;
+    hr = ole->GetClientSite(site.Put());
+    if (FAILED(hr) || !site) return FAILED(hr) ? hr : E_NOINTERFACE;
+    com::Ptr<IOleControlSite> control;
+    hr = site->QueryInterface(IID_IOleControlSite, control.PutVoid());
+    if (FAILED(hr)) return hr;
+    hr = control->GetExtendedControl(to->Put());
+    return SUCCEEDED(hr) && !*to ? E_NOINTERFACE : hr;
+}
+
+void PropertyPage::Report(const std::wstring& text) {
+    if (!hwnd_) return;
+    HWND status = GetDlgItem(hwnd_, kStatusId);
+    SetWindowTextW(status, text.c_str());
+    ShowWindow(status, text.empty() ? SW_HIDE : SW_SHOWNA);
+}
 
 PropertyPage::PropertyPage(const PageDescription& description)
     : desc_(description), changed_(description.fields.size(), false) {}
@@ -118,6 +158,7 @@ STDMETHODIMP PropertyPage::SetObjects(ULONG count, IUnknown** objects) {
     }
     changed_.assign(changed_.size(), false);
     dirty_ = false;
+    Report(L"");
     Load();
     return S_OK;
 }
@@ -158,18 +199,22 @@ void PropertyPage::CreateFields() {
         if (w && font_) SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         return w;
     };
-    for (size_t i = 0; i < desc_.fields.size(); ++i) {
+    for (size_t g = 0; g < desc_.groups.size(); ++g)
+        create(L"Button", desc_.groups[g].caption, BS_GROUPBOX, kGroupId + static_cast<int>(g), desc_.groups[g].place);
+    for (size_t n = 0; n < desc_.fields.size(); ++n) {
+        const size_t i = n < desc_.tabOrder.size() ? static_cast<size_t>(desc_.tabOrder[n]) : n;
+        if (i >= desc_.fields.size()) continue;
         const PageField& f = desc_.fields[i];
         // The label comes first, so its access key focuses the field after it.
         if (f.kind != FieldKind::Check)
-            create(L"Static", f.label, SS_LEFT, LabelId(i), {120, f.place.top, f.labelWidth, 255});
+            create(L"Static", f.label, SS_LEFT, LabelId(i), {f.labelLeft, f.place.top, f.labelWidth, 255});
         switch (f.kind) {
             case FieldKind::Text:
             case FieldKind::Number:
                 create(L"Edit", L"", WS_TABSTOP | ES_AUTOHSCROLL, FieldId(i), f.place, WS_EX_CLIENTEDGE);
                 break;
             case FieldKind::Check:
-                create(L"Button", f.label, WS_TABSTOP | BS_3STATE, FieldId(i), f.place);
+                create(L"Button", f.label, WS_TABSTOP | BS_3STATE | BS_MULTILINE, FieldId(i), f.place);
                 break;
             case FieldKind::List: {
                 TwipsRect dropped = f.place;
@@ -180,6 +225,10 @@ void PropertyPage::CreateFields() {
             }
         }
     }
+    TwipsRect status = desc_.status;
+    if (status.width <= 0) status = {3360, 240, desc_.size.cx - 3480, desc_.size.cy - 480};
+    HWND report = create(L"Static", L"", SS_LEFT, kStatusId, status);
+    ShowWindow(report, SW_HIDE);
 }
 
 STDMETHODIMP PropertyPage::Deactivate() {
@@ -208,7 +257,7 @@ HWND PropertyPage::FieldWindow(size_t index) const { return hwnd_ ? GetDlgItem(h
 void PropertyPage::Load() {
     if (!hwnd_ || objects_.empty() || !objects_[0]) return;
     com::Ptr<IDispatch> from;
-    if (FAILED(objects_[0]->QueryInterface(IID_IDispatch, from.PutVoid()))) return;
+    if (FAILED(Target(objects_[0].get(), &from))) return;
     if (desc_.through) {
         com::Variant held;
         if (FAILED(GetProperty(from.get(), desc_.through, held.Put())) || held.vt() != VT_DISPATCH ||
@@ -236,7 +285,7 @@ bool PropertyPage::LoadField(size_t index, IDispatch* from) {
             return true;
         case FieldKind::Number:
             if (FAILED(VariantChangeType(v, v, 0, VT_R8))) return false;
-            SetWindowTextW(w, NumberText(v->dblVal).c_str());
+            SetWindowTextW(w, NumberText(v->dblVal, Decimal()).c_str());
             return true;
         case FieldKind::Check:
             if (FAILED(VariantChangeType(v, v, 0, VT_I2))) return false;
@@ -244,7 +293,12 @@ bool PropertyPage::LoadField(size_t index, IDispatch* from) {
             return true;
         case FieldKind::List: {
             if (FAILED(VariantChangeType(v, v, 0, VT_I2))) return false;
-            const int entry = v->iVal - f.listOffset;
+            int entry = v->iVal - f.listOffset;
+            if (!f.values.empty()) {
+                entry = v->iVal == -1 ? -1 : -2;
+                for (size_t e = 0; e < f.values.size(); ++e)
+                    if (f.values[e] == v->iVal) entry = static_cast<int>(e);
+            }
             if (entry < -1 || entry >= static_cast<int>(f.entries.size())) return false;
             SendMessageW(w, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
             return true;
@@ -265,7 +319,7 @@ bool PropertyPage::FieldValue(size_t index, VARIANT* value) const {
             text.resize(static_cast<size_t>(GetWindowTextW(w, text.data(), n + 1)));
             if (f.kind == FieldKind::Number) {
                 value->vt = VT_R8;
-                value->dblVal = LeadingNumber(text);
+                value->dblVal = LeadingNumber(text, Decimal());
             } else {
                 value->vt = VT_BSTR;
                 value->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -278,56 +332,90 @@ bool PropertyPage::FieldValue(size_t index, VARIANT* value) const {
             value->boolVal = ValueOfCheckState(static_cast<int>(SendMessageW(w, BM_GETCHECK, 0, 0))) ? VARIANT_TRUE
                                                                                                    : VARIANT_FALSE;
             return true;
-        case FieldKind::List:
+        case FieldKind::List: {
+            const int entry = static_cast<int>(SendMessageW(w, CB_GETCURSEL, 0, 0));
             value->vt = VT_I2;
-            value->iVal = static_cast<SHORT>(static_cast<int>(SendMessageW(w, CB_GETCURSEL, 0, 0)) + f.listOffset);
+            if (f.values.empty()) value->iVal = static_cast<SHORT>(entry + f.listOffset);
+            else value->iVal = static_cast<SHORT>(entry >= 0 && static_cast<size_t>(entry) < f.values.size()
+                                                      ? f.values[static_cast<size_t>(entry)] : -1);
             return true;
+        }
     }
     return false;
 }
 
 STDMETHODIMP PropertyPage::Apply() {
     if (!dirty_) return S_OK;
+    HRESULT first = S_OK;
     try {
         // The values first: the same for every object.
         std::vector<com::Variant> values(desc_.fields.size());
         for (size_t i = 0; i < values.size(); ++i)
             if (changed_[i] && !FieldValue(i, values[i].Put())) changed_[i] = false;
+        // Fields some object refused stay changed; the report names them.
+        std::vector<HRESULT> failed(desc_.fields.size(), S_OK);
+        auto fail = [&](size_t i, HRESULT hr) {
+            if (SUCCEEDED(failed[i])) failed[i] = hr;
+            if (SUCCEEDED(first)) first = hr;
+        };
         // A control released by a write must not vanish under the loop.
-        const std::vector<com::Ptr<IUnknown>> objects = objects_;
+        std::vector<com::Ptr<IUnknown>> objects = objects_;
+        if (desc_.extenderOfFirst && objects.size() > 1) objects.resize(1);
+        bool stopped = false;
         for (const com::Ptr<IUnknown>& object : objects) {
-            if (!object) continue;
+            if (!object || stopped) continue;
             com::Ptr<IUnknown> kind;
             if (desc_.kind && FAILED(object->QueryInterface(*desc_.kind, kind.PutVoid()))) continue;
             com::Ptr<IDispatch> owner;
-            if (FAILED(object->QueryInterface(IID_IDispatch, owner.PutVoid()))) continue;
+            HRESULT hr = Target(object.get(), &owner);
+            if (FAILED(hr)) {
+                if (desc_.extenderOfFirst)
+                    for (size_t i = 0; i < values.size(); ++i)
+                        if (changed_[i]) fail(i, hr);
+                continue;
+            }
             com::Ptr<IDispatch> to = owner;
             com::Variant held;
             if (desc_.through) {
-                const HRESULT hr = GetProperty(owner.get(), desc_.through, held.Put());
+                hr = GetProperty(owner.get(), desc_.through, held.Put());
                 if (FAILED(hr) || held.vt() != VT_DISPATCH || !held.get()->pdispVal) {
                     if (desc_.stopApplyAtError) return FAILED(hr) ? hr : E_UNEXPECTED;
                     continue;
                 }
                 to = held.get()->pdispVal;
             }
-            for (size_t i = 0; i < values.size(); ++i) {
+            for (size_t i = 0; i < values.size() && !stopped; ++i) {
                 if (!changed_[i] || desc_.fields[i].loadOnly) continue;
                 com::Variant value = values[i];   // a member may change what it is given
-                const HRESULT hr = PutProperty(to.get(), desc_.fields[i].property, value.get());
-                if (FAILED(hr) && desc_.stopApplyAtError) return hr;
+                hr = PutProperty(to.get(), desc_.fields[i].property, value.get());
+                if (FAILED(hr)) {
+                    fail(i, hr);
+                    stopped = desc_.stopApplyAtError;
+                }
             }
-            if (desc_.through) {
-                const HRESULT hr = PutProperty(owner.get(), desc_.through, held.get());
+            if (desc_.through && !stopped) {
+                hr = PutProperty(owner.get(), desc_.through, held.get());
                 if (FAILED(hr) && desc_.stopApplyAtError) return hr;
             }
         }
+        std::wstring report;
+        bool left = false;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (SUCCEEDED(failed[i])) {
+                if (!stopped) changed_[i] = false;   // a stopped page writes all again
+                continue;
+            }
+            left = true;
+            report += (report.empty() ? L"Not applied: " : L", ") + std::wstring(desc_.fields[i].property) + L" (" +
+                      ErrorText(failed[i]) + L")";
+        }
+        dirty_ = left;
+        Report(report);
     } catch (...) {
         return E_OUTOFMEMORY;
     }
-    changed_.assign(changed_.size(), false);
-    dirty_ = false;
-    return S_OK;
+    if (dirty_ && site_) site_->OnStatusChange(PROPPAGESTATUS_DIRTY);
+    return first;
 }
 
 void PropertyPage::Edited(size_t index) {

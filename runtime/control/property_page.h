@@ -21,7 +21,11 @@
 // through IPropertyPageSite::OnStatusChange when the user edits one (loading
 // marks nothing), and Apply writes the fields the user changed, and only
 // those, to every selected object that has the page's dispatch interface,
-// by property name through IDispatch.
+// by property name through IDispatch. A write the object refuses is named
+// on the page, its field stays changed and the page dirty, and Apply
+// returns the first such error. Numbers are shown and read with the decimal
+// separator of the site's locale (IPropertyPageSite::GetLocaleID, else the
+// thread's).
 #pragma once
 
 #include <windows.h>
@@ -43,7 +47,7 @@ namespace rt::control {
 
 enum class FieldKind {
     Text,    // single-line text box: a string property
-    Number,  // single-line text box: a number ("." as decimal point both ways)
+    Number,  // single-line text box: a number (the page's locale's decimal separator both ways)
     Check,   // check box: a Boolean property (grayed shows 2, applies True)
     List,    // drop-down list: entry i stands for the value i + listOffset (16-bit)
 };
@@ -61,6 +65,14 @@ struct PageField {
     int listOffset = 0;            // List: the value of entry 0
     int labelWidth = 975;          // twips
     bool loadOnly = false;         // shown, never applied
+    std::span<const int> values{}; // List: the value of each entry (instead of the offset)
+    int labelLeft = 120;           // twips
+};
+
+// A titled group box drawn behind fields (fields keep page coordinates).
+struct PageGroup {
+    const wchar_t* caption;
+    TwipsRect place;
 };
 
 struct PageDescription {
@@ -75,6 +87,15 @@ struct PageDescription {
     // from each selected object, writing the fields into it and assigning
     // it back. Null: the fields are the objects' own properties.
     const wchar_t* through = nullptr;
+    // The order of the fields for Tab (indexes into fields); empty: table order.
+    std::span<const int> tabOrder{};
+    // The fields are properties of the container's extender of the first
+    // selected object only (IOleControlSite::GetExtendedControl).
+    bool extenderOfFirst = false;
+    std::span<const PageGroup> groups{};
+    // Where the page reports writes that failed; empty: a column right of
+    // the fields (Left 3360 to the page's right edge).
+    TwipsRect status{};
 };
 
 class PropertyPage final : public IPropertyPage2 {
@@ -112,6 +133,9 @@ private:
     bool FieldValue(size_t index, VARIANT* value) const;
     void Edited(size_t index);
     HWND FieldWindow(size_t index) const;
+    wchar_t Decimal() const;
+    HRESULT Target(IUnknown* object, com::Ptr<IDispatch>* to) const;
+    void Report(const std::wstring& text);
     SIZE PixelSize() const;
 
     const PageDescription& desc_;

@@ -17,7 +17,7 @@ using rt::control::OleColour;
 
 constexpr CommonEvents kEvents = CommonFrom(6);
 // Property pages, in the order the list box names them.
-const CLSID kListBoxPages[] = {CLSID_CFontPropPage, CLSID_CColorPropPage, CLSID_propListBoxVScroll};
+const CLSID kListBoxPages[] = {CLSID_propAll, CLSID_CFontPropPage, CLSID_CColorPropPage, CLSID_propListBoxVScroll};
 
 constexpr DISPID kItemClick = 1, kItemDblClick = 2, kItemUnCheck = 3, kItemChek = 4;
 

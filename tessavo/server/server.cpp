@@ -37,6 +37,7 @@
 #include "tessavo/textbox/text_box.h"
 
 // Property pages:
+#include "tessavo/proppages/pages.h"
 
 namespace tessavo {
 namespace {
@@ -80,6 +81,18 @@ const rt::com::ClassEntry kClasses[] = {
     ClassRow<NxTextBox>(),
 
     // Property pages:
+    {&CLSID_propBar, L"propBar", &rt::control::CreatePage<kPropBar>, rt::com::kPublic},
+    {&CLSID_propCheck, L"propCheck", &rt::control::CreatePage<kPropCheck>, rt::com::kPublic},
+    {&CLSID_propFrame, L"propFrame", &rt::control::CreatePage<kPropFrame>, rt::com::kPublic},
+    {&CLSID_propLabel, L"propLabel", &rt::control::CreatePage<kPropLabel>, rt::com::kPublic},
+    {&CLSID_propToggleButton, L"propToggleButton", &rt::control::CreatePage<kPropToggleButton>, rt::com::kPublic},
+    {&CLSID_propUpDown, L"propUpDown", &rt::control::CreatePage<kPropUpDown>, rt::com::kPublic},
+    {&CLSID_propHScroll, L"propHScroll", &rt::control::CreatePage<kPropHScroll>, rt::com::kPublic},
+    {&CLSID_propVScroll, L"propVScroll", &rt::control::CreatePage<kPropVScroll>, rt::com::kPublic},
+    {&CLSID_propOptionButton, L"propOptionButton", &rt::control::CreatePage<kPropOptionButton>, rt::com::kPublic},
+    {&CLSID_propCommand, L"propCommand", &rt::control::CreatePage<kPropCommand>, rt::com::kPublic},
+    {&CLSID_propAll, L"propAll", &rt::control::CreatePage<kPropAll>, rt::com::kPublic},
+    {&CLSID_propSysTray, L"propSysTray", &rt::control::CreatePage<kPropSysTray>, rt::com::kPublic},
 };
 
 }  // namespace

@@ -50,7 +50,7 @@ std::wstring TrayTip(const std::wstring& text) {
 }
 
 const rt::control::ControlClass NxSysTray::kClass{
-    &CLSID_nxSysTray, &IID__nxSysTray, &DIID___nxSysTray, kMiscInvisible, {4800, 3600}, {}, {}, L"nxSysTray",
+    &CLSID_nxSysTray, &IID__nxSysTray, &DIID___nxSysTray, kMiscInvisible, {4800, 3600}, kSysTrayPages, {}, L"nxSysTray",
     TESSAVO_BITMAP_SYSTRAY};
 
 NxSysTray::NxSysTray() : FixedFace(kClass, kFaceTwips, kFaceTwips) {}

@@ -12,8 +12,8 @@ constexpr DISPID kChange = 1;
 constexpr rt::control::OleColour kDisabledArrow = 0x99A8AC;
 constexpr int kMinSide = 255;   // twips
 
-// Property pages (the library's own pages join when they are built).
-const CLSID kUpDownPages[] = {CLSID_CColorPropPage};
+// Property pages, in the order the control names them.
+const CLSID kUpDownPages[] = {CLSID_propUpDown, CLSID_CColorPropPage, CLSID_propAll};
 
 // Lines of one colour on a surface under one pen, by the surface's own
 // rules: ends in the surface's scale rounded to pixels, the second point

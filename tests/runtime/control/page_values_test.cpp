@@ -45,6 +45,25 @@ TEST(PageValues, NumberTextGivesTheNumberBackInAnyLocale) {
     std::setlocale(LC_ALL, "C");
 }
 
+// One separator both ways: a comma locale shows "1,5" and reads it back;
+// a "." there ends the number instead of being taken as the separator.
+TEST(PageValues, TheLocalesSeparatorBothWays) {
+    const struct {
+        const wchar_t* text;
+        wchar_t decimal;
+        double value;
+    } cases[] = {
+        {L"1,5", L',', 1.5}, {L"1.5", L',', 1}, {L"-0,25E1", L',', -2.5}, {L",5", L',', 0.5},
+        {L"1,5,7", L',', 1.5}, {L"&H10", L',', 16}, {L"1,5", L'.', 1},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text, c.decimal), c.value) << c.text;
+    EXPECT_EQ(NumberText(1.5, L','), L"1,5");
+    EXPECT_EQ(NumberText(1.25e-7, L','), L"1,25E-7");
+    EXPECT_EQ(NumberText(-3, L','), L"-3");
+    for (double v : {0.5, -2.75, 1e20, 2.0 / 3.0})
+        EXPECT_NEAR(LeadingNumber(NumberText(v, L','), L','), v, std::fabs(v) * 1e-14);
+}
+
 TEST(PageValues, CheckStates) {
     EXPECT_EQ(rt::control::CheckStateOfValue(-1), 1);   // True
     EXPECT_EQ(rt::control::CheckStateOfValue(0), 0);

@@ -44,8 +44,8 @@ public:
         if (flags & PROPPAGESTATUS_DIRTY) ++dirty;
         return S_OK;
     }
-    STDMETHODIMP GetLocaleID(LCID* lcid) override {
-        *lcid = LOCALE_USER_DEFAULT;
+    STDMETHODIMP GetLocaleID(LCID* out) override {
+        *out = lcid;
         return S_OK;
     }
     STDMETHODIMP GetPageContainer(IUnknown** u) override {
@@ -54,6 +54,7 @@ public:
     }
     STDMETHODIMP TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
     int dirty = 0;
+    LCID lcid = LOCALE_USER_DEFAULT;
 };
 
 std::wstring Text(HWND w) {
@@ -218,13 +219,51 @@ TEST_F(PropertyPageTest, AppliesOnlyEditedFieldsToEveryObjectOfItsKind) {
     EXPECT_EQ(State(1), L"kept|12|2|0|1");
 }
 
-TEST_F(PropertyPageTest, ARefusedWriteIsSkipped) {
+// A refused write is skipped, the others go on; the page names the refused
+// property, stays dirty with only that field to write again, and Apply
+// returns the error.
+TEST_F(PropertyPageTest, ARefusedWriteIsReportedAndLeavesThePageDirty) {
     Open({controls_[0].get(), controls_[1].get()});
     Type(kBackStyleEdit, L"7");   // the control refuses it
     Type(kCaptionEdit, L"after");
-    ASSERT_EQ(page_->Apply(), S_OK);
+    const int heard = site_.dirty;
+    EXPECT_EQ(page_->Apply(), CTL_E_INVALIDPROPERTYVALUE);
     EXPECT_EQ(State(0), L"after|7|2|0|1");
     EXPECT_EQ(State(1), L"after|9|2|0|1");
+    EXPECT_EQ(page_->IsPageDirty(), S_OK);
+    EXPECT_GT(site_.dirty, heard) << "the frame hears the page is still dirty";
+    HWND report = Field(999);
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(IsWindowVisible(report));
+    EXPECT_NE(Text(report).find(L"BackStyle"), std::wstring::npos) << Text(report);
+    EXPECT_EQ(Text(report).find(L"Caption"), std::wstring::npos) << Text(report);
+
+    // The refused field alone is written again; put right, the report goes.
+    Set(1, L"kept", 9, 2, 0, 1);
+    Type(kBackStyleEdit, L"0");
+    ASSERT_EQ(page_->Apply(), S_OK);
+    EXPECT_EQ(State(0), L"after|7|2|0|0");
+    EXPECT_EQ(State(1), L"kept|9|2|0|0");
+    EXPECT_EQ(page_->IsPageDirty(), S_FALSE);
+    EXPECT_FALSE(IsWindowVisible(report));
+}
+
+// Numbers are shown and read in the site's locale: with a comma as decimal
+// separator "2,6" is 2.6 (3 in a whole-number property), not 2.
+TEST_F(PropertyPageTest, NumbersFollowTheSitesLocale) {
+    const struct {
+        LCID lcid;
+        int value;
+    } cases[] = {{MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT), 3},
+                 {MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT), 2}};
+    for (const auto& c : cases) {
+        site_.lcid = c.lcid;
+        Open({controls_[0].get()});
+        Type(kValueEdit, L"2,6");
+        ASSERT_EQ(page_->Apply(), S_OK);
+        EXPECT_EQ(Get(controls_[0].get(), testctl::kValue).ToString(), std::to_wstring(c.value)) << c.lcid;
+        page_->Deactivate();
+    }
 }
 
 // A page that stops at the first refused write: the error goes back to the
