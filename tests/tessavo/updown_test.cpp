@@ -270,7 +270,8 @@ TEST(UpDown, AutoRepeatByTheRealTimer) {
         Sleep(80);
         svtest::Pump();
         EXPECT_EQ(Units(h.Get(kValue)), released) << "no step after the release";
-        EXPECT_TRUE(h.TakeEvents().empty());
+        // No Change (event 1) either; the pointer's hover and leave may come.
+        for (const std::wstring& e : h.TakeEvents()) EXPECT_NE(e.rfind(L"1(", 0), 0u) << "after the release: " << e;
     }
 }
 
