@@ -54,35 +54,6 @@ constexpr DWORD kDisabledFace = 0xE7E7E7;
 constexpr DWORD kBorder = 0x003C73;          // &H733C00
 constexpr DWORD kHoverA = 0xFFB231, kFocusA = 0x8CAEE7;
 
-Variant PictureOf(COLORREF colour, int w, int h) {
-    HDC screen = GetDC(nullptr);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    HBRUSH brush = CreateSolidBrush(colour);
-    RECT r{0, 0, w, h};
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    PICTDESC pd{sizeof(pd), PICTYPE_BITMAP};
-    pd.bmp.hbitmap = bmp;
-    IPictureDisp* pic = nullptr;
-    OleCreatePictureIndirect(&pd, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(&pic));
-    VARIANT v;
-    v.vt = VT_DISPATCH;
-    v.pdispVal = pic;
-    return Variant(v);
-}
-
-HRESULT PutRef(const Hosted& h, DISPID id, const Variant& value) {
-    VARIANT v = *value.get();
-    DISPID put = DISPID_PROPERTYPUT;
-    DISPPARAMS dp{&v, &put, 1, 1};
-    return h.d()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUTREF, &dp, nullptr, nullptr, nullptr);
-}
-
 // The window shows pixel (x, y) of its client area (no region, or one
 // that holds the point).
 bool Shows(HWND hwnd, int x, int y) {

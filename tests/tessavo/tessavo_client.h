@@ -154,4 +154,35 @@ inline int GdiHighWater() {
 
 inline LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
 
+// A bitmap picture of w x h pixels in one colour.
+inline Variant PictureOf(COLORREF colour, int w, int h) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT r{0, 0, w, h};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    PICTDESC pd{sizeof(pd), PICTYPE_BITMAP};
+    pd.bmp.hbitmap = bmp;
+    IPictureDisp* pic = nullptr;
+    OleCreatePictureIndirect(&pd, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(&pic));
+    VARIANT v;
+    v.vt = VT_DISPATCH;
+    v.pdispVal = pic;
+    return Variant(v);
+}
+
+// Assigns an object property by reference (Font, Picture).
+inline HRESULT PutRef(const Hosted& h, DISPID id, const Variant& value) {
+    VARIANT v = *value.get();
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS dp{&v, &put, 1, 1};
+    return h.d()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUTREF, &dp, nullptr, nullptr, nullptr);
+}
+
 }  // namespace tvtest
