@@ -129,11 +129,7 @@ ImageCom::ImageCom()
 ImageCom::~ImageCom() { Terminate(); }
 
 void ImageCom::Initialize() {
-    static const bool common = [] {
-        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-        return InitCommonControlsEx(&icc) != FALSE;
-    }();
-    (void)common;
+    InitCommonControlsOnce();
     surface().SetScaleMode(3);
     surface().SetBackColour(back_);
     SetKeyPreview(true);

@@ -1,9 +1,19 @@
 #include "kaldrien/input/common.h"
 
+#include <commctrl.h>
+
 #include "runtime/com/events.h"
 #include "runtime/control/module_class.h"
 
 namespace kaldrien {
+
+void InitCommonControlsOnce() {
+    static const bool done = [] {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+        return InitCommonControlsEx(&icc) != FALSE;
+    }();
+    (void)done;
+}
 
 bool SetPartColour(rt::control::OleColour& part, rt::control::OleColour c) {
     if (!rt::control::IsValidOleColour(c)) return false;

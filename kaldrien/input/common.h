@@ -102,4 +102,8 @@ inline constexpr DWORD kControlMisc = members::kMiscStatus;
 // Magenta marks the transparent pixels of the built-in pictures.
 inline constexpr rt::control::OleColour kClearColour = 0x00FF00FF;
 
+// Registers the common control classes (tooltips, combo boxes …) once per
+// process, for the controls whose constituents use them.
+void InitCommonControlsOnce();
+
 }  // namespace kaldrien

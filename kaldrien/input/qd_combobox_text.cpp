@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kaldrien/input/combo_layout.h"
+#include "kaldrien/input/common.h"
 #include "kaldrien/input/member_util.h"
 #include "kaldrien/input/skin.h"
 #include "kaldrien/input/skin_bitmap.h"
@@ -87,14 +88,6 @@ const rt::control::Bitmap& DropPicture(int index) {
                                                              skin::MakeBitmap(skin::DropButtonPicture(1)),
                                                              skin::MakeBitmap(skin::DropButtonPicture(2))};
     return pictures[static_cast<size_t>(index)];
-}
-
-void InitCommonControlsOnce() {
-    static const bool done = [] {
-        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-        return InitCommonControlsEx(&icc) != FALSE;
-    }();
-    (void)done;
 }
 
 HRESULT InvalidValue() {

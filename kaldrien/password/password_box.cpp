@@ -123,11 +123,7 @@ PasswordBox::PasswordBox()
 PasswordBox::~PasswordBox() { Terminate(); }
 
 void PasswordBox::Initialize() {
-    static const bool common = [] {
-        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-        return InitCommonControlsEx(&icc) != FALSE;
-    }();
-    (void)common;
+    InitCommonControlsOnce();
     surface().SetScaleMode(3);
     surface().SetBackColour(back_);
     SetKeyPreview(true);
