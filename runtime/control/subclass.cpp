@@ -1,29 +1,16 @@
 #include "runtime/control/subclass.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
-#include <cwchar>
+#include <unordered_map>
 
 #include "runtime/control/entry.h"
 
 namespace rt::control {
 namespace {
 
-// The number of the newest layer the subclasses of this runtime put on a
-// window, whichever module put it there. The newest layer of this module,
-// when its id is that number, is the top one: a new subclass joins it.
-constexpr wchar_t kTopLayerProp[] = L"RtControlSubclassTop";
-
-// The window property holding this module's newest layer of a window.
-const wchar_t* ModuleLayerProp() {
-    struct Name {
-        wchar_t text[48];
-        Name() { swprintf(text, 48, L"RtControlSubclassLayer%p", reinterpret_cast<void*>(&ModuleLayerProp)); }
-    };
-    static const Name name;
-    return name.text;
-}
+// This module's layers by window. Windows of several threads may be
+// subclassed at once; each layer is only used on its window's thread.
+SRWLOCK g_layersLock = SRWLOCK_INIT;
 
 }  // namespace
 
@@ -55,23 +42,71 @@ struct WindowSubclass::State {
     }
 };
 
-// One system subclass of a window carrying any number of subclasses, the
-// newest last. The system looks the subclass chain up in a window property
-// for every message and every step down the chain: one layer for the many
-// subclasses a form gets from its controls keeps that to one look-up.
+// The layer of this module on a window's procedure, carrying any number of
+// subclasses, the newest last.
 struct WindowSubclass::Layer {
     HWND hwnd = nullptr;
-    UINT_PTR id = 0;
+    WNDPROC previous = nullptr;
     std::vector<State*> states;
     int depth = 0;        // calls of Proc running
-    bool removed = false; // off the window
+    bool removed = false; // its states take no more calls
     bool tidy = true;     // no state let go of or removed since the last Tidy
 
+    using Table = std::unordered_map<HWND, Layer*>;
+    static Table& Layers() {
+        static Table table;
+        return table;
+    }
+    static Layer* Find(HWND hwnd) {
+        AcquireSRWLockShared(&g_layersLock);
+        const Table& table = Layers();
+        const auto it = table.find(hwnd);
+        Layer* layer = it == table.end() ? nullptr : it->second;
+        ReleaseSRWLockShared(&g_layersLock);
+        return layer;
+    }
+    // Puts a new layer on hwnd's procedure; null when that fails.
+    static Layer* Make(HWND hwnd) {
+        auto* layer = new Layer;
+        layer->hwnd = hwnd;
+        AcquireSRWLockExclusive(&g_layersLock);
+        try {
+            Layers()[hwnd] = layer;
+        } catch (...) {
+            ReleaseSRWLockExclusive(&g_layersLock);
+            delete layer;
+            return nullptr;
+        }
+        ReleaseSRWLockExclusive(&g_layersLock);
+        // Messages the window gets while the procedure changes find the
+        // layer with its previous procedure still unknown: they pass on.
+        SetLastError(0);
+        layer->previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowSubclass::Proc)));
+        if (!layer->previous) {
+            layer->Forget();
+            delete layer;
+            return nullptr;
+        }
+        return layer;
+    }
+    void Forget() {
+        AcquireSRWLockExclusive(&g_layersLock);
+        Table& table = Layers();
+        const auto it = table.find(hwnd);
+        if (it != table.end() && it->second == this) table.erase(it);
+        ReleaseSRWLockExclusive(&g_layersLock);
+    }
+
+    LRESULT Previous(UINT msg, WPARAM wParam, LPARAM lParam) {
+        return previous ? CallWindowProcW(previous, hwnd, msg, wParam, lParam)
+                        : DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
     // Calls states[i] and, below it, the older ones, then the previous
     // procedure.
     LRESULT Run(std::size_t i, UINT msg, WPARAM wParam, LPARAM lParam) {
         while (i > 0 && states[i - 1]->removed) --i;
-        if (i == 0) return DefSubclassProc(hwnd, msg, wParam, lParam);
+        if (i == 0) return Previous(msg, wParam, lParam);
         State* s = states[i - 1];
         SubclassCall c{true, hwnd, msg, wParam, lParam, false, 0};
         if (s->Watches(true, msg)) s->Call(c);
@@ -84,18 +119,22 @@ struct WindowSubclass::Layer {
         s->Call(c);
         return c.result;
     }
-    // Takes the layer off the window: its states take no more calls.
-    void Remove() {
-        if (removed) return;
+    // No subclass of the layer takes calls any more. The window procedure
+    // is given back when this layer is still the top one (or the window is
+    // gone); otherwise the layer keeps passing messages on.
+    void Remove(bool windowGoes) {
         removed = true;
         tidy = false;
         for (State* s : states) s->removed = true;
-        if (!IsWindow(hwnd)) return;
-        RemoveWindowSubclass(hwnd, &WindowSubclass::Proc, id);
-        if (GetPropW(hwnd, ModuleLayerProp()) == this) RemovePropW(hwnd, ModuleLayerProp());
+        const bool onTop = !windowGoes && IsWindow(hwnd) &&
+                           GetWindowLongPtrW(hwnd, GWLP_WNDPROC) ==
+                               reinterpret_cast<LONG_PTR>(&WindowSubclass::Proc);
+        if (onTop) SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        if (onTop || windowGoes || !IsWindow(hwnd)) Forget();
     }
+    bool Listed() const { return Find(hwnd) == this; }
     // Outside any call: frees what was let go of, and the layer itself once
-    // it is off the window and empty. True when the layer was freed.
+    // it is off the window. True when the layer was freed.
     bool Tidy() {
         if (depth > 0 || tidy) return false;
         tidy = true;
@@ -106,8 +145,8 @@ struct WindowSubclass::Layer {
             return true;
         });
         states.erase(gone, states.end());
-        if (states.empty()) Remove();
-        if (!removed) return false;
+        if (states.empty() && !removed) Remove(false);
+        if (!removed || Listed()) return false;
         delete this;
         return true;
     }
@@ -121,33 +160,24 @@ bool WindowSubclass::Attach(HWND hwnd, Handler handler) {
         GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
         return false;
     State* s = nullptr;
-    Layer* made = nullptr;
     try {
         s = new State;
         s->handler = std::move(handler);
         s->hwnd = hwnd;
-        const auto top = reinterpret_cast<UINT_PTR>(GetPropW(hwnd, kTopLayerProp));
-        auto* layer = static_cast<Layer*>(GetPropW(hwnd, ModuleLayerProp()));
-        if (layer && (layer->id != top || layer->removed)) layer = nullptr;
+        Layer* layer = Layer::Find(hwnd);
+        if (layer && layer->removed) {
+            // Passing messages on below another subclass: it carries subclasses again.
+            layer->removed = false;
+            layer->tidy = false;
+        }
+        if (!layer) layer = Layer::Make(hwnd);
         if (!layer) {
-            made = layer = new Layer;
-            layer->hwnd = hwnd;
-            layer->id = top + 1;
-            if (!SetWindowSubclass(hwnd, &WindowSubclass::Proc, layer->id, reinterpret_cast<DWORD_PTR>(layer))) {
-                delete made;
-                delete s;
-                return false;
-            }
-            SetPropW(hwnd, kTopLayerProp, reinterpret_cast<HANDLE>(layer->id));
-            SetPropW(hwnd, ModuleLayerProp(), layer);
+            delete s;
+            return false;
         }
         layer->states.push_back(s);
         s->layer = layer;
     } catch (...) {
-        if (made) {
-            made->Remove();
-            delete made;
-        }
         delete s;
         return false;
     }
@@ -205,18 +235,17 @@ void WindowSubclass::Unwatch(UINT msg, Phase when) {
     }
 }
 
-LRESULT CALLBACK WindowSubclass::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                      UINT_PTR, DWORD_PTR ref) {
-    auto* layer = reinterpret_cast<Layer*>(ref);
+LRESULT CALLBACK WindowSubclass::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Layer* layer = Layer::Find(hwnd);
+    if (!layer) return DefWindowProcW(hwnd, msg, wParam, lParam);
     Entry entry;   // a handler may release the control it runs for
     ++layer->depth;
     // Subclasses that join during the call see the next message.
-    const LRESULT result = layer->Run(layer->states.size(), msg, wParam, lParam);
+    const LRESULT result = layer->removed ? layer->Previous(msg, wParam, lParam)
+                                          : layer->Run(layer->states.size(), msg, wParam, lParam);
     if (msg == WM_NCDESTROY) {
         // The window goes: every subclass on it comes off.
-        layer->Remove();
-        RemovePropW(hwnd, kTopLayerProp);
-        RemovePropW(hwnd, ModuleLayerProp());
+        layer->Remove(true);
     }
     --layer->depth;
     layer->Tidy();

@@ -1,5 +1,5 @@
 // Subclassing of foreign windows (a parent form, an edit) without machine
-// code, through SetWindowSubclass/RemoveWindowSubclass.
+// code, through the window procedure (GWLP_WNDPROC).
 //
 // A WindowSubclass attaches one handler to one window and watches chosen
 // messages before and/or after the previous procedure:
@@ -15,9 +15,12 @@
 // destroyed from inside its own handler. A handler that throws is caught: the
 // message still reaches the previous procedure. Each call runs in an Entry
 // (entry.h): a control a handler releases lives until the call returns.
-// Subclasses attached one after another share one system subclass of the
-// window (the system looks its chain up in a window property per message
-// and per step down it); the order of calls stays that of attaching.
+// The subclasses of one module on one window share one layer of the window
+// procedure, found in a table of the module (no window property, which the
+// system would look up per message); within it the newest is called first.
+// A layer comes off when its last subclass goes and nothing subclassed the
+// window above it meanwhile; otherwise it stays, passing messages on, until
+// the window goes.
 #pragma once
 
 #include <windows.h>
@@ -62,7 +65,7 @@ public:
 private:
     struct State;
     struct Layer;
-    static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
     State* state_ = nullptr;
 };
 

@@ -332,7 +332,8 @@ bool Surface::SetPicture(HBITMAP picture) {
 }
 
 void Surface::Refresh() {
-    if (!hwnd_ || !dc_) return;
+    // A hidden window shows nothing now; its paint draws the image once shown.
+    if (!hwnd_ || !dc_ || !IsWindowVisible(hwnd_)) return;
     WindowDC target(hwnd_);
     if (!target) return;
     BitBlt(target.get(), 0, 0, width_, height_, dc_, 0, 0, SRCCOPY);

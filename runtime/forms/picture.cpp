@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/control/gdi.h"
+#include "runtime/forms/system_function.h"
 #include "runtime/forms/window_util.h"
 
 namespace rt::forms {
@@ -142,7 +143,9 @@ std::shared_ptr<void> LoadPictureFromUrlAsync(const std::wstring& url, std::func
         std::thread([job, notify] {
             CoInitializeEx(nullptr, COINIT_MULTITHREADED);
             wchar_t file[MAX_PATH] = {};
-            if (SUCCEEDED(URLDownloadToCacheFileW(nullptr, job->url.c_str(), file, MAX_PATH, 0, nullptr)))
+            const auto download =
+                SystemFunction<decltype(URLDownloadToCacheFileW)>(L"urlmon.dll", "URLDownloadToCacheFileW");
+            if (download && SUCCEEDED(download(nullptr, job->url.c_str(), file, MAX_PATH, 0, nullptr)))
                 job->file = file;
             CoUninitialize();
             if (!PostMessageW(notify, kDoneMessage, 0, reinterpret_cast<LPARAM>(job))) delete job;

@@ -3,6 +3,7 @@
 #include "runtime/forms/paths.h"
 
 #include "runtime/forms/picture.h"
+#include "runtime/forms/system_function.h"
 
 #include <commdlg.h>
 #include <shellapi.h>
@@ -64,7 +65,8 @@ public:
         ofn.lpstrTitle = request.title.c_str();
         ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
         ofn.lpstrDefExt = request.defaultExtension.empty() ? nullptr : request.defaultExtension.c_str();
-        if (!GetOpenFileNameW(&ofn)) return {};
+        const auto open = SystemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
+        if (!open || !open(&ofn)) return {};
         return std::wstring(name.data());
     }
 

@@ -45,8 +45,9 @@ Form1::Form1(rt::forms::Block definition, Form1Options options)
     : Form(std::move(definition)), options_(std::move(options)) {
     if (options_.folder.empty()) options_.folder = rt::forms::ProgramFolder();
     grid_ = std::make_unique<sorvane::grid::Grid>(*this, sorvane::grid::Grid::Options{options_.folder});
-    // The Direct3D libraries load while the window and its controls are made.
-    grid_->Device().StartDirect3D();
+    // The Direct3D libraries and the grid's pictures load while the window
+    // and its controls are made.
+    grid_->StartEarly();
     Bind();
     listings_ = std::make_unique<cat::Listings>(*this, *grid_, data1_, cat::State(), options_.folder);
     maintenance_ = std::make_unique<sorvane::maintenance::Maintenance>(*this, data1_, grid_.get(), listings_.get(),
@@ -181,8 +182,18 @@ void Form1::UnloadOtherWindows() {
 void Form1::ChooseTab(int index) {
     auto place = [this](int i, bool chosen) {
         rt::forms::Control& button = (*this)(L"cmdProperties", i);
+        // Through IFont: the system font object's dispatch loads (and
+        // registers) its type library at every name look-up.
         if (auto font = button.GetProperty(L"Font"))
-            if (IDispatch* d = font->ToDispatch()) rt::forms::Dispatch(d).Put(L"Bold", Variant(chosen));
+            if (IDispatch* d = font->ToDispatch()) {
+                IFont* f = nullptr;
+                if (SUCCEEDED(d->QueryInterface(IID_IFont, reinterpret_cast<void**>(&f)))) {
+                    f->put_Bold(chosen ? TRUE : FALSE);
+                    f->Release();
+                } else {
+                    rt::forms::Dispatch(d).Put(L"Bold", Variant(chosen));
+                }
+            }
         const TabButtonPlace p = chosen ? kTabChosen : kTabIdle;
         button.SetTop(p.top);
         button.SetHeight(p.height);

@@ -83,6 +83,11 @@ void Grid::Bind() {
 
 // ---------------------------------------------------------------- start-up
 
+void Grid::StartEarly() {
+    device_->StartDirect3D();
+    renderer_.StartPictures();
+}
+
 void Grid::StartGrid() {
     Try([&] {
         const rt::forms::Control& picture = form_(L"Picture1");

@@ -61,6 +61,9 @@ public:
     // renderer's fonts and pictures, GDI+. Ends the program when no device
     // can be made or GDI+ fails.
     void StartGrid();
+    // Before the window loads: the Direct3D libraries and the grid's
+    // decoration pictures start loading on threads of their own.
+    void StartEarly();
     void InitGridRenderer();
     void StartGdiplusSession();
 

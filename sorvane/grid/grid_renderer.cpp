@@ -1,6 +1,7 @@
 #include "sorvane/grid/grid_renderer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sorvane::grid {
 
@@ -25,15 +26,52 @@ void DrawDecoration(rt::d3dx::Sprite& sprite, const rt::d3dx::Texture* texture, 
 
 GridRenderer::GridRenderer(std::wstring programFolder) : folder_(std::move(programFolder)) {}
 
+GridRenderer::~GridRenderer() { TakePictures(); }
+
+std::wstring GridRenderer::PicturePath(int i) const {
+    static const wchar_t* const names[kPictures] = {L"\\Img\\IMG1.png", L"\\Img\\IMG2.png", L"\\Img\\IMG3.png"};
+    return folder_ + names[i];
+}
+
+void GridRenderer::StartPictures() {
+    if (picturesThread_) return;
+    picturesThread_ = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* self = static_cast<GridRenderer*>(p);
+            // Decoded for the default limits; a device with smaller ones
+            // has them decoded again (see InitGridRenderer).
+            for (int i = 0; i < kPictures; ++i) {
+                try {
+                    self->decoded_[i] = rt::d3dx::DecodePictureFile(self->PicturePath(i), rt::d3dx::TextureLimits{});
+                } catch (...) {
+                    self->decoded_[i].reset();
+                }
+            }
+            return 0;
+        },
+        this, 0, nullptr);
+}
+
+void GridRenderer::TakePictures() {
+    if (!picturesThread_) return;
+    WaitForSingleObject(picturesThread_, INFINITE);
+    CloseHandle(std::exchange(picturesThread_, nullptr));
+}
+
 void GridRenderer::InitGridRenderer(IDirect3DDevice8* device) {
+    TakePictures();
     try {
         if (!device) return;
         captionFont_ = std::make_unique<rt::d3dx::Font>(device, rt::d3dx::PointFont(L"宋体", 12, true));
         headerFont_ = std::make_unique<rt::d3dx::Font>(device, rt::d3dx::PointFont(L"宋体", 9, false));
-        const wchar_t* names[] = {L"\\Img\\IMG1.png", L"\\Img\\IMG2.png", L"\\Img\\IMG3.png"};
-        std::shared_ptr<rt::d3dx::Texture>* targets[] = {&background_, &frame3x3_, &frame2x2_};
-        for (int i = 0; i < 3; ++i) {
-            *targets[i] = rt::d3dx::LoadTextureFromFile(device, folder_ + names[i]);
+        std::shared_ptr<rt::d3dx::Texture>* targets[kPictures] = {&background_, &frame3x3_, &frame2x2_};
+        for (int i = 0; i < kPictures; ++i) {
+            // A picture decoded beforehand that does not fit the device is
+            // read again for it.
+            if (decoded_[i]) *targets[i] = rt::d3dx::CreateTexture(device, *decoded_[i]);
+            decoded_[i].reset();
+            if (!*targets[i]) *targets[i] = rt::d3dx::LoadTextureFromFile(device, PicturePath(i));
             if (!*targets[i]) return;
         }
         pulse_ = Pulse{};

@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/d3dx/font.h"
+#include "runtime/d3dx/image.h"
 #include "runtime/d3dx/texture.h"
 #include "sorvane/grid/grid_cell.h"
 #include "sorvane/grid/grid_device.h"
@@ -22,7 +24,13 @@ class GridRenderer {
 public:
     // `programFolder` holds Img\IMG1.png .. IMG3.png (no closing "\").
     explicit GridRenderer(std::wstring programFolder);
+    ~GridRenderer();
+    GridRenderer(const GridRenderer&) = delete;
+    GridRenderer& operator=(const GridRenderer&) = delete;
 
+    // Starts decoding the decoration pictures on a thread of their own, so
+    // that InitGridRenderer finds them decoded (optional).
+    void StartPictures();
     // Fonts and decoration pictures on the device; stops at the first
     // failing step.
     void InitGridRenderer(IDirect3DDevice8* device);
@@ -51,7 +59,13 @@ public:
     double LastTextSeconds() const { return lastTexts_; }
 
 private:
+    static constexpr int kPictures = 3;
+    std::wstring PicturePath(int i) const;
+    void TakePictures();  // waits for StartPictures' thread
+
     std::wstring folder_;
+    HANDLE picturesThread_ = nullptr;
+    std::optional<rt::d3dx::DecodedImage> decoded_[kPictures];  // by StartPictures' thread
     std::unique_ptr<rt::d3dx::Font> captionFont_, headerFont_;
     std::shared_ptr<rt::d3dx::Texture> background_, frame3x3_, frame2x2_;
     Pulse pulse_{0, 0};  // set by InitGridRenderer

@@ -1,6 +1,6 @@
 // nxMouseKeyEvents: the key and mouse input of a window the host names
 // (ControlHwnd), raised as events. The window must be a live window of the
-// caller's thread; it is subclassed with SetWindowSubclass until ControlHwnd
+// caller's thread; it is subclassed (runtime WindowSubclass) until ControlHwnd
 // changes, the control terminates or the window is destroyed, whichever
 // comes first. Invisible at run time, fixed at 660 x 585 twips.
 #pragma once

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <utility>
+#include <algorithm>
 #include <vector>
 
 #include "runtime/control/property_page.h"
@@ -333,12 +334,25 @@ TEST_F(PropertyPageTest, TabAndAccessKeysStayInThePageUntilItsEnd) {
 
 struct FrameScript {
     HWND frame = nullptr;
-    int step = 0, ticks = 0;
+    int step = 0, ticks = 0, tries = 0;
     std::wstring loaded;
     bool tabbed = false, accessKey = false, dirty = false;
     Ptr<IPropertyPage> page;   // the page the frame created
+    std::vector<HWND> focused;  // windows that got the focus since the last key
 };
 FrameScript g_script;
+
+// Another process taking the foreground deactivates the frame and takes its
+// focus away: the script looks at the windows the keys focused, and tries a
+// key again when the frame lost the focus before the key came.
+LRESULT CALLBACK FocusWatch(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && m->message == WM_SETFOCUS) g_script.focused.push_back(m->hwnd);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+bool GotFocus(HWND w) {
+    return std::find(g_script.focused.begin(), g_script.focused.end(), w) != g_script.focused.end();
+}
 
 // The page's class object for the frame: hands out the server's pages and
 // keeps the last one, so the script can ask it what the frame would.
@@ -410,20 +424,33 @@ void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
     HWND caption = FindIn(s.frame, kCaptionEdit);
     switch (s.step) {
         case 0:
-            s.loaded = Text(caption);
+            if (s.loaded.empty()) s.loaded = Text(caption);
             SetForegroundWindow(s.frame);
             SetFocus(caption);
             // Keys go through the frame's own loop.
+            s.focused.clear();
             PostMessageW(caption, WM_KEYDOWN, VK_TAB, 1);
             ++s.step;
             break;
         case 1:
-            s.tabbed = GetFocus() == FindIn(s.frame, kValueEdit);
-            PostMessageW(GetFocus(), WM_SYSCHAR, L'm', 1 << 29);
-            ++s.step;
+            s.tabbed = GotFocus(FindIn(s.frame, kValueEdit));
+            s.step = !s.tabbed && !GetFocus() && ++s.tries < 5 ? 0 : 2;
             break;
         case 2: {
-            s.accessKey = GetFocus() == FindIn(s.frame, kModeList);
+            HWND value = FindIn(s.frame, kValueEdit);
+            SetForegroundWindow(s.frame);
+            if (GetFocus() != value) SetFocus(value);
+            s.focused.clear();
+            PostMessageW(value, WM_SYSCHAR, L'm', 1 << 29);
+            ++s.step;
+            break;
+        }
+        case 3: {
+            s.accessKey = GotFocus(FindIn(s.frame, kModeList));
+            if (!s.accessKey && !GetFocus() && ++s.tries < 5) {
+                s.step = 2;
+                break;
+            }
             SetWindowTextW(caption, L"both");
             HWND list = FindIn(s.frame, kModeList);
             SendMessageW(list, CB_SETCURSEL, 0, 0);
@@ -463,11 +490,14 @@ TEST_F(PropertyPageTest, InThePlatformsPropertyFrameAppliedToTwoControls) {
     ASSERT_EQ(CoRegisterClassObject(testctl::kPageClsid, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
               S_OK);
     g_script = {};
+    HHOOK watch = SetWindowsHookExW(WH_CALLWNDPROC, &FocusWatch, nullptr, GetCurrentThreadId());
+    ASSERT_NE(watch, nullptr);
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, &ScriptTick);
     IUnknown* objects[] = {controls_[0].get(), controls_[1].get()};
     const HRESULT hr = OleCreatePropertyFrame(host_, 0, 0, L"TestCtl", 2, objects, 1, pages.data(),
                                               LOCALE_USER_DEFAULT, 0, nullptr);
     KillTimer(nullptr, timer);
+    UnhookWindowsHookEx(watch);
     CoRevokeClassObject(cookie);
     g_script.page = {};
     ASSERT_EQ(hr, S_OK);

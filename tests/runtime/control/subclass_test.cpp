@@ -232,3 +232,42 @@ TEST_F(SubclassTest, WindowsThatCannotBeSubclassedAreRefused) {
     sub.Watch(kPing, Phase::Both);  // no effect, no failure
     EXPECT_EQ(Ping(1), 101);
 }
+
+namespace {
+WNDPROC g_belowForeign = nullptr;
+LRESULT CALLBACK ForeignProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == kPing) g_log.push_back("foreign " + std::to_string(w));
+    return CallWindowProcW(g_belowForeign, h, m, w, l);
+}
+}  // namespace
+
+TEST_F(SubclassTest, ASubclassOfAnotherPartyAboveStaysWhole) {
+    // Another party subclasses the window through its procedure above ours.
+    WindowSubclass a;
+    ASSERT_TRUE(a.Attach(form_, Logger("a")));
+    a.Watch(kPing, Phase::Before);
+    g_belowForeign = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(form_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForeignProc)));
+    ASSERT_NE(g_belowForeign, nullptr);
+
+    // Ours coming off leaves the procedure above in place and the chain whole.
+    a.Detach();
+    EXPECT_EQ(GetWindowLongPtrW(form_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&ForeignProc));
+    EXPECT_EQ(Ping(1), 101);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"foreign 1", "form 1"}));
+
+    // A new subclass is called again, below the other party's.
+    g_log.clear();
+    WindowSubclass b;
+    ASSERT_TRUE(b.Attach(form_, Logger("b")));
+    b.Watch(kPing, Phase::Before);
+    EXPECT_EQ(Ping(2), 102);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"foreign 2", "b before 2", "form 2"}));
+
+    // The window going takes ours off with it.
+    b.Watch(WM_NCDESTROY, Phase::After);
+    g_log.clear();
+    DestroyWindow(form_);
+    EXPECT_FALSE(b.attached());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b after 0"}));
+}
