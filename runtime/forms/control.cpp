@@ -194,7 +194,17 @@ bool Control::EffectivelyEnabled() const {
 
 void Control::SetToolTipText(const std::wstring& text) {
     toolTip_ = text;
-    HWND tips = form_.ToolTips();
+    // Made while the form loads, the tooltip window would cost its start-up
+    // time: it is made once the message loop runs, with every tool.
+    if (!form_.tips_) {
+        if (!text.empty()) form_.MakeToolTipsLater();
+        return;
+    }
+    RegisterToolTip();
+}
+
+void Control::RegisterToolTip() {
+    HWND tips = form_.tips_;
     HWND parent = ParentWindow();
     if (!tips || !parent) return;
     TTTOOLINFOW ti{};
@@ -210,7 +220,7 @@ void Control::SetToolTipText(const std::wstring& text) {
         ti.rect = rect_;
     }
     SendMessageW(tips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    if (text.empty()) return;
+    if (toolTip_.empty()) return;
     ti.lpszText = const_cast<LPWSTR>(toolTip_.c_str());
     SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }

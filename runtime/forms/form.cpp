@@ -21,6 +21,8 @@ namespace rt::forms {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"RtFormsForm";
+// Posted while loading: the form makes its tooltip window once the loop runs.
+constexpr UINT kMakeToolTips = WM_APP + 0x45;
 std::wstring g_logPath;
 
 double TwipsPerPixel(int cap) { return 1440.0 / (cap == LOGPIXELSX ? control::ScreenDpiX() : control::ScreenDpiY()); }
@@ -559,8 +561,16 @@ HWND Form::ToolTips() {
     if (!tips_ && hwnd_) {
         tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
                                 0, 0, 0, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (tips_)
+            for (const auto& c : controls_)
+                if (!c->toolTip_.empty()) c->RegisterToolTip();
     }
     return tips_;
+}
+
+void Form::MakeToolTipsLater() {
+    if (tipsPosted_ || !hwnd_) return;
+    tipsPosted_ = PostMessageW(hwnd_, kMakeToolTips, 0, 0) != FALSE;
 }
 
 UINT_PTR Form::AddTimer(Control* c, UINT interval) {
@@ -634,6 +644,11 @@ LRESULT Form::FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handl
     }
     case WM_CLOSE:
         Unload(kFromControlMenu);
+        *handled = true;
+        return 0;
+    case kMakeToolTips:
+        tipsPosted_ = false;
+        ToolTips();
         *handled = true;
         return 0;
     case WM_ACTIVATE:

@@ -221,6 +221,7 @@ protected:
 private:
     friend class Form;
     void SetPosition(const Position& p);
+    void RegisterToolTip();  // with the form's tooltip window, when it is made
     // The position as last set in twips, and the pixels it gave; when rect_
     // differs from those pixels (the control sized itself), rect_ holds.
     Position position_;
@@ -384,7 +385,9 @@ public:
     // The innermost control that holds the keyboard focus, or null.
     Control* FocusedControl() const;
 
-    // For controls: the form's tooltip window, timers, windowless routing.
+    // For controls: the form's tooltip window (made on first use, with the
+    // tools of every control that has a ToolTipText), timers, windowless
+    // routing.
     HWND ToolTips();
     // Starts a timer of the form's window for c, ticking every interval ms.
     UINT_PTR AddTimer(Control* c, UINT interval);
@@ -420,6 +423,8 @@ private:
     Block def_;
     HWND hwnd_ = nullptr;
     HWND tips_ = nullptr;
+    bool tipsPosted_ = false;  // the tooltip window is made once the loop runs
+    void MakeToolTipsLater();
     ScaleMode scale_ = ScaleMode::Twips;
     std::uint32_t backColor_ = 0x8000000F;
     struct PictureHolder;

@@ -174,6 +174,7 @@ void Form::FinishUnload() {
     controls_.clear();
     if (tips_) DestroyWindow(tips_);
     tips_ = nullptr;
+    tipsPosted_ = false;
     HWND h = hwnd_;
     lastFocus_ = nullptr;
     closePending_ = false;

@@ -361,6 +361,48 @@ TEST_F(Sites, ToolTipTextIsARealToolTip) {
     EXPECT_STREQ(text, L"new");
 }
 
+namespace {
+// The tooltip windows the form owns.
+std::vector<HWND> OwnedToolTips(HWND form) {
+    struct Search {
+        HWND form;
+        std::vector<HWND> found;
+    } s{form, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            wchar_t cls[64] = {};
+            GetClassNameW(h, cls, 64);
+            if (GetWindow(h, GW_OWNER) == s->form && std::wstring(cls) == TOOLTIPS_CLASSW) s->found.push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+}  // namespace
+
+TEST_F(Sites, TheToolTipWindowIsMadeOnceTheLoopRunsWithEveryTool) {
+    // Loading makes no tooltip window; the message loop makes one, holding
+    // the tool of each control with a ToolTipText.
+    HostForm& f = Make();
+    EXPECT_TRUE(OwnedToolTips(f.hWnd()).empty());
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    const std::vector<HWND> tips = OwnedToolTips(f.hWnd());
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0], f.ToolTips());
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = f.Find(L"Frame1")->hWnd();
+    ti.uId = reinterpret_cast<UINT_PTR>(f(L"Ctl1").hWnd());
+    ti.uFlags = TTF_IDISHWND;
+    wchar_t text[80] = {};
+    ti.lpszText = text;
+    SendMessageW(tips[0], TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_STREQ(text, L"tip");
+}
+
 TEST_F(Sites, SavesBackIntoTheDefinitionFormatAndReleasesOnUnload) {
     HostForm& f = Make();
     auto& ctl = f.Ctl<ComControl>(L"Ctl1");
