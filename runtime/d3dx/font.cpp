@@ -11,6 +11,17 @@
 namespace rt::d3dx {
 
 namespace {
+
+// Read once: the screen DC costs a round trip to the window system.
+int ScreenDpiY() {
+    static const int dpi = [] {
+        HDC screen = GetDC(nullptr);
+        const int d = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+        if (screen) ReleaseDC(nullptr, screen);
+        return d > 0 ? d : 96;
+    }();
+    return dpi;
+}
 constexpr std::size_t kMaxCachedTexts = 512;
 }
 
@@ -22,9 +33,7 @@ std::size_t Font::KeyHash::operator()(const Key& k) const noexcept {
 
 LOGFONTW PointFont(const wchar_t* face, int points, bool bold) {
     LOGFONTW lf{};
-    HDC screen = GetDC(nullptr);
-    lf.lfHeight = -MulDiv(points, screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96, 72);
-    if (screen) ReleaseDC(nullptr, screen);
+    lf.lfHeight = -MulDiv(points, ScreenDpiY(), 72);
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = ANTIALIASED_QUALITY;

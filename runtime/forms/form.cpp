@@ -52,9 +52,7 @@ std::wstring UpperKey(std::wstring s) {
 }
 
 HFONT MakeFont(const FontValue& f) {
-    HDC dc = GetDC(nullptr);
-    const int h = -static_cast<int>(f.size * GetDeviceCaps(dc, LOGPIXELSY) / 72.0 + 0.5);
-    ReleaseDC(nullptr, dc);
+    const int h = -static_cast<int>(f.size * control::ScreenDpiY() / 72.0 + 0.5);
     return CreateFontW(h, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline, f.strikethrough,
                        static_cast<BYTE>(f.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH, f.name.c_str());

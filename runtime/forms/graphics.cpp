@@ -33,13 +33,13 @@ void Label::SetCaption(const std::wstring& c) {
 
 void Label::Fit() {
     if (!autoSize) return;
-    HDC dc = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);   // measures as the screen does
     HGDIOBJ old = SelectObject(dc, EffectiveFont());
     RECT r{0, 0, wordWrap ? rect_.right - rect_.left : 0, 0};
     DrawTextW(dc, caption_.empty() ? L" " : caption_.c_str(), -1, &r,
               DT_CALCRECT | (wordWrap ? DT_WORDBREAK : DT_SINGLELINE));
     SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    DeleteDC(dc);
     const int border = borderStyle ? 2 : 0;
     RECT n = rect_;
     if (!wordWrap) n.right = n.left + r.right + border;

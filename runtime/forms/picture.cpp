@@ -86,10 +86,8 @@ SIZE PictureSizePixels(IPicture* picture) {
     OLE_YSIZE_HIMETRIC h = 0;
     picture->get_Width(&w);
     picture->get_Height(&h);
-    HDC screen = GetDC(nullptr);
-    s.cx = MulDiv(w, GetDeviceCaps(screen, LOGPIXELSX), 2540);
-    s.cy = MulDiv(h, GetDeviceCaps(screen, LOGPIXELSY), 2540);
-    ReleaseDC(nullptr, screen);
+    s.cx = MulDiv(w, control::ScreenDpiX(), 2540);
+    s.cy = MulDiv(h, control::ScreenDpiY(), 2540);
     return s;
 }
 

@@ -269,10 +269,7 @@ int NxTextBox::MeasureLineHeight(HFONT font) {
 void NxTextBox::ApplyEditFont() {
     const rt::control::FontDesc f = font_.desc();
     LOGFONTW lf{};
-    {
-        rt::control::WindowDC screen(nullptr);
-        lf.lfHeight = -RoundToInt(f.size * GetDeviceCaps(screen.get(), LOGPIXELSY) / 72.0);
-    }
+    lf.lfHeight = -RoundToInt(f.size * rt::control::ScreenDpiY() / 72.0);
     lf.lfWeight = f.weight;
     lf.lfItalic = f.italic;
     lf.lfUnderline = f.underline;

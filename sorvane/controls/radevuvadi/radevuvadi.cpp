@@ -988,8 +988,7 @@ private:
         OLE_XSIZE_HIMETRIC w = 0;
         OLE_YSIZE_HIMETRIC h = 0;
         if (!pic || FAILED(pic->get_Width(&w)) || FAILED(pic->get_Height(&h))) return {0, 0};
-        rt::control::WindowDC screen(nullptr);
-        const int dx = GetDeviceCaps(screen.get(), LOGPIXELSX), dy = GetDeviceCaps(screen.get(), LOGPIXELSY);
+        const int dx = rt::control::ScreenDpiX(), dy = rt::control::ScreenDpiY();
         return {static_cast<LONG>(std::nearbyint(w * dx / 2540.0)), static_cast<LONG>(std::nearbyint(h * dy / 2540.0))};
     }
 

@@ -209,9 +209,8 @@ void Zelbutton::DrawCaptionAndPicture(const Look& k) {
         OLE_YSIZE_HIMETRIC hh = 0;
         pic->get_Width(&hw);
         pic->get_Height(&hh);
-        rt::control::WindowDC screen(nullptr);
-        pw = HimetricToPixels(hw, GetDeviceCaps(screen.get(), LOGPIXELSX));
-        ph = HimetricToPixels(hh, GetDeviceCaps(screen.get(), LOGPIXELSY));
+        pw = HimetricToPixels(hw, rt::control::ScreenDpiX());
+        ph = HimetricToPixels(hh, rt::control::ScreenDpiY());
     }
     LayoutInputs in;
     in.w = w_;
