@@ -342,10 +342,9 @@ TEST_F(Sites, TabOrderIsSharedWithIntrinsicControls) {
     EXPECT_TRUE(f(L"Ctl1").HasFocus());
 }
 
-TEST_F(Sites, ToolTipTextIsARealToolTip) {
-    HostForm& f = Make();
-    HWND tips = f.ToolTips();
-    ASSERT_NE(tips, nullptr);
+namespace {
+// The text of Ctl1's tool in a tooltip window.
+std::wstring Ctl1Tip(HostForm& f, HWND tips) {
     TTTOOLINFOW ti{};
     ti.cbSize = sizeof(ti);
     ti.hwnd = f.Find(L"Frame1")->hWnd();
@@ -354,11 +353,17 @@ TEST_F(Sites, ToolTipTextIsARealToolTip) {
     wchar_t text[80] = {};
     ti.lpszText = text;
     SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&ti));
-    EXPECT_STREQ(text, L"tip");
+    return text;
+}
+}  // namespace
+
+TEST_F(Sites, ToolTipTextIsARealToolTip) {
+    HostForm& f = Make();
+    HWND tips = f.ToolTips();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(Ctl1Tip(f, tips), L"tip");
     f(L"Ctl1").SetToolTipText(L"new");
-    text[0] = 0;
-    SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&ti));
-    EXPECT_STREQ(text, L"new");
+    EXPECT_EQ(Ctl1Tip(f, tips), L"new");
 }
 
 namespace {
@@ -392,15 +397,7 @@ TEST_F(Sites, TheToolTipWindowIsMadeOnceTheLoopRunsWithEveryTool) {
     const std::vector<HWND> tips = OwnedToolTips(f.hWnd());
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_EQ(tips[0], f.ToolTips());
-    TTTOOLINFOW ti{};
-    ti.cbSize = sizeof(ti);
-    ti.hwnd = f.Find(L"Frame1")->hWnd();
-    ti.uId = reinterpret_cast<UINT_PTR>(f(L"Ctl1").hWnd());
-    ti.uFlags = TTF_IDISHWND;
-    wchar_t text[80] = {};
-    ti.lpszText = text;
-    SendMessageW(tips[0], TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&ti));
-    EXPECT_STREQ(text, L"tip");
+    EXPECT_EQ(Ctl1Tip(f, tips[0]), L"tip");
 }
 
 TEST_F(Sites, SavesBackIntoTheDefinitionFormatAndReleasesOnUnload) {
