@@ -26,6 +26,7 @@
 #include "sorvane/app/form1.h"
 #include "sorvane/app/servers.h"
 #include "sorvane/controls/classes.h"
+#include "sorvane/grid/grid_device.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ struct Phases {
 // timing each phase, and writes "name<TAB>seconds<TAB>count" lines to `out`.
 int RunPhases(const std::wstring& folder, const std::wstring& out) {
     Phases phases;
+    sorvane::grid::StartDirect3DEarly();
     if (FAILED(OleInitialize(nullptr))) return 1;
     int code = 1;
     try {

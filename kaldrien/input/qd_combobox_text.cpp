@@ -643,13 +643,26 @@ STDMETHODIMP Qd_ComboBox_Text::get_ChWnd(long* v) { return Out(v, Handle32(List(
 STDMETHODIMP Qd_ComboBox_Text::AddItem(BSTR item, VARIANT index) {
     return rt::com::Guard([&] {
         const std::wstring t = Text(item);
-        if (index.vt == VT_ERROR && index.scode == DISP_E_PARAMNOTFOUND) {
+        const bool last = index.vt == VT_ERROR && index.scode == DISP_E_PARAMNOTFOUND;
+        short i = 0;
+        if (!last) {
+            const HRESULT hr = IndexOf(index, i);
+            if (FAILED(hr)) return hr;
+        }
+        if (!list_.hwnd()) {
+            // Items wait for the list, made when anything else asks for it
+            // (a form filling its lists as it loads makes none).
+            auto& items = pending_.items;
+            if (!last && (i < 0 || static_cast<size_t>(i) > items.size())) return InvalidCall();
+            const size_t at = last ? items.size() : static_cast<size_t>(i);
+            items.emplace(items.begin() + static_cast<std::ptrdiff_t>(at), t, 0);
+            if (pending_.current != CB_ERR && static_cast<LRESULT>(at) <= pending_.current) ++pending_.current;
+            return S_OK;
+        }
+        if (last) {
             SendMessageW(List(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
             return S_OK;
         }
-        short i = 0;
-        const HRESULT hr = IndexOf(index, i);
-        if (FAILED(hr)) return hr;
         const LRESULT n = SendMessageW(List(), CB_GETCOUNT, 0, 0);
         if (i < 0 || i > n) return InvalidCall();
         SendMessageW(List(), CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(t.c_str()));

@@ -5,8 +5,11 @@
 #include "sorvane/app/form1.h"
 #include "sorvane/app/servers.h"
 #include "sorvane/controls/classes.h"
+#include "sorvane/grid/grid_device.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // The Direct3D libraries take long to load: they load meanwhile.
+    sorvane::grid::StartDirect3DEarly();
     if (FAILED(OleInitialize(nullptr))) return 1;
     int code = 1;
     try {

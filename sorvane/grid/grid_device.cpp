@@ -1,6 +1,7 @@
 #include "sorvane/grid/grid_device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "runtime/forms/services.h"
@@ -99,31 +100,68 @@ CreateFn8 CreateFunction(HMODULE module) {
 }
 }  // namespace
 
+// What a start thread loads and makes; the thread's creator frees it once the
+// thread ended.
+struct GridDevice::Started {
+    HANDLE thread = nullptr;
+    HMODULE module = nullptr;
+    IDirect3D8* d3d = nullptr;
+
+    static Started* Start() {
+        auto* started = new Started;
+        started->thread = CreateThread(
+            nullptr, 0,
+            [](void* p) -> DWORD {
+                auto* s = static_cast<Started*>(p);
+                s->module = LoadLibraryW(L"d3d8.dll");
+                if (CreateFn8 create = CreateFunction(s->module)) s->d3d = create(D3D_SDK_VERSION);
+                return 0;
+            },
+            started, 0, nullptr);
+        if (!started->thread) {
+            delete started;
+            return nullptr;
+        }
+        return started;
+    }
+};
+
+namespace {
+// Started by StartDirect3DEarly; the first GridDevice that starts takes it.
+std::atomic<GridDevice::Started*> g_early{nullptr};
+}  // namespace
+
+void StartDirect3DEarly() {
+    if (g_early.load()) return;
+    GridDevice::Started* started = GridDevice::Started::Start();
+    GridDevice::Started* none = nullptr;
+    if (started && !g_early.compare_exchange_strong(none, started)) {
+        WaitForSingleObject(started->thread, INFINITE);   // another call was first
+        CloseHandle(started->thread);
+        if (started->d3d) started->d3d->Release();
+        if (started->module) FreeLibrary(started->module);
+        delete started;
+    }
+}
+
 void GridDevice::StartDirect3D() {
     if (starter_ || d3d_) return;
-    starter_ = CreateThread(
-        nullptr, 0,
-        [](void* p) -> DWORD {
-            auto* self = static_cast<GridDevice*>(p);
-            self->startedModule_ = LoadLibraryW(L"d3d8.dll");
-            if (CreateFn8 create = CreateFunction(self->startedModule_)) self->started_ = create(D3D_SDK_VERSION);
-            return 0;
-        },
-        this, 0, nullptr);
+    starter_ = g_early.exchange(nullptr);
+    if (!starter_) starter_ = Started::Start();
 }
 
 void GridDevice::TakeStarted() {
     if (!starter_) return;
-    WaitForSingleObject(starter_, INFINITE);
-    CloseHandle(std::exchange(starter_, nullptr));
-    if (!module_) module_ = startedModule_;
-    else if (startedModule_) FreeLibrary(startedModule_);   // the same library: one reference less
-    startedModule_ = nullptr;
-    if (started_) {
-        if (!d3d_) d3d_ = rt::com::Ptr<IDirect3D8>::Adopt(started_);
-        else started_->Release();
-        started_ = nullptr;
+    Started* started = std::exchange(starter_, nullptr);
+    WaitForSingleObject(started->thread, INFINITE);
+    CloseHandle(started->thread);
+    if (!module_) module_ = started->module;
+    else if (started->module) FreeLibrary(started->module);   // the same library: one reference less
+    if (started->d3d) {
+        if (!d3d_) d3d_ = rt::com::Ptr<IDirect3D8>::Adopt(started->d3d);
+        else started->d3d->Release();
     }
+    delete started;
 }
 
 bool GridDevice::EnumerateAdapters() {

@@ -101,10 +101,16 @@ private:
     HWND target_ = nullptr;  // the window frames are copied into
     HWND hidden_ = nullptr;  // the device's window then
     double lastCopy_ = 0;
-    HANDLE starter_ = nullptr;        // StartDirect3D's thread
-    HMODULE startedModule_ = nullptr;  // what it loaded and made
-    IDirect3D8* started_ = nullptr;
+public:
+    struct Started;   // a thread making the Direct3D object
+
+private:
+    Started* starter_ = nullptr;   // StartDirect3D's
 };
+
+// Starts making the Direct3D object at once, for the first GridDevice that
+// calls StartDirect3D to take (the program calls it first thing).
+void StartDirect3DEarly();
 
 // Whether this process runs under Wine (ntdll exports wine_get_version).
 bool RunningUnderWine();

@@ -143,6 +143,7 @@ TEST_F(ComboTest, OpenComboTogglesAnyComboAndPickingFillsTheText) {
     ASSERT_EQ(CallMethod(c->d.get(), kAddItem, {*Variant(L"beta").get()}, r), S_OK);
     ASSERT_EQ(CallMethod(c->d.get(), kAddItem, {*Variant(L"gamma").get()}, r), S_OK);
     ASSERT_EQ(CallMethod(c->d.get(), kAddItem, {*Variant(L"alpha").get(), *Variant(0L).get()}, r), S_OK);
+    EXPECT_EQ(PartsOf(c->hwnd).list, nullptr) << "the items wait for the list";
     EXPECT_EQ(c->Long(kListCount), 3);
     Call item;
     testctl::Invoke(c->d.get(), kList, DISPATCH_PROPERTYGET, {*Variant(short(0)).get()}, item);
