@@ -40,11 +40,7 @@ const rt::control::ControlClass NxFrame::kClass{
     &CLSID_nxFrame, &IID__nxFrame, &DIID___nxFrame, kMiscFrame, {4800, 3600}, kFramePages, {}, L"nxFrame",
     TESSAVO_BITMAP_FRAME};
 
-NxFrame::NxFrame()
-    : Scaffold(kClass, CommonFrom(1), LeaveHandling::Plain), font_([this] {
-          surface().SetFont(font_.desc());
-          Repaint();
-      }) {}
+NxFrame::NxFrame() : FaceBase(kClass, CommonFrom(1), LeaveHandling::Plain) {}
 
 STDMETHODIMP NxFrame::put_BackStyle(BackStyleConstants* v) {
     if (!v) return E_POINTER;
@@ -59,21 +55,6 @@ STDMETHODIMP NxFrame::put_Caption(BSTR* v) {
         caption_ = FromBstr(*v);
         return Changed(L"Caption");
     });
-}
-
-STDMETHODIMP NxFrame::put_ForeColor(OLE_COLOR* v) {
-    if (!v) return E_POINTER;
-    fore_ = *v;
-    surface().SetForeColour(*v);
-    return Changed(L"ForeColor");
-}
-
-STDMETHODIMP NxFrame::putref_Font(Font** v) {
-    if (!v) return E_POINTER;
-    const HRESULT hr = font_.Set(*v);
-    if (FAILED(hr)) return rt::com::Error(hr, L"Not a font", IID__nxFrame);
-    PropertyChanged(L"Font");
-    return S_OK;
 }
 
 STDMETHODIMP NxFrame::put_Enabled(VARIANT_BOOL* v) {
@@ -97,21 +78,6 @@ void NxFrame::SetEnabled(bool on) {
         if (object.vt() != VT_DISPATCH || !object.get()->pdispVal) continue;
         PutByName(object.get()->pdispVal, L"Enabled", on);
     }
-}
-
-STDMETHODIMP NxFrame::putref_Picture(::Picture** v) {
-    if (!v) return E_POINTER;
-    return rt::com::Guard([&]() -> HRESULT {
-        if (!picture_.Set(*v)) return rt::com::Error(CTL_E_INVALIDPICTURE, L"Not a picture", IID__nxFrame);
-        return Changed(L"Picture");
-    });
-}
-
-STDMETHODIMP NxFrame::put_UnRefreshControl(VARIANT_BOOL* v) {
-    if (!v) return E_POINTER;
-    unRefresh_ = *v != VARIANT_FALSE;
-    PropertyChanged(L"UnRefreshControl");
-    return S_OK;
 }
 
 STDMETHODIMP NxFrame::Refresh() {
