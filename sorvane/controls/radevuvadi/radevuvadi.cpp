@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/com/events.h"
+#include "sorvane/controls/button_common.h"
 #include "sorvane/controls/button_tip.h"
+#include "sorvane/controls/drop_down_menu.h"
 #include "runtime/control/control.h"
 #include "runtime/control/members.h"
 #include "runtime/control/gdi.h"
@@ -32,14 +35,19 @@ const DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIB
 
 namespace {
 
-using rt::com::Ref;
 using rt::control::MouseArgs;
 using rt::control::OleColour;
-
-enum Dispid : DISPID {
-    kClick = -600, kDblClick = -601, kKeyDown = -602, kKeyPress = -603, kKeyUp = -604,
-    kMouseDown = -605, kMouseMove = -606, kMouseUp = -607, kMouseEnter = 1, kMouseLeave = 2,
-};
+using enum controls::ButtonEvent;
+using controls::DispatchPendingMessages;
+using controls::IconCursorOf;
+using controls::MenuPlace;
+using controls::MenuState;
+using controls::PictureOf;
+using controls::PlaceMenu;
+using controls::RaiseMouseEvent;
+using controls::ReadPictureKey;
+using controls::SendTabKeys;
+using controls::WritePictureKey;
 
 constexpr OleColour kButtonText = 0x80000012;   // COLOR_BTNTEXT
 constexpr OleColour kInfoBack = 0x80000018;     // COLOR_INFOBK
@@ -168,14 +176,14 @@ public:
             menuAlign_ = *align;
             menuFlags_ = Optional(flags).ToLong(0);
             menuDefault_ = Optional(defaultItem);
-            menuSet_ = true;
+            menuState_.attached = true;
             return S_OK;
         });
     }
     STDMETHODIMP UnsetPopupMenu() override {
         menu_ = {};
         menuDefault_ = rt::com::Variant();
-        menuSet_ = menuJustClosed_ = false;
+        menuState_.attached = menuState_.justClosed = false;
         return S_OK;
     }
     STDMETHODIMP About() override {
@@ -548,16 +556,16 @@ protected:
     void OnMouseDown(const MouseArgs& a) override {
         lastDown_ = a;
         UseHandCursor();
-        if (a.button != 1 && !menuJustClosed_) return;
+        if (a.button != 1 && !menuState_.justClosed) return;
         focused_ = mousePressed_ = true;
         if (!spacePressed_) SetFace(Face::Pressed);
-        if (!menuSet_) MouseEvent(kMouseDown, a);
-        else if (!menuJustClosed_) OpenAttachedMenu();
+        if (!menuState_.attached) MouseEvent(kMouseDown, a);
+        else if (!menuState_.justClosed) OpenAttachedMenu();
     }
     void OnMouseUp(const MouseArgs& a) override {
         UseHandCursor();
-        if (menuSet_) {
-            mousePressed_ = menuJustClosed_ = false;
+        if (menuState_.attached) {
+            mousePressed_ = menuState_.justClosed = false;
             face_ = Face::Normal;
             Repaint();
             return;
@@ -588,8 +596,8 @@ protected:
         Repaint();
         OnMouseDown(lastDown_);
         if (!hWnd()) return;
-        if (!menuSet_) RaiseEvent(kDblClick);
-        else if (!menuJustClosed_) OpenAttachedMenu();
+        if (!menuState_.attached) RaiseEvent(kDblClick);
+        else if (!menuState_.justClosed) OpenAttachedMenu();
     }
     void OnKeyDown(std::int16_t& key, int shift) override {
         switch (key) {
@@ -629,9 +637,7 @@ protected:
             }
             break;
         }
-        short k = key, s = static_cast<short>(shift);
-        Raise(kKeyDown, {Ref(k), Ref(s)});
-        key = k;
+        rt::control::RaiseKey(*this, kKeyDown, key, shift);
     }
     void OnKeyUp(std::int16_t& key, int shift) override {
         if (key != VK_SPACE) return;
@@ -645,27 +651,14 @@ protected:
             SetFace(Face::Normal);
             if (spacePressed_ && !mousePressed_ && !RaiseEvent(kClick)) return;
         }
-        short k = key, s = static_cast<short>(shift);
-        Raise(kKeyUp, {Ref(k), Ref(s)});
-        key = k;
+        rt::control::RaiseKey(*this, kKeyUp, key, shift);
         spacePressed_ = mousePressed_ = false;
     }
-    void OnKeyPress(std::int16_t& key) override {
-        short k = key;
-        Raise(kKeyPress, {Ref(k)});
-        key = k;
-    }
+    void OnKeyPress(std::int16_t& key) override { rt::control::RaiseKeyPress(*this, kKeyPress, key); }
     void OnMouseLeave() override {
         if (!running_) return;
         mouseInside_ = false;
-        if (menuSet_) {
-            if (menuShowing_) {
-                menuShowing_ = false;
-                menuJustClosed_ = true;
-                return;
-            }
-            menuJustClosed_ = false;
-        }
+        if (menuState_.PointerLeft()) return;
         if (spacePressed_) return;
         SetFace(Face::Normal);
         RaiseEvent(kMouseLeave);
@@ -696,15 +689,7 @@ protected:
             Repaint();
         }
         // Handlers of earlier messages finish first.
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(m.wParam));
-                break;
-            }
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
+        DispatchPendingMessages(std::numeric_limits<int>::max());
         Raise(kClick);
     }
 
@@ -750,11 +735,6 @@ private:
         if (v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND) return {};
         return rt::com::Variant(v);
     }
-    static rt::com::Ptr<IPicture> PictureOf(IUnknown* p) {
-        rt::com::Ptr<IPicture> pic;
-        if (p) p->QueryInterface(IID_IPicture, pic.PutVoid());
-        return pic;
-    }
     static HRESULT GetPicture(const rt::com::Ptr<IPicture>& pic, Picture** out) {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -772,23 +752,7 @@ private:
         Repaint();
         return S_OK;
     }
-    static rt::com::Ptr<IPicture> ReadPictureKey(rt::control::PropertyReader& in, const wchar_t* key) {
-        rt::com::Ptr<IPicture> pic;
-        const rt::control::PictureBytes bytes = in.ReadPicture(key);
-        if (!bytes.empty()) *pic.Put() = rt::control::PictureFromBytes(bytes);
-        return pic;
-    }
-    static void WritePictureKey(rt::control::PropertyWriter& out, const wchar_t* key, IPicture* pic) {
-        out.WritePicture(key, pic ? rt::control::BytesOfPicture(pic) : rt::control::PictureBytes{});
-    }
-    void SetMouseIconFrom(IPicture* pic) {
-        SHORT type = PICTYPE_NONE;
-        OLE_HANDLE h = 0;
-        if (pic && SUCCEEDED(pic->get_Type(&type)) && type == PICTYPE_ICON && SUCCEEDED(pic->get_Handle(&h)))
-            input().SetMouseIcon(reinterpret_cast<HCURSOR>(static_cast<UINT_PTR>(h)));
-        else
-            input().SetMouseIcon(nullptr);
-    }
+    void SetMouseIconFrom(IPicture* pic) { input().SetMouseIcon(IconCursorOf(pic)); }
 
     rt::com::Ptr<IDispatch> ParentObject() const {
         rt::com::Ptr<IDispatch> parent;
@@ -843,11 +807,7 @@ private:
         Raise(id);
         return hWnd() == before;
     }
-    void MouseEvent(DISPID id, const MouseArgs& a) {
-        short b = static_cast<short>(a.button), s = static_cast<short>(a.shift);
-        float x = static_cast<float>(a.x), y = static_cast<float>(a.y);
-        Raise(id, {Ref(b), Ref(s), Ref(x), Ref(y)});
-    }
+    void MouseEvent(DISPID id, const MouseArgs& a) { RaiseMouseEvent(*this, id, a); }
     void UseHandCursor() {
         if (handPointer_ && handCursor_) SetCursor(handCursor_);
     }
@@ -872,39 +832,18 @@ private:
         }
     }
     // The previous or next control in the container's tab order.
-    void MoveFocus(bool previous) {
-        INPUT in[4]{};
-        int n = 0;
-        auto key = [&](WORD vk, bool up) {
-            in[n].type = INPUT_KEYBOARD;
-            in[n].ki.wVk = vk;
-            in[n].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            ++n;
-        };
-        if (previous) key(VK_SHIFT, false);
-        key(VK_TAB, false);
-        key(VK_TAB, true);
-        if (previous) key(VK_SHIFT, true);
-        SendInput(n, in, sizeof(INPUT));
-    }
+    void MoveFocus(bool previous) { SendTabKeys(previous); }
 
     void OpenAttachedMenu() {
         const int W = surface().widthPixels(), H = surface().heightPixels();
-        menuShowing_ = true;
-        long flags = menuFlags_;
-        POINT at{};
-        switch (menuAlign_) {
-        case 0: at = {0, H}; break;
-        case 1: flags = 32; at = {0, 0}; break;
-        case 2: flags = menuFlags_ | 8; at = {0, 0}; break;
-        case 3: at = {W, 0}; break;
-        case 4: flags = 40; at = {0, 0}; break;
-        case 5: flags = menuFlags_ | 8; at = {0, H}; break;
-        case 6: flags = 32; at = {W, 0}; break;
-        case 7: at = {W, H}; break;
-        default: menuShowing_ = false; return;
+        menuState_.showing = true;
+        const std::optional<MenuPlace> place = PlaceMenu(menuAlign_, W, H, menuFlags_);
+        if (!place) {
+            menuState_.showing = false;
+            return;
         }
-        menuFlags_ = flags;
+        const long flags = menuFlags_ = place->flags;
+        POINT at{place->x, place->y};
         // The host shows the menu (its form's PopupMenu), at the point in the
         // form's client pixels.
         if (hWnd() && parentHwnd_) MapWindowPoints(hWnd(), parentHwnd_, &at, 1);
@@ -919,16 +858,16 @@ private:
         GetCursorPos(&cursor);
         ScreenToClient(self, &cursor);
         if (UnderPointer(cursor)) {
-            menuJustClosed_ = true;
+            menuState_.justClosed = true;
         } else {
-            mousePressed_ = mouseInside_ = spacePressed_ = menuJustClosed_ = menuShowing_ = false;
+            mousePressed_ = mouseInside_ = spacePressed_ = menuState_.justClosed = menuState_.showing = false;
             face_ = Face::Normal;
             Repaint();
         }
     }
 
     void ShowButtonTooltip() {
-        if (!enabled_ || menuJustClosed_ || face_ == Face::Pressed || !hWnd()) return;
+        if (!enabled_ || menuState_.justClosed || face_ == Face::Pressed || !hWnd()) return;
         const sorvane::controls::ButtonTip tip{
             toolTip_, tooltipTitle_, static_cast<int>(toolTipIcon_), toolTipType_ == 1, tooltipRightToLeft_,
             tooltipBackColor_ != 0 ? std::optional<COLORREF>(Translate(tooltipBackColor_)) : std::nullopt};
@@ -1130,7 +1069,7 @@ private:
     bool parentActive_ = false, showAsDefault_ = false, running_ = false;
     MouseArgs lastDown_;
     HCURSOR handCursor_ = nullptr;
-    bool menuSet_ = false, menuShowing_ = false, menuJustClosed_ = false;
+    MenuState menuState_;
     rt::com::Ptr<IDispatch> menu_;
     long menuAlign_ = 0, menuFlags_ = 0;
     rt::com::Variant menuDefault_;

@@ -163,12 +163,10 @@ private:
     void SetFontDesc(const rt::control::FontDesc& d);
     void SetAccessKey();
     void ResetOptionGroup();
-    void RaiseMouse(DISPID id, const rt::control::MouseArgs& a);
     void Activation(bool active);
     void MouseLeft();
     void RuntimeSetup();
     void RequestMouseLeave();
-    void MoveFocus(bool backwards);
     void ShowToolTip();
     void ShowDropDownMenu();
     void ApplyColorScheme();
@@ -254,7 +252,7 @@ private:
     int state_ = 0;
     bool held_ = false, over_ = false, focus_ = false, spaceHeld_ = false;
     bool active_ = false, default_ = false;
-    bool menuAttached_ = false, menuShowing_ = false, menuJustClosed_ = false;
+    controls::MenuState menuState_;
     HMENU menu_ = nullptr;
     long menuAlign_ = 0, menuFlags_ = 0;
     std::optional<UINT> menuDefault_;

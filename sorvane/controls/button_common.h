@@ -1,0 +1,43 @@
+// What Sorvane's two button controls share beyond the tooltip: the numbers
+// of their events, raising the mouse events, the arrow keys' focus move,
+// running the pending messages before a click, and pictures as stored
+// properties and mouse icons.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
+
+#include "runtime/com/ptr.h"
+#include "runtime/control/control.h"
+#include "runtime/control/properties.h"
+
+namespace sorvane::controls {
+
+// The events of both buttons' event interfaces.
+enum ButtonEvent : DISPID {
+    kClick = -600, kDblClick = -601, kKeyDown = -602, kKeyPress = -603, kKeyUp = -604,
+    kMouseDown = -605, kMouseMove = -606, kMouseUp = -607, kMouseEnter = 1, kMouseLeave = 2,
+};
+
+// MouseDown/MouseMove/MouseUp(Button, Shift, X, Y), every argument by reference.
+void RaiseMouseEvent(rt::control::Control& c, DISPID id, const rt::control::MouseArgs& a);
+
+// Sends Tab (Shift+Tab when `backwards`) to the active window, whose
+// container moves the focus in its own order.
+void SendTabKeys(bool backwards);
+
+// Dispatches the messages already queued for this thread, `most` at the
+// most; a WM_QUIT met on the way is posted again and ends the run.
+void DispatchPendingMessages(int most);
+
+// The picture object behind `p`; null for none or no picture.
+rt::com::Ptr<IPicture> PictureOf(IUnknown* p);
+// A stored picture (none when the key holds no bytes).
+rt::com::Ptr<IPicture> ReadPictureKey(rt::control::PropertyReader& in, const wchar_t* key);
+// Stores a picture; nothing for none.
+void WritePictureKey(rt::control::PropertyWriter& out, const wchar_t* key, IPicture* pic);
+// The cursor of an icon picture; null for any other picture or none.
+HCURSOR IconCursorOf(IPicture* pic);
+
+}  // namespace sorvane::controls
