@@ -40,4 +40,18 @@ void WritePictureKey(rt::control::PropertyWriter& out, const wchar_t* key, IPict
 // The cursor of an icon picture; null for any other picture or none.
 HCURSOR IconCursorOf(IPicture* pic);
 
+// A MouseIcon put: the icon picture becomes the custom cursor; the pointer
+// goes back to the default without a picture, else to the custom one once
+// `dropHand` (which turns the control's HandPointer off) ran.
+template <typename DropHand>
+void ApplyMouseIcon(rt::control::InputRouter& input, IPicture* pic, DropHand dropHand) {
+    input.SetMouseIcon(IconCursorOf(pic));
+    if (!pic) {
+        input.SetMousePointer(0);
+        return;
+    }
+    dropHand();
+    input.SetMousePointer(99);
+}
+
 }  // namespace sorvane::controls

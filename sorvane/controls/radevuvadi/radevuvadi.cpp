@@ -38,6 +38,7 @@ namespace {
 using rt::control::MouseArgs;
 using rt::control::OleColour;
 using enum controls::ButtonEvent;
+using controls::ApplyMouseIcon;
 using controls::DispatchPendingMessages;
 using controls::IconCursorOf;
 using controls::MenuPlace;
@@ -259,16 +260,11 @@ public:
     }
     STDMETHODIMP get_MouseIcon(Picture** v) override { return GetPicture(mouseIcon_, v); }
     STDMETHODIMP putref_MouseIcon(Picture* v) override {
-        rt::com::Ptr<IPicture> pic = PictureOf(v);
-        mouseIcon_ = pic;
-        SetMouseIconFrom(pic.get());
-        if (!pic) {
-            input().SetMousePointer(0);
-        } else {
+        mouseIcon_ = PictureOf(v);
+        ApplyMouseIcon(input(), mouseIcon_.get(), [this] {
             handPointer_ = false;
             PropertyChanged(L"HandPointer");
-            input().SetMousePointer(99);
-        }
+        });
         PropertyChanged(L"MouseIcon");
         return S_OK;
     }
@@ -419,7 +415,7 @@ protected:
         input().SetMousePointer(in.ReadInteger(L"MousePointer", 0));
         handPointer_ = in.ReadBool(L"HandPointer", false);
         mouseIcon_ = ReadPictureKey(in, L"MouseIcon");
-        SetMouseIconFrom(mouseIcon_.get());
+        input().SetMouseIcon(IconCursorOf(mouseIcon_.get()));
         pictureNormal_ = ReadPictureKey(in, L"PictureNormal");
         pictureHot_ = ReadPictureKey(in, L"PictureHot");
         pictureDown_ = ReadPictureKey(in, L"PictureDown");
@@ -752,7 +748,6 @@ private:
         Repaint();
         return S_OK;
     }
-    void SetMouseIconFrom(IPicture* pic) { input().SetMouseIcon(IconCursorOf(pic)); }
 
     rt::com::Ptr<IDispatch> ParentObject() const {
         rt::com::Ptr<IDispatch> parent;

@@ -33,6 +33,7 @@ namespace sorvane::zel {
 namespace {
 
 using enum controls::ButtonEvent;
+using controls::ApplyMouseIcon;
 using controls::DispatchPendingMessages;
 using controls::IconCursorOf;
 using controls::PictureOf;
@@ -830,14 +831,10 @@ STDMETHODIMP Zelbutton::put_Mode(long v) {
 STDMETHODIMP Zelbutton::get_MouseIcon(IPictureDisp** v) { return OutPicture(v, mouseIcon_.get()); }
 STDMETHODIMP Zelbutton::putref_MouseIcon(IPictureDisp* v) {
     mouseIcon_ = PictureOf(v);
-    input().SetMouseIcon(IconCursorOf(mouseIcon_.get()));
-    if (!mouseIcon_) {
-        input().SetMousePointer(0);
-    } else {
+    ApplyMouseIcon(input(), mouseIcon_.get(), [this] {
         hand_ = false;
         Changed(L"HandPointer");
-        input().SetMousePointer(99);
-    }
+    });
     Changed(L"MouseIcon");
     return S_OK;
 }
