@@ -106,6 +106,30 @@ protected:
         return S_OK;
     }
 
+    // No picture, placed by the defaults.
+    void InitPicture() {
+        picture_.Set(nullptr);
+        pictureAlignment_ = PictureAlignment_Left_Justify;
+        displayPicture_ = true;
+        offsetX_ = offsetY_ = 0;
+        grayWhenDisabled_ = true;
+    }
+    // The stored keys of the picture's placement, in their stored order.
+    void ReadPicturePlacement(rt::control::PropertyReader& in) {
+        pictureAlignment_ = static_cast<PictureAlignment>(in.ReadLong(L"PictureAlignment", 0));
+        displayPicture_ = in.ReadBool(L"DisplayPicture", true);
+        offsetX_ = in.ReadLong(L"PictureOffsetX", 0);
+        offsetY_ = in.ReadLong(L"PictureOffsetY", 0);
+        grayWhenDisabled_ = in.ReadBool(L"GrayPictureWhenDisabled", true);
+    }
+    void WritePicturePlacement(rt::control::PropertyWriter& out) {
+        out.WriteLong(L"PictureAlignment", pictureAlignment_, 0);
+        out.WriteBool(L"DisplayPicture", displayPicture_, true);
+        out.WriteLong(L"PictureOffsetX", offsetX_, 0);
+        out.WriteLong(L"PictureOffsetY", offsetY_, 0);
+        out.WriteBool(L"GrayPictureWhenDisabled", grayWhenDisabled_, true);
+    }
+
     rt::control::SharedFont font_;
     PictureHolder picture_;
     std::wstring caption_;

@@ -111,11 +111,7 @@ void NxFrame::InitProperties() {
     displayBorder_ = breakCorner_ = true;
     borderWidth_ = kBorderWidth;
     roundAngle_ = kRoundAngle;
-    picture_.Set(nullptr);
-    pictureAlignment_ = PictureAlignment_Left_Justify;
-    displayPicture_ = true;
-    offsetX_ = offsetY_ = 0;
-    grayWhenDisabled_ = true;
+    InitPicture();
     unRefresh_ = false;
     isLoading_ = false;
     PaintGate();
@@ -147,11 +143,7 @@ void NxFrame::ReadProperties(rt::control::PropertyReader& in) {
     picture_.SetBytes(in.ReadPicture(L"Picture"));
     borderWidth_ = in.ReadLong(L"BorderWidth", kBorderWidth);
     roundAngle_ = in.ReadLong(L"RoundAngle", kRoundAngle);
-    pictureAlignment_ = static_cast<PictureAlignment>(in.ReadLong(L"PictureAlignment", 0));
-    displayPicture_ = in.ReadBool(L"DisplayPicture", true);
-    offsetX_ = in.ReadLong(L"PictureOffsetX", 0);
-    offsetY_ = in.ReadLong(L"PictureOffsetY", 0);
-    grayWhenDisabled_ = in.ReadBool(L"GrayPictureWhenDisabled", true);
+    ReadPicturePlacement(in);
     unRefresh_ = in.ReadBool(L"UnRefreshControl", false);
     isLoading_ = false;
     RefreshNow();
@@ -181,11 +173,7 @@ void NxFrame::WriteProperties(rt::control::PropertyWriter& out) {
     out.WritePicture(L"Picture", picture_.bytes());
     out.WriteLong(L"RoundAngle", roundAngle_, kRoundAngle);
     out.WriteLong(L"BorderWidth", borderWidth_, kBorderWidth);
-    out.WriteLong(L"PictureAlignment", pictureAlignment_, 0);
-    out.WriteBool(L"DisplayPicture", displayPicture_, true);
-    out.WriteLong(L"PictureOffsetX", offsetX_, 0);
-    out.WriteLong(L"PictureOffsetY", offsetY_, 0);
-    out.WriteBool(L"GrayPictureWhenDisabled", grayWhenDisabled_, true);
+    WritePicturePlacement(out);
 }
 
 void NxFrame::Draw() {
