@@ -1,5 +1,7 @@
 #include "sorvane/controls/button_common.h"
 
+#include <optional>
+
 #include "runtime/com/events.h"
 
 namespace sorvane::controls {
@@ -61,6 +63,36 @@ HCURSOR IconCursorOf(IPicture* pic) {
     if (pic && SUCCEEDED(pic->get_Type(&type)) && type == PICTYPE_ICON && SUCCEEDED(pic->get_Handle(&h)))
         return reinterpret_cast<HCURSOR>(static_cast<UINT_PTR>(h));
     return nullptr;
+}
+
+namespace {
+constexpr rt::control::OleColour kInfoBack = 0x80000018;   // COLOR_INFOBK
+}  // namespace
+
+void TipProperties::Read(rt::control::PropertyReader& in) {
+    text = in.ReadString(L"ToolTip", L"");
+    title = in.ReadString(L"TooltipTitle", L"");
+    icon = in.ReadLong(L"TooltipIcon", 0);
+    type = in.ReadLong(L"TooltipType", 0);
+    back = in.ReadColour(L"TooltipBackColor", kInfoBack);
+}
+
+void TipProperties::Write(rt::control::PropertyWriter& out) const {
+    out.WriteString(L"ToolTip", text, L"");
+    out.WriteLong(L"TooltipType", type, 0);
+    out.WriteLong(L"TooltipIcon", icon, 0);
+    out.WriteString(L"TooltipTitle", title, L"");
+    out.WriteColour(L"TooltipBackColor", back, kInfoBack);
+}
+
+ButtonTip TipProperties::Tip(bool rightToLeft) const {
+    // A colour that names none passes on as 0xFFFFFFFF.
+    std::optional<COLORREF> colour;
+    if (back != 0) {
+        COLORREF rgb = 0;
+        colour = SUCCEEDED(OleTranslateColor(back, nullptr, &rgb)) ? rgb : 0xFFFFFFFFu;
+    }
+    return ButtonTip{text, title, static_cast<int>(icon), type == 1, rightToLeft, colour};
 }
 
 }  // namespace sorvane::controls

@@ -1,16 +1,19 @@
-// What Sorvane's two button controls share beyond the tooltip: the numbers
-// of their events, raising the mouse events, the arrow keys' focus move,
-// running the pending messages before a click, and pictures as stored
-// properties and mouse icons.
+// What Sorvane's two button controls share beyond the tooltip window: the
+// numbers of their events, raising the mouse events, the arrow keys' focus
+// move, running the pending messages before a click, pictures as stored
+// properties and mouse icons, and the tooltip's stored properties.
 #pragma once
 
 #include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
 
+#include <string>
+
 #include "runtime/com/ptr.h"
 #include "runtime/control/control.h"
 #include "runtime/control/properties.h"
+#include "sorvane/controls/button_tip.h"
 
 namespace sorvane::controls {
 
@@ -53,5 +56,19 @@ void ApplyMouseIcon(rt::control::InputRouter& input, IPicture* pic, DropHand dro
     dropHand();
     input.SetMousePointer(99);
 }
+
+// The tooltip's stored properties.
+struct TipProperties {
+    std::wstring text, title;
+    long icon = 0;                    // TTM_SETTITLE's icon
+    long type = 0;                    // 1: a balloon
+    rt::control::OleColour back = 0;  // 0: the system's tooltip colour
+
+    void Read(rt::control::PropertyReader& in);
+    // Its keys in their stored order.
+    void Write(rt::control::PropertyWriter& out) const;
+    // The tooltip to show (it refers to this object's text and title).
+    ButtonTip Tip(bool rightToLeft) const;
+};
 
 }  // namespace sorvane::controls

@@ -51,7 +51,6 @@ using controls::SendTabKeys;
 using controls::WritePictureKey;
 
 constexpr OleColour kButtonText = 0x80000012;   // COLOR_BTNTEXT
-constexpr OleColour kInfoBack = 0x80000018;     // COLOR_INFOBK
 constexpr OleColour kSilver = 0x00C0C0C0;
 constexpr OleColour kDefaultMask = 0x00E0E0E0;
 constexpr wchar_t kDefaultCaption[] = L"zelbutton";
@@ -354,31 +353,31 @@ public:
         PropertyChanged(L"Value");
         return S_OK;
     }
-    STDMETHODIMP get_ToolTip(BSTR* v) override { return ToBstr(toolTip_, v); }
+    STDMETHODIMP get_ToolTip(BSTR* v) override { return ToBstr(tip_.text, v); }
     STDMETHODIMP put_ToolTip(BSTR v) override {
-        return rt::com::Guard([&] { return Store(toolTip_, FromBstr(v), L"ToolTip"); });
+        return rt::com::Guard([&] { return Store(tip_.text, FromBstr(v), L"ToolTip"); });
     }
-    STDMETHODIMP get_TooltipTitle(BSTR* v) override { return ToBstr(tooltipTitle_, v); }
+    STDMETHODIMP get_TooltipTitle(BSTR* v) override { return ToBstr(tip_.title, v); }
     STDMETHODIMP put_TooltipTitle(BSTR v) override {
         return rt::com::Guard([&] {
-            tooltipTitle_ = FromBstr(v);
+            tip_.title = FromBstr(v);
             PropertyChanged(L"TooltipTitle");
             return S_OK;
         });
     }
-    STDMETHODIMP get_TooltipBackColor(OLE_COLOR* v) override { return Out(v, tooltipBackColor_); }
+    STDMETHODIMP get_TooltipBackColor(OLE_COLOR* v) override { return Out(v, tip_.back); }
     STDMETHODIMP put_TooltipBackColor(OLE_COLOR v) override {
-        return Store(tooltipBackColor_, v, L"TooltipBackcolor");
+        return Store(tip_.back, v, L"TooltipBackcolor");
     }
     STDMETHODIMP put_ToolTipIcon(long v) override {
-        toolTipIcon_ = v;
+        tip_.icon = v;
         PropertyChanged(L"TooltipIcon");
         return S_OK;
     }
-    STDMETHODIMP get_ToolTipIcon(long* v) override { return Out(v, toolTipIcon_); }
-    STDMETHODIMP get_ToolTipType(long* v) override { return Out(v, toolTipType_); }
+    STDMETHODIMP get_ToolTipIcon(long* v) override { return Out(v, tip_.icon); }
+    STDMETHODIMP get_ToolTipType(long* v) override { return Out(v, tip_.type); }
     STDMETHODIMP put_ToolTipType(long v) override {
-        toolTipType_ = v;
+        tip_.type = v;
         PropertyChanged(L"ToolTipType");
         return S_OK;
     }
@@ -436,11 +435,7 @@ protected:
         foreColorHover_ = in.ReadColour(L"ForeColorHover", kButtonText);
         surface().SetForeColour(foreColor_);
         dropDownSeparator_ = in.ReadBool(L"DropDownSeparator", false);
-        toolTip_ = in.ReadString(L"ToolTip", L"");
-        tooltipTitle_ = in.ReadString(L"TooltipTitle", L"");
-        toolTipIcon_ = in.ReadLong(L"TooltipIcon", 0);
-        tooltipBackColor_ = in.ReadColour(L"TooltipBackColor", kInfoBack);
-        toolTipType_ = in.ReadLong(L"TooltipType", 0);
+        tip_.Read(in);
         rightToLeft_ = in.ReadBool(L"RightToLeft", false);
         tooltipRightToLeft_ = rightToLeft_;
         dropDownSymbol_ = in.ReadLong(L"DropDownSymbol", 0);
@@ -487,11 +482,7 @@ protected:
         out.WriteBool(L"UseMaskCOlor", useMaskColor_, true);
         out.WriteColour(L"MaskColor", maskColor_, kDefaultMask);
         out.WriteLong(L"CaptionAlign", captionAlign_, 1);
-        out.WriteString(L"ToolTip", toolTip_, L"");
-        out.WriteLong(L"TooltipType", toolTipType_, 0);
-        out.WriteLong(L"TooltipIcon", toolTipIcon_, 0);
-        out.WriteString(L"TooltipTitle", tooltipTitle_, L"");
-        out.WriteColour(L"TooltipBackColor", tooltipBackColor_, kInfoBack);
+        tip_.Write(out);
         out.WriteBool(L"RightToLeft", rightToLeft_, false);
         out.WriteLong(L"DropDownSymbol", dropDownSymbol_, 0);
         out.WriteBool(L"DropDownSeparator", dropDownSeparator_, false);
@@ -510,7 +501,7 @@ protected:
         if (running_) WatchParent();
         extender().Put(L"ToolTipText", rt::com::Variant(L""));
     }
-    void Hide() override { extender().Put(L"ToolTipText", rt::com::Variant(toolTip_)); }
+    void Hide() override { extender().Put(L"ToolTipText", rt::com::Variant(tip_.text)); }
     void Paint() override { RedrawButton(); }
     void AmbientChanged(const std::wstring& name) override {
         showAsDefault_ = ambient().DisplayAsDefault();
@@ -863,10 +854,8 @@ private:
 
     void ShowButtonTooltip() {
         if (!enabled_ || menuState_.justClosed || face_ == Face::Pressed || !hWnd()) return;
-        const sorvane::controls::ButtonTip tip{
-            toolTip_, tooltipTitle_, static_cast<int>(toolTipIcon_), toolTipType_ == 1, tooltipRightToLeft_,
-            tooltipBackColor_ != 0 ? std::optional<COLORREF>(Translate(tooltipBackColor_)) : std::nullopt};
-        sorvane::controls::ShowButtonTip(hWnd(), sorvane::controls::ShadowTooltipClass(kTipClass), tip, tooltip_);
+        sorvane::controls::ShowButtonTip(hWnd(), sorvane::controls::ShadowTooltipClass(kTipClass),
+                                         tip_.Tip(tooltipRightToLeft_), tooltip_);
     }
 
     void FontChanged() {
@@ -1044,7 +1033,7 @@ private:
     long captionAlign_ = 1, disabledPictureMode_ = 0, dropDownSymbol_ = 0;
     bool dropDownSeparator_ = false, enabled_ = true;
     rt::control::SharedFont font_;
-    OleColour foreColor_ = 0, foreColorHover_ = 0, maskColor_ = kDefaultMask, tooltipBackColor_ = 0;
+    OleColour foreColor_ = 0, foreColorHover_ = 0, maskColor_ = kDefaultMask;
     bool handPointer_ = false;
     long mode_ = 0;
     rt::com::Ptr<IPicture> mouseIcon_, pictureNormal_, pictureHot_, pictureDown_;
@@ -1055,8 +1044,7 @@ private:
     bool rightToLeft_ = false;
     long captionEffects_ = 0;
     bool showFocusRect_ = false, useMaskColor_ = true, value_ = false;
-    std::wstring toolTip_, tooltipTitle_;
-    long toolTipIcon_ = 0, toolTipType_ = 0;
+    controls::TipProperties tip_;
 
     // Run-time state.
     Face face_ = Face::Normal;

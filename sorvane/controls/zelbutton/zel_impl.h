@@ -14,6 +14,7 @@
 #include "runtime/control/control.h"
 #include "runtime/control/ole_font.h"
 #include "runtime/control/subclass.h"
+#include "sorvane/controls/button_common.h"
 #include "sorvane/controls/zelbutton/zel_logic.h"
 #include "sorvane/controls/zelbutton/zelbutton.h"
 
@@ -234,9 +235,7 @@ private:
     bool useMask_ = true;
     OleColour mask_ = 0xE0E0E0;
     long captionAlign_ = 1;
-    std::wstring tip_, tipTitle_;
-    long tipType_ = 0, tipIcon_ = 0;
-    OleColour tipBack_ = 0x80000018;
+    controls::TipProperties tip_{.back = 0x80000018};
     bool rtl_ = false;
     long dropSymbol_ = 0;
     bool dropSeparator_ = false;

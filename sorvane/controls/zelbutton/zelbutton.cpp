@@ -178,7 +178,7 @@ void Zelbutton::InitProperties() {
     caption_ = ambient().DisplayName();
     back_ = 0;
     foreHover_ = 0;
-    tipBack_ = 0;
+    tip_.back = 0;
     effOver_ = 0;
     effDown_ = 0;
     rt::control::FontDesc f = surface().font();
@@ -230,11 +230,7 @@ void Zelbutton::ReadProperties(rt::control::PropertyReader& in) {
     foreHover_ = in.ReadColour(L"ForeColorHover", 0x80000012);
     surface().SetForeColour(fore_);
     dropSeparator_ = in.ReadBool(L"DropDownSeparator", false);
-    tipTitle_ = in.ReadString(L"TooltipTitle", L"");
-    tip_ = in.ReadString(L"ToolTip", L"");
-    tipIcon_ = in.ReadLong(L"TooltipIcon", 0);
-    tipType_ = in.ReadLong(L"TooltipType", 0);
-    tipBack_ = in.ReadColour(L"TooltipBackColor", 0x80000018);
+    tip_.Read(in);
     rtl_ = in.ReadBool(L"RightToLeft", false);
     dropSymbol_ = in.ReadLong(L"DropDownSymbol", 0);
     scheme_ = in.ReadLong(L"ColorScheme", 0);
@@ -286,11 +282,7 @@ void Zelbutton::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteBool(L"UseMaskColor", useMask_, true);
     out.WriteColour(L"MaskColor", mask_, 0xE0E0E0);
     out.WriteLong(L"CaptionAlign", captionAlign_, 1);
-    out.WriteString(L"ToolTip", tip_, L"");
-    out.WriteLong(L"TooltipType", tipType_, 0);
-    out.WriteLong(L"TooltipIcon", tipIcon_, 0);
-    out.WriteString(L"TooltipTitle", tipTitle_, L"");
-    out.WriteColour(L"TooltipBackColor", tipBack_, 0x80000018);
+    tip_.Write(out);
     out.WriteBool(L"RightToLeft", rtl_, false);
     out.WriteLong(L"DropDownSymbol", dropSymbol_, 0);
     out.WriteBool(L"DropDownSeparator", dropSeparator_, false);
@@ -322,7 +314,7 @@ void Zelbutton::Show() {
     extender().Put(L"ToolTipText", rt::com::Variant(L""));
 }
 
-void Zelbutton::Hide() { extender().Put(L"ToolTipText", rt::com::Variant(tip_)); }
+void Zelbutton::Hide() { extender().Put(L"ToolTipText", rt::com::Variant(tip_.text)); }
 
 void Zelbutton::Paint() {
     RuntimeSetup();
@@ -621,10 +613,7 @@ void Zelbutton::OnLostFocus() {
 
 void Zelbutton::ShowToolTip() {
     if (!enabled_ || menuState_.justClosed || state_ == 2 || !hWnd()) return;
-    const controls::ButtonTip tip{tip_, tipTitle_, static_cast<int>(tipIcon_), tipType_ == 1, rtl_,
-                                  tipBack_ != 0 ? std::optional<COLORREF>(static_cast<COLORREF>(Tc(tipBack_)))
-                                                : std::nullopt};
-    controls::ShowButtonTip(hWnd(), controls::ShadowTooltipClass(L"SorvaneZelbuttonTip"), tip, tooltip_);
+    controls::ShowButtonTip(hWnd(), controls::ShadowTooltipClass(L"SorvaneZelbuttonTip"), tip_.Tip(rtl_), tooltip_);
 }
 
 STDMETHODIMP Zelbutton::SetPopupMenu(VARIANT* Menu, long* Align, VARIANT Flags, VARIANT DefaultMenu) {
@@ -773,13 +762,13 @@ ZEL_LONG_PROPERTY(DisabledPictureMode, disabledMode_)
 ZEL_LONG_PROPERTY(PictureEffectOnOver, effOver_)
 ZEL_LONG_PROPERTY(PictureEffectOnDown, effDown_)
 ZEL_LONG_PROPERTY(CaptionEffects, captionEffects_)
-ZEL_LONG_PROPERTY(ToolTipType, tipType_)
+ZEL_LONG_PROPERTY(ToolTipType, tip_.type)
 ZEL_BOOL_PROPERTY(DropDownSeparator, dropSeparator_)
 ZEL_BOOL_PROPERTY(PictureShadow, picShadow_)
 ZEL_BOOL_PROPERTY(PicturePushOnHover, pushOnHover_)
 ZEL_BOOL_PROPERTY(RightToLeft, rtl_)
 ZEL_COLOUR_PROPERTY(ForeColorHover, foreHover_, L"ForeColorHover")
-ZEL_COLOUR_PROPERTY(TooltipBackColor, tipBack_, L"TooltipBackcolor")
+ZEL_COLOUR_PROPERTY(TooltipBackColor, tip_.back, L"TooltipBackcolor")
 
 STDMETHODIMP Zelbutton::get_Enabled(VARIANT_BOOL* v) { return OutBool(v, enabled_); }
 STDMETHODIMP Zelbutton::put_Enabled(VARIANT_BOOL v) {
@@ -923,29 +912,29 @@ STDMETHODIMP Zelbutton::put_Value(VARIANT_BOOL v) {
     }
     return S_OK;
 }
-STDMETHODIMP Zelbutton::get_TooltipTitle(BSTR* v) { return OutText(v, tipTitle_); }
+STDMETHODIMP Zelbutton::get_TooltipTitle(BSTR* v) { return OutText(v, tip_.title); }
 STDMETHODIMP Zelbutton::put_TooltipTitle(BSTR v) {
     return rt::com::Guard([&] {
-        tipTitle_ = Text(v);
+        tip_.title = Text(v);
         StoreRedrawNotify(L"TooltipTitle");
         return S_OK;
     });
 }
-STDMETHODIMP Zelbutton::get_ToolTip(BSTR* v) { return OutText(v, tip_); }
+STDMETHODIMP Zelbutton::get_ToolTip(BSTR* v) { return OutText(v, tip_.text); }
 STDMETHODIMP Zelbutton::put_ToolTip(BSTR v) {
     return rt::com::Guard([&] {
-        tip_ = Text(v);
+        tip_.text = Text(v);
         StoreRedrawNotify(L"ToolTip");
         return S_OK;
     });
 }
 STDMETHODIMP Zelbutton::put_ToolTipIcon(long* v) {
     if (!v) return E_POINTER;
-    tipIcon_ = *v;
+    tip_.icon = *v;
     StoreRedrawNotify(L"TooltipIcon");
     return S_OK;
 }
-STDMETHODIMP Zelbutton::get_ToolTipIcon(long* v) { return Out(v, tipIcon_); }
+STDMETHODIMP Zelbutton::get_ToolTipIcon(long* v) { return Out(v, tip_.icon); }
 STDMETHODIMP Zelbutton::get_ColorScheme(long* v) { return Out(v, scheme_); }
 STDMETHODIMP Zelbutton::put_ColorScheme(long v) {
     scheme_ = v;
