@@ -40,11 +40,7 @@ const rt::control::ControlClass NxFrame::kClass{
     &CLSID_nxFrame, &IID__nxFrame, &DIID___nxFrame, kMiscFrame, {4800, 3600}, kFramePages, {}, L"nxFrame",
     TESSAVO_BITMAP_FRAME};
 
-NxFrame::NxFrame()
-    : Scaffold(kClass, CommonFrom(1), LeaveHandling::Plain), font_([this] {
-          surface().SetFont(font_.desc());
-          Repaint();
-      }) {}
+NxFrame::NxFrame() : FaceBase(kClass, CommonFrom(1), LeaveHandling::Plain) {}
 
 STDMETHODIMP NxFrame::put_BackStyle(BackStyleConstants* v) {
     if (!v) return E_POINTER;
@@ -59,21 +55,6 @@ STDMETHODIMP NxFrame::put_Caption(BSTR* v) {
         caption_ = FromBstr(*v);
         return Changed(L"Caption");
     });
-}
-
-STDMETHODIMP NxFrame::put_ForeColor(OLE_COLOR* v) {
-    if (!v) return E_POINTER;
-    fore_ = *v;
-    surface().SetForeColour(*v);
-    return Changed(L"ForeColor");
-}
-
-STDMETHODIMP NxFrame::putref_Font(Font** v) {
-    if (!v) return E_POINTER;
-    const HRESULT hr = font_.Set(*v);
-    if (FAILED(hr)) return rt::com::Error(hr, L"Not a font", IID__nxFrame);
-    PropertyChanged(L"Font");
-    return S_OK;
 }
 
 STDMETHODIMP NxFrame::put_Enabled(VARIANT_BOOL* v) {
@@ -97,21 +78,6 @@ void NxFrame::SetEnabled(bool on) {
         if (object.vt() != VT_DISPATCH || !object.get()->pdispVal) continue;
         PutByName(object.get()->pdispVal, L"Enabled", on);
     }
-}
-
-STDMETHODIMP NxFrame::putref_Picture(::Picture** v) {
-    if (!v) return E_POINTER;
-    return rt::com::Guard([&]() -> HRESULT {
-        if (!picture_.Set(*v)) return rt::com::Error(CTL_E_INVALIDPICTURE, L"Not a picture", IID__nxFrame);
-        return Changed(L"Picture");
-    });
-}
-
-STDMETHODIMP NxFrame::put_UnRefreshControl(VARIANT_BOOL* v) {
-    if (!v) return E_POINTER;
-    unRefresh_ = *v != VARIANT_FALSE;
-    PropertyChanged(L"UnRefreshControl");
-    return S_OK;
 }
 
 STDMETHODIMP NxFrame::Refresh() {
@@ -145,11 +111,7 @@ void NxFrame::InitProperties() {
     displayBorder_ = breakCorner_ = true;
     borderWidth_ = kBorderWidth;
     roundAngle_ = kRoundAngle;
-    picture_.Set(nullptr);
-    pictureAlignment_ = PictureAlignment_Left_Justify;
-    displayPicture_ = true;
-    offsetX_ = offsetY_ = 0;
-    grayWhenDisabled_ = true;
+    InitPicture();
     unRefresh_ = false;
     isLoading_ = false;
     PaintGate();
@@ -181,11 +143,7 @@ void NxFrame::ReadProperties(rt::control::PropertyReader& in) {
     picture_.SetBytes(in.ReadPicture(L"Picture"));
     borderWidth_ = in.ReadLong(L"BorderWidth", kBorderWidth);
     roundAngle_ = in.ReadLong(L"RoundAngle", kRoundAngle);
-    pictureAlignment_ = static_cast<PictureAlignment>(in.ReadLong(L"PictureAlignment", 0));
-    displayPicture_ = in.ReadBool(L"DisplayPicture", true);
-    offsetX_ = in.ReadLong(L"PictureOffsetX", 0);
-    offsetY_ = in.ReadLong(L"PictureOffsetY", 0);
-    grayWhenDisabled_ = in.ReadBool(L"GrayPictureWhenDisabled", true);
+    ReadPicturePlacement(in);
     unRefresh_ = in.ReadBool(L"UnRefreshControl", false);
     isLoading_ = false;
     RefreshNow();
@@ -215,11 +173,7 @@ void NxFrame::WriteProperties(rt::control::PropertyWriter& out) {
     out.WritePicture(L"Picture", picture_.bytes());
     out.WriteLong(L"RoundAngle", roundAngle_, kRoundAngle);
     out.WriteLong(L"BorderWidth", borderWidth_, kBorderWidth);
-    out.WriteLong(L"PictureAlignment", pictureAlignment_, 0);
-    out.WriteBool(L"DisplayPicture", displayPicture_, true);
-    out.WriteLong(L"PictureOffsetX", offsetX_, 0);
-    out.WriteLong(L"PictureOffsetY", offsetY_, 0);
-    out.WriteBool(L"GrayPictureWhenDisabled", grayWhenDisabled_, true);
+    WritePicturePlacement(out);
 }
 
 void NxFrame::Draw() {

@@ -7,15 +7,10 @@
 // toggle button's pushed state is its Value, flipped by each left press.
 #pragma once
 
-#include <string>
-#include <type_traits>
-
-#include "runtime/control/ole_font.h"
-#include "tessavo/base/scaffold.h"
+#include "tessavo/frame/face_base.h"
 #include "tessavo/frame/gradient.h"
 #include "tessavo/frame/layout.h"
 #include "tessavo/frame/painters.h"
-#include "tessavo/frame/picture_holder.h"
 
 #include "Tessavo_h.h"
 
@@ -26,18 +21,10 @@ enum class ButtonFrame { Hover, Focus };
 void DrawButtonFrame(rt::control::Surface& s, ButtonFrame which, int w, int h);
 
 template <typename Itf, const IID* Iid, bool Toggle>
-class PushButton : public Scaffold<Itf, Iid> {
+class PushButton : public FaceBase<Itf, Iid> {
 public:
     static constexpr DISPID kClick = 1;
 
-    STDMETHODIMP WindowProc(long hwnd, long msg, long wParam, long lParam, long* result) override {
-        return this->PublicWindowProc(hwnd, msg, wParam, lParam, result);
-    }
-    STDMETHODIMP get_hDc(long* v) override { return Out(v, HandleValue(this->surface().hDC())); }
-    STDMETHODIMP get_hwnd(long* v) override { return Out(v, HandleValue(this->hWnd())); }
-    STDMETHODIMP get_TextPosition(TextAlign* v) override { return Out(v, textPosition_); }
-    STDMETHODIMP put_TextPosition(TextAlign* v) override { return Store(v, textPosition_, L"TextPosition"); }
-    STDMETHODIMP get_Caption(BSTR* v) override { return OutString(v, caption_); }
     STDMETHODIMP put_Caption(BSTR* v) override {
         if (!v) return E_POINTER;
         return rt::com::Guard([&] {
@@ -48,59 +35,11 @@ public:
             return S_OK;
         });
     }
-    STDMETHODIMP get_ForeColor(OLE_COLOR* v) override { return Out(v, fore_); }
-    STDMETHODIMP put_ForeColor(OLE_COLOR* v) override {
-        if (!v) return E_POINTER;
-        fore_ = *v;
-        this->surface().SetForeColour(*v);
-        return Changed(L"ForeColor");
-    }
-    STDMETHODIMP get_BackColor1(OLE_COLOR* v) override { return Out(v, back1_); }
-    STDMETHODIMP put_BackColor1(OLE_COLOR* v) override { return Store(v, back1_, L"BackColor1"); }
-    STDMETHODIMP get_BackColor2(OLE_COLOR* v) override { return Out(v, back2_); }
-    STDMETHODIMP put_BackColor2(OLE_COLOR* v) override { return Store(v, back2_, L"BackColor2"); }
     STDMETHODIMP get_BackColorPushed1(OLE_COLOR* v) override { return Out(v, pushed1_); }
     STDMETHODIMP put_BackColorPushed1(OLE_COLOR* v) override { return Store(v, pushed1_, L"BackColorPushed1"); }
     STDMETHODIMP get_BackColorPushed2(OLE_COLOR* v) override { return Out(v, pushed2_); }
     STDMETHODIMP put_BackColorPushed2(OLE_COLOR* v) override { return Store(v, pushed2_, L"BackColorPushed2"); }
-    STDMETHODIMP get_Font(Font** v) override { return font_.Get(v); }
-    STDMETHODIMP putref_Font(Font** v) override {
-        if (!v) return E_POINTER;
-        const HRESULT hr = font_.Set(*v);
-        if (FAILED(hr)) return rt::com::Error(hr, L"Not a font", *Iid);
-        this->PropertyChanged(L"Font");
-        return S_OK;
-    }
-    STDMETHODIMP get_BackGradient(GradientConstants* v) override { return Out(v, gradient_); }
-    STDMETHODIMP put_BackGradient(GradientConstants* v) override { return Store(v, gradient_, L"BackGradient"); }
-    STDMETHODIMP get_Enabled(VARIANT_BOOL* v) override { return OutBool(v, enabled_); }
     STDMETHODIMP put_Enabled(VARIANT_BOOL* v) override { return Store(v, enabled_, L"Enabled"); }
-    STDMETHODIMP get_BorderColor(OLE_COLOR* v) override { return Out(v, border_); }
-    STDMETHODIMP put_BorderColor(OLE_COLOR* v) override { return Store(v, border_, L"BorderColor"); }
-    STDMETHODIMP get_BreakCorner(VARIANT_BOOL* v) override { return OutBool(v, breakCorner_); }
-    STDMETHODIMP put_BreakCorner(VARIANT_BOOL* v) override { return Store(v, breakCorner_, L"BreakCorner"); }
-    STDMETHODIMP get_Picture(::Picture** v) override { return picture_.Get(v); }
-    STDMETHODIMP putref_Picture(::Picture** v) override {
-        if (!v) return E_POINTER;
-        return rt::com::Guard([&]() -> HRESULT {
-            if (!picture_.Set(*v)) return rt::com::Error(CTL_E_INVALIDPICTURE, L"Not a picture", *Iid);
-            return Changed(L"Picture");
-        });
-    }
-    STDMETHODIMP get_PictureAlignment(PictureAlignment* v) override { return Out(v, pictureAlignment_); }
-    STDMETHODIMP put_PictureAlignment(PictureAlignment* v) override {
-        return Store(v, pictureAlignment_, L"PictureAlignment");
-    }
-    STDMETHODIMP get_DisplayPicture(VARIANT_BOOL* v) override { return OutBool(v, displayPicture_); }
-    STDMETHODIMP put_DisplayPicture(VARIANT_BOOL* v) override { return Store(v, displayPicture_, L"DisplayPicture"); }
-    STDMETHODIMP get_PictureOffsetX(long* v) override { return Out(v, offsetX_); }
-    STDMETHODIMP put_PictureOffsetX(long* v) override { return Store(v, offsetX_, L"PictureOffsetX"); }
-    STDMETHODIMP get_PictureOffsetY(long* v) override { return Out(v, offsetY_); }
-    STDMETHODIMP put_PictureOffsetY(long* v) override { return Store(v, offsetY_, L"PictureOffsetY"); }
-    STDMETHODIMP get_GrayPictureWhenDisabled(VARIANT_BOOL* v) override { return OutBool(v, grayWhenDisabled_); }
-    STDMETHODIMP put_GrayPictureWhenDisabled(VARIANT_BOOL* v) override {
-        return Store(v, grayWhenDisabled_, L"GrayPictureWhenDisabled");
-    }
     STDMETHODIMP get_DrawFocus(VARIANT_BOOL* v) override { return OutBool(v, drawFocus_); }
     STDMETHODIMP put_DrawFocus(VARIANT_BOOL* v) override { return Store(v, drawFocus_, L"DrawFocus"); }
     STDMETHODIMP get_DrawMouseInRect(VARIANT_BOOL* v) override { return OutBool(v, drawHover_); }
@@ -108,13 +47,6 @@ public:
     STDMETHODIMP get_DisabledBackColor(OLE_COLOR* v) override { return Out(v, disabledBack_); }
     STDMETHODIMP put_DisabledBackColor(OLE_COLOR* v) override {
         return Store(v, disabledBack_, L"DisabledBackColor");
-    }
-    STDMETHODIMP get_UnRefreshControl(VARIANT_BOOL* v) override { return OutBool(v, this->unRefresh_); }
-    STDMETHODIMP put_UnRefreshControl(VARIANT_BOOL* v) override {
-        if (!v) return E_POINTER;
-        this->unRefresh_ = *v != VARIANT_FALSE;
-        this->PropertyChanged(L"UnRefreshControl");
-        return S_OK;
     }
     STDMETHODIMP Refresh(VARIANT_BOOL showFocusRects) override {
         return rt::com::Guard([&] {
@@ -124,25 +56,12 @@ public:
     }
 
 protected:
-    PushButton(const rt::control::ControlClass& cls)
-        : Scaffold<Itf, Iid>(cls, CommonFrom(2), LeaveHandling::LeaveSeen), font_([this] {
-              this->surface().SetFont(font_.desc());
-              this->Repaint();
-          }) {}
+    using Face = FaceBase<Itf, Iid>;
+    using Face::back1_, Face::back2_, Face::backGradient_, Face::border_, Face::breakCorner_, Face::caption_,
+        Face::Changed, Face::displayPicture_, Face::enabled_, Face::font_, Face::fore_, Face::grayWhenDisabled_,
+        Face::offsetX_, Face::offsetY_, Face::picture_, Face::pictureAlignment_, Face::Store, Face::textPosition_;
 
-    // ---- properties ---------------------------------------------------
-    template <typename T, typename V>
-    HRESULT Store(V* v, T& field, const wchar_t* name) {
-        if (!v) return E_POINTER;
-        if constexpr (std::is_same_v<V, VARIANT_BOOL>) field = *v != VARIANT_FALSE;
-        else field = static_cast<T>(*v);
-        return Changed(name);
-    }
-    HRESULT Changed(const wchar_t* name) {
-        this->PropertyChanged(name);
-        this->Repaint();
-        return S_OK;
-    }
+    PushButton(const rt::control::ControlClass& cls) : Face(cls, CommonFrom(2), LeaveHandling::LeaveSeen) {}
 
     static constexpr rt::control::OleColour kFore = 0x733C00, kBack1 = 0xFBFBFB, kBack2 = 0xDCDCDC,
                                             kPushed1 = 0xC8C8C8, kPushed2 = 0xEBEBEB, kDisabled = 0xE7E7E7;
@@ -153,7 +72,7 @@ protected:
         back2_ = kBack2;
         pushed1_ = kPushed1;
         pushed2_ = kPushed2;
-        gradient_ = Horizontal;
+        backGradient_ = Horizontal;
         caption_ = L"Caption";
         rt::control::FontDesc f = font_.desc();
         f.name = this->ambient().Font().name;
@@ -164,11 +83,8 @@ protected:
         enabled_ = true;
         border_ = kFore;
         breakCorner_ = true;
-        picture_.Set(nullptr);
-        pictureAlignment_ = PictureAlignment_Left_Justify;
-        displayPicture_ = true;
-        offsetX_ = offsetY_ = 0;
-        grayWhenDisabled_ = drawFocus_ = drawHover_ = true;
+        this->InitPicture();
+        drawFocus_ = drawHover_ = true;
         disabledBack_ = kDisabled;
         if constexpr (Toggle) pressed_ = false;
         this->unRefresh_ = false;
@@ -182,7 +98,7 @@ protected:
         back2_ = in.ReadColour(L"BackColor2", kBack2);
         pushed1_ = in.ReadColour(L"BackColorPushed1", kPushed1);
         pushed2_ = in.ReadColour(L"BackColorPushed2", kPushed2);
-        gradient_ = static_cast<GradientConstants>(in.ReadLong(L"BackGradient", Horizontal));
+        backGradient_ = static_cast<GradientConstants>(in.ReadLong(L"BackGradient", Horizontal));
         caption_ = in.ReadString(L"Caption", L"Caption");
         font_.SetDesc(in.ReadFont(L"Font", this->ambient().Font()));
         fore_ = in.ReadColour(L"ForeColor", kFore);
@@ -192,11 +108,7 @@ protected:
         border_ = in.ReadColour(L"BorderColor", kFore);
         breakCorner_ = in.ReadBool(L"BreakCorner", true);
         picture_.SetBytes(in.ReadPicture(L"Picture"));
-        pictureAlignment_ = static_cast<PictureAlignment>(in.ReadLong(L"PictureAlignment", 0));
-        displayPicture_ = in.ReadBool(L"DisplayPicture", true);
-        offsetX_ = in.ReadLong(L"PictureOffsetX", 0);
-        offsetY_ = in.ReadLong(L"PictureOffsetY", 0);
-        grayWhenDisabled_ = in.ReadBool(L"GrayPictureWhenDisabled", true);
+        this->ReadPicturePlacement(in);
         drawFocus_ = in.ReadBool(L"DrawFocus", true);
         drawHover_ = in.ReadBool(L"DrawMouseInRect", true);
         disabledBack_ = in.ReadColour(L"DisabledBackColor", kDisabled);
@@ -212,7 +124,7 @@ protected:
         out.WriteColour(L"BackColor2", back2_, kBack2);
         out.WriteColour(L"BackColorPushed1", pushed1_, kPushed1);
         out.WriteColour(L"BackColorPushed2", pushed2_, kPushed2);
-        out.WriteLong(L"BackGradient", gradient_, Horizontal);
+        out.WriteLong(L"BackGradient", backGradient_, Horizontal);
         out.WriteString(L"Caption", caption_, L"Caption");
         out.WriteFont(L"Font", font_.desc(), this->ambient().Font());
         out.WriteColour(L"ForeColor", fore_, kFore);
@@ -221,11 +133,7 @@ protected:
         out.WriteColour(L"BorderColor", border_, kFore);
         out.WriteBool(L"BreakCorner", breakCorner_, true);
         out.WritePicture(L"Picture", picture_.bytes());
-        out.WriteLong(L"PictureAlignment", pictureAlignment_, 0);
-        out.WriteBool(L"DisplayPicture", displayPicture_, true);
-        out.WriteLong(L"PictureOffsetX", offsetX_, 0);
-        out.WriteLong(L"PictureOffsetY", offsetY_, 0);
-        out.WriteBool(L"GrayPictureWhenDisabled", grayWhenDisabled_, true);
+        this->WritePicturePlacement(out);
         out.WriteBool(L"DrawFocus", drawFocus_, true);
         out.WriteBool(L"DrawMouseInRect", drawHover_, true);
         if constexpr (Toggle) out.WriteBool(L"Value", pressed_, false);
@@ -259,9 +167,9 @@ protected:
                 pushed2_ = Translated(pushed2_);
             }
             const rt::control::OleColour c1 = pressed_ ? pushed1_ : back1_, c2 = pressed_ ? pushed2_ : back2_;
-            if (gradient_ == None)
+            if (backGradient_ == None)
                 s.FilledBox(15, 0, sw - 30, sh - 30, pressed_ ? back2_ : back1_);
-            else if (gradient_ == Horizontal)
+            else if (backGradient_ == Horizontal)
                 PaintGradientHorizontal(s, GetRGB(static_cast<std::int32_t>(c1)),
                                         GetRGB(static_cast<std::int32_t>(c2)), w, h, 0);
             else
@@ -411,16 +319,7 @@ protected:
         }
     }
 
-    rt::control::SharedFont font_;
-    PictureHolder picture_;
-    std::wstring caption_;
-    TextAlign textPosition_ = vbCenter;
-    rt::control::OleColour fore_ = 0, back1_ = 0, back2_ = 0, pushed1_ = 0, pushed2_ = 0, border_ = 0,
-                           disabledBack_ = 0;
-    GradientConstants gradient_ = None;
-    PictureAlignment pictureAlignment_ = PictureAlignment_Left_Justify;
-    long offsetX_ = 0, offsetY_ = 0;
-    bool enabled_ = false, breakCorner_ = false, displayPicture_ = false, grayWhenDisabled_ = false;
+    rt::control::OleColour pushed1_ = 0, pushed2_ = 0, disabledBack_ = 0;
     bool drawFocus_ = false, drawHover_ = false, hasFocus_ = false;
     bool pressed_ = false;   // the face is pushed (the toggle button's Value)
 };

@@ -11,40 +11,15 @@
 #include <vector>
 
 #include "runtime/com/ptr.h"
-#include "tests/support/test_paths.h"
 #include "tests/support/typelib_reading.h"
 
 namespace {
 
 using rt::com::Ptr;
-using svtest::Str;
 
-class KeypadTypeLib : public ::testing::Test {
+class KeypadTypeLib : public svtest::TypeLibTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(LoadTypeLibEx((svtest::ExeDir() + L"\\Kaldrien.ocx").c_str(), REGKIND_NONE, lib_.Put()), S_OK);
-    }
-    Ptr<ITypeInfo> Info(const wchar_t* guid) {
-        GUID g{};
-        CLSIDFromString(guid, &g);
-        Ptr<ITypeInfo> ti;
-        lib_->GetTypeInfoOfGuid(g, ti.Put());
-        return ti;
-    }
-    static std::wstring Name(ITypeInfo* ti, MEMBERID id = MEMBERID_NIL) {
-        BSTR name = nullptr;
-        ti->GetDocumentation(id, &name, nullptr, nullptr, nullptr);
-        std::wstring s = Str(name);
-        SysFreeString(name);
-        return s;
-    }
-    static MEMBERID IdOf(ITypeInfo* ti, const wchar_t* name) {
-        MEMBERID id = MEMBERID_NIL;
-        LPOLESTR n = const_cast<LPOLESTR>(name);
-        ti->GetIDsOfNames(&n, 1, &id);
-        return id;
-    }
-    Ptr<ITypeLib> lib_;
+    KeypadTypeLib() : TypeLibTest(L"Kaldrien.ocx") {}
 };
 
 TEST_F(KeypadTypeLib, ClassesMembersAndEventsWithTheirIdentifiers) {
@@ -68,12 +43,8 @@ TEST_F(KeypadTypeLib, ClassesMembersAndEventsWithTheirIdentifiers) {
         SCOPED_TRACE(c.name);
         Ptr<ITypeInfo> co = Info(c.clsid), dual = Info(c.iid), events = Info(c.events);
         ASSERT_TRUE(co && dual && events);
-        EXPECT_EQ(Name(co.get()), c.name);
+        ExpectControlClass(co.get(), c.name, c.iid, c.events);
         TYPEATTR* a = nullptr;
-        co->GetTypeAttr(&a);
-        EXPECT_TRUE(a->wTypeFlags & TYPEFLAG_FCONTROL);
-        co->ReleaseTypeAttr(a);
-        svtest::ExpectDefaultAndSource(co.get(), c.iid, c.events);
         dual->GetTypeAttr(&a);
         EXPECT_TRUE(a->wTypeFlags & TYPEFLAG_FDUAL);
         dual->ReleaseTypeAttr(a);
@@ -81,14 +52,8 @@ TEST_F(KeypadTypeLib, ClassesMembersAndEventsWithTheirIdentifiers) {
         for (const auto& [name, id] : c.raised) EXPECT_EQ(IdOf(events.get(), name), id) << name;
         events->GetTypeAttr(&a);
         EXPECT_EQ(a->cFuncs, c.raised.size());
-        for (UINT i = 0; i < a->cFuncs; ++i) {
-            FUNCDESC* f = nullptr;
-            events->GetFuncDesc(i, &f);
-            for (SHORT p = 0; p < f->cParams; ++p)
-                EXPECT_EQ(f->lprgelemdescParam[p].tdesc.vt, VT_PTR) << Name(events.get(), f->memid);
-            events->ReleaseFuncDesc(f);
-        }
         events->ReleaseTypeAttr(a);
+        ExpectEventArgumentsByReference(events.get());
     }
 }
 
@@ -103,18 +68,7 @@ TEST_F(KeypadTypeLib, TheKeysEnumerations) {
         Ptr<ITypeInfo> ti = Info(e.guid);
         ASSERT_TRUE(ti) << e.name;
         EXPECT_EQ(Name(ti.get()), e.name);
-        TYPEATTR* a = nullptr;
-        ti->GetTypeAttr(&a);
-        std::wstring members;
-        for (UINT i = 0; i < a->cVars; ++i) {
-            VARDESC* v = nullptr;
-            ti->GetVarDesc(i, &v);
-            if (i) members += L"|";
-            members += Name(ti.get(), v->memid) + L"=" + std::to_wstring(v->lpvarValue->lVal);
-            ti->ReleaseVarDesc(v);
-        }
-        ti->ReleaseTypeAttr(a);
-        EXPECT_EQ(members, e.members);
+        EXPECT_EQ(EnumMembers(ti.get()), e.members);
     }
 }
 

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "runtime/com/ptr.h"
-#include "tests/support/test_paths.h"
 #include "tests/support/typelib_reading.h"
 
 namespace {
@@ -22,26 +21,9 @@ using rt::com::Ptr;
 using svtest::GuidText;
 using svtest::Str;
 
-std::wstring Path() { return svtest::ExeDir() + L"\\Kaldrien.ocx"; }
-
-class KaldrienTypeLib : public ::testing::Test {
+class KaldrienTypeLib : public svtest::TypeLibTest {
 protected:
-    void SetUp() override { ASSERT_EQ(LoadTypeLibEx(Path().c_str(), REGKIND_NONE, lib_.Put()), S_OK); }
-    Ptr<ITypeInfo> Info(const wchar_t* guid) {
-        GUID g{};
-        CLSIDFromString(guid, &g);
-        Ptr<ITypeInfo> ti;
-        lib_->GetTypeInfoOfGuid(g, ti.Put());
-        return ti;
-    }
-    static std::wstring Name(ITypeInfo* ti, MEMBERID id = MEMBERID_NIL) {
-        BSTR name = nullptr;
-        ti->GetDocumentation(id, &name, nullptr, nullptr, nullptr);
-        std::wstring s = Str(name);
-        SysFreeString(name);
-        return s;
-    }
-    Ptr<ITypeLib> lib_;
+    KaldrienTypeLib() : TypeLibTest(L"Kaldrien.ocx") {}
 };
 
 TEST_F(KaldrienTypeLib, LibraryIdentity) {
@@ -81,25 +63,12 @@ TEST_F(KaldrienTypeLib, EveryClassIsAControlWithDualAndEvents) {
         SCOPED_TRACE(c.name);
         Ptr<ITypeInfo> co = Info(c.clsid), dual = Info(c.iid), events = Info(c.events);
         ASSERT_TRUE(co && dual && events);
-        EXPECT_EQ(Name(co.get()), c.name);
+        ExpectControlClass(co.get(), c.name, c.iid, c.events);
         TYPEATTR* a = nullptr;
-        co->GetTypeAttr(&a);
-        EXPECT_TRUE(a->wTypeFlags & TYPEFLAG_FCONTROL);
-        co->ReleaseTypeAttr(a);
-        svtest::ExpectDefaultAndSource(co.get(), c.iid, c.events);
         dual->GetTypeAttr(&a);
         EXPECT_EQ(a->wTypeFlags & (TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE), TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE);
         dual->ReleaseTypeAttr(a);
-        // Every event argument is passed by reference.
-        events->GetTypeAttr(&a);
-        for (UINT i = 0; i < a->cFuncs; ++i) {
-            FUNCDESC* f = nullptr;
-            events->GetFuncDesc(i, &f);
-            for (SHORT p = 0; p < f->cParams; ++p)
-                EXPECT_EQ(f->lprgelemdescParam[p].tdesc.vt, VT_PTR) << Name(events.get(), f->memid);
-            events->ReleaseFuncDesc(f);
-        }
-        events->ReleaseTypeAttr(a);
+        ExpectEventArgumentsByReference(events.get());
     }
 }
 
@@ -136,16 +105,8 @@ TEST_F(KaldrienTypeLib, EnumerationsAsPublished) {
         TYPEATTR* a = nullptr;
         ti->GetTypeAttr(&a);
         EXPECT_EQ(a->typekind, TKIND_ENUM);
-        std::wstring members;
-        for (UINT i = 0; i < a->cVars; ++i) {
-            VARDESC* v = nullptr;
-            ti->GetVarDesc(i, &v);
-            if (i) members += L"|";
-            members += Name(ti.get(), v->memid) + L"=" + std::to_wstring(v->lpvarValue->lVal);
-            ti->ReleaseVarDesc(v);
-        }
         ti->ReleaseTypeAttr(a);
-        EXPECT_EQ(members, e.members);
+        EXPECT_EQ(EnumMembers(ti.get()), e.members);
     }
     // A name with a blank is a name of the library; the placeholder it
     // replaced is not.

@@ -575,6 +575,39 @@ TEST(Frame, SquareCornersResetTheShapeAndUnRefreshHoldsPaints) {
     EXPECT_EQ(Keys(saved), (std::vector<std::wstring>{L"BackColor1", L"BackGradient", L"BreakCorner"}));
 }
 
+// The picture's placement keys load and are stored back in their order, by
+// the frame and by both buttons.
+TEST(FrameAndButtons, PicturePlacementLoadsAndIsStoredInOrder) {
+    struct Case {
+        const char* name;
+        const CLSID& clsid;
+        const IID& events;
+        RECT place;
+    } cases[] = {
+        {"frame", kFrame, kFrameEvents, kFramePlace},
+        {"command", kCommand, kCommandEvents, kButtonPlace},
+        {"toggle", kToggle, kToggleEvents, kButtonPlace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bag bag{{L"PictureAlignment", Variant(1L)},
+                {L"DisplayPicture", Variant(false)},
+                {L"PictureOffsetX", Variant(3L)},
+                {L"PictureOffsetY", Variant(4L)},
+                {L"GrayPictureWhenDisabled", Variant(false)}};
+        Hosted h(c.clsid, c.events, &bag, c.place);
+        Bag saved;
+        h.Save(saved);
+        EXPECT_EQ(Keys(saved), (std::vector<std::wstring>{L"PictureAlignment", L"DisplayPicture", L"PictureOffsetX",
+                                                          L"PictureOffsetY", L"GrayPictureWhenDisabled"}));
+        ASSERT_TRUE(saved.Find(L"PictureOffsetX") && saved.Find(L"PictureOffsetY") &&
+                    saved.Find(L"PictureAlignment"));
+        EXPECT_EQ(saved.Find(L"PictureAlignment")->lVal, 1);
+        EXPECT_EQ(saved.Find(L"PictureOffsetX")->lVal, 3);
+        EXPECT_EQ(saved.Find(L"PictureOffsetY")->lVal, 4);
+    }
+}
+
 TEST(Frame, MouseAndKeyEventsWhateverEnabledSays) {
     Bag bag{{L"Enabled", Variant(false)}};
     Hosted h(kFrame, kFrameEvents, &bag, kFramePlace);

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "runtime/com/ptr.h"
-#include "tests/support/test_paths.h"
 #include "tests/support/typelib_reading.h"
 
 namespace {
@@ -197,18 +196,9 @@ const Expected kClasses[] = {
 using svtest::GuidText;
 using svtest::Str;
 
-class TypeLib : public ::testing::Test {
+class TypeLib : public svtest::TypeLibTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(LoadTypeLibEx((svtest::ExeDir() + L"\\Tessavo.ocx").c_str(), REGKIND_NONE, lib_.Put()), S_OK);
-    }
-    Ptr<ITypeInfo> Info(const std::wstring& guid) {
-        GUID g{};
-        CLSIDFromString(guid.c_str(), &g);
-        Ptr<ITypeInfo> ti;
-        lib_->GetTypeInfoOfGuid(g, ti.Put());
-        return ti;
-    }
+    TypeLib() : TypeLibTest(L"Tessavo.ocx") {}
     static WORD Flags(ITypeInfo* ti) {
         TYPEATTR* a = nullptr;
         ti->GetTypeAttr(&a);
@@ -291,7 +281,6 @@ protected:
         ti->ReleaseTypeAttr(a);
         return out.str();
     }
-    Ptr<ITypeLib> lib_;
 };
 
 TEST_F(TypeLib, LibraryIdentity) {

@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/com/events.h"
+#include "sorvane/controls/button_common.h"
 #include "sorvane/controls/button_tip.h"
+#include "sorvane/controls/drop_down_menu.h"
 #include "runtime/control/control.h"
 #include "runtime/control/members.h"
 #include "runtime/control/gdi.h"
@@ -32,17 +35,22 @@ const DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIB
 
 namespace {
 
-using rt::com::Ref;
 using rt::control::MouseArgs;
 using rt::control::OleColour;
-
-enum Dispid : DISPID {
-    kClick = -600, kDblClick = -601, kKeyDown = -602, kKeyPress = -603, kKeyUp = -604,
-    kMouseDown = -605, kMouseMove = -606, kMouseUp = -607, kMouseEnter = 1, kMouseLeave = 2,
-};
+using enum controls::ButtonEvent;
+using controls::ApplyMouseIcon;
+using controls::DispatchPendingMessages;
+using controls::IconCursorOf;
+using controls::MenuPlace;
+using controls::MenuState;
+using controls::PictureOf;
+using controls::PlaceMenu;
+using controls::RaiseMouseEvent;
+using controls::ReadPictureKey;
+using controls::SendTabKeys;
+using controls::WritePictureKey;
 
 constexpr OleColour kButtonText = 0x80000012;   // COLOR_BTNTEXT
-constexpr OleColour kInfoBack = 0x80000018;     // COLOR_INFOBK
 constexpr OleColour kSilver = 0x00C0C0C0;
 constexpr OleColour kDefaultMask = 0x00E0E0E0;
 constexpr wchar_t kDefaultCaption[] = L"zelbutton";
@@ -168,14 +176,14 @@ public:
             menuAlign_ = *align;
             menuFlags_ = Optional(flags).ToLong(0);
             menuDefault_ = Optional(defaultItem);
-            menuSet_ = true;
+            menuState_.attached = true;
             return S_OK;
         });
     }
     STDMETHODIMP UnsetPopupMenu() override {
         menu_ = {};
         menuDefault_ = rt::com::Variant();
-        menuSet_ = menuJustClosed_ = false;
+        menuState_.attached = menuState_.justClosed = false;
         return S_OK;
     }
     STDMETHODIMP About() override {
@@ -251,16 +259,11 @@ public:
     }
     STDMETHODIMP get_MouseIcon(Picture** v) override { return GetPicture(mouseIcon_, v); }
     STDMETHODIMP putref_MouseIcon(Picture* v) override {
-        rt::com::Ptr<IPicture> pic = PictureOf(v);
-        mouseIcon_ = pic;
-        SetMouseIconFrom(pic.get());
-        if (!pic) {
-            input().SetMousePointer(0);
-        } else {
+        mouseIcon_ = PictureOf(v);
+        ApplyMouseIcon(input(), mouseIcon_.get(), [this] {
             handPointer_ = false;
             PropertyChanged(L"HandPointer");
-            input().SetMousePointer(99);
-        }
+        });
         PropertyChanged(L"MouseIcon");
         return S_OK;
     }
@@ -350,31 +353,31 @@ public:
         PropertyChanged(L"Value");
         return S_OK;
     }
-    STDMETHODIMP get_ToolTip(BSTR* v) override { return ToBstr(toolTip_, v); }
+    STDMETHODIMP get_ToolTip(BSTR* v) override { return ToBstr(tip_.text, v); }
     STDMETHODIMP put_ToolTip(BSTR v) override {
-        return rt::com::Guard([&] { return Store(toolTip_, FromBstr(v), L"ToolTip"); });
+        return rt::com::Guard([&] { return Store(tip_.text, FromBstr(v), L"ToolTip"); });
     }
-    STDMETHODIMP get_TooltipTitle(BSTR* v) override { return ToBstr(tooltipTitle_, v); }
+    STDMETHODIMP get_TooltipTitle(BSTR* v) override { return ToBstr(tip_.title, v); }
     STDMETHODIMP put_TooltipTitle(BSTR v) override {
         return rt::com::Guard([&] {
-            tooltipTitle_ = FromBstr(v);
+            tip_.title = FromBstr(v);
             PropertyChanged(L"TooltipTitle");
             return S_OK;
         });
     }
-    STDMETHODIMP get_TooltipBackColor(OLE_COLOR* v) override { return Out(v, tooltipBackColor_); }
+    STDMETHODIMP get_TooltipBackColor(OLE_COLOR* v) override { return Out(v, tip_.back); }
     STDMETHODIMP put_TooltipBackColor(OLE_COLOR v) override {
-        return Store(tooltipBackColor_, v, L"TooltipBackcolor");
+        return Store(tip_.back, v, L"TooltipBackcolor");
     }
     STDMETHODIMP put_ToolTipIcon(long v) override {
-        toolTipIcon_ = v;
+        tip_.icon = v;
         PropertyChanged(L"TooltipIcon");
         return S_OK;
     }
-    STDMETHODIMP get_ToolTipIcon(long* v) override { return Out(v, toolTipIcon_); }
-    STDMETHODIMP get_ToolTipType(long* v) override { return Out(v, toolTipType_); }
+    STDMETHODIMP get_ToolTipIcon(long* v) override { return Out(v, tip_.icon); }
+    STDMETHODIMP get_ToolTipType(long* v) override { return Out(v, tip_.type); }
     STDMETHODIMP put_ToolTipType(long v) override {
-        toolTipType_ = v;
+        tip_.type = v;
         PropertyChanged(L"ToolTipType");
         return S_OK;
     }
@@ -411,7 +414,7 @@ protected:
         input().SetMousePointer(in.ReadInteger(L"MousePointer", 0));
         handPointer_ = in.ReadBool(L"HandPointer", false);
         mouseIcon_ = ReadPictureKey(in, L"MouseIcon");
-        SetMouseIconFrom(mouseIcon_.get());
+        input().SetMouseIcon(IconCursorOf(mouseIcon_.get()));
         pictureNormal_ = ReadPictureKey(in, L"PictureNormal");
         pictureHot_ = ReadPictureKey(in, L"PictureHot");
         pictureDown_ = ReadPictureKey(in, L"PictureDown");
@@ -432,11 +435,7 @@ protected:
         foreColorHover_ = in.ReadColour(L"ForeColorHover", kButtonText);
         surface().SetForeColour(foreColor_);
         dropDownSeparator_ = in.ReadBool(L"DropDownSeparator", false);
-        toolTip_ = in.ReadString(L"ToolTip", L"");
-        tooltipTitle_ = in.ReadString(L"TooltipTitle", L"");
-        toolTipIcon_ = in.ReadLong(L"TooltipIcon", 0);
-        tooltipBackColor_ = in.ReadColour(L"TooltipBackColor", kInfoBack);
-        toolTipType_ = in.ReadLong(L"TooltipType", 0);
+        tip_.Read(in);
         rightToLeft_ = in.ReadBool(L"RightToLeft", false);
         tooltipRightToLeft_ = rightToLeft_;
         dropDownSymbol_ = in.ReadLong(L"DropDownSymbol", 0);
@@ -483,11 +482,7 @@ protected:
         out.WriteBool(L"UseMaskCOlor", useMaskColor_, true);
         out.WriteColour(L"MaskColor", maskColor_, kDefaultMask);
         out.WriteLong(L"CaptionAlign", captionAlign_, 1);
-        out.WriteString(L"ToolTip", toolTip_, L"");
-        out.WriteLong(L"TooltipType", toolTipType_, 0);
-        out.WriteLong(L"TooltipIcon", toolTipIcon_, 0);
-        out.WriteString(L"TooltipTitle", tooltipTitle_, L"");
-        out.WriteColour(L"TooltipBackColor", tooltipBackColor_, kInfoBack);
+        tip_.Write(out);
         out.WriteBool(L"RightToLeft", rightToLeft_, false);
         out.WriteLong(L"DropDownSymbol", dropDownSymbol_, 0);
         out.WriteBool(L"DropDownSeparator", dropDownSeparator_, false);
@@ -506,7 +501,7 @@ protected:
         if (running_) WatchParent();
         extender().Put(L"ToolTipText", rt::com::Variant(L""));
     }
-    void Hide() override { extender().Put(L"ToolTipText", rt::com::Variant(toolTip_)); }
+    void Hide() override { extender().Put(L"ToolTipText", rt::com::Variant(tip_.text)); }
     void Paint() override { RedrawButton(); }
     void AmbientChanged(const std::wstring& name) override {
         showAsDefault_ = ambient().DisplayAsDefault();
@@ -548,16 +543,16 @@ protected:
     void OnMouseDown(const MouseArgs& a) override {
         lastDown_ = a;
         UseHandCursor();
-        if (a.button != 1 && !menuJustClosed_) return;
+        if (a.button != 1 && !menuState_.justClosed) return;
         focused_ = mousePressed_ = true;
         if (!spacePressed_) SetFace(Face::Pressed);
-        if (!menuSet_) MouseEvent(kMouseDown, a);
-        else if (!menuJustClosed_) OpenAttachedMenu();
+        if (!menuState_.attached) MouseEvent(kMouseDown, a);
+        else if (!menuState_.justClosed) OpenAttachedMenu();
     }
     void OnMouseUp(const MouseArgs& a) override {
         UseHandCursor();
-        if (menuSet_) {
-            mousePressed_ = menuJustClosed_ = false;
+        if (menuState_.attached) {
+            mousePressed_ = menuState_.justClosed = false;
             face_ = Face::Normal;
             Repaint();
             return;
@@ -588,8 +583,8 @@ protected:
         Repaint();
         OnMouseDown(lastDown_);
         if (!hWnd()) return;
-        if (!menuSet_) RaiseEvent(kDblClick);
-        else if (!menuJustClosed_) OpenAttachedMenu();
+        if (!menuState_.attached) RaiseEvent(kDblClick);
+        else if (!menuState_.justClosed) OpenAttachedMenu();
     }
     void OnKeyDown(std::int16_t& key, int shift) override {
         switch (key) {
@@ -629,9 +624,7 @@ protected:
             }
             break;
         }
-        short k = key, s = static_cast<short>(shift);
-        Raise(kKeyDown, {Ref(k), Ref(s)});
-        key = k;
+        rt::control::RaiseKey(*this, kKeyDown, key, shift);
     }
     void OnKeyUp(std::int16_t& key, int shift) override {
         if (key != VK_SPACE) return;
@@ -645,27 +638,14 @@ protected:
             SetFace(Face::Normal);
             if (spacePressed_ && !mousePressed_ && !RaiseEvent(kClick)) return;
         }
-        short k = key, s = static_cast<short>(shift);
-        Raise(kKeyUp, {Ref(k), Ref(s)});
-        key = k;
+        rt::control::RaiseKey(*this, kKeyUp, key, shift);
         spacePressed_ = mousePressed_ = false;
     }
-    void OnKeyPress(std::int16_t& key) override {
-        short k = key;
-        Raise(kKeyPress, {Ref(k)});
-        key = k;
-    }
+    void OnKeyPress(std::int16_t& key) override { rt::control::RaiseKeyPress(*this, kKeyPress, key); }
     void OnMouseLeave() override {
         if (!running_) return;
         mouseInside_ = false;
-        if (menuSet_) {
-            if (menuShowing_) {
-                menuShowing_ = false;
-                menuJustClosed_ = true;
-                return;
-            }
-            menuJustClosed_ = false;
-        }
+        if (menuState_.PointerLeft()) return;
         if (spacePressed_) return;
         SetFace(Face::Normal);
         RaiseEvent(kMouseLeave);
@@ -696,15 +676,7 @@ protected:
             Repaint();
         }
         // Handlers of earlier messages finish first.
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(m.wParam));
-                break;
-            }
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
+        DispatchPendingMessages(std::numeric_limits<int>::max());
         Raise(kClick);
     }
 
@@ -750,11 +722,6 @@ private:
         if (v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND) return {};
         return rt::com::Variant(v);
     }
-    static rt::com::Ptr<IPicture> PictureOf(IUnknown* p) {
-        rt::com::Ptr<IPicture> pic;
-        if (p) p->QueryInterface(IID_IPicture, pic.PutVoid());
-        return pic;
-    }
     static HRESULT GetPicture(const rt::com::Ptr<IPicture>& pic, Picture** out) {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -771,23 +738,6 @@ private:
         PropertyChanged(name);
         Repaint();
         return S_OK;
-    }
-    static rt::com::Ptr<IPicture> ReadPictureKey(rt::control::PropertyReader& in, const wchar_t* key) {
-        rt::com::Ptr<IPicture> pic;
-        const rt::control::PictureBytes bytes = in.ReadPicture(key);
-        if (!bytes.empty()) *pic.Put() = rt::control::PictureFromBytes(bytes);
-        return pic;
-    }
-    static void WritePictureKey(rt::control::PropertyWriter& out, const wchar_t* key, IPicture* pic) {
-        out.WritePicture(key, pic ? rt::control::BytesOfPicture(pic) : rt::control::PictureBytes{});
-    }
-    void SetMouseIconFrom(IPicture* pic) {
-        SHORT type = PICTYPE_NONE;
-        OLE_HANDLE h = 0;
-        if (pic && SUCCEEDED(pic->get_Type(&type)) && type == PICTYPE_ICON && SUCCEEDED(pic->get_Handle(&h)))
-            input().SetMouseIcon(reinterpret_cast<HCURSOR>(static_cast<UINT_PTR>(h)));
-        else
-            input().SetMouseIcon(nullptr);
     }
 
     rt::com::Ptr<IDispatch> ParentObject() const {
@@ -843,11 +793,7 @@ private:
         Raise(id);
         return hWnd() == before;
     }
-    void MouseEvent(DISPID id, const MouseArgs& a) {
-        short b = static_cast<short>(a.button), s = static_cast<short>(a.shift);
-        float x = static_cast<float>(a.x), y = static_cast<float>(a.y);
-        Raise(id, {Ref(b), Ref(s), Ref(x), Ref(y)});
-    }
+    void MouseEvent(DISPID id, const MouseArgs& a) { RaiseMouseEvent(*this, id, a); }
     void UseHandCursor() {
         if (handPointer_ && handCursor_) SetCursor(handCursor_);
     }
@@ -872,39 +818,18 @@ private:
         }
     }
     // The previous or next control in the container's tab order.
-    void MoveFocus(bool previous) {
-        INPUT in[4]{};
-        int n = 0;
-        auto key = [&](WORD vk, bool up) {
-            in[n].type = INPUT_KEYBOARD;
-            in[n].ki.wVk = vk;
-            in[n].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            ++n;
-        };
-        if (previous) key(VK_SHIFT, false);
-        key(VK_TAB, false);
-        key(VK_TAB, true);
-        if (previous) key(VK_SHIFT, true);
-        SendInput(n, in, sizeof(INPUT));
-    }
+    void MoveFocus(bool previous) { SendTabKeys(previous); }
 
     void OpenAttachedMenu() {
         const int W = surface().widthPixels(), H = surface().heightPixels();
-        menuShowing_ = true;
-        long flags = menuFlags_;
-        POINT at{};
-        switch (menuAlign_) {
-        case 0: at = {0, H}; break;
-        case 1: flags = 32; at = {0, 0}; break;
-        case 2: flags = menuFlags_ | 8; at = {0, 0}; break;
-        case 3: at = {W, 0}; break;
-        case 4: flags = 40; at = {0, 0}; break;
-        case 5: flags = menuFlags_ | 8; at = {0, H}; break;
-        case 6: flags = 32; at = {W, 0}; break;
-        case 7: at = {W, H}; break;
-        default: menuShowing_ = false; return;
+        menuState_.showing = true;
+        const std::optional<MenuPlace> place = PlaceMenu(menuAlign_, W, H, menuFlags_);
+        if (!place) {
+            menuState_.showing = false;
+            return;
         }
-        menuFlags_ = flags;
+        const long flags = menuFlags_ = place->flags;
+        POINT at{place->x, place->y};
         // The host shows the menu (its form's PopupMenu), at the point in the
         // form's client pixels.
         if (hWnd() && parentHwnd_) MapWindowPoints(hWnd(), parentHwnd_, &at, 1);
@@ -919,20 +844,18 @@ private:
         GetCursorPos(&cursor);
         ScreenToClient(self, &cursor);
         if (UnderPointer(cursor)) {
-            menuJustClosed_ = true;
+            menuState_.justClosed = true;
         } else {
-            mousePressed_ = mouseInside_ = spacePressed_ = menuJustClosed_ = menuShowing_ = false;
+            mousePressed_ = mouseInside_ = spacePressed_ = menuState_.justClosed = menuState_.showing = false;
             face_ = Face::Normal;
             Repaint();
         }
     }
 
     void ShowButtonTooltip() {
-        if (!enabled_ || menuJustClosed_ || face_ == Face::Pressed || !hWnd()) return;
-        const sorvane::controls::ButtonTip tip{
-            toolTip_, tooltipTitle_, static_cast<int>(toolTipIcon_), toolTipType_ == 1, tooltipRightToLeft_,
-            tooltipBackColor_ != 0 ? std::optional<COLORREF>(Translate(tooltipBackColor_)) : std::nullopt};
-        sorvane::controls::ShowButtonTip(hWnd(), sorvane::controls::ShadowTooltipClass(kTipClass), tip, tooltip_);
+        if (!enabled_ || menuState_.justClosed || face_ == Face::Pressed || !hWnd()) return;
+        sorvane::controls::ShowButtonTip(hWnd(), sorvane::controls::ShadowTooltipClass(kTipClass),
+                                         tip_.Tip(tooltipRightToLeft_), tooltip_);
     }
 
     void FontChanged() {
@@ -1109,7 +1032,7 @@ private:
     long captionAlign_ = 1, disabledPictureMode_ = 0, dropDownSymbol_ = 0;
     bool dropDownSeparator_ = false, enabled_ = true;
     rt::control::SharedFont font_;
-    OleColour foreColor_ = 0, foreColorHover_ = 0, maskColor_ = kDefaultMask, tooltipBackColor_ = 0;
+    OleColour foreColor_ = 0, foreColorHover_ = 0, maskColor_ = kDefaultMask;
     bool handPointer_ = false;
     long mode_ = 0;
     rt::com::Ptr<IPicture> mouseIcon_, pictureNormal_, pictureHot_, pictureDown_;
@@ -1120,8 +1043,7 @@ private:
     bool rightToLeft_ = false;
     long captionEffects_ = 0;
     bool showFocusRect_ = false, useMaskColor_ = true, value_ = false;
-    std::wstring toolTip_, tooltipTitle_;
-    long toolTipIcon_ = 0, toolTipType_ = 0;
+    controls::TipProperties tip_;
 
     // Run-time state.
     Face face_ = Face::Normal;
@@ -1129,7 +1051,7 @@ private:
     bool parentActive_ = false, showAsDefault_ = false, running_ = false;
     MouseArgs lastDown_;
     HCURSOR handCursor_ = nullptr;
-    bool menuSet_ = false, menuShowing_ = false, menuJustClosed_ = false;
+    MenuState menuState_;
     rt::com::Ptr<IDispatch> menu_;
     long menuAlign_ = 0, menuFlags_ = 0;
     rt::com::Variant menuDefault_;

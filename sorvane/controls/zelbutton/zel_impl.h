@@ -14,6 +14,7 @@
 #include "runtime/control/control.h"
 #include "runtime/control/ole_font.h"
 #include "runtime/control/subclass.h"
+#include "sorvane/controls/button_common.h"
 #include "sorvane/controls/zelbutton/zel_logic.h"
 #include "sorvane/controls/zelbutton/zelbutton.h"
 
@@ -163,12 +164,10 @@ private:
     void SetFontDesc(const rt::control::FontDesc& d);
     void SetAccessKey();
     void ResetOptionGroup();
-    void RaiseMouse(DISPID id, const rt::control::MouseArgs& a);
     void Activation(bool active);
     void MouseLeft();
     void RuntimeSetup();
     void RequestMouseLeave();
-    void MoveFocus(bool backwards);
     void ShowToolTip();
     void ShowDropDownMenu();
     void ApplyColorScheme();
@@ -236,9 +235,7 @@ private:
     bool useMask_ = true;
     OleColour mask_ = 0xE0E0E0;
     long captionAlign_ = 1;
-    std::wstring tip_, tipTitle_;
-    long tipType_ = 0, tipIcon_ = 0;
-    OleColour tipBack_ = 0x80000018;
+    controls::TipProperties tip_{.back = 0x80000018};
     bool rtl_ = false;
     long dropSymbol_ = 0;
     bool dropSeparator_ = false;
@@ -254,7 +251,7 @@ private:
     int state_ = 0;
     bool held_ = false, over_ = false, focus_ = false, spaceHeld_ = false;
     bool active_ = false, default_ = false;
-    bool menuAttached_ = false, menuShowing_ = false, menuJustClosed_ = false;
+    controls::MenuState menuState_;
     HMENU menu_ = nullptr;
     long menuAlign_ = 0, menuFlags_ = 0;
     std::optional<UINT> menuDefault_;

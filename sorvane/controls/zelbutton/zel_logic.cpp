@@ -315,18 +315,4 @@ wchar_t AccessKeyOf(const std::wstring& caption) {
     return lower(caption[q + 1]);
 }
 
-std::optional<MenuPlace> PlaceMenu(int align, int w, int h, int flags) {
-    switch (align) {
-    case 0: return MenuPlace{0, h, flags};
-    case 1: return MenuPlace{0, 0, 32};
-    case 2: return MenuPlace{0, 0, flags | 8};
-    case 3: return MenuPlace{w, 0, flags};
-    case 4: return MenuPlace{0, 0, 32 | 8};
-    case 5: return MenuPlace{0, h, flags | 8};
-    case 6: return MenuPlace{w, 0, 32};
-    case 7: return MenuPlace{w, h, flags};
-    default: return std::nullopt;
-    }
-}
-
 }  // namespace sorvane::zel

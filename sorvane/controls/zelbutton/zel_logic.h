@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sorvane/controls/drop_down_menu.h"
+
 namespace sorvane::zel {
 
 using Rgb = std::uint32_t;  // 0x00BBGGRR
@@ -128,12 +130,8 @@ int HimetricToPixels(long himetric, int dpi);
 // The access key of a caption (lower case), or 0.
 wchar_t AccessKeyOf(const std::wstring& caption);
 
-struct MenuPlace {
-    int x = 0, y = 0;
-    int flags = 0;
-};
-// Where the drop-down menu opens for an alignment (flags updated); nullopt
-// for alignments outside 0..7.
-std::optional<MenuPlace> PlaceMenu(int align, int w, int h, int flags);
+// Where the drop-down menu opens (shared with the other button).
+using controls::MenuPlace;
+using controls::PlaceMenu;
 
 }  // namespace sorvane::zel

@@ -12,6 +12,7 @@
 
 #include "runtime/com/events.h"
 #include "runtime/control/members.h"
+#include "sorvane/controls/button_common.h"
 #include "sorvane/controls/button_tip.h"
 
 namespace sorvane {
@@ -31,10 +32,16 @@ HRESULT CreateZelbutton(REFIID riid, void** ppv) { return rt::control::Create<ze
 namespace sorvane::zel {
 namespace {
 
-using rt::com::Ref;
+using enum controls::ButtonEvent;
+using controls::ApplyMouseIcon;
+using controls::DispatchPendingMessages;
+using controls::IconCursorOf;
+using controls::PictureOf;
+using controls::RaiseMouseEvent;
+using controls::ReadPictureKey;
+using controls::SendTabKeys;
+using controls::WritePictureKey;
 
-constexpr DISPID kClick = -600, kDblClick = -601, kMouseEnter = 1, kMouseLeave = 2, kMouseMove = -606,
-                 kMouseUp = -607, kMouseDown = -605, kKeyDown = -602, kKeyUp = -604, kKeyPress = -603;
 constexpr int kMinTwips = 220;
 
 // Every live instance, for option groups (all zelbuttons live on the one UI thread).
@@ -52,11 +59,6 @@ HRESULT OutPicture(IPictureDisp** out, IPicture* p) {
     *out = nullptr;
     if (!p) return S_OK;
     return p->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(out));
-}
-rt::com::Ptr<IPicture> PictureOf(IPictureDisp* d) {
-    rt::com::Ptr<IPicture> p;
-    if (d) d->QueryInterface(IID_IPicture, p.PutVoid());
-    return p;
 }
 
 // The window of the form that holds `hwnd`: the first ancestor that is a
@@ -144,12 +146,6 @@ void Zelbutton::ShowHand() {
     if (hand_ && handCursor_) SetCursor(handCursor_);
 }
 
-void Zelbutton::RaiseMouse(DISPID id, const rt::control::MouseArgs& a) {
-    short button = static_cast<short>(a.button), shift = static_cast<short>(a.shift);
-    float x = static_cast<float>(a.x), y = static_cast<float>(a.y);
-    Raise(id, {Ref(button), Ref(shift), Ref(x), Ref(y)});
-}
-
 void Zelbutton::ResetOptionGroup() {
     HWND container = hWnd() ? GetParent(hWnd()) : nullptr;
     // A copy: a handler may create or destroy buttons.
@@ -182,7 +178,7 @@ void Zelbutton::InitProperties() {
     caption_ = ambient().DisplayName();
     back_ = 0;
     foreHover_ = 0;
-    tipBack_ = 0;
+    tip_.back = 0;
     effOver_ = 0;
     effDown_ = 0;
     rt::control::FontDesc f = surface().font();
@@ -212,23 +208,11 @@ void Zelbutton::ReadProperties(rt::control::PropertyReader& in) {
     value_ = in.ReadBool(L"Value", false);
     input().SetMousePointer(in.ReadInteger(L"MousePointer", 0));
     hand_ = in.ReadBool(L"HandPointer", false);
-    auto picture = [&](const wchar_t* key) {
-        rt::com::Ptr<IPicture> p;
-        const rt::control::PictureBytes bytes = in.ReadPicture(key);
-        if (!bytes.empty()) p = rt::com::Ptr<IPicture>::Adopt(rt::control::PictureFromBytes(bytes));
-        return p;
-    };
-    mouseIcon_ = picture(L"MouseIcon");
-    if (mouseIcon_) {
-        OLE_HANDLE h = 0;
-        short type = 0;
-        mouseIcon_->get_Type(&type);
-        if (type == PICTYPE_ICON && SUCCEEDED(mouseIcon_->get_Handle(&h)))
-            input().SetMouseIcon(reinterpret_cast<HCURSOR>(static_cast<UINT_PTR>(h)));
-    }
-    picNormal_ = picture(L"PictureNormal");
-    picHot_ = picture(L"PictureHot");
-    picDown_ = picture(L"PictureDown");
+    mouseIcon_ = ReadPictureKey(in, L"MouseIcon");
+    if (HCURSOR icon = IconCursorOf(mouseIcon_.get())) input().SetMouseIcon(icon);
+    picNormal_ = ReadPictureKey(in, L"PictureNormal");
+    picHot_ = ReadPictureKey(in, L"PictureHot");
+    picDown_ = ReadPictureKey(in, L"PictureDown");
     picShadow_ = in.ReadBool(L"PictureShadow", false);
     opacity_ = in.ReadByte(L"PictureOpacity", 255);
     opacityOver_ = in.ReadByte(L"PictureOpacityOnOver", 255);
@@ -246,11 +230,7 @@ void Zelbutton::ReadProperties(rt::control::PropertyReader& in) {
     foreHover_ = in.ReadColour(L"ForeColorHover", 0x80000012);
     surface().SetForeColour(fore_);
     dropSeparator_ = in.ReadBool(L"DropDownSeparator", false);
-    tipTitle_ = in.ReadString(L"TooltipTitle", L"");
-    tip_ = in.ReadString(L"ToolTip", L"");
-    tipIcon_ = in.ReadLong(L"TooltipIcon", 0);
-    tipType_ = in.ReadLong(L"TooltipType", 0);
-    tipBack_ = in.ReadColour(L"TooltipBackColor", 0x80000018);
+    tip_.Read(in);
     rtl_ = in.ReadBool(L"RightToLeft", false);
     dropSymbol_ = in.ReadLong(L"DropDownSymbol", 0);
     scheme_ = in.ReadLong(L"ColorScheme", 0);
@@ -283,13 +263,10 @@ void Zelbutton::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteBool(L"Value", value_, false);
     out.WriteInteger(L"MousePointer", static_cast<std::int16_t>(input().mousePointer()), 0);
     out.WriteBool(L"HandPointer", hand_, false);
-    auto picture = [&](const wchar_t* key, IPicture* p) {
-        if (p) out.WritePicture(key, rt::control::BytesOfPicture(p));
-    };
-    picture(L"MouseIcon", mouseIcon_.get());
-    picture(L"PictureNormal", picNormal_.get());
-    picture(L"PictureHot", picHot_.get());
-    picture(L"PictureDown", picDown_.get());
+    WritePictureKey(out, L"MouseIcon", mouseIcon_.get());
+    WritePictureKey(out, L"PictureNormal", picNormal_.get());
+    WritePictureKey(out, L"PictureHot", picHot_.get());
+    WritePictureKey(out, L"PictureDown", picDown_.get());
     out.WriteLong(L"PictureAlign", picAlign_, 1);
     out.WriteLong(L"PictureEffectOnOver", effOver_, 1);
     out.WriteLong(L"PictureEffectOnDown", effDown_, 2);
@@ -305,11 +282,7 @@ void Zelbutton::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteBool(L"UseMaskColor", useMask_, true);
     out.WriteColour(L"MaskColor", mask_, 0xE0E0E0);
     out.WriteLong(L"CaptionAlign", captionAlign_, 1);
-    out.WriteString(L"ToolTip", tip_, L"");
-    out.WriteLong(L"TooltipType", tipType_, 0);
-    out.WriteLong(L"TooltipIcon", tipIcon_, 0);
-    out.WriteString(L"TooltipTitle", tipTitle_, L"");
-    out.WriteColour(L"TooltipBackColor", tipBack_, 0x80000018);
+    tip_.Write(out);
     out.WriteBool(L"RightToLeft", rtl_, false);
     out.WriteLong(L"DropDownSymbol", dropSymbol_, 0);
     out.WriteBool(L"DropDownSeparator", dropSeparator_, false);
@@ -341,7 +314,7 @@ void Zelbutton::Show() {
     extender().Put(L"ToolTipText", rt::com::Variant(L""));
 }
 
-void Zelbutton::Hide() { extender().Put(L"ToolTipText", rt::com::Variant(tip_)); }
+void Zelbutton::Hide() { extender().Put(L"ToolTipText", rt::com::Variant(tip_.text)); }
 
 void Zelbutton::Paint() {
     RuntimeSetup();
@@ -446,14 +419,7 @@ void Zelbutton::Activation(bool on) {
 
 void Zelbutton::MouseLeft() {
     over_ = false;
-    if (menuAttached_) {
-        if (menuShowing_) {
-            menuShowing_ = false;
-            menuJustClosed_ = true;
-            return;
-        }
-        menuJustClosed_ = false;
-    }
+    if (menuState_.PointerLeft()) return;
     if (spaceHeld_) return;
     SetState(0);
     Raise(kMouseLeave);
@@ -470,12 +436,12 @@ void Zelbutton::RequestMouseLeave() {
 void Zelbutton::OnMouseDown(const rt::control::MouseArgs& a) {
     lastDown_ = a;
     ShowHand();
-    if (a.button != 1 && !menuJustClosed_) return;
+    if (a.button != 1 && !menuState_.justClosed) return;
     focus_ = true;
     held_ = true;
     if (!spaceHeld_) SetState(2);
-    if (!menuAttached_) RaiseMouse(kMouseDown, a);
-    else if (!menuJustClosed_) ShowDropDownMenu();
+    if (!menuState_.attached) RaiseMouseEvent(*this, kMouseDown, a);
+    else if (!menuState_.justClosed) ShowDropDownMenu();
 }
 
 void Zelbutton::OnMouseMove(const rt::control::MouseArgs& a) {
@@ -503,14 +469,14 @@ void Zelbutton::OnMouseMove(const rt::control::MouseArgs& a) {
             SetState(0);
         }
     }
-    RaiseMouse(kMouseMove, a);
+    RaiseMouseEvent(*this, kMouseMove, a);
 }
 
 void Zelbutton::OnMouseUp(const rt::control::MouseArgs& a) {
     ShowHand();
-    if (menuAttached_) {
+    if (menuState_.attached) {
         held_ = false;
-        menuJustClosed_ = false;
+        menuState_.justClosed = false;
         state_ = 0;
         RedrawButton();
         return;
@@ -533,7 +499,7 @@ void Zelbutton::OnMouseUp(const rt::control::MouseArgs& a) {
             if (!hWnd()) return;
         }
     }
-    RaiseMouse(kMouseUp, a);
+    RaiseMouseEvent(*this, kMouseUp, a);
 }
 
 void Zelbutton::OnDblClick() {
@@ -544,8 +510,8 @@ void Zelbutton::OnDblClick() {
     RedrawButton();
     OnMouseDown(lastDown_);
     if (!hWnd()) return;
-    if (!menuAttached_) Raise(kDblClick);
-    else if (!menuJustClosed_) ShowDropDownMenu();
+    if (!menuState_.attached) Raise(kDblClick);
+    else if (!menuState_.justClosed) ShowDropDownMenu();
 }
 
 void Zelbutton::OnKeyDown(std::int16_t& keyCode, int shift) {
@@ -574,11 +540,11 @@ void Zelbutton::OnKeyDown(std::int16_t& keyCode, int shift) {
         break;
     case VK_LEFT:
     case VK_UP:
-        MoveFocus(true);
+        SendTabKeys(true);
         break;
     case VK_RIGHT:
     case VK_DOWN:
-        MoveFocus(false);
+        SendTabKeys(false);
         break;
     default:
         if (spaceHeld_) {
@@ -589,9 +555,7 @@ void Zelbutton::OnKeyDown(std::int16_t& keyCode, int shift) {
         break;
     }
     if (!hWnd()) return;
-    short code = keyCode, sh = static_cast<short>(shift);
-    Raise(kKeyDown, {Ref(code), Ref(sh)});
-    keyCode = code;
+    rt::control::RaiseKey(*this, kKeyDown, keyCode, shift);
 }
 
 void Zelbutton::OnKeyUp(std::int16_t& keyCode, int shift) {
@@ -605,20 +569,12 @@ void Zelbutton::OnKeyUp(std::int16_t& keyCode, int shift) {
         click = !held_ && spaceHeld_;
     }
     if (click) Raise(kClick);
-    if (hWnd()) {
-        short code = keyCode, sh = static_cast<short>(shift);
-        Raise(kKeyUp, {Ref(code), Ref(sh)});
-        keyCode = code;
-    }
+    if (hWnd()) rt::control::RaiseKey(*this, kKeyUp, keyCode, shift);
     spaceHeld_ = false;
     held_ = false;
 }
 
-void Zelbutton::OnKeyPress(std::int16_t& keyAscii) {
-    short k = keyAscii;
-    Raise(kKeyPress, {Ref(k)});
-    keyAscii = k;
-}
+void Zelbutton::OnKeyPress(std::int16_t& keyAscii) { rt::control::RaiseKeyPress(*this, kKeyPress, keyAscii); }
 
 void Zelbutton::AccessKeyPress(short key) {
     if (!enabled_) return;
@@ -639,15 +595,7 @@ void Zelbutton::AccessKeyPress(short key) {
         RedrawButton();
     }
     // Let the pending paints and moves run first.
-    MSG m;
-    for (int i = 0; i < 64 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
-        if (m.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(m.wParam));
-            break;
-        }
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
+    DispatchPendingMessages(64);
     Raise(kClick);
 }
 
@@ -661,32 +609,11 @@ void Zelbutton::OnLostFocus() {
     RedrawButton();
 }
 
-// The arrows move the focus as Tab and Shift+Tab would: the keystrokes go to
-// the active window, whose container moves the focus in its own order.
-void Zelbutton::MoveFocus(bool backwards) {
-    std::vector<INPUT> keys;
-    auto key = [&](WORD vk, bool up) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = vk;
-        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        keys.push_back(in);
-    };
-    if (backwards) key(VK_SHIFT, false);
-    key(VK_TAB, false);
-    key(VK_TAB, true);
-    if (backwards) key(VK_SHIFT, true);
-    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
-}
-
 // ---- tooltip and drop-down menu ------------------------------------------
 
 void Zelbutton::ShowToolTip() {
-    if (!enabled_ || menuJustClosed_ || state_ == 2 || !hWnd()) return;
-    const controls::ButtonTip tip{tip_, tipTitle_, static_cast<int>(tipIcon_), tipType_ == 1, rtl_,
-                                  tipBack_ != 0 ? std::optional<COLORREF>(static_cast<COLORREF>(Tc(tipBack_)))
-                                                : std::nullopt};
-    controls::ShowButtonTip(hWnd(), controls::ShadowTooltipClass(L"SorvaneZelbuttonTip"), tip, tooltip_);
+    if (!enabled_ || menuState_.justClosed || state_ == 2 || !hWnd()) return;
+    controls::ShowButtonTip(hWnd(), controls::ShadowTooltipClass(L"SorvaneZelbuttonTip"), tip_.Tip(rtl_), tooltip_);
 }
 
 STDMETHODIMP Zelbutton::SetPopupMenu(VARIANT* Menu, long* Align, VARIANT Flags, VARIANT DefaultMenu) {
@@ -708,7 +635,7 @@ STDMETHODIMP Zelbutton::SetPopupMenu(VARIANT* Menu, long* Align, VARIANT Flags, 
         menuDefault_.reset();
         const bool noDefault = DefaultMenu.vt == VT_ERROR || DefaultMenu.vt == VT_EMPTY;
         if (!noDefault) menuDefault_ = static_cast<UINT>(rt::com::Variant(DefaultMenu).ToLong(0));
-        menuAttached_ = true;
+        menuState_.attached = true;
         return S_OK;
     });
 }
@@ -716,17 +643,17 @@ STDMETHODIMP Zelbutton::SetPopupMenu(VARIANT* Menu, long* Align, VARIANT Flags, 
 STDMETHODIMP Zelbutton::UnsetPopupMenu() {
     menu_ = nullptr;
     menuDefault_.reset();
-    menuAttached_ = false;
-    menuJustClosed_ = false;
+    menuState_.attached = false;
+    menuState_.justClosed = false;
     return S_OK;
 }
 
 void Zelbutton::ShowDropDownMenu() {
     RefreshSize();
-    menuShowing_ = true;
+    menuState_.showing = true;
     const auto place = PlaceMenu(menuAlign_, w_, h_, menuFlags_);
     if (!place || !menu_ || !hWnd()) {
-        menuShowing_ = false;
+        menuState_.showing = false;
         return;
     }
     menuFlags_ = place->flags;
@@ -742,12 +669,12 @@ void Zelbutton::ShowDropDownMenu() {
     POINT cursor{};
     GetCursorPos(&cursor);
     if (WindowFromPoint(cursor) == self) {
-        menuJustClosed_ = true;
+        menuState_.justClosed = true;
     } else {
         held_ = over_ = spaceHeld_ = false;
         state_ = 0;
-        menuJustClosed_ = false;
-        menuShowing_ = false;
+        menuState_.justClosed = false;
+        menuState_.showing = false;
         RedrawButton();
     }
 }
@@ -835,13 +762,13 @@ ZEL_LONG_PROPERTY(DisabledPictureMode, disabledMode_)
 ZEL_LONG_PROPERTY(PictureEffectOnOver, effOver_)
 ZEL_LONG_PROPERTY(PictureEffectOnDown, effDown_)
 ZEL_LONG_PROPERTY(CaptionEffects, captionEffects_)
-ZEL_LONG_PROPERTY(ToolTipType, tipType_)
+ZEL_LONG_PROPERTY(ToolTipType, tip_.type)
 ZEL_BOOL_PROPERTY(DropDownSeparator, dropSeparator_)
 ZEL_BOOL_PROPERTY(PictureShadow, picShadow_)
 ZEL_BOOL_PROPERTY(PicturePushOnHover, pushOnHover_)
 ZEL_BOOL_PROPERTY(RightToLeft, rtl_)
 ZEL_COLOUR_PROPERTY(ForeColorHover, foreHover_, L"ForeColorHover")
-ZEL_COLOUR_PROPERTY(TooltipBackColor, tipBack_, L"TooltipBackcolor")
+ZEL_COLOUR_PROPERTY(TooltipBackColor, tip_.back, L"TooltipBackcolor")
 
 STDMETHODIMP Zelbutton::get_Enabled(VARIANT_BOOL* v) { return OutBool(v, enabled_); }
 STDMETHODIMP Zelbutton::put_Enabled(VARIANT_BOOL v) {
@@ -893,22 +820,10 @@ STDMETHODIMP Zelbutton::put_Mode(long v) {
 STDMETHODIMP Zelbutton::get_MouseIcon(IPictureDisp** v) { return OutPicture(v, mouseIcon_.get()); }
 STDMETHODIMP Zelbutton::putref_MouseIcon(IPictureDisp* v) {
     mouseIcon_ = PictureOf(v);
-    HCURSOR icon = nullptr;
-    if (mouseIcon_) {
-        OLE_HANDLE h = 0;
-        short type = 0;
-        mouseIcon_->get_Type(&type);
-        if (type == PICTYPE_ICON && SUCCEEDED(mouseIcon_->get_Handle(&h)))
-            icon = reinterpret_cast<HCURSOR>(static_cast<UINT_PTR>(h));
-    }
-    input().SetMouseIcon(icon);
-    if (!mouseIcon_) {
-        input().SetMousePointer(0);
-    } else {
+    ApplyMouseIcon(input(), mouseIcon_.get(), [this] {
         hand_ = false;
         Changed(L"HandPointer");
-        input().SetMousePointer(99);
-    }
+    });
     Changed(L"MouseIcon");
     return S_OK;
 }
@@ -997,29 +912,29 @@ STDMETHODIMP Zelbutton::put_Value(VARIANT_BOOL v) {
     }
     return S_OK;
 }
-STDMETHODIMP Zelbutton::get_TooltipTitle(BSTR* v) { return OutText(v, tipTitle_); }
+STDMETHODIMP Zelbutton::get_TooltipTitle(BSTR* v) { return OutText(v, tip_.title); }
 STDMETHODIMP Zelbutton::put_TooltipTitle(BSTR v) {
     return rt::com::Guard([&] {
-        tipTitle_ = Text(v);
+        tip_.title = Text(v);
         StoreRedrawNotify(L"TooltipTitle");
         return S_OK;
     });
 }
-STDMETHODIMP Zelbutton::get_ToolTip(BSTR* v) { return OutText(v, tip_); }
+STDMETHODIMP Zelbutton::get_ToolTip(BSTR* v) { return OutText(v, tip_.text); }
 STDMETHODIMP Zelbutton::put_ToolTip(BSTR v) {
     return rt::com::Guard([&] {
-        tip_ = Text(v);
+        tip_.text = Text(v);
         StoreRedrawNotify(L"ToolTip");
         return S_OK;
     });
 }
 STDMETHODIMP Zelbutton::put_ToolTipIcon(long* v) {
     if (!v) return E_POINTER;
-    tipIcon_ = *v;
+    tip_.icon = *v;
     StoreRedrawNotify(L"TooltipIcon");
     return S_OK;
 }
-STDMETHODIMP Zelbutton::get_ToolTipIcon(long* v) { return Out(v, tipIcon_); }
+STDMETHODIMP Zelbutton::get_ToolTipIcon(long* v) { return Out(v, tip_.icon); }
 STDMETHODIMP Zelbutton::get_ColorScheme(long* v) { return Out(v, scheme_); }
 STDMETHODIMP Zelbutton::put_ColorScheme(long v) {
     scheme_ = v;
