@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -675,8 +674,9 @@ protected:
             }
             Repaint();
         }
-        // Handlers of earlier messages finish first.
-        DispatchPendingMessages(std::numeric_limits<int>::max());
+        // Handlers of earlier messages finish first (at most 64 messages, as
+        // zelbutton: a message that keeps coming back must not hold the click).
+        DispatchPendingMessages(64);
         Raise(kClick);
     }
 
