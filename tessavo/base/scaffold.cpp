@@ -5,6 +5,13 @@ namespace tessavo {
 using rt::com::Ref;
 
 void MouseEvents::ArmTracking(HWND hwnd) {
+    // A hidden window is under no pointer: the system would post the leave
+    // at once, after asking the windows under the pointer (perhaps of other
+    // processes) where it is.
+    if (!IsWindowVisible(hwnd)) {
+        PostMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+        return;
+    }
     TRACKMOUSEEVENT t{sizeof(t), TME_HOVER | TME_LEAVE, hwnd, 1};
     TrackMouseEvent(&t);
 }

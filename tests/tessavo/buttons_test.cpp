@@ -161,6 +161,17 @@ TEST(Check, HoverOncePerEntryAndTheFirstLeaveDoesNotRepaint) {
     EXPECT_EQ(h.TakeEvents(), (std::vector<std::wstring>{L"6", L"7", L"6", L"7"}));
 }
 
+TEST(Check, StartedHiddenItReportsOneLeaveOnceTheLoopRuns) {
+    // Tracking is armed as the window is made, before it shows: one leave
+    // comes when the messages run, and no hover.
+    Bag bag = CheckBag(0);
+    Hosted h(kCheck, kCheckEvents, &bag);
+    h.TakeEvents();
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    EXPECT_EQ(h.TakeEvents(), std::vector<std::wstring>{L"7"});
+}
+
 TEST(Check, DesignModeRaisesNoMouseEvents) {
     Container box;
     box.ambient[DISPID_AMBIENT_USERMODE] = Variant(false);
