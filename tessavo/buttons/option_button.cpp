@@ -1,7 +1,9 @@
 #include "tessavo/buttons/option_button.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "tessavo/base/thread_table.h"
 #include "tessavo/server/classes.h"
 
 namespace tessavo {
@@ -10,14 +12,12 @@ namespace {
 constexpr DISPID kChange = 1;
 
 // The live option buttons of this thread, in creation order.
-std::vector<NxOptionButton*>& Buttons() {
-    thread_local std::vector<NxOptionButton*> list;
-    return list;
-}
+struct ButtonsTag;
+using Buttons = ThreadTable<std::vector<NxOptionButton*>, ButtonsTag>;
 
 void Forget(NxOptionButton* b) {
-    auto& list = Buttons();
-    list.erase(std::remove(list.begin(), list.end(), b), list.end());
+    if (auto* list = Buttons::Find()) list->erase(std::remove(list->begin(), list->end(), b), list->end());
+    Buttons::Tidy();
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ const rt::control::ControlClass NxOptionButton::kClass{
 
 NxOptionButton::NxOptionButton()
     : GlyphButton(kClass, CommonFrom(2), {GlyphShape::Round, true, true}) {
-    Buttons().push_back(this);
+    Buttons::Get().push_back(this);
 }
 
 NxOptionButton::~NxOptionButton() { Forget(this); }
@@ -44,8 +44,9 @@ std::vector<NxOptionButton*> NxOptionButton::SameForm() {
     std::vector<NxOptionButton*> r;
     const HWND form = Form();
     if (!form) return r;
-    for (NxOptionButton* b : Buttons())
-        if (b == this || b->Form() == form) r.push_back(b);
+    if (const auto* list = Buttons::Find())
+        for (NxOptionButton* b : *list)
+            if (b == this || b->Form() == form) r.push_back(b);
     return r;
 }
 

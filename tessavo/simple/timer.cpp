@@ -4,6 +4,7 @@
 
 #include "runtime/control/entry.h"
 #include "tessavo/base/scaffold.h"
+#include "tessavo/base/thread_table.h"
 #include "tessavo/server/classes.h"
 
 namespace tessavo {
@@ -13,10 +14,8 @@ constexpr DISPID kTimerEvent = 1;
 constexpr int kFaceTwips = 525;
 
 // Running timers of this thread: id -> control (no reference held).
-std::map<UINT_PTR, NxTimer*>& Registry() {
-    thread_local std::map<UINT_PTR, NxTimer*> timers;
-    return timers;
-}
+struct TimersTag;
+using Registry = ThreadTable<std::map<UINT_PTR, NxTimer*>, TimersTag>;
 
 }  // namespace
 
@@ -55,7 +54,8 @@ STDMETHODIMP NxTimer::put_Interval(long* v) {
 void NxTimer::StopTimer() {
     if (!timerId_) return;
     KillTimer(nullptr, timerId_);
-    Registry().erase(timerId_);
+    if (auto* running = Registry::Find()) running->erase(timerId_);
+    Registry::Tidy();
     timerId_ = 0;
 }
 
@@ -69,14 +69,16 @@ HRESULT NxTimer::UpdateTimer() {
         return rt::com::Error(error ? HRESULT_FROM_WIN32(error) : E_FAIL, L"The system refused a timer",
                               IID__nxTimer);
     }
-    Registry()[timerId_] = this;
+    Registry::Get()[timerId_] = this;
     return S_OK;
 }
 
 void CALLBACK NxTimer::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
     rt::control::Entry entry;   // a handler that releases the control cannot delete it under us
-    auto it = Registry().find(id);
-    if (it == Registry().end()) return;
+    auto* running = Registry::Find();
+    if (!running) return;
+    auto it = running->find(id);
+    if (it == running->end()) return;
     it->second->RaiseTimer();
 }
 
