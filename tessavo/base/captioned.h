@@ -16,13 +16,8 @@
 namespace tessavo {
 
 template <typename Itf, const IID* Iid>
-class Captioned : public Scaffold<Itf, Iid> {
+class Captioned : public WindowScaffold<Itf, Iid> {
 public:
-    STDMETHODIMP WindowProc(long hwnd, long msg, long wParam, long lParam, long* result) override {
-        return this->PublicWindowProc(hwnd, msg, wParam, lParam, result);
-    }
-    STDMETHODIMP get_hDc(long* v) override { return Out(v, HandleValue(this->surface().hDC())); }
-    STDMETHODIMP get_hwnd(long* v) override { return Out(v, HandleValue(this->hWnd())); }
     STDMETHODIMP get_BackStyle(BackStyleConstants* v) override { return Out(v, backStyle_); }
     STDMETHODIMP put_BackStyle(BackStyleConstants* v) override {
         if (!v) return E_POINTER;
@@ -93,7 +88,7 @@ protected:
     // (the member succeeds and keeps its state), for the controls that raise
     // no errors of their own.
     Captioned(const rt::control::ControlClass& cls, CommonEvents events, LeaveHandling leave, bool quiet = false)
-        : Scaffold<Itf, Iid>(cls, events, leave), quiet_(quiet), font_([this] {
+        : WindowScaffold<Itf, Iid>(cls, events, leave), quiet_(quiet), font_([this] {
               this->surface().SetFont(font_.desc());
               this->Repaint();
           }) {}

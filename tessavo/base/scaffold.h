@@ -205,4 +205,20 @@ protected:
     bool startPending_ = false;
 };
 
+// The scaffold with the members every painted control's interface has:
+// WindowProc (the control's window procedure, callable), hDc and hwnd.
+template <typename Itf, const IID* Iid>
+class WindowScaffold : public Scaffold<Itf, Iid> {
+public:
+    STDMETHODIMP WindowProc(long hwnd, long msg, long wParam, long lParam, long* result) override {
+        return this->PublicWindowProc(hwnd, msg, wParam, lParam, result);
+    }
+    STDMETHODIMP get_hDc(long* v) override { return Out(v, HandleValue(this->surface().hDC())); }
+    STDMETHODIMP get_hwnd(long* v) override { return Out(v, HandleValue(this->hWnd())); }
+
+protected:
+    WindowScaffold(const rt::control::ControlClass& cls, CommonEvents events, LeaveHandling leave)
+        : Scaffold<Itf, Iid>(cls, events, leave) {}
+};
+
 }  // namespace tessavo

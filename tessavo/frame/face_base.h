@@ -19,13 +19,8 @@
 namespace tessavo {
 
 template <typename Itf, const IID* Iid>
-class FaceBase : public Scaffold<Itf, Iid> {
+class FaceBase : public WindowScaffold<Itf, Iid> {
 public:
-    STDMETHODIMP WindowProc(long hwnd, long msg, long wParam, long lParam, long* result) override {
-        return this->PublicWindowProc(hwnd, msg, wParam, lParam, result);
-    }
-    STDMETHODIMP get_hDc(long* v) override { return Out(v, HandleValue(this->surface().hDC())); }
-    STDMETHODIMP get_hwnd(long* v) override { return Out(v, HandleValue(this->hWnd())); }
     STDMETHODIMP get_TextPosition(TextAlign* v) override { return Out(v, textPosition_); }
     STDMETHODIMP put_TextPosition(TextAlign* v) override { return Store(v, textPosition_, L"TextPosition"); }
     STDMETHODIMP get_Caption(BSTR* v) override { return OutString(v, caption_); }
@@ -87,7 +82,7 @@ public:
 
 protected:
     FaceBase(const rt::control::ControlClass& cls, CommonEvents events, LeaveHandling leave)
-        : Scaffold<Itf, Iid>(cls, events, leave), font_([this] {
+        : WindowScaffold<Itf, Iid>(cls, events, leave), font_([this] {
               this->surface().SetFont(font_.desc());
               this->Repaint();
           }) {}

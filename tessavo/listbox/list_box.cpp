@@ -65,7 +65,7 @@ const rt::control::ControlClass NxListBox::kClass{
     L"nxListBox", TESSAVO_BITMAP_LISTBOX};
 
 NxListBox::NxListBox()
-    : Scaffold(kClass, kEvents, LeaveHandling::Plain), font_([this] {
+    : WindowScaffold(kClass, kEvents, LeaveHandling::Plain), font_([this] {
           surface().SetFont(font_.desc());
           lineHeight_ = 0;
       }) {

@@ -16,19 +16,14 @@
 
 namespace tessavo {
 
-class NxListBox final : public Scaffold<_nxListBox, &IID__nxListBox>, private BarEvents {
+class NxListBox final : public WindowScaffold<_nxListBox, &IID__nxListBox>, private BarEvents {
 public:
     static const rt::control::ControlClass kClass;
     NxListBox();
     ~NxListBox() override;
 
-    STDMETHODIMP WindowProc(long hwnd, long msg, long wParam, long lParam, long* result) override {
-        return PublicWindowProc(hwnd, msg, wParam, lParam, result);
-    }
     STDMETHODIMP get_VScroll(_nxPrivateScroll** v) override;
     STDMETHODIMP put_VScroll(_nxPrivateScroll** v) override;
-    STDMETHODIMP get_hDc(long* v) override { return Out(v, HandleValue(surface().hDC())); }
-    STDMETHODIMP get_hwnd(long* v) override { return Out(v, HandleValue(hWnd())); }
     STDMETHODIMP get_SelColor(OLE_COLOR* v) override { return Out(v, selColor_); }
     STDMETHODIMP put_SelColor(OLE_COLOR* v) override;
     STDMETHODIMP get_ForeColor(OLE_COLOR* v) override { return Out(v, fore_); }

@@ -50,16 +50,11 @@ inline constexpr rt::control::OleColour kWhite = 0xFFFFFF, kBorder = 0xFF8080, k
                                         kDown = 0xBE9E8D, kGreyArrow = 0x99A8AC;
 
 template <typename Itf, const IID* Iid, const BarRules& R>
-class ScrollBar : public Scaffold<Itf, Iid> {
-    using Base = Scaffold<Itf, Iid>;
+class ScrollBar : public WindowScaffold<Itf, Iid> {
+    using Base = WindowScaffold<Itf, Iid>;
 
 public:
     // ---- members shared by the four interfaces ----------------------------
-    STDMETHODIMP WindowProc(long hwnd, long msg, long wParam, long lParam, long* result) override {
-        return this->PublicWindowProc(hwnd, msg, wParam, lParam, result);
-    }
-    STDMETHODIMP get_hDc(long* v) override { return Out(v, HandleValue(this->surface().hDC())); }
-    STDMETHODIMP get_hwnd(long* v) override { return Out(v, HandleValue(this->hWnd())); }
     STDMETHODIMP get_BackColor(OLE_COLOR* v) override { return Out(v, back_); }
     STDMETHODIMP put_BackColor(OLE_COLOR* v) override { return SetColour(v, back_, L"BackColor"); }
     STDMETHODIMP get_BorderColor(OLE_COLOR* v) override { return Out(v, border_); }

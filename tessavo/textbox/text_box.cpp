@@ -74,7 +74,7 @@ const rt::control::ControlClass NxTextBox::kClass{
     TESSAVO_BITMAP_TEXTBOX};
 
 NxTextBox::NxTextBox()
-    : Scaffold(kClass, kLegendEvents, LeaveHandling::Plain),
+    : WindowScaffold(kClass, kLegendEvents, LeaveHandling::Plain),
       legendFont_([this] {
           surface().SetFont(legendFont_.desc());
           RepaintGate();

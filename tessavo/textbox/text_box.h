@@ -22,17 +22,12 @@
 
 namespace tessavo {
 
-class NxTextBox final : public Scaffold<_nxTextBox, &IID__nxTextBox>, private text::BarHost {
+class NxTextBox final : public WindowScaffold<_nxTextBox, &IID__nxTextBox>, private text::BarHost {
 public:
     static const rt::control::ControlClass kClass;
     NxTextBox();
     ~NxTextBox() override;
 
-    STDMETHODIMP WindowProc(long hwnd, long msg, long wParam, long lParam, long* result) override {
-        return PublicWindowProc(hwnd, msg, wParam, lParam, result);
-    }
-    STDMETHODIMP get_hDc(long* v) override { return Out(v, HandleValue(surface().hDC())); }
-    STDMETHODIMP get_hwnd(long* v) override { return Out(v, HandleValue(hWnd())); }
     STDMETHODIMP get_Text(BSTR* v) override;
     STDMETHODIMP put_Text(BSTR* v) override;
     STDMETHODIMP get_ForeColor(OLE_COLOR* v) override { return Out(v, foreColour_); }

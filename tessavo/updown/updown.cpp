@@ -43,7 +43,7 @@ const rt::control::ControlClass NxUpDown::kClass{
     &CLSID_nxUpDown, &IID__nxUpDown, &DIID___nxUpDown, kMiscStatus, {4800, 3600}, kUpDownPages, {}, L"nxUpDown",
     TESSAVO_BITMAP_UPDOWN};
 
-NxUpDown::NxUpDown() : Scaffold(kClass, CommonFrom(2), LeaveHandling::LeaveSeen), timer_([this] { Tick(); }) {
+NxUpDown::NxUpDown() : WindowScaffold(kClass, CommonFrom(2), LeaveHandling::LeaveSeen), timer_([this] { Tick(); }) {
     SetKeyInterest(DLGC_WANTARROWS);
 }
 

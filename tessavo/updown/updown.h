@@ -18,17 +18,12 @@
 
 namespace tessavo {
 
-class NxUpDown final : public Scaffold<_nxUpDown, &IID__nxUpDown> {
+class NxUpDown final : public WindowScaffold<_nxUpDown, &IID__nxUpDown> {
 public:
     static const rt::control::ControlClass kClass;
     NxUpDown();
 
     // _nxUpDown
-    STDMETHODIMP WindowProc(long hwnd, long msg, long wParam, long lParam, long* result) override {
-        return PublicWindowProc(hwnd, msg, wParam, lParam, result);
-    }
-    STDMETHODIMP get_hDc(long* v) override { return Out(v, HandleValue(surface().hDC())); }
-    STDMETHODIMP get_hwnd(long* v) override { return Out(v, HandleValue(hWnd())); }
     STDMETHODIMP get_BorderColor(OLE_COLOR* v) override { return Out(v, border_); }
     STDMETHODIMP put_BorderColor(OLE_COLOR* v) override { return PutColour(v, border_, L"BorderColor"); }
     STDMETHODIMP get_ArrowColor(OLE_COLOR* v) override { return Out(v, arrow_); }
