@@ -194,6 +194,13 @@ protected:
         if (!h && this->hWnd()) h = GetParent(this->hWnd());
         return h;
     }
+    // UnRefreshControl, only stored.
+    HRESULT PutUnRefresh(VARIANT_BOOL* v) {
+        if (!v) return E_POINTER;
+        unRefresh_ = *v != VARIANT_FALSE;
+        this->PropertyChanged(L"UnRefreshControl");
+        return S_OK;
+    }
     // Height in pixels of one text line in the surface's font.
     int GetLineHeight() { return this->surface().LineHeightPixels(); }
 

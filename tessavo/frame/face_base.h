@@ -73,12 +73,7 @@ public:
         return Store(v, grayWhenDisabled_, L"GrayPictureWhenDisabled");
     }
     STDMETHODIMP get_UnRefreshControl(VARIANT_BOOL* v) override { return OutBool(v, this->unRefresh_); }
-    STDMETHODIMP put_UnRefreshControl(VARIANT_BOOL* v) override {
-        if (!v) return E_POINTER;
-        this->unRefresh_ = *v != VARIANT_FALSE;
-        this->PropertyChanged(L"UnRefreshControl");
-        return S_OK;
-    }
+    STDMETHODIMP put_UnRefreshControl(VARIANT_BOOL* v) override { return this->PutUnRefresh(v); }
 
 protected:
     FaceBase(const rt::control::ControlClass& cls, CommonEvents events, LeaveHandling leave)

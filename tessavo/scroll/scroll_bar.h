@@ -115,12 +115,7 @@ public:
         return SetColour(v, pageColour_, L"LargeChangeColor");
     }
     STDMETHODIMP get_UnRefreshControl(VARIANT_BOOL* v) override { return OutBool(v, this->unRefresh_); }
-    STDMETHODIMP put_UnRefreshControl(VARIANT_BOOL* v) override {
-        if (!v) return E_POINTER;
-        this->unRefresh_ = *v != VARIANT_FALSE;
-        this->PropertyChanged(L"UnRefreshControl");
-        return S_OK;
-    }
+    STDMETHODIMP put_UnRefreshControl(VARIANT_BOOL* v) override { return this->PutUnRefresh(v); }
     STDMETHODIMP Refresh() override {
         return rt::com::Guard([&] {
             this->RefreshNow();

@@ -163,7 +163,8 @@ TEST(Check, HoverOncePerEntryAndTheFirstLeaveDoesNotRepaint) {
 
 TEST(Check, StartedHiddenItReportsOneLeaveOnceTheLoopRuns) {
     // Tracking is armed as the window is made, before it shows: one leave
-    // comes when the messages run, and no hover.
+    // comes when the messages run, and no hover (the real pointer far away).
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     Bag bag = CheckBag(0);
     Hosted h(kCheck, kCheckEvents, &bag);
     h.TakeEvents();
