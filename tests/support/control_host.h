@@ -102,7 +102,8 @@ public:
             reinterpret_cast<void*>(atl_ ? GetProcAddress(atl_, "AtlAxWinInit") : nullptr));
         getControl_ = reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(
             reinterpret_cast<void*>(atl_ ? GetProcAddress(atl_, "AtlAxGetControl") : nullptr));
-        if (!init || !getControl_ || !init()) return;
+        if (!init || !getControl_) return;
+        init();   // FALSE once the class exists (a second host in the process)
         top_ = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, width, height,
                                nullptr, nullptr, nullptr, nullptr);
         ShowWindow(top_, SW_SHOWNA);

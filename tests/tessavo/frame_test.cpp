@@ -250,14 +250,18 @@ TEST(Buttons, LeftButtonEventsInOrder) {
         h.TakeEvents();
         for (UINT m : c.messages) SendMessageW(h.hwnd(), m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, Point(10, 5));
         EXPECT_EQ(h.TakeEvents(), c.events);
-        if (c.button.toggle) EXPECT_EQ(h.Get(kTog.value).ToBool(), c.value);
+        if (c.button.toggle) {
+            EXPECT_EQ(h.Get(kTog.value).ToBool(), c.value);
+        }
     }
 }
 
 TEST(Buttons, CommandShowsPushedWhileHeldAndTheHoverFrameAfter) {
     Hosted h(kCommand, kCommandEvents, nullptr, kButtonPlace);
     Ptr<Sink> probe = Sink::Make([&](DISPID id, DISPPARAMS&) {
-        if (id == kEvClick) EXPECT_EQ(ImagePixel(h, kCmd.hdc, 10, 12), kPushedRamp) << "pushed before Click";
+        if (id == kEvClick) {
+            EXPECT_EQ(ImagePixel(h, kCmd.hdc, 10, 12), kPushedRamp) << "pushed before Click";
+        }
     });
     ASSERT_EQ(probe->Connect(h.unk(), kCommandEvents), S_OK);
     SendMessageW(h.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 5));
@@ -355,8 +359,9 @@ TEST(Buttons, SpaceClicksOnceWhileHeldEnterAtEveryRepeat) {
             const auto [msg, key] = c.keys[i];
             SendMessageW(h.hwnd(), msg, key, 0);
             // Pushed while the Space key is down.
-            if (c.enabled && key == VK_SPACE && msg == WM_KEYDOWN)
+            if (c.enabled && key == VK_SPACE && msg == WM_KEYDOWN) {
                 EXPECT_EQ(ImagePixel(h, c.button.ids.hdc, 10, 12), kPushedRamp);
+            }
         }
         EXPECT_EQ(ImagePixel(h, c.button.ids.hdc, 10, 12), c.enabled ? kReleasedRamp : kDisabledFace);
         EXPECT_EQ(h.TakeEvents(), c.events);

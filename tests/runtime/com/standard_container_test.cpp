@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tests/runtime/control/testctl/atl_box.h"
 #include "tests/runtime/control/testctl/testctl_client.h"
 
 namespace {
@@ -27,59 +28,10 @@ COLORREF WindowPixel(HWND hwnd, int x, int y) {
     return c;
 }
 
-void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-}
-
-// The test control registered and hosted by ATL's host window (created by
-// its ProgID from the registry) in a top-level window.
-class AtlHost {
-public:
-    AtlHost() {
-        registered_ = server.Export<HRESULT(WINAPI*)()>("DllRegisterServer")() == S_OK;
-        HMODULE atl = LoadLibraryW(L"atl.dll");
-        auto init = atl ? reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")))
-                        : nullptr;
-        auto getControl = atl ? reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(
-                                    reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")))
-                              : nullptr;
-        if (!registered_ || !init || !getControl) return;
-        init();   // FALSE once the class exists
-        top = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 300, 200,
-                              nullptr, nullptr, nullptr, nullptr);
-        ShowWindow(top, SW_SHOWNA);
-        ax = CreateWindowExW(0, L"AtlAxWin", kProgId, WS_CHILD | WS_VISIBLE, 0, 0, 60, 40, top, nullptr, nullptr,
-                             nullptr);
-        if (ax) getControl(ax, control.Put());
-    }
-    ~AtlHost() {
-        control.Reset();
-        if (ax) DestroyWindow(ax);
-        if (top) DestroyWindow(top);
-        Pump();
-        server.Journal();
-        CoFreeUnusedLibraries();
-        if (registered_) {
-            EXPECT_EQ(server.Export<HRESULT(WINAPI*)()>("DllUnregisterServer")(), S_OK);
-        }
-    }
-    AtlHost(const AtlHost&) = delete;
-    AtlHost& operator=(const AtlHost&) = delete;
-
-    RegistryLock lock;
-    Server server;
-    HWND top = nullptr, ax = nullptr;
-    Ptr<IUnknown> control;
-
-private:
-    bool registered_ = false;
-};
-
 // The same control in the system's standard container (ATL's host window),
 // created there by its ProgID from the registry.
 TEST(StandardContainer, AtlHostWindowActivatesAndPaintsTheControl) {
-    AtlHost host;
+    AtlBox host(kProgId, 60, 40, 300, 200);
     ASSERT_TRUE(host.control);
     Ptr<IOleInPlaceObject> ip = host.control.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
     ASSERT_TRUE(ip);
@@ -99,7 +51,7 @@ TEST(StandardContainer, AtlHostWindowActivatesAndPaintsTheControl) {
 // control follows its verbs and the host's own ShowWindow, runs Show and Hide
 // for each, and takes the focus back on every UI activation.
 TEST(StandardContainer, AtlHostWindowHidesShowsAndFocusesTheControl) {
-    AtlHost host;
+    AtlBox host(kProgId, 60, 40, 300, 200);
     ASSERT_TRUE(host.control);
     HWND other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 100, 0, 60, 20, host.top, nullptr,
                                  nullptr, nullptr);

@@ -12,15 +12,11 @@
 #include <vector>
 
 #include "tests/runtime/control/testctl/testctl_client.h"
+#include "tests/runtime/control/testctl/atl_box.h"
 
 namespace {
 
 using namespace testctl;
-
-void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-}
 
 std::vector<UINT> g_commands;   // notification codes the host window received
 
@@ -29,51 +25,12 @@ LRESULT CALLBACK RecordCommands(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DW
     return DefSubclassProc(h, m, w, l);
 }
 
-class AtlBox {
-public:
-    AtlBox() {
-        registered_ = server.Export<HRESULT(WINAPI*)()>("DllRegisterServer")() == S_OK;
-        HMODULE atl = LoadLibraryW(L"atl.dll");
-        auto init = atl ? reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")))
-                        : nullptr;
-        auto getControl = atl ? reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(
-                                    reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")))
-                              : nullptr;
-        if (!registered_ || !init || !getControl) return;
-        init();
-        top = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 400, 300,
-                              nullptr, nullptr, nullptr, nullptr);
-        ShowWindow(top, SW_SHOWNA);
-        ax = CreateWindowExW(0, L"AtlAxWin", kBoxProgId, WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, top, nullptr,
-                             nullptr, nullptr);
-        if (ax) getControl(ax, control.Put());
-    }
-    ~AtlBox() {
-        control.Reset();
-        if (ax) DestroyWindow(ax);
-        if (top) DestroyWindow(top);
-        Pump();
-        CoFreeUnusedLibraries();
-        if (registered_) EXPECT_EQ(server.Export<HRESULT(WINAPI*)()>("DllUnregisterServer")(), S_OK);
-    }
-    AtlBox(const AtlBox&) = delete;
-    AtlBox& operator=(const AtlBox&) = delete;
-
-    RegistryLock lock;
-    Server server;
-    HWND top = nullptr, ax = nullptr;
-    Ptr<IUnknown> control;
-
-private:
-    bool registered_ = false;
-};
-
 bool UIActive(IDispatch* d) { return Get(d, kUIActive).ToBool(); }
 
 }  // namespace
 
 TEST(FrameHosting, AtlHostWindowGetsTheNotificationsTabAndEnabledOfWhatTheControlHolds) {
-    AtlBox host;
+    AtlBox host(kBoxProgId, 200, 150);
     ASSERT_TRUE(host.control);
     Ptr<IDispatch> d = host.control.As<IDispatch>(IID_IDispatch);
     Ptr<IOleInPlaceActiveObject> active = host.control.As<IOleInPlaceActiveObject>(IID_IOleInPlaceActiveObject);
