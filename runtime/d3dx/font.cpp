@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "runtime/control/gdi.h"
 #include "runtime/d3dx/limits.h"
 #include "runtime/d3dx/sprite.h"
 #include "runtime/d3dx/texture.h"
@@ -11,17 +12,6 @@
 namespace rt::d3dx {
 
 namespace {
-
-// Read once: the screen DC costs a round trip to the window system.
-int ScreenDpiY() {
-    static const int dpi = [] {
-        HDC screen = GetDC(nullptr);
-        const int d = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-        if (screen) ReleaseDC(nullptr, screen);
-        return d > 0 ? d : 96;
-    }();
-    return dpi;
-}
 constexpr std::size_t kMaxCachedTexts = 512;
 }
 
@@ -33,7 +23,7 @@ std::size_t Font::KeyHash::operator()(const Key& k) const noexcept {
 
 LOGFONTW PointFont(const wchar_t* face, int points, bool bold) {
     LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(points, ScreenDpiY(), 72);
+    lf.lfHeight = -MulDiv(points, rt::control::ScreenDpiY(), 72);
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = ANTIALIASED_QUALITY;
