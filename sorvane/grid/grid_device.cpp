@@ -132,16 +132,7 @@ std::atomic<GridDevice::Started*> g_early{nullptr};
 }  // namespace
 
 void StartDirect3DEarly() {
-    if (g_early.load()) return;
-    GridDevice::Started* started = GridDevice::Started::Start();
-    GridDevice::Started* none = nullptr;
-    if (started && !g_early.compare_exchange_strong(none, started)) {
-        WaitForSingleObject(started->thread, INFINITE);   // another call was first
-        CloseHandle(started->thread);
-        if (started->d3d) started->d3d->Release();
-        if (started->module) FreeLibrary(started->module);
-        delete started;
-    }
+    if (!g_early.load()) g_early.store(GridDevice::Started::Start());
 }
 
 void GridDevice::StartDirect3D() {

@@ -109,7 +109,8 @@ private:
 };
 
 // Starts making the Direct3D object at once, for the first GridDevice that
-// calls StartDirect3D to take (the program calls it first thing).
+// calls StartDirect3D to take (the program calls it first thing, once, on
+// its window thread).
 void StartDirect3DEarly();
 
 // Whether this process runs under Wine (ntdll exports wine_get_version).
