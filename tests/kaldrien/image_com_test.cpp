@@ -478,22 +478,10 @@ TEST_F(Combo, AMouseButtonPressedOutsideClosesThePanel) {
     const RECT c = h->ScreenRect();
     RECT p{};
     GetWindowRect(panel, &p);
-    auto target = [](int x, int y) {
-        return CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, x, y, 6, 6,
-                               nullptr, nullptr, nullptr, nullptr);
-    };
-    HWND inside = target(c.left + 1, c.top + 1), outside = target(p.right + 17, p.top + 17);
-    auto click = [](int x, int y, DWORD down, DWORD up) {
-        SetCursorPos(x, y);
-        INPUT in[2]{};
-        in[0].type = in[1].type = INPUT_MOUSE;
-        in[0].mi.dwFlags = down;
-        in[1].mi.dwFlags = up;
-        SendInput(2, in, sizeof(INPUT));
-    };
-    click(c.left + 2, c.top + 2, MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
+    HWND inside = TopMostTarget(c.left + 1, c.top + 1), outside = TopMostTarget(p.right + 17, p.top + 17);
+    SystemClick(c.left + 2, c.top + 2, MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
     EXPECT_FALSE(HappensWithin([&] { return !IsWindowVisible(panel); }, 300));
-    click(p.right + 20, p.top + 20, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+    SystemClick(p.right + 20, p.top + 20, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(panel); }, 5));
     DestroyWindow(inside);
     DestroyWindow(outside);

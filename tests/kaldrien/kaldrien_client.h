@@ -55,6 +55,23 @@ inline COLORREF WindowPixel(HWND hwnd, int x, int y) {
     return c;
 }
 
+// A small top-most window of the test's own at (x, y) in screen pixels: a
+// click of the system's input there lands on this process, whatever lies under.
+inline HWND TopMostTarget(int x, int y) {
+    return CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, x, y, 6, 6,
+                           nullptr, nullptr, nullptr, nullptr);
+}
+
+// A press and release of the system's input at (x, y) (the cursor moves there).
+inline void SystemClick(int x, int y, DWORD down, DWORD up) {
+    SetCursorPos(x, y);
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = down;
+    in[1].mi.dwFlags = up;
+    SendInput(2, in, sizeof(INPUT));
+}
+
 // Held while a test moves the cursor for hover polling (the tests that poll
 // also take ctest's "cursor" lock; this one guards runs by hand).
 class CursorLock {
