@@ -1,6 +1,6 @@
 #include "tessavo/buttons/check.h"
 
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 
 namespace tessavo {
 namespace {

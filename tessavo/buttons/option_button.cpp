@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tessavo/base/thread_table.h"
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 
 namespace tessavo {
 namespace {

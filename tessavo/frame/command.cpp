@@ -1,6 +1,6 @@
 #include "tessavo/frame/command.h"
 
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 
 namespace tessavo {
 

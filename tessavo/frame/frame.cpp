@@ -3,7 +3,7 @@
 #include "tessavo/frame/gradient.h"
 #include "tessavo/frame/layout.h"
 #include "tessavo/frame/painters.h"
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 
 namespace tessavo {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "runtime/control/codepage.h"
 #include "tessavo/listbox/file_enum.h"
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 
 namespace tessavo {
 namespace {

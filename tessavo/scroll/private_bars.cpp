@@ -3,7 +3,7 @@
 #include <string>
 
 #include "runtime/com/server.h"
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 
 namespace tessavo::scroll {
 

@@ -1,7 +1,7 @@
 #include "tessavo/scroll/public_bars.h"
 
 #include "tessavo/scroll/scroll_toolbox.h"
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 
 namespace tessavo::scroll {
 namespace {

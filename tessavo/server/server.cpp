@@ -6,7 +6,7 @@
 #include "runtime/control/property_page.h"
 #include "tessavo/buttons/check.h"
 #include "tessavo/buttons/option_button.h"
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 #include "tessavo/simple/bar.h"
 #include "tessavo/simple/label.h"
 #include "tessavo/simple/mouse_key_events.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 #include "tessavo/simple/bar_rules.h"
 
 namespace tessavo {

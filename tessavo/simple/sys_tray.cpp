@@ -2,7 +2,7 @@
 
 #include "runtime/control/entry.h"
 #include "tessavo/base/scaffold.h"
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 
 namespace tessavo {
 namespace {

@@ -5,7 +5,7 @@
 #include "runtime/control/entry.h"
 #include "tessavo/base/scaffold.h"
 #include "tessavo/base/thread_table.h"
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 
 namespace tessavo {
 namespace {

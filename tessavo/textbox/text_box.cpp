@@ -8,7 +8,7 @@
 #include "runtime/control/edit.h"
 #include "runtime/control/entry.h"
 #include "tessavo/scroll/private_scroll.h"
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 #include "tessavo/textbox/text_rules.h"
 
 namespace tessavo {

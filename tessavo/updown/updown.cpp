@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tessavo/base/currency_variant.h"
-#include "tessavo/server/classes.h"
+#include "tessavo/base/classes.h"
 
 namespace tessavo {
 namespace {

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <olectl.h>
 
-#include "tessavo/server/toolbox.h"
+#include "tessavo/base/toolbox.h"
 
 namespace tessavo {
 
