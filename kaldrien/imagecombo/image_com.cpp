@@ -523,15 +523,10 @@ void ImageCom::WatchTick() {
 
 // ---- the list ----------------------------------------------------------------------------
 
-SelectText ImageCom::Paint(long id) {
-    SelectText result{};
-    const long count = items_.count();
+void ImageCom::Paint(long id) {
     if (id == 0 && close_.hwnd()) ShowWindow(close_.hwnd(), SW_HIDE);
     rt::control::Surface* s = list_.surface();
     items_.Layout(id, s ? static_cast<float>(s->widthPixels()) : 0);
-    const bool named = id >= 1 && id <= count;
-    result.Text_1 = SysAllocString(named ? items_.at(id).text1.c_str() : L"");
-    result.Text_2 = SysAllocString(named ? items_.at(id).text2.c_str() : L"");
     shownId_ = id;
     if (s) {
         Render(id, 0, s->heightPixels());
@@ -544,7 +539,6 @@ SelectText ImageCom::Paint(long id) {
     }
     long raised = id;
     Raise(kSelectClick, {rt::com::Ref(raised)});
-    return result;
 }
 
 void ImageCom::PlaceClose(long id) {
@@ -633,9 +627,7 @@ void ImageCom::ListMessage(rt::control::SubclassCall& c) {
         for (long i = 1; i <= items_.count(); ++i) {
             const imagecombo::Item& it = items_.at(i);
             if (it.rowTop < y && y < it.rowTop + it.rowHeight) {
-                SelectText r = Paint(i);
-                SysFreeString(r.Text_1);
-                SysFreeString(r.Text_2);
+                Paint(i);
                 closeIndex_ = hotIndex_ = i;
             }
         }
@@ -664,9 +656,7 @@ void ImageCom::ComboMessage(rt::control::SubclassCall& c) {
     if (keyMode_) {
         if (code == VK_UP && hotIndex_ > 1) --hotIndex_;
         else if (code == VK_DOWN && hotIndex_ < items_.count()) ++hotIndex_;
-        SelectText r = Paint(hotIndex_);
-        SysFreeString(r.Text_1);
-        SysFreeString(r.Text_2);
+        Paint(hotIndex_);
         SetScrollMax(items_.count() - 8);
         SetScrollValue(imagecombo::ScrollValueFor(hotIndex_));
         ApplyScroll();
@@ -674,9 +664,7 @@ void ImageCom::ComboMessage(rt::control::SubclassCall& c) {
     // Enter commits the highlighted row; with no row of that number it does nothing.
     if (code == VK_RETURN && hotIndex_ >= 1 && hotIndex_ <= items_.count()) {
         listIndex_ = hotIndex_;
-        SelectText r = Paint(hotIndex_);
-        SysFreeString(r.Text_1);
-        SysFreeString(r.Text_2);
+        Paint(hotIndex_);
         Commit(hotIndex_);
     }
     RaiseKey(*this, kKeyDown, code, ShiftNow());
@@ -722,34 +710,34 @@ STDMETHODIMP ImageCom::RemoveItem(long index, VARIANT* result) {
     if (result) VariantInit(result);
     if (!items_.Remove(index))
         return rt::com::Error(DISP_E_BADINDEX, L"Subscript out of range", IID__ImageCom);
-    SelectText r = Paint(0);
-    SysFreeString(r.Text_1);
-    SysFreeString(r.Text_2);
+    Paint(0);
     return S_OK;
 }
 
 STDMETHODIMP ImageCom::Clear(VARIANT* result) {
     if (result) VariantInit(result);
     items_.Clear();
-    SelectText r = Paint(0);
-    SysFreeString(r.Text_1);
-    SysFreeString(r.Text_2);
+    Paint(0);
     return S_OK;
 }
 
 STDMETHODIMP ImageCom::TextSelect_ID(BSTR* word, long* result) {
     if (!result) return E_POINTER;
     const long id = items_.Find(word ? rt::control::FromBstr(*word) : std::wstring());
-    SelectText r = Paint(id);
-    SysFreeString(r.Text_1);
-    SysFreeString(r.Text_2);
+    Paint(id);
     *result = id;
     return S_OK;
 }
 
 STDMETHODIMP ImageCom::Selected(long id, SelectText* result) {
     if (!result) return E_POINTER;
-    *result = Paint(id);
+    // The texts as they are before SelectClick's handlers run.
+    const bool named = id >= 1 && id <= items_.count();
+    SelectText r{};
+    r.Text_1 = SysAllocString(named ? items_.at(id).text1.c_str() : L"");
+    r.Text_2 = SysAllocString(named ? items_.at(id).text2.c_str() : L"");
+    Paint(id);
+    *result = r;
     return S_OK;
 }
 
@@ -824,9 +812,7 @@ STDMETHODIMP ImageCom::put_ListIndex(long* v) {
     if (!v) return E_POINTER;
     if (items_.count() == 0 || *v > items_.count()) return S_OK;   // ignored
     listIndex_ = *v;
-    SelectText r = Paint(*v);
-    SysFreeString(r.Text_1);
-    SysFreeString(r.Text_2);
+    Paint(*v);
     return S_OK;
 }
 

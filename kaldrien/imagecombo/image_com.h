@@ -109,7 +109,9 @@ private:
     void LayoutPanel(int panelWidth, int panelHeight);
     void ClosePanel(bool resetHot);
     void WatchTick();
-    SelectText Paint(long id);
+    // Lays out the list with row `id` selected, paints it and raises
+    // SelectClick (what Selected does, without its record).
+    void Paint(long id);
     // Paints the rows in view between list-window rows bandTop and bandBottom.
     void Render(long id, int bandTop, int bandBottom);
     void PlaceClose(long id);

@@ -2,8 +2,9 @@
 // a refused index), the search, the record Selected returns and the picture
 // records LoadImg and DisposeImg fill and empty, ListIndex, the face and its
 // size, the panel with its list painted by GDI+, the hover, click, keys and
-// close button of the list, the outside click, the stored properties, and
-// the GDI and GDI+ objects over many openings.
+// close button of the list, the outside click, the stored properties, the
+// GDI and GDI+ objects over many openings, and the heaps over many openings
+// and Selected reads.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "kaldrien/imagecombo/combo_art.h"
 #include "tests/kaldrien/imagecombo_ids.h"
 #include "tests/kaldrien/kaldrien_client.h"
+#include "tests/support/heap_walk.h"
 #include "tests/support/picture_files.h"
 
 namespace ktest {
@@ -33,18 +35,6 @@ int GdiHighWater() {
     }
     for (HBRUSH b : probes) DeleteObject(b);
     return top;
-}
-
-// Bytes in use on the process heap, where GDI+ keeps its objects.
-long long HeapInUse() {
-    HANDLE heap = GetProcessHeap();
-    long long total = 0;
-    HeapLock(heap);
-    PROCESS_HEAP_ENTRY e{};
-    while (HeapWalk(heap, &e))
-        if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += e.cbData;
-    HeapUnlock(heap);
-    return total;
 }
 
 Ptr<IRecordInfo> RecordInfo(const wchar_t* guid) {
@@ -520,11 +510,61 @@ TEST_F(Combo, GdiAndGdiPlusObjectsStayFlatOverAThousandOpenings) {
     cycle(20);
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(InitGdi(*h)) << "a rebuilt set replaces the last";
     const int gdiBefore = GdiHighWater();
-    const long long heapBefore = HeapInUse();
+    const long long heapBefore = static_cast<long long>(svtest::HeapBytesInUse());
     cycle(1000);
     for (int i = 0; i < 50; ++i) InitGdi(*h);
     EXPECT_LT(GdiHighWater() - gdiBefore, 50) << "GDI objects left behind";
-    EXPECT_LT(HeapInUse() - heapBefore, 200 * 1024) << "GDI+ objects left behind";
+    EXPECT_LT(static_cast<long long>(svtest::HeapBytesInUse()) - heapBefore, 200 * 1024) << "GDI+ objects left behind";
+}
+
+// Items with long texts, so that a record or text left behind shows.
+TEST_F(Combo, OpeningAndClosingTheListLeavesNothingOnTheHeaps) {
+    auto h = Make();
+    const std::wstring text1(400, L'a'), text2(400, L'b');
+    for (int i = 0; i < 3; ++i) Add(*h, {Variant(text1), Variant(text2)});
+    ASSERT_EQ(h->Put(kText, Variant(text1)), S_OK);   // the edit names item 1: each opening selects it
+    auto cycle = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Drop(*h);
+            Drop(*h);
+            h->ClearEvents();
+        }
+    };
+    cycle(10);
+    Drop(*h);
+    EXPECT_EQ(SelectClicks(*h), std::vector<long>{1});
+    Drop(*h);
+    const long long before = static_cast<long long>(svtest::HeapBytesInUse());
+    cycle(300);
+    const long long grown = static_cast<long long>(svtest::HeapBytesInUse()) - before;
+    EXPECT_LT(grown, 300 * 16) << grown / 300 << " bytes an opening and closing";
+}
+
+// Selected read through IDispatch many times: the record, its texts and its
+// record information all go when the caller destroys the record it got
+// (RecordDestroy, then Release of the information).
+TEST_F(Combo, SelectedReadManyTimesLeavesNothingOnTheHeaps) {
+    auto h = Make();
+    const std::wstring text1(400, L'a'), text2(400, L'b');
+    for (int i = 0; i < 3; ++i) Add(*h, {Variant(text1), Variant(text2)});
+    auto read = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Call c;
+            ASSERT_EQ(Method(*h, kSelected, {Variant(2L)}, &c), S_OK);
+            VARIANT* v = c.result.get();
+            ASSERT_EQ(v->vt, VT_RECORD);
+            ASSERT_EQ(Field(v->pRecInfo, v->pvRecord, L"Text_1"), text1);
+            v->pRecInfo->RecordDestroy(v->pvRecord);
+            v->pRecInfo->Release();
+            v->vt = VT_EMPTY;
+            h->ClearEvents();   // the sink's log stays one event long
+        }
+    };
+    read(20);
+    const long long before = static_cast<long long>(svtest::HeapBytesInUse());
+    read(2000);
+    const long long grown = static_cast<long long>(svtest::HeapBytesInUse()) - before;
+    EXPECT_LT(grown, 2000 * 4) << grown / 2000 << " bytes a read";
 }
 
 }  // namespace
