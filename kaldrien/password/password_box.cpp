@@ -160,14 +160,27 @@ void PasswordBox::WriteProperties(rt::control::PropertyWriter& out) {
 void PasswordBox::Terminate() {
     hover_.Stop();
     watch_.SetEnabled(false);
+    DestroyTip();
     for (auto& k : keys_) k.reset();
     keysMade_ = false;
     panel_.reset();
-    if (tip_) DestroyWindow(std::exchange(tip_, nullptr));
     constituents().Remove(&text_);
     constituents().Remove(&button_);
     text_.Destroy();   // its subclass goes with it
     button_.Destroy();
+}
+
+// The tooltip's tools subclass the keyboard button and the panel: it goes
+// while they still exist, so that it can take its subclasses off them. It is
+// a pop-up owned by the top-level window, so the control's window does not
+// take it along.
+void PasswordBox::DestroyTip() {
+    if (tip_) DestroyWindow(std::exchange(tip_, nullptr));
+}
+
+LRESULT PasswordBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DESTROY) DestroyTip();   // before the button and the panel go with the window
+    return ControlOf::WindowProc(msg, wParam, lParam);
 }
 
 // ---- parts -------------------------------------------------------------------------

@@ -60,6 +60,7 @@ protected:
     void Terminate() override;
 
     void OnMouseMove(const rt::control::MouseArgs&) override { hover_.Start(hWnd()); }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     class Panel;
@@ -75,6 +76,7 @@ private:
     void PaintButton();
     void DrawFrame(bool hot);
     void HoverTick(bool inside, POINT p);
+    void DestroyTip();
 
     // Editing.
     DWORD Caret() const;

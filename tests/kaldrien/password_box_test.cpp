@@ -3,7 +3,8 @@
 // edit's swallowed clipboard and context menu, the host's Password and
 // MaxLength, nothing of the password in a saved bag, two boxes hooked and
 // unhooked in either order, the on-screen keyboard typing through its keys
-// with Shift and Caps Lock, its place and how it closes, and the hover frame.
+// with Shift and Caps Lock, its place and how it closes, the hover frame,
+// and the heaps after many boxes hosted and closed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "kaldrien/password/password_text.h"
 #include "tests/kaldrien/kaldrien_client.h"
 #include "tests/kaldrien/password_ids.h"
+#include "tests/support/heap_walk.h"
 
 namespace ktest {
 namespace {
@@ -520,6 +522,29 @@ TEST_F(Box, AMouseButtonPressedOutsideClosesThePanel) {
     EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(panel); }, 5));
     DestroyWindow(inside);
     DestroyWindow(outside);
+}
+
+// Hosted, shown and closed many times, with and without its keyboard
+// opened: the heaps end where they began (the tooltip's subclasses of the
+// button and the panel are taken off them).
+TEST_F(Box, HostedAndClosedManyTimesLeavesNothingOnTheHeaps) {
+    auto cycle = [&](int n, bool panel) {
+        for (int i = 0; i < n; ++i) {
+            auto h = Make();
+            ShowWindow(h->hwnd, SW_SHOWNA);
+            if (panel) ClickButton(*h);
+            h.reset();
+            Pump();
+        }
+    };
+    for (const int boxes : {300, 20}) {
+        const bool panel = boxes < 300;
+        cycle(5, panel);
+        const SIZE_T before = svtest::HeapBytesInUse();
+        cycle(boxes, panel);
+        const long long grown = static_cast<long long>(svtest::HeapBytesInUse()) - static_cast<long long>(before);
+        EXPECT_LT(grown, boxes * 16) << (panel ? "keyboard opened: " : "") << grown / boxes << " bytes a box";
+    }
 }
 
 }  // namespace
