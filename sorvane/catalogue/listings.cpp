@@ -169,8 +169,9 @@ void Listings::ListRecent() {
         const int field = rs->FieldIndex(L"最后使用日期");
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
             rt::data::FieldView v;
-            if (!rs->View(field, v) || v.kind != rt::data::Value::Kind::Text) continue;
-            if (!IsRecentlyUsed(v.text, state_.RecentDays, today)) continue;
+            if (!rs->View(field, v) || v.kind != rt::data::Value::Kind::Text || v.text.empty()) continue;
+            // A text that is no date is listed, whatever the day count.
+            if (!IsRecentlyUsed(v.text, state_.RecentDays, today).value_or(true)) continue;
             CopyRowToRecord(*rs, list, list.Append());
         }
         rs->Close();

@@ -205,9 +205,10 @@ std::optional<std::int64_t> DayNumberOfText(std::wstring_view text) {
     return DayNumber(year, month, day);
 }
 
-bool IsRecentlyUsed(std::wstring_view date, std::int32_t days, std::int64_t today) {
+std::optional<bool> IsRecentlyUsed(std::wstring_view date, std::int32_t days, std::int64_t today) {
     const auto then = DayNumberOfText(date);
-    if (!then || *then > today) return false;
+    if (!then) return std::nullopt;
+    if (*then > today) return false;
     return today - *then <= static_cast<std::int64_t>(days);
 }
 
@@ -226,9 +227,10 @@ double KnobLeftAfterMove(const SliderGeometry& g, double knobLeft, double x, std
 }
 
 float KnobDays(const SliderGeometry& g, double knobLeft) {
-    if (g.Travel() <= 0) return 0;
-    const double d = (knobLeft - g.trackLeft) / g.Travel() * 30.0;
-    return static_cast<float>(std::clamp(d, 0.0, 30.0));
+    const float track = static_cast<float>(g.track);
+    if (!(track > 0)) return 0;
+    const float d = (static_cast<float>(knobLeft) - static_cast<float>(g.trackLeft)) / track * 30.0f;
+    return std::clamp(d, 0.0f, 30.0f);
 }
 
 std::int32_t RecentDaysOfKnob(const SliderGeometry& g, double knobLeft) {
@@ -237,7 +239,7 @@ std::int32_t RecentDaysOfKnob(const SliderGeometry& g, double knobLeft) {
 
 double KnobLeftOfDays(const SliderGeometry& g, std::int32_t days) {
     const std::int32_t d = std::clamp<std::int32_t>(days, 0, 30);
-    return std::nearbyint(g.trackLeft + std::max(0.0, g.Travel()) * d / 30.0);
+    return static_cast<float>(std::max(0.0, g.track) * (d / 30.0) + g.trackLeft);
 }
 
 std::wstring SavedFolderText(std::wstring_view path) {

@@ -67,11 +67,15 @@ std::optional<std::int64_t> DayNumberOfText(std::wstring_view text);
 std::int64_t DayNumber(int year, int month, int day);
 
 // True when `date` lies between `days` whole days before `today` and today,
-// both included. A text that is no date, or a date after today, is not.
-bool IsRecentlyUsed(std::wstring_view date, std::int32_t days, std::int64_t today);
+// both included; false for a date after today. Nothing when the text is no
+// date: the recent listing then lists the row.
+std::optional<bool> IsRecentlyUsed(std::wstring_view date, std::int32_t days, std::int64_t today);
 
-// The recent-days slider: the knob (width `knob`) travels over the whole
-// track from `trackLeft` to trackLeft + track - knob, which is 0 to 30 days.
+// The recent-days slider: the knob (width `knob`) is dragged from `trackLeft`
+// to trackLeft + track - knob; its place in days is its distance from the
+// track's left edge over the track's whole width, times 30 (0 to 25 by
+// dragging with the stored sizes; start-up may place it further right, up to
+// the track's right edge for 30).
 struct SliderGeometry {
     double trackLeft = 0;
     double track = 0;
@@ -83,11 +87,12 @@ struct SliderGeometry {
 std::int16_t KnobGrab(double x);
 // The knob's Left while dragged: its Left moved by x - grab, kept on the track.
 double KnobLeftAfterMove(const SliderGeometry& g, double knobLeft, double x, std::int16_t grab);
-// The days the knob's place stands for, exact (for the settings file) and
-// to the nearest whole number in 0..30.
+// The days the knob's place stands for, in single precision (for the
+// settings file), and to the nearest whole number (halves to even).
 float KnobDays(const SliderGeometry& g, double knobLeft);
 std::int32_t RecentDaysOfKnob(const SliderGeometry& g, double knobLeft);
-// The knob's Left for a number of days (0..30).
+// The knob's Left for a number of days (0..30): the track's width times
+// days / 30 right of its left edge, in single precision.
 double KnobLeftOfDays(const SliderGeometry& g, std::int32_t days);
 
 // What the saved-folder list shows of a path: the path when it has at most

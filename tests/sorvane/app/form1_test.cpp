@@ -271,12 +271,12 @@ TEST_F(Form1Test, SettingsAreReadAtStartUp) {
         const wchar_t* value;
         int nextId, recentDays;
         bool twoByTwo;
-        double knobLeft;  // the knob travels 80 pixels from 568 for 0..30 days
+        double knobLeft;  // 568 + 97 x days / 30, in single precision
     } cases[] = {
-        {L"LIULANSHIJIAN", L"45", 0, 30, false, 648},
+        {L"LIULANSHIJIAN", L"45", 0, 30, false, 665},
         {L"LIULANSHIJIAN", L"-3", 0, 0, false, 568},
-        {L"LIULANSHIJIAN", L"12.5", 0, 12, false, 600},
-        {L"LIULANSHIJIAN", L"13.5", 0, 14, false, 605},
+        {L"LIULANSHIJIAN", L"12.5", 0, 12, false, 606.8f},
+        {L"LIULANSHIJIAN", L"13.5", 0, 14, false, static_cast<float>(568 + 97 * (14 / 30.0))},
         {L"LIULANSHIJIAN", L"99999999999", 0, 0, false, 568},
         {L"ID", L"12 34", 1234, 0, false, 568},
         {L"ID", L"7.5", 8, 0, false, 568},
@@ -387,15 +387,15 @@ TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {
         SetValue(L"Check6", 1);
         SetValue(L"Check13", 1);
     }
-    // 32 of the knob's 80 pixels of travel: 12 days.
+    // 40 pixels right of the track's left edge on its 97: 12.37 days.
     auto& track = (*form_)(L"aicAlphaImage1");
-    (*form_)(L"aicAlphaImage2").SetLeft(track.Left() + 32);
+    (*form_)(L"aicAlphaImage2").SetLeft(track.Left() + 40);
     Close();
 
     const std::wstring on = withOptions ? L"1" : L"0";
     EXPECT_EQ(FileLines(SettingsFile()),
               (std::vector<std::wstring>{L"[mydata]", L"ID=17", L"MOUSEDblClick=" + on, L"MOUSERIGHTlClick=" + on,
-                                         L"MEIHUA=" + on, L"XUANKUAN=" + on, L"LIULANSHIJIAN=12"}));
+                                         L"MEIHUA=" + on, L"XUANKUAN=" + on, L"LIULANSHIJIAN=12.37113"}));
 
     Start();
     EXPECT_EQ(cat::State().NextId, 17);
@@ -408,7 +408,7 @@ TEST_F(Form1Test, ShutdownWritesExactlyItsKeysAndTheNextStartRestoresThem) {
     }
     // Untouched, the knob placed for 12 days is saved as 12; ID is written
     // again although no entry was added.
-    EXPECT_DOUBLE_EQ(KnobLeft(), 600);
+    EXPECT_DOUBLE_EQ(KnobLeft(), 606.8f);
     Close();
     EXPECT_EQ(Get(L"LIULANSHIJIAN"), L"12");
     EXPECT_EQ(Get(L"ID"), L"17");

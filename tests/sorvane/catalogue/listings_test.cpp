@@ -376,14 +376,18 @@ TEST_F(ListingsTest, EmptyCatalogueListsNothingAndStillResets) {
     form.Unload();
 }
 
-// Today is 2026/12/14 (the fake clock); unreadable, empty, missing, future
-// and far-back dates are never recent.
+// Today is 2026/12/14 (the fake clock); empty, missing, future and far-back
+// dates are never recent; a text that is no date (entry 4) is always listed.
 TEST_F(ListingsTest, RecentListingCountsWholeDaysBackFromToday) {
     struct Case {
         std::int32_t days;
         Ids rows;
     };
-    const Case cases[] = {{0, {L"1"}}, {6, {L"1"}}, {7, {L"1", L"2"}}, {8, {L"1", L"2", L"3"}}, {30, {L"1", L"2", L"3"}}};
+    const Case cases[] = {{0, {L"1", L"4"}},
+                          {6, {L"1", L"4"}},
+                          {7, {L"1", L"2", L"4"}},
+                          {8, {L"1", L"2", L"3", L"4"}},
+                          {30, {L"1", L"2", L"3", L"4"}}};
     for (const Case& c : cases) {
         state_.RecentDays = c.days;
         state_.ResultList.SizeTo(9);
@@ -397,20 +401,29 @@ TEST_F(ListingsTest, RecentListingCountsWholeDaysBackFromToday) {
 }
 
 // The knob (17 px at 568, 45) over the track (97 px at 568, 40), dragged
-// with real mouse messages to the window.
-TEST_F(ListingsTest, SliderKnobDragsOverTheWholeTrackForZeroToThirtyDays) {
+// with real mouse messages to the window: its distance from the track's left
+// edge over the track's width, times 30.
+TEST_F(ListingsTest, SliderKnobDaysAreItsPlaceOverTheTrackWidth) {
     HWND w = form_.hWnd();
     auto& knob = form_(L"aicAlphaImage2");
     auto mouse = [&](UINT msg, WPARAM keys, int x) { SendMessageW(w, msg, keys, MAKELPARAM(x, 52)); };
     ASSERT_EQ(knob.Left(), 568);
 
+    // Placed for 30: its left edge at the track's right edge; a press and
+    // release without moving keeps 30.
     state_.RecentDays = 30;
     listings_.PlaceKnob();
-    EXPECT_EQ(knob.Left(), 648);
+    EXPECT_EQ(knob.Left(), 665);
     EXPECT_FLOAT_EQ(listings_.KnobDays(), 30.0f);
-    mouse(WM_LBUTTONDOWN, MK_LBUTTON, 650);  // press and release without moving keeps 30
-    mouse(WM_LBUTTONUP, 0, 650);
+    mouse(WM_LBUTTONDOWN, MK_LBUTTON, 667);
+    mouse(WM_LBUTTONUP, 0, 667);
     EXPECT_EQ(state_.RecentDays, 30);
+    // The first drag brings it into the track: 25 at most.
+    mouse(WM_LBUTTONDOWN, MK_LBUTTON, 667);
+    mouse(WM_MOUSEMOVE, MK_LBUTTON, 668);
+    EXPECT_EQ(knob.Left(), 648);
+    mouse(WM_LBUTTONUP, 0, 668);
+    EXPECT_EQ(state_.RecentDays, 25);
 
     state_.RecentDays = 0;
     listings_.PlaceKnob();
@@ -419,14 +432,14 @@ TEST_F(ListingsTest, SliderKnobDragsOverTheWholeTrackForZeroToThirtyDays) {
     mouse(WM_MOUSEMOVE, MK_LBUTTON, 613);
     EXPECT_EQ(knob.Left(), 608);
     mouse(WM_LBUTTONUP, 0, 613);
-    EXPECT_EQ(state_.RecentDays, 15);
+    EXPECT_EQ(state_.RecentDays, 12);  // 40 / 97 x 30 = 12.37
     EXPECT_TRUE(paging_.calls.empty());  // the listing is not re-run
 
     mouse(WM_LBUTTONDOWN, MK_LBUTTON, 610);
     mouse(WM_MOUSEMOVE, MK_LBUTTON, 900);  // past the right end
     EXPECT_EQ(knob.Left(), 648);
     mouse(WM_LBUTTONUP, 0, 900);
-    EXPECT_EQ(state_.RecentDays, 30);
+    EXPECT_EQ(state_.RecentDays, 25);  // 80 / 97 x 30 = 24.74
 
     mouse(WM_LBUTTONDOWN, MK_LBUTTON, 650);
     mouse(WM_MOUSEMOVE, MK_LBUTTON, 100);  // past the left end

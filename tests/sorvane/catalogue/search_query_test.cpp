@@ -9,21 +9,24 @@
 
 using namespace sorvane::catalogue;
 
+// Nothing: the text is no date (the recent listing lists such a row).
 TEST(RecentDates, WithinTheDayCountBothEndsIncluded) {
     const std::int64_t today = DayNumber(2026, 12, 14);
+    constexpr std::optional<bool> kNoDate;
     struct Case {
         const wchar_t* date;
         std::int32_t days;
-        bool recent;
+        std::optional<bool> recent;
     };
     const Case cases[] = {
         {L"2026/12/14", 0, true},   {L"2026/12/13", 0, false},  {L"2026/12/07", 7, true},
         {L"2026/12/06", 7, false},  {L"2026/12/15", 30, false},  // after today: the clock was set back
         {L"2026/1/5", 400, true},   {L"2026-12-14", 0, true},    {L"2025/12/14", 365, true},
-        {L"2025/12/14", 364, false}, {L"2024/02/29", 1019, true}, {L"2024/02/29", 1018, false}, {L"2023/02/29", 10000, false},
-        {L"2026/13/01", 30, false}, {L"2026/00/10", 30, false},  {L"2026/04/31", 30, false},
-        {L"not a date", 30, false}, {L"", 30, false},            {L"2026/12/14 ", 30, false},
-        {L"2026/12-14", 30, false}, {L"12/14/2026", 30, false},  {L"26/12/14", 30, false},
+        {L"2025/12/14", 364, false}, {L"2024/02/29", 1019, true}, {L"2024/02/29", 1018, false},
+        {L"2023/02/29", 10000, kNoDate}, {L"2026/13/01", 30, kNoDate}, {L"2026/00/10", 30, kNoDate},
+        {L"2026/04/31", 0, kNoDate}, {L"not a date", 0, kNoDate}, {L"", 30, kNoDate},
+        {L"2026/12/14 ", 30, kNoDate}, {L"2026/12-14", 30, kNoDate}, {L"12/14/2026", 30, kNoDate},
+        {L"26/12/14", 30, kNoDate},
         // Far back: no 32-bit overflow turns it recent.
         {L"1900/01/01", 30, false}, {L"1900/01/01", 2147483647, true}, {L"0100/01/01", 30, false},
     };
@@ -53,8 +56,9 @@ TEST(RecentDates, DayNumbersCountCalendarDays) {
     EXPECT_EQ(*DayNumberOfText(L"2026/12/14"), DayNumber(2026, 12, 14));
 }
 
-// Track 568 wide 97, knob 17: the knob's Left runs 568..648, which is 0..30 days.
-TEST(Slider, KnobTravelsTheWholeTrackForZeroToThirtyDays) {
+// Track 568 wide 97, knob 17: the knob is dragged over 568..648; its place
+// in days is its distance from 568 over the track's 97 pixels times 30.
+TEST(Slider, KnobDaysCountOverTheWholeTrackWidth) {
     const SliderGeometry g{568, 97, 17};
     struct Move {
         double left, x;
@@ -72,11 +76,21 @@ TEST(Slider, KnobTravelsTheWholeTrackForZeroToThirtyDays) {
         double left;
         std::int32_t days;
     };
-    const Days days[] = {{568, 0}, {648, 30}, {608, 15}, {570, 1}, {569, 0}, {700, 30}, {500, 0}};
+    const Days days[] = {
+        {568, 0}, {648, 25},  // the right end of the drag: 80 / 97 x 30 = 24.74
+        {608, 12},            // 40 px: 12.37
+        {665, 30},            // the track's right edge, where start-up puts 30
+        {569, 0}, {570, 1},   // 0.31 and 0.62 days
+        {700, 30}, {500, 0},
+    };
     for (const Days& d : days) EXPECT_EQ(RecentDaysOfKnob(g, d.left), d.days) << d.left;
+    // Start-up places the knob at 568 + 97 x days / 30; a release there gives the days back.
     for (std::int32_t n = 0; n <= 30; ++n) EXPECT_EQ(RecentDaysOfKnob(g, KnobLeftOfDays(g, n)), n) << n;
-    EXPECT_EQ(KnobLeftOfDays(g, 45), 648);
-    EXPECT_FLOAT_EQ(KnobDays(g, 598), 11.25f);
+    EXPECT_EQ(KnobLeftOfDays(g, 30), 665);
+    EXPECT_EQ(KnobLeftOfDays(g, 45), 665);
+    EXPECT_EQ(KnobLeftOfDays(g, 12), 606.8f);
+    EXPECT_FLOAT_EQ(KnobDays(g, 608), 40.0f / 97.0f * 30.0f);
+    EXPECT_FLOAT_EQ(KnobDays(g, 606.8f), 12.0f);
 
     EXPECT_EQ(KnobGrab(4.5), 4);
     EXPECT_EQ(KnobGrab(5.5), 6);
@@ -85,6 +99,7 @@ TEST(Slider, KnobTravelsTheWholeTrackForZeroToThirtyDays) {
     const SliderGeometry narrow{10, 17, 17};
     EXPECT_EQ(KnobLeftAfterMove(narrow, 10, 50, 0), 10);
     EXPECT_EQ(RecentDaysOfKnob(narrow, 10), 0);
+    EXPECT_EQ(RecentDaysOfKnob(SliderGeometry{10, 0, 17}, 10), 0) << "no track: no division by zero";
 }
 
 TEST(SavedFolders, LongPathsShowTheirLastThirteenCharacters) {
