@@ -223,7 +223,6 @@ void Form4::SendRequest() {
     // A path or folder the message cannot carry faithfully is skipped, not
     // sent corrupted: the run moves on at its next tick.
     if (!text || !EncodeWire(*text)) {
-        ++run.skipped;
         run.shifouxiangying = true;
         Log(L"无法发送，已跳过：" + path);
         return;
@@ -261,9 +260,6 @@ void Form4::Timer1_Timer() {
         break;
     case RunState::Step::Finished: {
         EndRun();
-        std::wstring summary = L"合并 " + std::to_wstring(run.merged) + L" 条";
-        if (run.skipped > 0) summary += L"，跳过 " + std::to_wstring(run.skipped) + L" 条";
-        Log(summary);
         // Only a run that merged something says it completed.
         Ctl<rt::forms::Label>(L"Label8").SetCaption(run.merged > 0 ? kRunDone : kRunNothingMerged);
         break;

@@ -17,4 +17,14 @@ bool IsLocalSource(std::uint32_t source, const std::vector<InterfaceSubnet>& int
     return false;
 }
 
+std::uint32_t ShownLocalAddress(const std::vector<InterfaceSubnet>& interfaces) {
+    constexpr std::uint32_t kLoopback = 0x7F000001u;
+    auto isLoopback = [](const InterfaceSubnet& i) { return i.loopback || (i.address >> 24) == 127; };
+    for (const InterfaceSubnet& i : interfaces)
+        if (i.up && i.address != 0 && !isLoopback(i)) return i.address;
+    for (const InterfaceSubnet& i : interfaces)
+        if ((i.address >> 24) == 127) return i.address;
+    return kLoopback;
+}
+
 }  // namespace sorvane::sync

@@ -1,5 +1,6 @@
 // Which sources a request is answered to: this machine (loopback) and the
-// subnets of its own interfaces. Pure logic over the interface list; the
+// subnets of its own interfaces; and which address the machine shows as its
+// own. Pure logic over the interface list; the
 // list itself comes from the system (machine_subnets.cpp). No Windows
 // headers.
 #pragma once
@@ -14,6 +15,8 @@ namespace sorvane::sync {
 struct InterfaceSubnet {
     std::uint32_t address = 0;
     int prefixLength = 0;
+    bool up = true;         // the interface passes packets
+    bool loopback = false;  // the interface is the machine's loopback
 };
 
 // True for a loopback source (127.0.0.0/8) and for a source inside the
@@ -22,5 +25,10 @@ struct InterfaceSubnet {
 // 255.255.255.255 or a multicast address. An interface without an address
 // or with a prefix outside 1..32 adds no subnet.
 bool IsLocalSource(std::uint32_t source, const std::vector<InterfaceSubnet>& interfaces);
+
+// The address this machine shows as its own: the first address of an up
+// interface that is not loopback; else the first loopback address; else
+// 127.0.0.1.
+std::uint32_t ShownLocalAddress(const std::vector<InterfaceSubnet>& interfaces);
 
 }  // namespace sorvane::sync

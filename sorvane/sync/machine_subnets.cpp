@@ -28,7 +28,8 @@ std::vector<InterfaceSubnet> MachineSubnets() {
             const SOCKADDR* sa = u->Address.lpSockaddr;
             if (!sa || sa->sa_family != AF_INET) continue;
             const auto* in = reinterpret_cast<const sockaddr_in*>(sa);
-            subnets.push_back({ntohl(in->sin_addr.s_addr), static_cast<int>(u->OnLinkPrefixLength)});
+            subnets.push_back({ntohl(in->sin_addr.s_addr), static_cast<int>(u->OnLinkPrefixLength),
+                               a->OperStatus == IfOperStatusUp, a->IfType == IF_TYPE_SOFTWARE_LOOPBACK});
         }
     }
     return subnets;

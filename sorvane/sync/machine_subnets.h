@@ -1,5 +1,6 @@
-// The machine's IPv4 interface addresses with their on-link prefixes, as the
-// system reports them (GetAdaptersAddresses).
+// The machine's IPv4 interface addresses with their on-link prefixes and
+// whether each interface is up and is loopback, as the system reports them
+// (GetAdaptersAddresses).
 #pragma once
 
 #include <vector>

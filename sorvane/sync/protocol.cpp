@@ -70,6 +70,15 @@ std::optional<std::uint32_t> ParseIPv4(std::wstring_view text) {
     return address;
 }
 
+std::wstring IPv4Text(std::uint32_t address) {
+    std::wstring text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        if (shift < 24) text += L'.';
+        text += std::to_wstring((address >> shift) & 0xFFu);
+    }
+    return text;
+}
+
 double RequestBudget::Refilled(const Bucket& b, std::uint32_t now) const {
     const std::uint32_t elapsed = now - b.last;
     return std::min<double>(count_, b.tokens + static_cast<double>(elapsed) * count_ / periodMs_);

@@ -52,6 +52,8 @@ std::size_t FieldsNeeded(Code code);
 // A dotted IPv4 address ("192.168.1.5") as a number, first byte highest;
 // nothing for any other text.
 std::optional<std::uint32_t> ParseIPv4(std::wstring_view text);
+// The dotted text of an IPv4 address, first byte highest.
+std::wstring IPv4Text(std::uint32_t address);
 
 // Answers to one source address: `count` per `periodMs`, refilled
 // continuously, a whole period's worth at most in hand. Time is a

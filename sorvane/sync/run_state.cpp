@@ -15,7 +15,7 @@ void RunState::Start(std::vector<std::wstring> paths, std::uint32_t now) {
     SyncPaths.assign(1, std::wstring());
     for (std::wstring& p : paths) SyncPaths.push_back(std::move(p));
     dqlujing = SyncTotal > 0 ? SyncPaths[1] : std::wstring();
-    merged = answered = skipped = 0;
+    merged = answered = 0;
     running_ = SyncTotal > 0;
 }
 

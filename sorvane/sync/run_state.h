@@ -46,7 +46,6 @@ public:
     // What the run did, for its report.
     int merged = 0;     // entries whose keywords were rewritten
     int answered = 0;   // answers taken for the current path
-    int skipped = 0;    // paths that could not be sent
 
 private:
     bool running_ = false;

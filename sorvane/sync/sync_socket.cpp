@@ -100,21 +100,6 @@ std::uint16_t SyncSocket::LocalPort() const {
     return ntohs(local.sin_port);
 }
 
-std::wstring SyncSocket::LocalIP() const {
-    char name[256] = {};
-    if (started_ && gethostname(name, sizeof name) == 0) {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        addrinfo* found = nullptr;
-        if (getaddrinfo(name, nullptr, &hints, &found) == 0 && found) {
-            const in_addr a = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-            freeaddrinfo(found);
-            return AddressText(a);
-        }
-    }
-    return L"127.0.0.1";
-}
-
 LRESULT CALLBACK SyncSocket::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);

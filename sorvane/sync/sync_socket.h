@@ -44,10 +44,6 @@ public:
     // refused it.
     bool Send(const std::wstring& host, std::uint16_t port, const std::wstring& text);
 
-    // The machine's IPv4 address as the platform's socket control shows it
-    // ("127.0.0.1" when there is no other).
-    std::wstring LocalIP() const;
-
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     bool Open();

@@ -172,6 +172,15 @@ std::shared_ptr<const FolderList::Folders> Synchronisation::PictureFolders() {
     }
 }
 
+std::wstring Synchronisation::LocalIP() const {
+    std::vector<InterfaceSubnet> interfaces;
+    try {
+        interfaces = options_.interfaces ? options_.interfaces() : MachineSubnets();
+    } catch (...) {  // out of memory: loopback
+    }
+    return IPv4Text(ShownLocalAddress(interfaces));
+}
+
 bool Synchronisation::IsLocalAt(std::uint32_t source, std::uint32_t now) {
     if (!subnetsRead_ || now - subnetsTick_ >= kSubnetsKeptMs) {
         try {

@@ -93,7 +93,9 @@ public:
 
     std::uint32_t Now() const;
     std::uint16_t RequestPort() const { return options_.requestPort; }
-    std::wstring LocalIP() const { return socket_.LocalIP(); }
+    // This machine's address as Form4 shows it: an up interface that is not
+    // loopback when there is one.
+    std::wstring LocalIP() const;
     rt::data::Data& Data1() { return data1_; }
     catalogue::ModuleState& State() { return state_; }
     rt::forms::Form& MainWindow() { return form1_; }

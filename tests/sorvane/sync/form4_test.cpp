@@ -79,11 +79,37 @@ TEST_F(Form4Test, LoadsHiddenWithThisComputerAndTheStoredPeers) {
     Form4& w = Window();
     EXPECT_FALSE(w.Visible());
     EXPECT_EQ(Lines(L"List1"), (std::vector<std::wstring>{L"10.0.0.7 "})) << "a Null name adds nothing after the blank";
-    EXPECT_EQ(Caption(L"Label5"), L"本机:" + inst_.sync->LocalIP());
     EXPECT_EQ(Caption(L"Label6"), sorvane::catalogue::GetLocalComputerName());
     EXPECT_EQ(w.Caption(), L"数据同步设置   进行同步时请勿进行其他操作");
     inst_.main.Ctl<forms::CommandButton>(L"Command11").Click();
     EXPECT_TRUE(w.Visible());
+}
+
+// "本机:" shows an up interface that is not loopback, loopback only when
+// there is none (the system's list injected).
+TEST_F(Form4Test, ShowsTheAddressOfAnUpInterfaceThatIsNotLoopback) {
+    using sync::InterfaceSubnet;
+    auto a = [](const wchar_t* text) { return *sync::ParseIPv4(text); };
+    const InterfaceSubnet loopback{a(L"127.0.0.1"), 8, true, true};
+    const InterfaceSubnet lan{a(L"10.45.0.1"), 16, true, false};
+    const InterfaceSubnet down{a(L"192.168.9.9"), 24, false, false};
+    const InterfaceSubnet unflagged{a(L"127.0.1.1"), 8, true, false};  // loopback by its address
+    const struct {
+        const char* what;
+        std::vector<InterfaceSubnet> interfaces;
+        const wchar_t* shown;
+    } cases[] = {
+        {"loopback only", {loopback}, L"本机:127.0.0.1"},
+        {"loopback first, then the LAN", {loopback, lan}, L"本机:10.45.0.1"},
+        {"a down interface is passed over", {loopback, down, lan}, L"本机:10.45.0.1"},
+        {"only a down one besides loopback", {down, loopback}, L"本机:127.0.0.1"},
+        {"a 127 address not flagged loopback", {unflagged, lan}, L"本机:10.45.0.1"},
+        {"none at all", {}, L"本机:127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        Instance inst(peer_.Port(), 0, [&](sync::SyncOptions& o) { o.interfaces = [&c] { return c.interfaces; }; });
+        EXPECT_EQ(inst.sync->Window().Ctl<forms::Label>(L"Label5").Caption(), c.shown) << c.what;
+    }
 }
 
 TEST_F(Form4Test, AddsAndDeletesPeers) {
@@ -210,8 +236,8 @@ TEST_F(Form4Test, ARunAsksEachEntryOfTheFolderAndMergesTheAnswers) {
     EXPECT_EQ(KeywordsOf(inst_.File(), L"D:\\lib\\e.jpg"), L"e");
     EXPECT_EQ(KeywordsOf(inst_.File(), L"D:\\lib2\\d.jpg"), L"d");
     EXPECT_EQ(Lines(L"List4"), (std::vector<std::wstring>{L"b c ******a b$$$$$$$a b c", L"b c ******a b c$$$$$$$a b c",
-                                                          L"******e  e$$$$$$$e", L"x ******$$$$$$$x", L"合并 4 条"}));
-    EXPECT_EQ(List(L"List4").ListIndex(), 4) << "the last line is in view";
+                                                          L"******e  e$$$$$$$e", L"x ******$$$$$$$x"}));
+    EXPECT_EQ(List(L"List4").ListIndex(), 3) << "the last line is in view";
     EXPECT_EQ(Caption(L"Label8"), L"同步完成");
     EXPECT_DOUBLE_EQ(Window()(L"Label10").Width(), 2925);
     EXPECT_TRUE(ButtonEnabled(L"Command2"));
@@ -259,7 +285,7 @@ TEST_F(Form4Test, ARunThatMergesNothingDoesNotSayComplete) {
     Tick(20);
     EXPECT_FALSE(Window().run.Running());
     EXPECT_EQ(Caption(L"Label8"), sync::kRunNothingMerged);
-    EXPECT_EQ(Lines(L"List4"), (std::vector<std::wstring>{L"合并 0 条"}));
+    EXPECT_TRUE(Lines(L"List4").empty()) << "no line of its own at the end";
 }
 
 TEST_F(Form4Test, SkipsAPathThatHoldsTheSeparator) {
