@@ -17,6 +17,7 @@
 
 #include "tests/kaldrien/input_client.h"
 #include "tests/kaldrien/menu_ids.h"
+#include "tests/support/heap_walk.h"
 
 namespace {
 
@@ -120,22 +121,6 @@ int GdiHighWater() {
     return top;
 }
 
-// Bytes in use in every heap of the process (GDI+ objects, the library's
-// own allocations).
-SIZE_T HeapInUse() {
-    HANDLE heaps[64];
-    const DWORD n = std::min<DWORD>(GetProcessHeaps(64, heaps), 64);
-    SIZE_T busy = 0;
-    for (DWORD i = 0; i < n; ++i) {
-        if (!HeapLock(heaps[i])) continue;
-        PROCESS_HEAP_ENTRY e{};
-        while (HeapWalk(heaps[i], &e))
-            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) busy += e.cbData;
-        HeapUnlock(heaps[i]);
-    }
-    return busy;
-}
-
 double MedianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -218,14 +203,14 @@ int main() {
         std::vector<Sink::Event>().swap(h.sink->events);
                 std::vector<RECT>().swap(h.box.posChanges);   // the test container's log
         const int gdiBefore = GdiHighWater();
-        const SIZE_T bytesBefore = HeapInUse();
+        const SIZE_T bytesBefore = svtest::HeapBytesInUse();
         int cycles = 0;
         SIZE_T bytesHalf = 0;
         for (; cycles < kCycles; ++cycles) {
             if (cycles == kCycles / 2) {
                 Pump();
                 std::vector<Sink::Event>().swap(h.sink->events);
-                bytesHalf = HeapInUse();
+                bytesHalf = svtest::HeapBytesInUse();
             }
             Fill(d);
             Show(d);
@@ -242,7 +227,7 @@ int main() {
         std::vector<Sink::Event>().swap(h.sink->events);
         std::vector<RECT>().swap(h.box.posChanges);
         const int gdiAfter = GdiHighWater();
-        const SIZE_T bytesAfter = HeapInUse();
+        const SIZE_T bytesAfter = svtest::HeapBytesInUse();
         Run(d, menu::kUnloadGDIPlus, {ref});
 
         std::printf("# Kaldrien menus:\n");
