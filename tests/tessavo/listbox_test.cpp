@@ -205,14 +205,31 @@ TEST(ListBoxItems, AHostItemKeepsItsObjectAndFlags) {
 }
 
 TEST(ListBoxItems, RemoveClearAndBulkFlags) {
+    // Items 2 and 3 of a, b, c selected; each row removes one index.
+    struct Case {
+        long index;
+        std::vector<std::wstring> texts;
+        std::vector<long> selected;
+    } cases[] = {
+        {1, {L"b", L"c"}, {1, 2}},      {2, {L"a", L"c"}, {2}},           {3, {L"a", L"b"}, {2}},
+        {0, {L"a", L"b", L"c"}, {2, 3}}, {-1, {L"a", L"b", L"c"}, {2, 3}}, {4, {L"a", L"b", L"c"}, {2, 3}},
+        {9, {L"a", L"b", L"c"}, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        List one;
+        one.AddAll({L"a", L"b", L"c"});
+        one.SetAt(kSelected, 2, Variant(true));
+        one.SetAt(kSelected, 3, Variant(true));
+        ASSERT_EQ(one.Call(kRemoveItem, {ValV(c.index)}), S_OK) << c.index;
+        EXPECT_EQ(one.Long(kListCount), static_cast<long>(c.texts.size())) << c.index;
+        EXPECT_EQ(one.Texts(), c.texts) << c.index;
+        EXPECT_EQ(one.SelectedRows(), c.selected) << c.index;
+        EXPECT_EQ(one.Long(kSelCount), static_cast<long>(c.selected.size())) << c.index;
+    }
     List l;
     l.AddAll({L"a", L"b", L"c"});
     l.SetAt(kSelected, 2, Variant(true));
     l.SetAt(kSelected, 3, Variant(true));
-    for (long bad : {0L, 9L}) {
-        ASSERT_EQ(l.Call(kRemoveItem, {ValV(bad)}), S_OK);
-        EXPECT_EQ(l.Long(kListCount), 3);
-    }
     ASSERT_EQ(l.Call(kRemoveItem, {ValV(2)}), S_OK);
     EXPECT_EQ(l.Texts(), (std::vector<std::wstring>{L"a", L"c"}));
     EXPECT_EQ(l.SelectedRows(), std::vector<long>{2});
