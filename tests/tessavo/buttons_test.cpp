@@ -164,11 +164,15 @@ TEST(Check, HoverOncePerEntryAndTheFirstLeaveDoesNotRepaint) {
 TEST(Check, StartedHiddenItReportsOneLeaveOnceTheLoopRuns) {
     // Tracking is armed as the window is made, before it shows: one leave
     // comes when the messages run, and no hover (the real pointer far away).
+    // Mouse input queued before (the pointer over an earlier window) keeps
+    // its screen point and would reach the new control lying there.
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
     Bag bag = CheckBag(0);
     Hosted h(kCheck, kCheckEvents, &bag);
     h.TakeEvents();
-    MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
     EXPECT_EQ(h.TakeEvents(), std::vector<std::wstring>{L"7"});
 }
