@@ -562,6 +562,7 @@ STDMETHODIMP NxListBox::SaveToFile(BSTR file) {
         bool ok = SetFilePointerEx(out, start, nullptr, FILE_BEGIN) && writeAll(out) && setSize(out, newSize) &&
                   FlushFileBuffers(out);
         const DWORD error = ok ? 0 : GetLastError();
+        if (!ok && existed && copy.empty()) setSize(out, 0);   // it was empty before
         CloseHandle(out);
         if (!ok) {
             if (!existed) DeleteFileW(target.c_str());
