@@ -73,6 +73,35 @@ void MouseEvents::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+bool PlainMessage(UINT msg) {
+    if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) return true;   // moves, buttons, wheels
+    switch (msg) {
+    case WM_NULL:
+    case WM_MOUSEHOVER:
+    case WM_MOUSELEAVE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_CANCELMODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+HRESULT PassPlain(HWND target, long msg, long wParam, long lParam, long* result, UINT alsoPlain) {
+    if (!result) return E_POINTER;
+    *result = 0;
+    const UINT m = static_cast<UINT>(msg);
+    if (!target || !IsWindow(target) || !(PlainMessage(m) || (alsoPlain != 0 && m == alsoPlain))) return S_OK;
+    const WPARAM w = static_cast<WPARAM>(static_cast<ULONG>(wParam));
+    const LPARAM l = static_cast<LPARAM>(lParam);
+    *result = static_cast<long>(SendMessageW(target, m, w, l));
+    return S_OK;
+}
+
 void MoveFocus(IOleClientSite* site, HWND from, bool forward) {
     if (site) {
         rt::com::Ptr<IOleControlSite> cs;

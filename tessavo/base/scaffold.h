@@ -16,9 +16,9 @@
 // - the repaint gate: Repaint() clears IsPainted and calls PaintGate(), which
 //   draws (Draw) unless painted or loading; RefreshNow() draws unless
 //   UnRefreshControl; WM_PAINT sets IsPainted; Resize and LostFocus repaint;
-// - PublicWindowProc serves the published WindowProc member: the control's
-//   own window gets the control's window procedure, any other window
-//   DefWindowProc unchanged;
+// - PublicWindowProc serves the published WindowProc member: a message whose
+//   parameters are plain values (PassesPlain) goes to the control's own
+//   window; anything else, or any other window, returns 0 and does nothing;
 // - key events KeyDown/KeyPress/KeyUp from the base's input hooks;
 // - helpers: colour translation in place, line height, focus moves through
 //   the container, ExtenderObject.
@@ -99,6 +99,18 @@ using rt::control::RaiseKey;
 using rt::control::RaiseKeyPress;
 using rt::control::WindowOf;
 
+// Whether a caller of a published WindowProc may pass `msg` on: the mouse,
+// wheel, hover, leave and key messages the events come from and a few more
+// whose wParam and lParam are plain values. Nothing that carries a pointer
+// (a script's number is never a pointer, and on 64-bit cannot hold one).
+bool PlainMessage(UINT msg);
+
+// A published WindowProc: sends `msg` to `target` (one of the caller's own
+// windows, or null) when PlainMessage allows it or it is `alsoPlain` (a
+// private message of the control with plain parameters); otherwise *result
+// is 0 and nothing happens.
+HRESULT PassPlain(HWND target, long msg, long wParam, long lParam, long* result, UINT alsoPlain = 0);
+
 // Moves the focus from `from` to the next (or previous) control: first the
 // container's own Tab handling (its control site), else the dialog's next
 // tab item of the window's top-level window.
@@ -150,15 +162,8 @@ protected:
         else startPending_ = true;   // no window yet: started when it comes
     }
     HRESULT PublicWindowProc(long hwnd, long msg, long wParam, long lParam, long* result) {
-        if (!result) return E_POINTER;
         const HWND h = WindowOf(hwnd);
-        const WPARAM w = static_cast<WPARAM>(static_cast<ULONG>(wParam));
-        const LPARAM l = static_cast<LPARAM>(lParam);
-        if (h && h == this->hWnd())
-            *result = static_cast<long>(SendMessageW(h, static_cast<UINT>(msg), w, l));
-        else
-            *result = static_cast<long>(DefWindowProcW(h, static_cast<UINT>(msg), w, l));
-        return S_OK;
+        return PassPlain(h && h == this->hWnd() ? h : nullptr, msg, wParam, lParam, result);
     }
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         const HWND h = this->hWnd();

@@ -502,27 +502,74 @@ STDMETHODIMP NxListBox::SaveToFile(BSTR file) {
             bytes += *ansi;
             if (p < listCount_) bytes += "\r\n";
         }
-        // Written beside the target and moved over it: the old file stays
-        // whole until the new one is complete.
-        const std::wstring temp = target + L".~" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-        HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            return rt::com::Error(HRESULT_FROM_WIN32(GetLastError()), L"Cannot write " + target, IID__nxListBox);
-        DWORD written = 0;
-        bool ok = bytes.empty() || (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                                    written == bytes.size());
-        ok = ok && FlushFileBuffers(h);
-        DWORD error = ok ? 0 : GetLastError();
-        CloseHandle(h);
-        if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            ok = false;
-            error = GetLastError();
+        // The target is opened for writing first, so that a file the system
+        // refuses to write (read-only, held open, a folder) is refused as it
+        // is and stays untouched. The new text is then written to a copy
+        // beside it and, once that is complete, into the target itself: its
+        // attributes, permissions and hard links stay, and if writing it
+        // fails halfway the copy still holds the new text.
+        auto fail = [&](DWORD error, const std::wstring& what) {
+            return rt::com::Error(error ? HRESULT_FROM_WIN32(error) : E_FAIL, what, IID__nxListBox);
+        };
+        HANDLE out = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (out == INVALID_HANDLE_VALUE) return fail(GetLastError(), L"Cannot write " + target);
+        const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (existed && GetFileInformationByHandle(out, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+            CloseHandle(out);   // a privileged process may open it; it is still not to be written
+            return fail(ERROR_ACCESS_DENIED, L"Cannot write " + target);
         }
+        LARGE_INTEGER oldSize{};
+        if (!GetFileSizeEx(out, &oldSize)) oldSize.QuadPart = 0;
+        auto writeAll = [&](HANDLE h) {
+            DWORD written = 0;
+            return bytes.empty() || (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                                     written == bytes.size());
+        };
+        auto setSize = [](HANDLE h, LONGLONG size) {
+            LARGE_INTEGER at{};
+            at.QuadPart = size;
+            return SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+        };
+
+        std::wstring copy;
+        if (existed && oldSize.QuadPart > 0) {
+            copy = target + L".~" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+            HANDLE c = CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr);
+            bool ok = c != INVALID_HANDLE_VALUE;
+            ok = ok && writeAll(c) && FlushFileBuffers(c);
+            const DWORD error = ok ? 0 : GetLastError();
+            if (c != INVALID_HANDLE_VALUE) CloseHandle(c);
+            if (!ok) {
+                CloseHandle(out);
+                DeleteFileW(copy.c_str());
+                return fail(error, L"Cannot write " + target);
+            }
+        }
+        // Room for a longer text first: a full disk leaves the old text whole.
+        const LONGLONG newSize = static_cast<LONGLONG>(bytes.size());
+        if (newSize > oldSize.QuadPart && !setSize(out, newSize)) {
+            const DWORD error = GetLastError();
+            setSize(out, oldSize.QuadPart);
+            CloseHandle(out);
+            if (!copy.empty()) DeleteFileW(copy.c_str());
+            if (!existed) DeleteFileW(target.c_str());
+            return fail(error, L"Cannot write " + target);
+        }
+        LARGE_INTEGER start{};
+        bool ok = SetFilePointerEx(out, start, nullptr, FILE_BEGIN) && writeAll(out) && setSize(out, newSize) &&
+                  FlushFileBuffers(out);
+        const DWORD error = ok ? 0 : GetLastError();
+        if (!ok && existed && copy.empty()) setSize(out, 0);   // it was empty before
+        CloseHandle(out);
         if (!ok) {
-            DeleteFileW(temp.c_str());
-            return rt::com::Error(error ? HRESULT_FROM_WIN32(error) : E_FAIL, L"Cannot write " + target,
-                                  IID__nxListBox);
+            if (!existed) DeleteFileW(target.c_str());
+            if (copy.empty()) return fail(error, L"Cannot write " + target);
+            return fail(error, L"Cannot write " + target + L"; the new text is in " + copy);
         }
+        if (!copy.empty()) DeleteFileW(copy.c_str());
         return S_OK;
     });
 }

@@ -22,14 +22,9 @@ int KeyShiftState() {
 }
 
 STDMETHODIMP NxMouseKeyEvents::WindowProc(long hwnd, long msg, long wParam, long lParam, long* result) {
-    if (!result) return E_POINTER;
     const HWND h = WindowOf(hwnd);
-    const WPARAM w = static_cast<WPARAM>(static_cast<ULONG>(wParam));
-    const LPARAM l = static_cast<LPARAM>(lParam);
     const bool ours = h && (h == hWnd() || (subclass_.attached() && h == subclass_.window()));
-    *result = static_cast<long>(ours ? SendMessageW(h, static_cast<UINT>(msg), w, l)
-                                     : DefWindowProcW(h, static_cast<UINT>(msg), w, l));
-    return S_OK;
+    return PassPlain(ours ? h : nullptr, msg, wParam, lParam, result);
 }
 
 STDMETHODIMP NxMouseKeyEvents::LaunchKeyMouseEvents() {

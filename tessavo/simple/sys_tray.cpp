@@ -104,14 +104,10 @@ void NxSysTray::OnNotify(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 STDMETHODIMP NxSysTray::WindowProc(long hwnd, long msg, long wParam, long lParam, long* result) {
-    if (!result) return E_POINTER;
+    // The notify window's callback message carries the mouse message in lParam.
     const HWND h = WindowOf(hwnd);
-    const WPARAM w = static_cast<WPARAM>(static_cast<ULONG>(wParam));
-    const LPARAM l = static_cast<LPARAM>(lParam);
-    const bool ours = h && (h == hWnd() || h == notify_);
-    *result = static_cast<long>(ours ? SendMessageW(h, static_cast<UINT>(msg), w, l)
-                                     : DefWindowProcW(h, static_cast<UINT>(msg), w, l));
-    return S_OK;
+    if (h && h == notify_) return PassPlain(h, msg, wParam, lParam, result, CallbackMessage());
+    return PassPlain(h && h == hWnd() ? h : nullptr, msg, wParam, lParam, result);
 }
 
 STDMETHODIMP NxSysTray::get_IsInTray(long* id, VARIANT_BOOL* v) {

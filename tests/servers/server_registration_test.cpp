@@ -150,26 +150,36 @@ TEST_P(ServerTest, EmbedsItsTypeLibraryAsResourceOne) {
 }
 
 // The snapshot the registration test compares sees a key added, a value
-// changed (in a key whose name needs escaping) and a key removed.
+// changed (in a key whose name needs escaping) and a key removed. It walks a
+// tree of its own, beside a key that stays: other processes rewrite keys of
+// the shared classes tree (interfaces of system type libraries) at any time.
 TEST(RegistrySnapshot, SeesKeysAddedChangedAndRemoved) {
-    const std::wstring probe = L"Software\\Classes\\SvSnapshotProbe\\模型\\a\\b";
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\SvSnapshotProbe");
-    const auto before = svtest::SnapshotRegistry(HKEY_LOCAL_MACHINE, L"Software\\Classes");
+    const std::wstring root = L"Software\\SvSnapshotProbe" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring probe = root + L"\\模型\\a\\b";
+    RegDeleteTreeW(HKEY_CURRENT_USER, root.c_str());
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, probe.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (root + L"\\stays").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS);
     auto set = [&](const wchar_t* text) {
         RegSetValueExW(key, L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                        static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
     };
+    set(L"kept");
+    RegCloseKey(key);
+    const auto before = svtest::SnapshotRegistry(HKEY_CURRENT_USER, root);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, probe.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     set(L"one");
-    const auto added = svtest::SnapshotRegistry(HKEY_LOCAL_MACHINE, L"Software\\Classes");
+    const auto added = svtest::SnapshotRegistry(HKEY_CURRENT_USER, root);
     set(L"two");
     RegCloseKey(key);
-    const auto changed = svtest::SnapshotRegistry(HKEY_LOCAL_MACHINE, L"Software\\Classes");
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\SvSnapshotProbe");
-    const auto removed = svtest::SnapshotRegistry(HKEY_LOCAL_MACHINE, L"Software\\Classes");
+    const auto changed = svtest::SnapshotRegistry(HKEY_CURRENT_USER, root);
+    RegDeleteTreeW(HKEY_CURRENT_USER, (root + L"\\模型").c_str());
+    const auto removed = svtest::SnapshotRegistry(HKEY_CURRENT_USER, root);
+    RegDeleteTreeW(HKEY_CURRENT_USER, root.c_str());
 
+    EXPECT_TRUE(before.count(root + L"\\stays")) << "the walk reaches the key that stays";
     EXPECT_NE(svtest::DescribeRegistryDifference(before, added).find(L"+ " + probe), std::wstring::npos);
     EXPECT_EQ(svtest::DescribeRegistryDifference(added, changed), L"~ " + probe + L"\n");
     EXPECT_NE(svtest::DescribeRegistryDifference(removed, changed).find(L"+ " + probe), std::wstring::npos);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "tessavo/base/gray.h"
+#include "tessavo/base/scaffold.h"
 
 namespace tessavo {
 namespace {
@@ -29,6 +30,26 @@ TEST(GrayBitmap, EachPixelBecomesTheMeanOfItsColours) {
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(px[i] & 0xFFFFFF, cases[i].out) << std::hex << cases[i].in;
     DeleteObject(bmp);
     EXPECT_FALSE(GrayBitmap(nullptr));
+}
+
+// What a published WindowProc passes on: messages with plain parameters only.
+TEST(PlainMessage, PassesInputAndRefusesWhatCarriesPointers) {
+    struct Case {
+        UINT msg;
+        bool plain;
+    } cases[] = {
+        {WM_MOUSEMOVE, true}, {WM_LBUTTONDOWN, true}, {WM_LBUTTONDBLCLK, true}, {WM_MBUTTONUP, true},
+        {WM_MOUSEWHEEL, true}, {WM_MOUSEHWHEEL, true}, {WM_MOUSEHOVER, true}, {WM_MOUSELEAVE, true},
+        {WM_KEYDOWN, true}, {WM_KEYUP, true}, {WM_CHAR, true}, {WM_SYSKEYDOWN, true}, {WM_SYSKEYUP, true},
+        {WM_NULL, true},
+        {WM_WINDOWPOSCHANGED, false}, {WM_WINDOWPOSCHANGING, false}, {WM_SETTEXT, false}, {WM_GETTEXT, false},
+        {WM_NCCALCSIZE, false}, {WM_CREATE, false}, {WM_NCCREATE, false}, {WM_STYLECHANGED, false},
+        {WM_GETMINMAXINFO, false}, {WM_DRAWITEM, false}, {WM_MEASUREITEM, false}, {WM_NOTIFY, false},
+        {WM_COPYDATA, false}, {WM_GETDLGCODE, false}, {WM_TIMER, false}, {WM_NCMOUSEMOVE, false},
+        {WM_CTLCOLORBTN, false}, {WM_ERASEBKGND, false}, {WM_MOUSEFIRST - 1, false}, {WM_MOUSELAST + 1, false},
+        {WM_USER, false}, {0xC000, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlainMessage(c.msg), c.plain) << std::hex << c.msg;
 }
 
 }  // namespace

@@ -164,11 +164,15 @@ TEST(Check, HoverOncePerEntryAndTheFirstLeaveDoesNotRepaint) {
 TEST(Check, StartedHiddenItReportsOneLeaveOnceTheLoopRuns) {
     // Tracking is armed as the window is made, before it shows: one leave
     // comes when the messages run, and no hover (the real pointer far away).
+    // Mouse input queued before (the pointer over an earlier window) keeps
+    // its screen point and would reach the new control lying there.
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
     Bag bag = CheckBag(0);
     Hosted h(kCheck, kCheckEvents, &bag);
     h.TakeEvents();
-    MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
     EXPECT_EQ(h.TakeEvents(), std::vector<std::wstring>{L"7"});
 }
@@ -191,26 +195,65 @@ TEST(Check, NewInstanceAtRunTimeTakesClicks) {
     EXPECT_EQ(h.TakeEvents(), (std::vector<std::wstring>{L"2(1)", L"1", L"9(1,0,0,150,75)"}));
 }
 
-TEST(Check, PublishedWindowProcActsOnlyOnItsOwnWindow) {
+// The published WindowProc passes on only messages with plain parameters, and
+// only to the control's own window: a caller's number is never a pointer.
+TEST(Check, PublishedWindowProcPassesOnlyPlainMessagesToItsOwnWindow) {
     Bag bag = CheckBag(0);
     Hosted h(kCheck, kCheckEvents, &bag);
     h.TakeEvents();
-    auto call = [&](HWND target, UINT msg, WPARAM wp, LPARAM lp) {
-        Variant r;
-        return h.Call(kChkWindowProc,
-                      {Variant(static_cast<long>(reinterpret_cast<LONG_PTR>(target))).Detach(),
-                       Variant(static_cast<long>(msg)).Detach(), Variant(static_cast<long>(wp)).Detach(),
-                       Variant(static_cast<long>(lp)).Detach()},
-                      std::addressof(r));
+    auto call = [&](long target, UINT msg, long wp, long lp, long* result = nullptr) {
+        Variant r(-1L);
+        const HRESULT hr = h.Call(kChkWindowProc,
+                                  {Variant(target).Detach(), Variant(static_cast<long>(msg)).Detach(),
+                                   Variant(wp).Detach(), Variant(lp).Detach()},
+                                  std::addressof(r));
+        if (result) *result = r.ToLong();
+        return hr;
     };
+    const long own = static_cast<long>(reinterpret_cast<LONG_PTR>(h.hwnd()));
+    constexpr long kBogus = 0x10;   // no pointer of a script's making
+    const UINT pointerMessages[] = {
+        WM_WINDOWPOSCHANGED, WM_WINDOWPOSCHANGING, WM_SETTEXT, WM_GETTEXT, WM_NCCALCSIZE, WM_CREATE,
+        WM_NCCREATE, WM_STYLECHANGED, WM_STYLECHANGING, WM_GETMINMAXINFO, WM_DRAWITEM, WM_MEASUREITEM,
+        WM_NOTIFY, WM_COPYDATA, WM_GETDLGCODE, WM_HELP, WM_DEVICECHANGE, WM_SETTINGCHANGE,
+        // no pointer, but not an input message either: still nothing
+        WM_CLOSE, WM_SHOWWINDOW, WM_ENABLE, WM_DESTROY,
+    };
+    for (UINT msg : pointerMessages) {
+        long result = -1;
+        EXPECT_EQ(call(own, msg, kBogus, kBogus, &result), S_OK) << std::hex << msg;
+        EXPECT_EQ(result, 0) << std::hex << msg;
+        EXPECT_TRUE(IsWindow(h.hwnd()) && IsWindowVisible(h.hwnd()) && IsWindowEnabled(h.hwnd())) << std::hex << msg;
+    }
+    EXPECT_TRUE(h.TakeEvents().empty());
+
     HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_CHILD, 0, 0, 10, 10, h.box().window(), nullptr,
                                  nullptr, nullptr);
-    EXPECT_EQ(call(other, WM_LBUTTONDOWN, MK_LBUTTON, Point(1, 1)), S_OK);
+    HWND gone = CreateWindowExW(0, L"STATIC", L"gone", WS_CHILD, 0, 0, 10, 10, h.box().window(), nullptr,
+                                nullptr, nullptr);
+    DestroyWindow(gone);
+    const long foreign[] = {static_cast<long>(reinterpret_cast<LONG_PTR>(other)),
+                            static_cast<long>(reinterpret_cast<LONG_PTR>(h.box().window())),
+                            static_cast<long>(reinterpret_cast<LONG_PTR>(gone)), 0, 0x12345, -1};
+    for (long target : foreign) {
+        long result = -1;
+        EXPECT_EQ(call(target, WM_LBUTTONDOWN, MK_LBUTTON, Point(1, 1), &result), S_OK) << target;
+        EXPECT_EQ(call(target, WM_SETTEXT, 0, kBogus), S_OK) << target;
+        EXPECT_EQ(call(target, WM_GETTEXT, 100, kBogus, &result), S_OK) << target;
+        EXPECT_EQ(result, 0) << target;
+    }
     EXPECT_TRUE(h.TakeEvents().empty()) << "a foreign window raises nothing";
     EXPECT_EQ(h.Get(kChkValue).ToLong(), 0);
-    EXPECT_EQ(call(h.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(1, 1)), S_OK);
-    EXPECT_EQ(h.Get(kChkValue).ToLong(), 1);
     DestroyWindow(other);
+
+    // Input messages still reach the control and raise its events.
+    EXPECT_EQ(call(own, WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 5)), S_OK);
+    EXPECT_EQ(h.Get(kChkValue).ToLong(), 1);
+    EXPECT_EQ(h.TakeEvents(), (std::vector<std::wstring>{L"2(1)", L"1", L"9(1,0,0,150,75)"}));
+    EXPECT_EQ(call(own, WM_MOUSEMOVE, 0, Point(10, 5)), S_OK);
+    EXPECT_EQ(h.TakeEvents(), (std::vector<std::wstring>{L"12(0,0,0,150,75)"}));
+    EXPECT_EQ(call(own, WM_KEYDOWN, 'A', 0), S_OK);
+    EXPECT_EQ(h.TakeEvents(), (std::vector<std::wstring>{L"3(65,0)"}));
 }
 
 TEST(Check, KeysToggleAndMoveTheFocusThroughTheContainer) {

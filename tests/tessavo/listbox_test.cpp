@@ -205,14 +205,31 @@ TEST(ListBoxItems, AHostItemKeepsItsObjectAndFlags) {
 }
 
 TEST(ListBoxItems, RemoveClearAndBulkFlags) {
+    // Items 2 and 3 of a, b, c selected; each row removes one index.
+    struct Case {
+        long index;
+        std::vector<std::wstring> texts;
+        std::vector<long> selected;
+    } cases[] = {
+        {1, {L"b", L"c"}, {1, 2}},      {2, {L"a", L"c"}, {2}},           {3, {L"a", L"b"}, {2}},
+        {0, {L"a", L"b", L"c"}, {2, 3}}, {-1, {L"a", L"b", L"c"}, {2, 3}}, {4, {L"a", L"b", L"c"}, {2, 3}},
+        {9, {L"a", L"b", L"c"}, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        List one;
+        one.AddAll({L"a", L"b", L"c"});
+        one.SetAt(kSelected, 2, Variant(true));
+        one.SetAt(kSelected, 3, Variant(true));
+        ASSERT_EQ(one.Call(kRemoveItem, {ValV(c.index)}), S_OK) << c.index;
+        EXPECT_EQ(one.Long(kListCount), static_cast<long>(c.texts.size())) << c.index;
+        EXPECT_EQ(one.Texts(), c.texts) << c.index;
+        EXPECT_EQ(one.SelectedRows(), c.selected) << c.index;
+        EXPECT_EQ(one.Long(kSelCount), static_cast<long>(c.selected.size())) << c.index;
+    }
     List l;
     l.AddAll({L"a", L"b", L"c"});
     l.SetAt(kSelected, 2, Variant(true));
     l.SetAt(kSelected, 3, Variant(true));
-    for (long bad : {0L, 9L}) {
-        ASSERT_EQ(l.Call(kRemoveItem, {ValV(bad)}), S_OK);
-        EXPECT_EQ(l.Long(kListCount), 3);
-    }
     ASSERT_EQ(l.Call(kRemoveItem, {ValV(2)}), S_OK);
     EXPECT_EQ(l.Texts(), (std::vector<std::wstring>{L"a", L"c"}));
     EXPECT_EQ(l.SelectedRows(), std::vector<long>{2});
@@ -385,6 +402,58 @@ TEST(ListBoxFiles, AFailingSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "no temporary file left behind";
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
     EXPECT_TRUE(FAILED(l.CallText(kSaveToFile, dir + L"\\no\\such\\folder.txt")));
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW(dir.c_str());
+}
+
+// The target is written as the system lets it be written: a read-only file is
+// refused and stays as it was; any other keeps its attributes and its links.
+TEST(ListBoxFiles, SaveKeepsTheTargetsAttributesAndRefusesReadOnly) {
+    const std::wstring dir = TempFolder();
+    const std::wstring file = dir + L"\\attr.txt";
+    List l;
+    l.AddAll({L"new", L"text"});
+    struct Case {
+        DWORD attributes;
+        bool written;
+    } cases[] = {
+        {FILE_ATTRIBUTE_READONLY, false},
+        {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, false},
+        {FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE, true},
+        {FILE_ATTRIBUTE_HIDDEN, true},
+        {FILE_ATTRIBUTE_ARCHIVE, true},
+    };
+    for (const Case& c : cases) {
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteBytes(file, "old content, longer than the new");
+        ASSERT_TRUE(SetFileAttributesW(file.c_str(), c.attributes));
+        const DWORD before = GetFileAttributesW(file.c_str());
+        testctl::Call call;
+        const HRESULT hr = l.CallText(kSaveToFile, file, &call);
+        if (c.written) {
+            EXPECT_EQ(hr, S_OK) << std::hex << c.attributes;
+            EXPECT_EQ(ReadBytes(file), "new\r\ntext") << std::hex << c.attributes;
+        } else {
+            EXPECT_TRUE(FAILED(hr)) << std::hex << c.attributes;
+            EXPECT_EQ(call.excep.scode, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)) << std::hex << c.attributes;
+            EXPECT_EQ(ReadBytes(file), "old content, longer than the new") << std::hex << c.attributes;
+        }
+        EXPECT_EQ(GetFileAttributesW(file.c_str()), before) << std::hex << c.attributes;
+        WIN32_FIND_DATAW fd;
+        HANDLE find = FindFirstFileW((dir + L"\\*.tmp").c_str(), &fd);
+        EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "no copy left behind";
+        if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    }
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // A second name of the same file sees the new text.
+    const std::wstring link = dir + L"\\link.txt";
+    if (CreateHardLinkW(link.c_str(), file.c_str(), nullptr)) {
+        List longer;
+        longer.AddAll({L"a text longer than the one before it", L"and a second line"});
+        ASSERT_EQ(longer.CallText(kSaveToFile, file), S_OK);
+        EXPECT_EQ(ReadBytes(link), "a text longer than the one before it\r\nand a second line");
+        DeleteFileW(link.c_str());
+    }
     DeleteFileW(file.c_str());
     RemoveDirectoryW(dir.c_str());
 }

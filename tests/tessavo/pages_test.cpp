@@ -432,7 +432,9 @@ TEST(TessavoPages, PagesInTheTypeLibrary) {
 
 struct FrameScript {
     HWND frame = nullptr;
-    int step = 0, ticks = 0;
+    int step = 0;
+    DWORD start = 0;
+    bool gaveUp = false;
     std::wstring loaded;
     Ptr<IPropertyPage> page;   // the page the frame created
 };
@@ -475,23 +477,32 @@ HWND FindIn(HWND parent, int id) {
 
 constexpr int kCheckCaption = 1001, kCheckValue = 1005;   // propCheck's Caption and Value fields
 
+// The visible top-level window of this thread that holds `id` (the frame
+// once its page is up), else null.
+HWND ThreadWindowWith(int id) {
+    std::pair<int, HWND> find{id, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* f = reinterpret_cast<std::pair<int, HWND>*>(l);
+            if (!IsWindowVisible(w) || !FindIn(w, f->first)) return TRUE;
+            f->second = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.second;
+}
+
 void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
     FrameScript& s = g_script;
-    if (++s.ticks > 200) {   // never leave the modal loop running
-        if (s.frame) PostMessageW(s.frame, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (!s.frame) s.frame = ThreadWindowWith(kCheckCaption);
+    if (GetTickCount() - s.start > 120000) {   // a safety net only: never leave the modal loop running
+        s.gaveUp = true;
+        HWND frame = s.frame ? s.frame : ThreadWindowWith(IDCANCEL);
+        if (frame) PostMessageW(frame, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return;
     }
-    if (!s.frame) {
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND w, LPARAM l) -> BOOL {
-                if (!IsWindowVisible(w) || !FindIn(w, kCheckCaption)) return TRUE;
-                *reinterpret_cast<HWND*>(l) = w;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&s.frame));
-        if (!s.frame) return;
-    }
+    if (!s.frame) return;
     if (s.step++ != 0) return;
     wchar_t text[64] = {};
     GetWindowTextW(FindIn(s.frame, kCheckCaption), text, 64);
@@ -526,6 +537,7 @@ TEST(TessavoPages, InThePlatformsPropertyFrame) {
     ASSERT_EQ(CoRegisterClassObject(CLSID_propCheck, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
               S_OK);
     g_script = {};
+    g_script.start = GetTickCount();
     HWND owner = svtest::CreateTestWindow(L"FrameOwner", PlainProc, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100);
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, &ScriptTick);
     IUnknown* objects[] = {a.unk(), b.unk()};
@@ -538,7 +550,7 @@ TEST(TessavoPages, InThePlatformsPropertyFrame) {
     DestroyWindow(owner);
     ASSERT_EQ(hr, S_OK);
     ASSERT_TRUE(g_script.frame) << "no frame with the page came up";
-    EXPECT_LT(g_script.ticks, 200) << "the script had to cancel the frame";
+    EXPECT_FALSE(g_script.gaveUp) << "the script had to cancel the frame";
     EXPECT_EQ(g_script.loaded, L"A");
     for (Hosted* h : {&a, &b}) EXPECT_EQ(GetNamed(h->d(), L"Value").ToString(), L"1");
     EXPECT_EQ(GetNamed(a.d(), L"Caption").ToString(), L"A");
