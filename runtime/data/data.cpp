@@ -98,6 +98,7 @@ public:
         for (auto& [sql, e] : cache_) sqlite3_finalize(e.stmt);
         for (sqlite3_stmt* st : {save_, undo_, release_}) sqlite3_finalize(st);
         sqlite3_close_v2(db_);
+        RemoveLeftovers();
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -139,10 +140,28 @@ public:
     }
 
     bool inTransaction = false;
-    Error doomed = Error::None;
-    std::wstring path;  // of the catalogue file  // the first write that failed inside the transaction
+    Error doomed = Error::None;  // the first write that failed inside the transaction
+    std::wstring path;           // of the catalogue file
+    CatalogueProblem problem;    // set: the file is held read-only and no statement runs
+    // The write-ahead log and its index lay beside the file before it was
+    // opened.
+    bool hadLog = true;
+    bool hadLogIndex = true;
 
 private:
+    // The log files the engine made for this connection and left behind (a
+    // reader cannot fold the log back and delete it): an empty log and its
+    // index go. A log that holds pages, or files another connection still
+    // has open (they are opened without delete sharing), stay.
+    void RemoveLeftovers() const {
+        if (path.empty() || hadLog) return;
+        std::error_code ec;
+        const std::filesystem::path log(path + L"-wal"), index(path + L"-shm");
+        if (std::filesystem::exists(log, ec) && std::filesystem::file_size(log, ec) == 0 && !ec)
+            std::filesystem::remove(log, ec);
+        if (!hadLogIndex && !std::filesystem::exists(log, ec) && !ec) std::filesystem::remove(index, ec);
+    }
+
     sqlite3_stmt* Prepare(const wchar_t* sql) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare16_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
@@ -245,8 +264,8 @@ bool HeldElsewhere(sqlite3* db) {
 
 Error EngineError(sqlite3* db, int rc) {
     switch (rc & 0xFF) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: return Error::NotDatabase;
+    case SQLITE_NOTADB: return Error::NotDatabase;
+    case SQLITE_CORRUPT: return Error::Damaged;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return Error::Busy;
     case SQLITE_READONLY: return Error::ReadOnly;
@@ -376,6 +395,44 @@ void RebuildCatalogue(sqlite3* db) {
     if (!ok || !Exec(db, "COMMIT")) Exec(db, "ROLLBACK");
 }
 
+// What keeps the file from being used as a catalogue: not a database,
+// damaged, or the first table or field of the catalogue it lacks. Busy,
+// Locked or Engine when the engine could not tell.
+CatalogueProblem CheckCatalogue(sqlite3* db) {
+    CatalogueProblem problem;
+    sqlite3_stmt* st = nullptr;
+    // Reading the design reads the file's header and its schema pages.
+    int rc = sqlite3_prepare16_v2(db, L"SELECT name FROM pragma_table_info(?1)", -1, &st, nullptr);
+    for (const auto& table : CatalogueTables()) {
+        if (rc != SQLITE_OK) break;
+        std::vector<std::wstring> fields;
+        rc = sqlite3_bind_text16(st, 1, table.name, -1, SQLITE_STATIC);
+        if (rc != SQLITE_OK) break;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const void* name = sqlite3_column_text16(st, 0);
+            fields.emplace_back(name ? static_cast<const wchar_t*>(name) : L"");
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) break;
+        rc = SQLITE_OK;
+        if (fields.empty()) {
+            problem = {Error::NoTable, table.name};
+            break;
+        }
+        for (const auto& field : table.fields) {
+            if (std::none_of(fields.begin(), fields.end(),
+                             [&](const std::wstring& f) { return EqualNoCase(f, field.name); })) {
+                problem = {Error::NoField, field.name};
+                break;
+            }
+        }
+        if (problem.error != Error::None) break;
+    }
+    if (problem.error == Error::None && rc != SQLITE_OK) problem.error = EngineError(db, rc);
+    sqlite3_finalize(st);
+    return problem;
+}
+
 std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createMissing, bool readOnly, Error& err) {
     if (!PathFits(path)) {
         err = Error::PathTooLong;
@@ -392,42 +449,48 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
         break;
     default: break;
     }
+    std::error_code ec;
+    const bool hadLog = std::filesystem::exists(std::filesystem::path(path + L"-wal"), ec) || ec;
+    const bool hadLogIndex = std::filesystem::exists(std::filesystem::path(path + L"-shm"), ec) || ec;
     // One thread uses a connection: no engine mutex on every call.
-    sqlite3* db = OpenRaw(path, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, err);
+    const int shared = SQLITE_OPEN_NOMUTEX;
+    sqlite3* db = OpenRaw(path, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | shared, err);
     if (!db) return nullptr;
     std::shared_ptr<Connection> conn;
-    try {
-        conn = std::make_shared<Connection>(db, readOnly);
+    auto hold = [&](sqlite3* opened, bool asReader) {
+        try {
+            conn = std::make_shared<Connection>(opened, asReader);
+        } catch (...) {
+            sqlite3_close_v2(opened);
+            throw;
+        }
         conn->path = path;
-    } catch (...) {
-        sqlite3_close_v2(db);
-        throw;
-    }
+        conn->hadLog = hadLog;
+        conn->hadLogIndex = hadLogIndex;
+    };
+    hold(db, readOnly);
     Exec(db, "PRAGMA cache_size=-16384");  // 16 MB of pages besides the mapped file
     // Pages read straight from the mapped file; not over the network.
     if (place == PlaceKind::Local) Exec(db, "PRAGMA mmap_size=1073741824");
     if (readOnly) return conn;
-    Exec(db, "PRAGMA synchronous=FULL");
-    // A catalogue (all three tables present) gets its journal mode and
-    // indexes; a file that is anything else is left exactly as it is.
-    sqlite3_stmt* st = nullptr;
-    int tables = 0;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
-                           "name IN ('mytable','mylikepath','IP')",
-                           -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-        tables = sqlite3_column_int(st, 0);
-    } else if (const Error e = LastError(db); e == Error::Locked || e == Error::Busy) {
-        sqlite3_finalize(st);
-        err = e;
+    // Only a catalogue gets its journal mode and indexes and is written; a
+    // file that is anything else is held read-only and left exactly as it is.
+    CatalogueProblem problem = CheckCatalogue(db);
+    if (problem.error == Error::Busy || problem.error == Error::Locked || problem.error == Error::Engine) {
+        err = problem.error;  // nothing is known yet: the next statement asks again
         return nullptr;
     }
-    sqlite3_finalize(st);
-    if (tables == 3) {
-        Exec(db, JournalFor(place));
-        RebuildCatalogue(db);
+    if (problem.error != Error::None) {
+        conn.reset();  // closes the file
+        db = OpenRaw(path, SQLITE_OPEN_READONLY | shared, err);
+        if (!db) return nullptr;
+        hold(db, true);
+        conn->problem = std::move(problem);
+        return conn;
     }
+    Exec(db, "PRAGMA synchronous=FULL");
+    Exec(db, JournalFor(place));
+    RebuildCatalogue(db);
     return conn;
 }
 
@@ -1107,11 +1170,28 @@ void Data::SetReadOnly(bool readOnly) {
 }
 
 bool Data::Connect() {
-    if (connection_) return true;
-    if (databaseName_.empty()) return Fail(Error::NoDatabase);
-    Error e = Error::None;
-    connection_ = OpenCatalogue(databaseName_, createMissing_ && !readOnly_, readOnly_, e);
-    return connection_ ? true : Fail(e);
+    if (!connection_) {
+        if (databaseName_.empty()) return Fail(Error::NoDatabase);
+        Error e = Error::None;
+        connection_ = OpenCatalogue(databaseName_, createMissing_ && !readOnly_, readOnly_, e);
+        if (!connection_) return Fail(e);
+    }
+    return connection_->problem.error == Error::None ? true : Fail(connection_->problem.error);
+}
+
+bool Data::Open() {
+    try {
+        if (!Connect()) return false;
+    } catch (...) {
+        return Fail(Error::OutOfMemory);
+    }
+    error_ = Error::None;
+    return true;
+}
+
+const CatalogueProblem& Data::Problem() const {
+    static const CatalogueProblem kNone;
+    return connection_ ? connection_->problem : kNone;
 }
 
 bool Data::InTransaction() const { return connection_ && connection_->inTransaction; }

@@ -36,6 +36,7 @@ enum class Error {
     InTransaction, // BeginTrans while a transaction is open
     NoTransaction, // CommitTrans or Rollback without BeginTrans
     NotDatabase,   // the file is not a database
+    Damaged,       // the file is a damaged database (cut short, overwritten)
     BadStatement,  // the record source is not a statement the control runs
     NoTable,       // the statement's table is missing
     NoField,       // a field named in the statement or a member is missing
@@ -52,6 +53,17 @@ enum class Error {
 class Connection;
 class Recordset;
 struct RowShape;
+
+// Why a catalogue file opened for writing cannot be used: it is not a
+// database (NotDatabase), is damaged (Damaged), or lacks a table (NoTable)
+// or a field (NoField) of the catalogue's tables, `name` naming the first
+// one missing. Such a file is held read-only and never written: every
+// statement on it fails with `error`, its journal mode and indexes stay as
+// they are.
+struct CatalogueProblem {
+    Error error = Error::None;
+    std::wstring name;
+};
 
 // One field value as stored, without copying: texts point into the record
 // set and stay valid until that row is written or the set is closed.
@@ -237,8 +249,16 @@ public:
     const std::wstring& DatabaseName() const { return databaseName_; }
     void SetCreateMissing(bool create) { createMissing_ = create; }
     // Only reading: the file is opened read-only, never created, and its
-    // journal and indexes are left as they are.
+    // journal and indexes are left as they are. The catalogue check is
+    // left to the reader.
     void SetReadOnly(bool readOnly);
+
+    // Opens the catalogue file now unless it is open; the same failures as
+    // Refresh (a catalogue that fails the check among them).
+    bool Open();
+    // The problem found when the open catalogue was checked; error None
+    // while it is usable or not open.
+    const CatalogueProblem& Problem() const;
 
     // One transaction of the connection around a batch (lookups share one
     // read, writes are stored together or not at all). Not nested: a second

@@ -9,6 +9,7 @@
 #include "sorvane/catalogue/dialogs.h"
 #include "sorvane/catalogue/fill.h"
 #include "sorvane/catalogue/paths.h"
+#include "sorvane/catalogue/problem_text.h"
 #include "sorvane/catalogue/statements.h"
 
 namespace sorvane::catalogue {
@@ -100,6 +101,15 @@ void Listings::Listed(bool focusGrid) {
     paging_.ResetPaging();
     paging_.ShowPage();
     if (focusGrid) paging_.FocusGrid();
+    ReportProblem();
+}
+
+void Listings::ReportProblem() {
+    const rt::data::CatalogueProblem& problem = data1_.Problem();
+    if (problemShown_ || problem.error == rt::data::Error::None) return;
+    problemShown_ = true;
+    rt::forms::services().ShowMessage(form_.hWnd(), CatalogueProblemText(problem), kProgramTitle,
+                                      rt::forms::MsgButtons::Ok, rt::forms::MsgIcon::None);
 }
 
 bool Listings::Ticked(const wchar_t* name) const { return form_.IsTicked(name); }
@@ -272,6 +282,7 @@ void Listings::showlikepath() {
     state_.CurrentSql = st;
     data1_.SetRecordSource(st);
     data1_.Refresh();
+    ReportProblem();
     const auto rs = data1_.Recordset();
     if (rs->Eof()) return;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
@@ -287,7 +298,7 @@ void Listings::addlikepath(const std::wstring& mypath) {
     const Statement st = SelectSavedFolder(mypath);
     state_.CurrentSql = st;
     data1_.SetRecordSource(st);
-    if (!data1_.Refresh()) return;  // the look-up could not run: nothing is written
+    if (!data1_.Refresh()) return ReportProblem();  // the look-up could not run: nothing is written
     const auto rs = data1_.Recordset();
     if (!rs->Eof()) return;
     if (rs->AddNew() && rs->Fields(L"path").SetValue(mypath)) rs->Update();
@@ -299,7 +310,7 @@ void Listings::delelikepath(const std::wstring& mypath) {
     const Statement st = SelectSavedFolder(mypath);
     state_.CurrentSql = st;
     data1_.SetRecordSource(st);
-    if (!data1_.Refresh()) return;
+    if (!data1_.Refresh()) return ReportProblem();
     const auto rs = data1_.Recordset();
     if (rs->Eof()) return;
     rs->Delete();

@@ -71,6 +71,8 @@ private:
     // Binds a handler on the form, removed again when this object goes.
     void Bind(const std::wstring& control, const std::wstring& event, rt::forms::Handler handler);
     void Listed(bool focusGrid);
+    // A catalogue that cannot be used says so once, at the first listing.
+    void ReportProblem();
     bool Ticked(const wchar_t* name) const;
     std::wstring TextOf(const wchar_t* name) const;
     SliderGeometry Slider() const;
@@ -84,6 +86,7 @@ private:
     std::wstring programFolder_;
     std::int16_t knobGrabX_ = 0;
     int knobShows_ = 0;  // the IMGn the knob shows
+    bool problemShown_ = false;
     std::vector<std::pair<std::wstring, std::wstring>> bound_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -215,6 +215,7 @@ std::wstring DataErrorText(rt::data::Error e) {
     case Error::Locked: return L"数据库文件被其他程序占用";
     case Error::ReadOnly: return L"数据库文件只读";
     case Error::NotDatabase: return L"文件不是数据库";
+    case Error::Damaged: return L"数据库文件已损坏";
     case Error::NoTable: return L"数据库缺少数据表";
     case Error::NoField: return L"数据库缺少字段";
     case Error::TypeMismatch: return L"数据类型不符";

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "runtime/forms/services.h"
+#include "sorvane/catalogue/picture_files.h"
 #include "sorvane/maintenance/batch.h"
 #include "sorvane/maintenance/entries.h"
 #include "sorvane/maintenance/import_rules.h"
@@ -30,7 +31,7 @@ WalkResult ImportFolder(rt::data::Data& data, catalogue::ModuleState& state, Imp
     // The walk's own listing: nothing run in a yield changes what it visits.
     rt::forms::DirWalk walk(walked + L"*", rt::forms::kDirHidden);
     while (const auto name = walk.Next()) {
-        if (!IsPictureFile(*name)) continue;
+        if (!catalogue::IsPictureFile(*name)) continue;
         bool pumped = false;
         if (!batch.Pace(yield, r.closing, pumped)) break;
         if (!batch.Open()) break;

@@ -1,7 +1,5 @@
 #include "sorvane/maintenance/import_rules.h"
 
-#include "runtime/data/text_compare.h"
-
 namespace sorvane::maintenance {
 namespace {
 
@@ -18,15 +16,6 @@ constexpr const wchar_t* kGuarded[] = {
 };
 
 }  // namespace
-
-bool IsPictureFile(std::wstring_view name) {
-    const size_t dot = name.rfind(L'.');
-    if (dot == std::wstring_view::npos) return false;
-    const std::wstring_view ext = name.substr(dot + 1);
-    for (const wchar_t* known : {L"jpg", L"png", L"bmp"})
-        if (rt::data::EqualNoCase(ext, known)) return true;
-    return false;
-}
 
 std::wstring WithClosingSeparator(std::wstring_view folder) {
     std::wstring out(folder);

@@ -1,5 +1,5 @@
-// The rules of the bulk import that need no window: which files are
-// pictures, the model folder of a picture, the folder texts, and what must
+// The rules of the bulk import that need no window (which files are
+// pictures: catalogue/picture_files.h): the model folder of a picture, the folder texts, and what must
 // not start while a maintenance run lasts. No Windows headers.
 #pragma once
 
@@ -9,10 +9,6 @@
 #include <string_view>
 
 namespace sorvane::maintenance {
-
-// A picture the import and its preview take: the text after the last "."
-// is jpg, png or bmp in any letter case. A name without "." is none.
-bool IsPictureFile(std::wstring_view name);
 
 // `folder` with one closing "\" (a drive root keeps its own).
 std::wstring WithClosingSeparator(std::wstring_view folder);

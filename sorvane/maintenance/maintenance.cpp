@@ -7,6 +7,8 @@
 #include "runtime/forms/controls.h"
 #include "runtime/forms/services.h"
 #include "sorvane/catalogue/dialogs.h"
+#include "sorvane/catalogue/picture_files.h"
+#include "sorvane/catalogue/problem_text.h"
 #include "sorvane/catalogue/search_query.h"
 #include "sorvane/maintenance/entries.h"
 #include "sorvane/maintenance/import_rules.h"
@@ -106,10 +108,14 @@ bool Maintenance::SaveNextId() const {
                             std::to_wstring(state_.NextId));
 }
 
-bool Maintenance::PrepareCatalogue() {
-    if (data1_.DatabaseName().empty()) return false;
+std::wstring Maintenance::PrepareCatalogue() {
+    if (data1_.DatabaseName().empty()) return DataErrorText(rt::data::Error::NoDatabase);
     work_.SetDatabaseName(data1_.DatabaseName());
-    return true;
+    // A file that is no usable catalogue is named at once; other failures
+    // (a file held elsewhere) show at the first write.
+    if (!work_.Open() && work_.Problem().error != rt::data::Error::None)
+        return cat::CatalogueProblemText(work_.Problem());
+    return L"";
 }
 
 void Maintenance::ChoosePictureFolder(ImportKind kind) {
@@ -135,7 +141,7 @@ void Maintenance::ListPictures(const std::wstring& folder) {
     rt::forms::DirWalk walk(walked + L"*", rt::forms::kDirHidden);
     cat::ResultList& list = state_.ResultList;
     while (const auto name = walk.Next()) {
-        if (!IsPictureFile(*name)) continue;
+        if (!cat::IsPictureFile(*name)) continue;
         list.SizeTo(state_.ResultCount + 1);
         ++state_.ResultCount;
         cat::SetBarePicture(*list.Record(state_.ResultCount), walked, *name);
@@ -155,11 +161,10 @@ void Maintenance::Import(ImportKind kind) {
     rt::forms::Form::Busy busy(form_, Guarded());
     RunFlag running(running_);
     WalkResult r;
-    if (PrepareCatalogue())
+    r.failure = PrepareCatalogue();
+    if (r.failure.empty())
         r = ImportFolder(work_, state_, kind, folder, modelRoot, [this] { return Today(); },
                          [&busy] { return busy.Pump(); });
-    else
-        r.failure = DataErrorText(rt::data::Error::NoDatabase);
     const bool saved = SaveNextId();
     if (r.closing) return;
     Listed();
@@ -216,10 +221,9 @@ void Maintenance::Migrate() {
     rt::forms::Form::Busy busy(form_, Guarded());
     RunFlag running(running_);
     MigrationResult r;
-    if (PrepareCatalogue())
+    r.failure = PrepareCatalogue();
+    if (r.failure.empty())
         r = MigrateCatalogue(path, work_, state_.NextId, Today(), progress, [&busy] { return busy.Pump(); });
-    else
-        r.failure = DataErrorText(rt::data::Error::NoDatabase);
     const bool saved = SaveNextId();
     if (window) window->Unload();
     if (r.closing) return;

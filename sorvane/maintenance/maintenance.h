@@ -67,7 +67,9 @@ private:
     void Listed();
     void Message(const std::wstring& text);
     std::wstring Today() const;
-    bool PrepareCatalogue();
+    // Points the runs' connection at Data1's file; "" when a run may start,
+    // else why it cannot.
+    std::wstring PrepareCatalogue();
     bool SaveNextId() const;
 
     rt::forms::Form& form_;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "sorvane/catalogue/paths.h"
+#include "sorvane/catalogue/picture_files.h"
 
 namespace sorvane::viewer {
 namespace {
@@ -12,10 +13,6 @@ namespace {
 constexpr std::array<std::wstring_view, 16> kModelExtensions = {
     L"max", L"3ds", L"obj", L"fbx", L"skp", L"c4d", L"blend", L"ma",
     L"mb",  L"lwo", L"dae", L"stl", L"dwg", L"dxf", L"3dm",   L"gsm",
-};
-constexpr std::array<std::wstring_view, 14> kPictureExtensions = {
-    L"jpg", L"jpeg", L"jpe", L"jfif", L"jif", L"png", L"bmp",
-    L"dib", L"gif",  L"tif", L"tiff", L"tga", L"ico", L"webp",
 };
 
 // The extension of the last path element, in lower case ("" without a dot).
@@ -40,7 +37,7 @@ bool Listed(const std::array<std::wstring_view, N>& list, std::wstring_view name
 
 bool IsModelFileName(std::wstring_view name) { return Listed(kModelExtensions, name); }
 
-bool IsPictureFileName(std::wstring_view name) { return Listed(kPictureExtensions, name); }
+bool IsPictureFileName(std::wstring_view name) { return catalogue::IsPictureFile(name); }
 
 bool IsMaxFileName(std::wstring_view name) { return catalogue::TextAfterLast(name, L".") == L"max"; }
 

@@ -10,7 +10,8 @@ namespace sorvane::viewer {
 
 // A file name (or path) whose extension is a 3D model format, in any case.
 bool IsModelFileName(std::wstring_view name);
-// A file name (or path) whose extension is a picture format, in any case.
+// A file name (or path) of a picture the program takes
+// (catalogue::IsPictureFile).
 bool IsPictureFileName(std::wstring_view name);
 // The model-folder search's rule: the text after the last "." (the whole
 // name without one) is exactly "max", case included.

@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "runtime/data/sqlite_text.h"
 #include "tests/runtime/data/raw_catalogue.h"
 #include "tests/runtime/data/temp_folder.h"
+#include "tests/runtime/data/unusable_catalogues.h"
 
 using rt::data::Data;
 using rt::data::Error;
@@ -117,31 +120,73 @@ TEST_F(Catalogue, MissingFileIsNotCreatedWhenAskedNotTo) {
     EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
-// Files that exist but are no catalogue: every statement that needs what is
-// missing fails, and the file keeps every byte.
-TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        Error error;
-    };
-    std::string foreignDb;
-    {
-        const std::wstring made = folder_ / L"foreign.db";
-        Raw raw(made, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        ASSERT_TRUE(raw.Exec("CREATE TABLE other(x TEXT); INSERT INTO other VALUES('a');"));
+// The catalogue's three tables as SQL: each field as `declare` gives it
+// after its name (nullopt leaves it out), a table without fields left out.
+std::string DesignSql(
+    const std::function<std::optional<std::string>(const std::string& table, const rt::data::FieldDef&)>& declare) {
+    std::string sql;
+    for (const auto& table : rt::data::CatalogueTables()) {
+        std::string fields;
+        for (const auto& field : table.fields)
+            if (const auto d = declare(Utf8(table.name), field))
+                fields += (fields.empty() ? "\"" : ", \"") + Utf8(field.name) + "\" " + *d;
+        if (!fields.empty()) sql += "CREATE TABLE \"" + Utf8(table.name) + "\" (" + fields + ");";
     }
-    foreignDb = svtest::ReadBytes(folder_ / L"foreign.db");
-    const Case cases[] = {
-        {"text file", std::string("Standard Jet DB\0\0 not really", 28), Error::NotDatabase},
-        {"empty file", "", Error::NoTable},
-        {"SQLite file without the tables", foreignDb, Error::NoTable},
+    return sql;
+}
+
+std::optional<std::string> AsMade(const std::string&, const rt::data::FieldDef& f) {
+    return f.number ? "INTEGER" : "TEXT";
+}
+
+// Files that exist but are no usable catalogue: not a database, damaged, or
+// lacking a table or field of the catalogue. Every statement fails with the
+// problem, which names what is missing, nothing is written, and the file
+// keeps every byte, with no journal left beside it.
+TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
+    const auto design = [&](const char* name, const std::string& sql) {
+        const std::wstring made = folder_ / (std::wstring(name, name + std::strlen(name)) + L".db");
+        {
+            Raw raw(made, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            EXPECT_TRUE(raw.Exec(sql)) << name;
+        }
+        return svtest::ReadBytes(made);
     };
+    const auto without = [](const char* table, const char* field) {
+        return [=](const std::string& t, const rt::data::FieldDef& f) -> std::optional<std::string> {
+            if (t == table && (!field || Utf8(f.name) == field)) return std::nullopt;
+            return AsMade(t, f);
+        };
+    };
+    std::vector<svtest::UnusableCatalogue> cases = {
+        {"text file", std::string("Standard Jet DB\0\0 not really", 28), Error::NotDatabase, L""},
+        {"empty file", "", Error::NoTable, L"mytable"},
+        {"SQLite file without the tables", design("foreign", "CREATE TABLE other(x TEXT); INSERT INTO other VALUES('a');"),
+         Error::NoTable, L"mytable"},
+        {"no IP table", design("noip", DesignSql(without("IP", nullptr))), Error::NoTable, L"IP"},
+        {"IP without MANE", design("nomane", DesignSql(without("IP", "MANE")) + "PRAGMA journal_mode=WAL;"),
+         Error::NoField, L"MANE"},
+        {"mytable without its last spare", design("nospare", DesignSql(without("mytable", "扩展5"))), Error::NoField,
+         L"扩展5"},
+        {"field names in another case",
+         design("upper", DesignSql(AsMade) + "ALTER TABLE mylikepath RENAME COLUMN path TO PATH;"),
+         Error::None, L""},
+    };
+    for (auto& c : svtest::UnusableCatalogues(folder_.path())) cases.push_back(std::move(c));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         svtest::WriteBytes(file_, c.bytes);
         Data data;
         data.SetDatabaseName(file_);
+        if (c.error == Error::None) {
+            EXPECT_TRUE(data.Open());
+            EXPECT_EQ(data.Problem().error, Error::None);
+            continue;
+        }
+        EXPECT_FALSE(data.Open());
+        EXPECT_EQ(data.error(), c.error);
+        EXPECT_EQ(data.Problem().error, c.error);
+        EXPECT_EQ(data.Problem().name, c.missing);
         for (const wchar_t* sql : {L"select * from mytable", L"select * from mylikepath", L"select * from IP"}) {
             data.SetRecordSource(sql);
             EXPECT_FALSE(data.Refresh());
@@ -150,24 +195,34 @@ TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
             EXPECT_TRUE(rs->Eof());
             EXPECT_FALSE(rs->AddNew());
             EXPECT_FALSE(rs->Update());
+            long deleted = -1;
+            EXPECT_FALSE(data.DeleteAllRows(deleted));
+            std::vector<std::int64_t> ids;
+            EXPECT_FALSE(data.RefreshRowIds(ids));
+            EXPECT_EQ(data.OpenRowReader(), nullptr);
         }
+        EXPECT_FALSE(data.BeginTrans());
+        EXPECT_EQ(data.error(), c.error);
         data.SetDatabaseName(L"");  // lets the file go
         EXPECT_EQ(svtest::ReadBytes(file_), c.bytes);
-        EXPECT_FALSE(std::filesystem::exists(file_ + L"-wal"));
+        for (const wchar_t* beside : {L"-wal", L"-shm", L"-journal"})
+            EXPECT_FALSE(std::filesystem::exists(file_ + beside)) << Utf8(beside);
     }
 }
 
-// A catalogue from elsewhere may lack a table or a field: only what needs
-// the missing piece fails.
-TEST_F(Catalogue, MissingTableOrFieldFailsOnlyWhatNeedsIt) {
+// A catalogue read only (the migration's source) may lack a table or a
+// field: only what needs the missing piece fails.
+TEST_F(Catalogue, ReadOnlyCatalogueMissingTableOrFieldFailsOnlyWhatNeedsIt) {
     {
         Raw raw(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         ASSERT_TRUE(raw.Exec("CREATE TABLE mytable(ID TEXT, 模型图片路径 TEXT, 收藏标记 INTEGER);"
                              "INSERT INTO mytable VALUES('1','D:\\a.jpg',1);"));
     }
+    data_.SetReadOnly(true);
     data_.SetRecordSource(L"select * from mylikepath");
     EXPECT_FALSE(data_.Refresh());
     EXPECT_EQ(data_.error(), Error::NoTable);
+    EXPECT_EQ(data_.Problem().error, Error::None);
 
     data_.SetRecordSource(Statement(L"select * from mytable where 使用次数=").Bind(L"0"));
     EXPECT_FALSE(data_.Refresh());
@@ -184,12 +239,6 @@ TEST_F(Catalogue, MissingTableOrFieldFailsOnlyWhatNeedsIt) {
     EXPECT_EQ(rs->error(), Error::NoField);
     ASSERT_TRUE(rs->Fields(L"模型图片路径").Text(text));
     EXPECT_EQ(text, L"D:\\a.jpg");
-
-    ASSERT_TRUE(rs->AddNew());
-    EXPECT_FALSE(rs->Fields(L"使用次数").SetValue(L"0"));
-    EXPECT_TRUE(rs->Fields(L"ID").SetValue(L"2"));
-    EXPECT_TRUE(rs->Update());
-    EXPECT_EQ(Ids(L"select * from mytable"), (std::vector<std::wstring>{L"1", L"2"}));
 }
 
 TEST_F(Catalogue, AddEditUpdateDeleteAndMovingThroughTheRows) {
@@ -1067,8 +1116,33 @@ TEST_F(Catalogue, ReadOnlyCatalogueIsLeftAsItIs) {
         rs->Close();
         source.SetDatabaseName(L"");
         EXPECT_EQ(svtest::ReadBytes(file_), bytes);
+        for (const wchar_t* beside : {L"-wal", L"-shm"})
+            EXPECT_FALSE(std::filesystem::exists(file_ + beside)) << "a reader's log stays behind";
         EXPECT_EQ(Raw(file_).Column("PRAGMA journal_mode"), std::vector<std::string>{journal});
     }
+}
+
+// The log files a reader made go when it closes, but not while a writer
+// uses them: its rows stay and it goes on writing.
+TEST_F(Catalogue, ReaderLeavesTheLogToAWriterThatUsesIt) {
+    AddEntry({{L"ID", L"1"}});
+    data_.SetDatabaseName(L"");
+    ASSERT_FALSE(std::filesystem::exists(file_ + L"-wal"));
+    auto reader = std::make_unique<Data>();
+    reader->SetReadOnly(true);
+    reader->SetDatabaseName(file_);
+    reader->SetRecordSource(L"select * from mytable");
+    ASSERT_TRUE(reader->Refresh());
+    reader->Recordset()->Close();
+    data_.SetDatabaseName(file_);
+    EXPECT_EQ(Ids(L"select * from mytable"), std::vector<std::wstring>{L"1"});
+    reader.reset();
+    EXPECT_TRUE(std::filesystem::exists(file_ + L"-wal"));
+    EXPECT_TRUE(std::filesystem::exists(file_ + L"-shm"));
+    AddEntry({{L"ID", L"2"}});
+    EXPECT_EQ(Ids(L"select * from mytable"), (std::vector<std::wstring>{L"1", L"2"}));
+    data_.SetDatabaseName(L"");
+    EXPECT_EQ(Raw(file_).Column("SELECT ID FROM mytable ORDER BY ID"), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(Catalogue, PathTooLongIsReportedAndNothingMade) {
@@ -1122,9 +1196,12 @@ TEST_F(Catalogue, OldCatalogueIsReadOnlyAsItIs) {
 TEST_F(Catalogue, NewRowShowsWhatTheFileStored) {
     {
         Raw raw(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        ASSERT_TRUE(raw.Exec("CREATE TABLE mytable(ID TEXT, 名称 TEXT DEFAULT '无名');"
-                             "CREATE TABLE mylikepath(n INTEGER PRIMARY KEY, path TEXT);"
-                             "CREATE TABLE IP(IP TEXT, MANE TEXT);"
+        ASSERT_TRUE(raw.Exec("CREATE TABLE mylikepath(n INTEGER PRIMARY KEY, path TEXT);" +
+                             DesignSql([](const std::string& t, const rt::data::FieldDef& f) -> std::optional<std::string> {
+                                 if (t == "mylikepath") return std::nullopt;
+                                 if (Utf8(f.name) == "名称") return "TEXT DEFAULT '无名'";
+                                 return AsMade(t, f);
+                             }) +
                              "CREATE TRIGGER named AFTER INSERT ON IP BEGIN "
                              "UPDATE IP SET MANE = 'peer ' || NEW.IP WHERE rowid = NEW.rowid; END;"));
     }

@@ -23,6 +23,8 @@
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/catalogue/settings_rules.h"
 #include "sorvane/catalogue/statements.h"
+#include "tests/runtime/data/unusable_catalogues.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -484,6 +486,43 @@ TEST_F(Form1Test, ShutdownKeepsKeysItDoesNotWrite) {
     EXPECT_EQ(Get(L"FENGE"), L"欧式#美式");
     EXPECT_EQ(FileLines(SettingsFile()).front(), L"[mydata]");
     EXPECT_EQ(FileLines(SettingsFile())[1], L"SHOWMODE=1") << "earlier keys keep their place";
+}
+
+// A catalogue beside the program that it cannot use: start-up names the
+// problem once, listings stay empty, an import names it again, and after
+// closing the file holds every byte it held, with nothing beside it.
+TEST_F(Form1Test, UnusableCatalogueIsNamedAndLeftAsItIs) {
+    testsupport::FakeServices services;
+    rt::forms::ScopedServices scoped(services);
+    const std::wstring scratch = NewTempFolder();
+    used_.push_back(scratch);
+    CreateDirectoryW((scratch + L"\\pics").c_str(), nullptr);
+    for (const wchar_t* name : {L"a.jpg", L"b.gif"}) svtest::WriteBytes(scratch + L"\\pics\\" + name, "x");
+    const auto unusable = svtest::UnusableCatalogues(scratch);
+    const wchar_t* named[] = {L"文件不是数据库", L"数据库文件已损坏", L"数据库缺少字段：名称"};
+    ASSERT_EQ(unusable.size(), std::size(named));
+    for (size_t i = 0; i < unusable.size(); ++i) {
+        SCOPED_TRACE(unusable[i].what);
+        UseNewFolder();
+        const std::wstring file = folder_ + L"\\mydata.mdb";
+        svtest::WriteBytes(file, unusable[i].bytes);
+        services.shown.clear();
+        Form1& f = Start();
+        f(L"zelbutton3").Raise(L"Click");  // 全部显示
+        f(L"Command1").Raise(L"Click");    // 搜索
+        EXPECT_EQ(cat::State().ResultList.Count(), 0);
+        f.SetControlText(L"Text6", scratch + L"\\pics");
+        f(L"Command8", 0).Raise(L"Click");
+        Close();
+        form_.reset();
+        std::vector<std::wstring> texts;
+        for (const auto& m : services.shown) texts.push_back(m.text);
+        EXPECT_EQ(texts, (std::vector<std::wstring>{named[i], std::wstring(L"模型数据导入失败：") + named[i] +
+                                                                  L"\n已导入 0 条数据。"}));
+        EXPECT_EQ(svtest::ReadBytes(file), unusable[i].bytes);
+        for (const wchar_t* beside : {L"-wal", L"-shm", L"-journal"})
+            EXPECT_EQ(GetFileAttributesW((file + beside).c_str()), INVALID_FILE_ATTRIBUTES) << rt::data::Utf8(beside);
+    }
 }
 
 // ---------------------------------------------------------------- files

@@ -2,8 +2,10 @@
 // trees and catalogue files.
 #include <gtest/gtest.h>
 
+#include "sorvane/catalogue/picture_files.h"
 #include "sorvane/maintenance/batch.h"
 #include "sorvane/maintenance/import_rules.h"
+#include "tests/runtime/data/unusable_catalogues.h"
 #include "tests/sorvane/maintenance/maintenance_fixture.h"
 
 using namespace mtest;
@@ -20,12 +22,18 @@ TEST(ImportRules, OnlyPicturesWhateverTheCaseOfTheirExtension) {
         const wchar_t* name;
         bool picture;
     } cases[] = {
-        {L"a.jpg", true},      {L"b.JPG", true},        {L"c.Png", true},     {L"d.bmp", true},
-        {L"chair.old.jpg", true}, {L"notes.txt", false}, {L"README", false},   {L"jpg", false},
-        {L"a.jpeg", false},    {L"a.jpg.txt", false},   {L"a.", false},       {L".jpg", true},
+        {L"a.jpg", true},       {L"b.JPG", true},         {L"c.Png", true},       {L"d.bmp", true},
+        {L"e.gif", true},       {L"f.GIF", true},         {L"g.jpeg", true},      {L"h.JPE", true},
+        {L"i.tif", true},       {L"j.TIFF", true},        {L"k.dib", true},       {L"l.jfif", true},
+        {L"chair.old.jpg", true}, {L"notes.txt", false},  {L"README", false},     {L"jpg", false},
+        {L"gif", false},        {L"a.jpg.txt", false},    {L"a.", false},         {L".jpg", true},
+        {L"a.webp", false},     {L"a.tga", false},        {L"a.gifs", false},     {L"a.max", false},
+        {L"D:\p.gif\notes", false},  // the extension of the last element only
+        {L"D:\p\a.Gif", true},
         {L"a.ｊｐｇ", false},  // full-width letters are other letters
     };
-    for (const Case& c : cases) EXPECT_EQ(mnt::IsPictureFile(c.name), c.picture) << testing::PrintToString(std::wstring(c.name));
+    for (const Case& c : cases)
+        EXPECT_EQ(cat::IsPictureFile(c.name), c.picture) << testing::PrintToString(std::wstring(c.name));
 }
 
 TEST(ImportRules, ModelFolderIsTheRootAndTheNameBeforeItsLastDot) {
@@ -129,6 +137,33 @@ TEST_F(Import, MaterialImportIsItsOwnModelFolder) {
     EXPECT_EQ(services_.messages, Texts{L"材质数据导入完成"});
 }
 
+// A folder of every kind of picture, any case, with other files: the folder
+// preview and both imports take every picture and nothing else.
+TEST_F(Import, EveryPictureKindIsTakenAndNothingElse) {
+    Texts pictures;
+    for (const wchar_t* name : {L"a.jpg", L"b.JPEG", L"c.jpe", L"d.png", L"e.bmp", L"f.dib", L"g.gif", L"H.GIF",
+                                L"i.tif", L"j.TIFF", L"k.gif"}) {
+        MakeFile(std::wstring(L"mixed\\") + name);
+        pictures.push_back(Path(L"mixed\\") + name);
+    }
+    std::sort(pictures.begin(), pictures.end());
+    for (const wchar_t* name : {L"chair.max", L"notes.txt", L"clip.webp", L"gif"}) MakeFile(std::wstring(L"mixed\\") + name);
+
+    services_.folder = Path(L"mixed");
+    Click(L"Command6");
+    Texts shown = Listed(cat::kSlotPicture);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, pictures) << "the preview";
+
+    Click(L"Command8", 0);
+    EXPECT_EQ(Pictures(), pictures) << "the model import";
+    data1_.SetDatabaseName(Path(L"materials.mdb"));
+    Type(L"Text26", Path(L"mixed"));
+    Click(L"Command8", 1);
+    EXPECT_EQ(Pictures(), pictures) << "the material import";
+    EXPECT_EQ(services_.messages, (Texts{L"模型数据导入完成", L"材质数据导入完成"}));
+}
+
 TEST_F(Import, EmptyFolderBoxDoesNothing) {
     MakeTree();
     Click(L"Command8", 0);
@@ -175,6 +210,22 @@ TEST_F(Import, AFailureSaysWhatFailedInsteadOfDone) {
         if (writer_.InTransaction()) writer_.Rollback();
         data1_.SetDatabaseName(Path(L"mydata.mdb"));
         EXPECT_TRUE(Entries().empty());
+    }
+
+    // A file that is no usable catalogue is named at once and left as it is.
+    const auto unusable = svtest::UnusableCatalogues(root_.path());
+    const wchar_t* named[] = {L"文件不是数据库", L"数据库文件已损坏", L"数据库缺少字段：名称"};
+    ASSERT_EQ(unusable.size(), std::size(named));
+    for (size_t i = 0; i < unusable.size(); ++i) {
+        SCOPED_TRACE(unusable[i].what);
+        services_.messages.clear();
+        const std::wstring file = Path(L"unusable" + std::to_wstring(i) + L".mdb");
+        svtest::WriteBytes(file, unusable[i].bytes);
+        data1_.SetDatabaseName(file);
+        Type(L"Text6", Path(L"pics"));
+        Click(L"Command8", 0);
+        EXPECT_EQ(services_.messages, Texts{std::wstring(L"模型数据导入失败：") + named[i] + L"\n已导入 0 条数据。"});
+        EXPECT_EQ(svtest::ReadBytes(file), unusable[i].bytes);
     }
 }
 
