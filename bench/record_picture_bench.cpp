@@ -66,6 +66,7 @@ bool Loading(const T& x) {
 struct Figures {
     double call = 0, stall = 0, took = 0;  // seconds
     double lift = 0, held = 0;             // MB
+    UINT longest = 0;                      // the message of the longest stall (0: the call)
 };
 
 // Runs `act`, then the messages until `busy` ends (60 s at most).
@@ -92,7 +93,10 @@ Figures Measure(Act&& act, Busy&& busy) {
             const double m0 = Now();
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
-            f.stall = std::max(f.stall, Now() - m0);
+            if (Now() - m0 > f.stall) {
+                f.stall = Now() - m0;
+                f.longest = msg.message;
+            }
         }
     }
     f.took = Now() - t0;
@@ -105,8 +109,10 @@ Figures Measure(Act&& act, Busy&& busy) {
 
 void Print(const char* what, const Figures& f) {
     std::printf("  %-34s call %7.1f ms, longest stall %7.1f ms, shown after %7.1f ms, working set lift %7.1f MB, "
-                "held %7.1f MB\n",
-                what, f.call * 1e3, f.stall * 1e3, f.took * 1e3, f.lift, f.held);
+                "held %7.1f MB (longest: %s)\n",
+                what, f.call * 1e3, f.stall * 1e3, f.took * 1e3, f.lift, f.held,
+                f.longest == 0 ? "the call" : f.longest == WM_TIMER ? "a timer" : f.longest == WM_PAINT ? "painting"
+                                                                                                    : "a message");
 }
 
 }  // namespace

@@ -119,14 +119,16 @@ public:
 };
 
 rt::d3dx::DecodeOutcome NotedDecode(const std::wstring& path, std::uint32_t w, std::uint32_t h,
-                                    const std::atomic<bool>* cancel) {
+                                    const std::atomic<bool>*) {
     {
         std::lock_guard<std::mutex> lock(g_decodedMutex);
         g_decoded.push_back(path);
         g_decodeThreads.push_back(GetCurrentThreadId());
     }
     WaitForSingleObject(g_gate, 30000);
-    return rt::d3dx::DecodePictureAtSize(path, w, h, cancel);
+    // Finishes what it started, as a decoder inside its own reading of a
+    // file does: a result of an older request still comes back.
+    return rt::d3dx::DecodePictureAtSize(path, w, h, nullptr);
 }
 
 bool Decoded(const std::wstring& path) {
@@ -648,7 +650,7 @@ TEST_F(ViewerTest, PanelAndViewerShowDecodablePicturesAtTheirSizeAndRefuseTheRes
     } cases[] = {
         {L"big.png", svtest::BlackPng(3000, 2000), true, true, false},
         {L"huge.png", svtest::BlackPng(20000, 20000), true, false, true},
-        {L"claim.bmp", bmpClaim, true, false, true},
+        {L"claim.bmp", bmpClaim, true, false, false},  // its pixels missing
         {L"claim.jpg", jpegClaim, true, false, true},
         {L"cut.png", cutPng, true, false, false},
         {L"empty.png", "", true, false, false},
