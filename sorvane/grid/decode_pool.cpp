@@ -28,7 +28,8 @@ std::size_t DecodeBytes(const std::optional<rt::d3dx::PictureHeader>& header, st
     return bytes > SIZE_MAX ? SIZE_MAX : std::size_t(bytes);
 }
 
-DecodePool::DecodePool(unsigned threads, std::size_t byteLimit) : shared_(std::make_shared<Shared>(byteLimit)) {
+DecodePool::DecodePool(unsigned threads, std::size_t byteLimit, Decoder decoder)
+    : shared_(std::make_shared<Shared>(byteLimit, decoder)) {
     // One processor is left to the window thread.
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency() - 1);
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back(&DecodePool::Work, shared_);
@@ -129,8 +130,7 @@ void DecodePool::Work(std::shared_ptr<Shared> shared) {
                 s.reserved += need;
                 lock.unlock();
                 rt::d3dx::DecodeOutcome outcome =
-                    rt::d3dx::DecodePictureAtSize(result.job.path, result.job.maxWidth, result.job.maxHeight,
-                                                  cancel.get());
+                    s.decode(result.job.path, result.job.maxWidth, result.job.maxHeight, cancel.get());
                 lock.lock();
                 result.end = outcome.status == rt::d3dx::DecodeStatus::Decoded     ? DecodeEnd::Decoded
                              : outcome.status == rt::d3dx::DecodeStatus::Cancelled ? DecodeEnd::Cancelled

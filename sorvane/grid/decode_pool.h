@@ -60,8 +60,11 @@ std::size_t DecodeBytes(const std::optional<rt::d3dx::PictureHeader>& header, st
 
 class DecodePool {
 public:
+    // What decodes a job's file (tests put a gated one in its place).
+    using Decoder = rt::d3dx::DecodeOutcome (*)(const std::wstring& path, std::uint32_t maxWidth,
+                                                std::uint32_t maxHeight, const std::atomic<bool>* cancel);
     // `threads` 0: one per processor but one.
-    DecodePool(unsigned threads, std::size_t byteLimit);
+    DecodePool(unsigned threads, std::size_t byteLimit, Decoder decoder = &rt::d3dx::DecodePictureAtSize);
     // Cancels what runs and returns without waiting for a decode to end
     // (a worker still inside one finishes it on its own).
     ~DecodePool();
@@ -91,7 +94,7 @@ private:
     };
     // Lives as long as the last worker, which may outlive the pool.
     struct Shared {
-        explicit Shared(std::size_t byteLimit) : limit(byteLimit) {}
+        Shared(std::size_t byteLimit, Decoder decoder) : limit(byteLimit), decode(decoder) {}
         std::mutex mutex;
         std::condition_variable wake, done;
         std::deque<DecodeJob> queue;
@@ -99,6 +102,7 @@ private:
         std::list<Running> running;
         std::uint64_t oldestWanted = 0;
         std::size_t limit, reserved = 0;
+        Decoder decode;
         bool stopping = false;
     };
     static void Work(std::shared_ptr<Shared> shared);

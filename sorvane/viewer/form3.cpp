@@ -81,31 +81,60 @@ void Form3::showme1(std::int32_t index) {
     if (!IsLoaded() && !Load()) return;
     // A record the list no longer holds has no path: the load fails.
     const std::wstring path = state_.ResultList.SlotText(index, cat::kSlotPicture);
+    const bool requested = rt::forms::Try([&] {
+        std::uint32_t width = 0, height = 0;
+        ShownSize(path, width, height);
+        loader_.Request(path, width, height, [this, path](RecordPicture& loaded) { ShowLoaded(path, loaded); });
+    });
+    if (!requested) {
+        RecordPicture none;
+        ShowLoaded(path, none);
+    }
+}
+
+void Form3::ShowLoaded(const std::wstring& path, RecordPicture& loaded) {
+    if (!IsLoaded()) return;
     bool shown = rt::forms::Try([&] {
-        const rt::com::Ptr<IPicture> picture = LoadRecordPicture(path);
         // A failed load shows no picture rather than the previous record's.
         // Unstretched, the picture control takes the picture's own size.
         rt::forms::Image& image = Ctl<rt::forms::Image>(L"Image1");
         image.stretch = false;
-        image.SetPicture(picture.get());
-        if (!picture) throw std::runtime_error("no picture");
+        image.SetPicture(loaded.picture.get());
+        if (!loaded.picture) throw std::runtime_error("no picture");
     });
-    if (shown) shown = rt::forms::Try([&] { FitWindowToPicture(); });
+    if (shown) shown = rt::forms::Try([&] { FitWindowToPicture(loaded.pictureWidth, loaded.pictureHeight); });
     shown = rt::forms::Try([&] { CentreMainViewer(); }) && shown;
     rt::forms::Try([&] { SetCaption(ViewerCaption(path, shown)); });
+}
+
+// The picture's own size, or the size it is scaled down to; a file whose
+// size its header does not tell is decoded to at most the room there is.
+void Form3::ShownSize(const std::wstring& path, std::uint32_t& width, std::uint32_t& height) const {
+    const double tx = rt::forms::TwipsPerPixelX(), ty = rt::forms::TwipsPerPixelY();
+    const ScaledSize room = RoomForPicture();
+    ScaledSize shown = room;
+    if (const auto header = rt::d3dx::ReadPictureFileHeader(path))
+        shown = FitWithin(header->width * tx, header->height * ty, room.width, room.height);
+    width = std::uint32_t(std::max(1, rt::forms::TwipsToPixels(shown.width, tx)));
+    height = std::uint32_t(std::max(1, rt::forms::TwipsToPixels(shown.height, ty)));
+}
+
+ScaledSize Form3::RoomForPicture() const {
+    const double frameX = Width() - ScaleWidth(), frameY = Height() - ScaleHeight();
+    const RECT work = WorkArea();
+    return {(work.right - work.left) * rt::forms::TwipsPerPixelX() - frameX,
+            (work.bottom - work.top) * rt::forms::TwipsPerPixelY() - frameY};
 }
 
 // The client area takes the picture's size, so the frame hides none of it;
 // a picture larger than the work area of the window's monitor is scaled
 // down to fit it, keeping its proportions.
-void Form3::FitWindowToPicture() {
+void Form3::FitWindowToPicture(std::uint32_t width, std::uint32_t height) {
     rt::forms::Image& image = Ctl<rt::forms::Image>(L"Image1");
     const double frameX = Width() - ScaleWidth(), frameY = Height() - ScaleHeight();
-    const RECT work = WorkArea();
-    const double workW = (work.right - work.left) * rt::forms::TwipsPerPixelX() - frameX;
-    const double workH = (work.bottom - work.top) * rt::forms::TwipsPerPixelY() - frameY;
-    const double w = image.Width(), h = image.Height();
-    const ScaledSize fit = FitWithin(w, h, workW, workH);
+    const ScaledSize room = RoomForPicture();
+    const double w = width * rt::forms::TwipsPerPixelX(), h = height * rt::forms::TwipsPerPixelY();
+    const ScaledSize fit = FitWithin(w, h, room.width, room.height);
     if (fit.width != w || fit.height != h) {
         image.stretch = true;
         image.Move(0, 0, fit.width, fit.height);
@@ -156,7 +185,10 @@ void Form3::ShowRecordOf(std::int32_t index, std::int32_t last) {
     Show();
 }
 
-void Form3::Close() { Unload(); }
+void Form3::Close() {
+    loader_.Cancel();
+    Unload();
+}
 
 void Form3::OpenChild() {
     rt::forms::Try([&] {

@@ -1,5 +1,6 @@
 // The picture viewer Form3: one record's preview picture at its own size in
-// a window that fits it, stepped through ResultList with the arrow keys (and
+// a window that fits it (decoded off the window thread at the size shown; the
+// window takes it once it is decoded), stepped through ResultList with the arrow keys (and
 // the wheel, on the main viewer), moved by dragging the picture, closed with
 // Esc or a right-click. Releasing Ctrl in the main viewer opens its child
 // viewer at the screen's top-left corner; each viewer has at most one child.
@@ -14,8 +15,16 @@
 #include "runtime/forms/form.h"
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/viewer/record_opener.h"
+#include "sorvane/viewer/record_picture.h"
 
 namespace sorvane::viewer {
+
+// A picture of width x height scaled down, proportions kept, to lie within
+// maxWidth x maxHeight; unchanged when it already does.
+struct ScaledSize {
+    double width = 0, height = 0;
+};
+ScaledSize FitWithin(double width, double height, double maxWidth, double maxHeight);
 
 class Form3 : public rt::forms::Form {
 public:
@@ -43,13 +52,22 @@ public:
 
     // The child made by the last Ctrl release; null before the first.
     Form3* ChildViewer() const { return child_.get(); }
+    // The picture of the record shown is still being decoded.
+    bool PictureLoading() const { return loader_.Busy(); }
 
 private:
     void Bind();
     void Close();
     void Step(std::int32_t delta);
     void OpenChild();
-    void FitWindowToPicture();
+    // Shows a decoded picture (or the failure to decode it) of `path`.
+    void ShowLoaded(const std::wstring& path, RecordPicture& loaded);
+    // Pixels a picture of `path` is decoded at: the size it is shown at.
+    void ShownSize(const std::wstring& path, std::uint32_t& width, std::uint32_t& height) const;
+    // The window around a picture of width x height pixels.
+    void FitWindowToPicture(std::uint32_t width, std::uint32_t height);
+    // The largest client area the work area leaves, in twips.
+    ScaledSize RoomForPicture() const;
     // The work area of the monitor the window is on, in pixels.
     RECT WorkArea() const;
     void CentreMainViewer();
@@ -59,14 +77,8 @@ private:
     Form3* main_;  // null in the main viewer
     std::unique_ptr<Form3> child_;
     std::int32_t dragStartX_ = 0, dragStartY_ = 0;  // twips
+    RecordPictureLoader loader_;
 };
-
-// A picture of width x height scaled down, proportions kept, to lie within
-// maxWidth x maxHeight; unchanged when it already does.
-struct ScaledSize {
-    double width = 0, height = 0;
-};
-ScaledSize FitWithin(double width, double height, double maxWidth, double maxHeight);
 // Where a span of `size` starting at `start` goes to lie within low..high
 // (at `low` when it is longer).
 double KeepWithin(double start, double size, double low, double high);

@@ -1,5 +1,7 @@
 #include "sorvane/viewer/grid_pointer.h"
 
+#include <algorithm>
+
 #include "runtime/forms/controls.h"
 #include "sorvane/viewer/hit_test.h"
 #include "sorvane/viewer/record_picture.h"
@@ -110,10 +112,17 @@ void GridPointer::ShowRecordInfo(std::int32_t index) {
     for (const TextSlot& t : kTexts)
         rt::forms::Try([&] { form_(t.box).SetProperty(L"Text", Variant(list.SlotText(index, t.slot))); });
     rt::forms::Try([&] {
-        // A picture that cannot be loaded leaves the picture empty, never
-        // the previous record's.
-        const rt::com::Ptr<IPicture> picture = LoadRecordPicture(list.SlotText(index, cat::kSlotPicture));
-        form_.Ctl<rt::forms::Image>(L"Image2").SetPicture(picture.get());
+        // Until the picture is decoded, and when it cannot be, the box stays
+        // empty, never showing the previous record's picture.
+        rt::forms::Image& image = form_.Ctl<rt::forms::Image>(L"Image2");
+        image.SetPicture(nullptr);
+        const RECT box = image.PixelRect();
+        panelPicture_.Request(list.SlotText(index, cat::kSlotPicture), std::uint32_t(std::max(1L, box.right - box.left)),
+                              std::uint32_t(std::max(1L, box.bottom - box.top)), [this](RecordPicture& loaded) {
+                                  rt::forms::Try([&] {
+                                      form_.Ctl<rt::forms::Image>(L"Image2").SetPicture(loaded.picture.get());
+                                  });
+                              });
     });
     for (const FlagSlot& f : kFlags)
         rt::forms::Try([&] { form_(f.box, f.index).SetProperty(L"Value", Variant(list.Slot(index, f.slot) == L"1" ? 1 : 0)); });

@@ -10,6 +10,7 @@
 #include "sorvane/catalogue/module_state.h"
 #include "sorvane/viewer/form3.h"
 #include "sorvane/viewer/opening.h"
+#include "sorvane/viewer/record_picture.h"
 
 namespace sorvane::viewer {
 
@@ -17,8 +18,11 @@ class GridPointer {
 public:
     GridPointer(rt::forms::Form& form, catalogue::ModuleState& state, Opening& opening, Form3& viewer);
 
-    // The info panel: text boxes, picture and flag boxes from record `index`.
+    // The info panel: text boxes, picture and flag boxes from record `index`;
+    // the picture, decoded at the size of its box, shows once decoded.
     void ShowRecordInfo(std::int32_t index);
+    // The info panel's picture is still being decoded.
+    bool PictureLoading() const { return panelPicture_.Busy(); }
 
     // Picture1's events, pixels of Picture1.
     void MouseMove(double x, double y);
@@ -36,6 +40,7 @@ private:
     catalogue::ModuleState& state_;
     Opening& opening_;
     Form3& viewer_;
+    RecordPictureLoader panelPicture_;
     rt::forms::HandlerGroup handlers_;  // last: unbinds first
 };
 

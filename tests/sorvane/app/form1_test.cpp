@@ -472,7 +472,13 @@ TEST_F(Form1Test, GridRightClickOpensTheViewerWhichShutdownUnloads) {
     EXPECT_EQ(cat::State().SelectedIndex, 1);
     rt::forms::Form* viewer = LoadedForm(L"Form3");
     ASSERT_NE(viewer, nullptr);
-    EXPECT_EQ(viewer->Caption(), L"现实图片出错  none.jpg    提示：按下Ctrl键可建立子窗体");
+    // The caption comes once the picture was tried off the window thread.
+    const std::wstring failed = L"现实图片出错  none.jpg    提示：按下Ctrl键可建立子窗体";
+    for (int i = 0; i < 2000 && viewer->Caption() != failed; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        rt::forms::DoEvents();
+    }
+    EXPECT_EQ(viewer->Caption(), failed);
     Close();
     EXPECT_EQ(LoadedForm(L"Form3"), nullptr);
 }

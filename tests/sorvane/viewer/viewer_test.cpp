@@ -6,22 +6,28 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "runtime/data/data.h"
 #include "runtime/forms/controls.h"
+#include "runtime/forms/picture.h"
 #include "runtime/forms/services.h"
 #include "sorvane/catalogue/statements.h"
 #include "sorvane/viewer/browsing.h"
+#include "sorvane/viewer/record_picture.h"
 #include "tests/runtime/data/temp_folder.h"
 #include "tests/support/client_pixels.h"
 #include "tests/support/com_class.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/black_png.h"
 
 namespace forms = rt::forms;
 namespace cat = sorvane::catalogue;
@@ -90,6 +96,44 @@ void WriteBmp(const std::wstring& path, int w, int h) {
     bytes.append(reinterpret_cast<const char*>(&ih), sizeof(ih));
     bytes.append(static_cast<size_t>(stride) * h, '\x60');
     svtest::WriteBytes(path, bytes);
+}
+
+// The decoder record pictures use during a test, put back afterwards.
+class DecoderInUse {
+public:
+    explicit DecoderInUse(sorvane::grid::DecodePool::Decoder decoder) { UseRecordPictureDecoder(decoder); }
+    ~DecoderInUse() { UseRecordPictureDecoder(nullptr); }
+};
+
+// The files the decoder was handed, and the threads it ran on.
+std::mutex g_decodedMutex;
+std::vector<std::wstring> g_decoded;
+std::vector<DWORD> g_decodeThreads;
+// While a Gate lives, decodes wait until it opens.
+const HANDLE g_gate = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+class Gate {
+public:
+    Gate() { ResetEvent(g_gate); }
+    ~Gate() { Open(); }
+    void Open() { SetEvent(g_gate); }
+};
+
+rt::d3dx::DecodeOutcome NotedDecode(const std::wstring& path, std::uint32_t w, std::uint32_t h,
+                                    const std::atomic<bool>*) {
+    {
+        std::lock_guard<std::mutex> lock(g_decodedMutex);
+        g_decoded.push_back(path);
+        g_decodeThreads.push_back(GetCurrentThreadId());
+    }
+    WaitForSingleObject(g_gate, 30000);
+    // Finishes what it started, as a decoder inside its own reading of a
+    // file does: a result of an older request still comes back.
+    return rt::d3dx::DecodePictureAtSize(path, w, h, nullptr);
+}
+
+bool Decoded(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(g_decodedMutex);
+    return std::find(g_decoded.begin(), g_decoded.end(), path) != g_decoded.end();
 }
 
 class HostForm : public forms::Form {
@@ -214,6 +258,20 @@ public:
         }
     }
     IPicture* ViewerPicture() { return browsing_->viewer.Ctl<forms::Image>(L"Image1").Picture(); }
+    bool Decoding() {
+        Form3& viewer = browsing_->viewer;
+        return browsing_->pointer.PictureLoading() || viewer.PictureLoading() ||
+               (viewer.ChildViewer() && viewer.ChildViewer()->PictureLoading());
+    }
+    // Lets messages run until the info panel's and the viewers' pictures
+    // are decoded and shown.
+    void Settle() {
+        for (int i = 0; i < 4000 && Decoding(); ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+            forms::DoEvents();
+        }
+        ASSERT_FALSE(Decoding()) << "a picture still decoding after 20 s";
+    }
     RECT ClientOf(HWND hwnd) {
         RECT r{};
         GetClientRect(hwnd, &r);
@@ -330,6 +388,7 @@ TEST_F(ViewerTest, APressOrReleaseOutsideTheGridSelectsAndOpensNothing) {
 
 TEST_F(ViewerTest, InfoPanelShowsTheRecord) {
     browsing_->pointer.ShowRecordInfo(1);
+    Settle();
     EXPECT_EQ(Text(L"Text12"), L"1");
     EXPECT_EQ(Text(L"Text13"), L"名1");
     EXPECT_EQ(Text(L"Text21"), L"木 桌");
@@ -343,6 +402,7 @@ TEST_F(ViewerTest, InfoPanelShowsTheRecord) {
     EXPECT_NE(image.Picture(), nullptr);
 
     browsing_->pointer.ShowRecordInfo(3);  // its picture file is missing
+    Settle();
     EXPECT_EQ(Text(L"Text12"), L"3");
     EXPECT_EQ(image.Picture(), nullptr);   // not record 1's picture
     EXPECT_EQ(Int(L"Check21", L"Value", 1), 0);
@@ -350,6 +410,7 @@ TEST_F(ViewerTest, InfoPanelShowsTheRecord) {
     EXPECT_EQ(Int(L"Check21", L"Value", 0), 0);
 
     browsing_->pointer.ShowRecordInfo(2);
+    Settle();
     EXPECT_EQ(Int(L"nxCheck1", L"Value"), 1);
     EXPECT_NE(image.Picture(), nullptr);
 }
@@ -459,6 +520,7 @@ TEST_F(ViewerTest, RightClickShowsThePicture) {
 TEST_F(ViewerTest, ViewerShowsTheWholePictureCentred) {
     Form3& viewer = browsing_->viewer;
     viewer.ShowRecordOf(1, 20);
+    Settle();
     const RECT client = ClientOf(viewer.hWnd());
     EXPECT_EQ(client.right, 400);
     EXPECT_EQ(client.bottom, 300);
@@ -469,16 +531,19 @@ TEST_F(ViewerTest, ViewerShowsTheWholePictureCentred) {
     EXPECT_NEAR(outer.top, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2, 1);
 
     viewer.showme1(3);  // the picture file is missing
+    Settle();
     EXPECT_EQ(ViewerPicture(), nullptr);
     EXPECT_EQ(viewer.Caption(), L"现实图片出错  missing.bmp    提示：按下Ctrl键可建立子窗体");
     EXPECT_EQ(viewer.xianshixuhao, 1);
 
     viewer.showme1(2);
+    Settle();
     EXPECT_EQ(ClientOf(viewer.hWnd()).right, 200);
     EXPECT_EQ(ClientOf(viewer.hWnd()).bottom, 100);
 
     viewer.xianshixuhao = 30;  // a record the list no longer holds
     viewer.showme();
+    Settle();
     EXPECT_EQ(ViewerPicture(), nullptr);
     EXPECT_EQ(viewer.Caption().rfind(L"现实图片出错", 0), 0u);
     Mouse(viewer.hWnd(), WM_LBUTTONDBLCLK, 5, 5, MK_LBUTTON);
@@ -503,6 +568,7 @@ TEST_F(ViewerTest, APictureLargerThanTheWorkAreaIsScaledDownToFitIt) {
         WriteBmp(Path(c.name), c.w, c.h);
         state_.ResultList.SetSlot(1, cat::kSlotPicture, Path(c.name));
         viewer.ShowRecordOf(1, 20);
+        Settle();
         EXPECT_EQ(viewer.Caption().rfind(L"图片浏览", 0), 0u);
         RECT outer{};
         GetWindowRect(viewer.hWnd(), &outer);
@@ -521,10 +587,15 @@ TEST_F(ViewerTest, APictureLargerThanTheWorkAreaIsScaledDownToFitIt) {
         EXPECT_NEAR(double(shown.right - shown.left) / (shown.bottom - shown.top), double(c.w) / c.h,
                     0.02 * c.w / c.h + 0.02);
         EXPECT_TRUE(shown.right - shown.left >= client.right - 1 || shown.bottom - shown.top >= client.bottom - 1);
+        // Decoded at the size shown, not at its own.
+        ASSERT_NE(image.Picture(), nullptr);
+        EXPECT_EQ(forms::PictureSizePixels(image.Picture()).cx, shown.right - shown.left);
+        EXPECT_EQ(forms::PictureSizePixels(image.Picture()).cy, shown.bottom - shown.top);
     }
     // A picture that fits is shown at its own size again.
     state_.ResultList.SetSlot(1, cat::kSlotPicture, Path(L"pics\\a.bmp"));
     viewer.ShowRecordOf(1, 20);
+    Settle();
     EXPECT_FALSE(viewer.Ctl<forms::Image>(L"Image1").stretch);
     EXPECT_EQ(ClientOf(viewer.hWnd()).right, 400);
     EXPECT_EQ(ClientOf(viewer.hWnd()).bottom, 300);
@@ -542,6 +613,7 @@ TEST_F(ViewerTest, PngPicturesShowOverWhite) {
     state_.ResultList.SetSlot(3, cat::kSlotPicture, Path(L"pics\\half.png"));
     Form3& viewer = browsing_->viewer;
     viewer.ShowRecordOf(3, 20);
+    Settle();
     ASSERT_NE(ViewerPicture(), nullptr);
     EXPECT_GE(ClientOf(viewer.hWnd()).right, 30);  // a window has a least width
     EXPECT_EQ(ClientOf(viewer.hWnd()).bottom, 20);
@@ -553,7 +625,112 @@ TEST_F(ViewerTest, PngPicturesShowOverWhite) {
         EXPECT_NEAR(static_cast<int>(c & 0xFF), 127, 2) << p.x << "," << p.y;
     }
     browsing_->pointer.ShowRecordInfo(3);
+    Settle();
     EXPECT_NE(form_.Ctl<forms::Image>(L"Image2").Picture(), nullptr);
+}
+
+// Pictures that decode, damaged ones and ones whose decode would pass the
+// byte limit, in the info panel and the viewer: the panel shows the picture
+// decoded at its box's size or nothing, the viewer the picture decoded at
+// the size it shows or the error caption; an oversized picture never
+// reaches the decoder.
+TEST_F(ViewerTest, PanelAndViewerShowDecodablePicturesAtTheirSizeAndRefuseTheRest) {
+    DecoderInUse noted(&NotedDecode);
+    std::string cutPng(kHalfRedPng, 60);  // the header and part of the data
+    std::string bmpClaim(54, '\0');       // a BMP header of 60000 x 60000 at 24 bits, no pixels
+    bmpClaim[0] = 'B', bmpClaim[1] = 'M', bmpClaim[10] = 54, bmpClaim[14] = 40;
+    for (int at : {18, 22}) bmpClaim[at] = char(0x60), bmpClaim[at + 1] = char(0xEA);
+    bmpClaim[26] = 1, bmpClaim[28] = 24;
+    const std::string jpegClaim("\xFF\xD8\xFF\xC0\x00\x11\x08\xFD\xE8\xFD\xE8\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01",
+                                21);  // a frame of 65000 x 65000 and nothing more
+    struct Case {
+        const wchar_t* name;
+        std::string bytes;  // not written when `written` is false
+        bool written, shows, oversized;
+    } cases[] = {
+        {L"big.png", svtest::BlackPng(3000, 2000), true, true, false},
+        {L"huge.png", svtest::BlackPng(20000, 20000), true, false, true},
+        {L"claim.bmp", bmpClaim, true, false, false},  // its pixels missing
+        {L"claim.jpg", jpegClaim, true, false, true},
+        {L"cut.png", cutPng, true, false, false},
+        {L"empty.png", "", true, false, false},
+        {L"text.jpg", "no picture here", true, false, false},
+        {L"gone.png", "", false, false, false},
+    };
+    const wchar_t* hint = L"    提示：按下Ctrl键可建立子窗体";
+    Form3& viewer = browsing_->viewer;
+    forms::Image& panel = form_.Ctl<forms::Image>(L"Image2");
+    const RECT box = panel.PixelRect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::filesystem::path(c.name).string());
+        const std::wstring path = Path(std::wstring(L"pics\\") + c.name);
+        if (c.written) svtest::WriteBytes(path, c.bytes);
+        state_.ResultList.SetSlot(1, cat::kSlotPicture, path);
+        browsing_->pointer.ShowRecordInfo(1);
+        viewer.ShowRecordOf(1, 20);
+        Settle();
+        if (c.shows) {
+            ASSERT_NE(panel.Picture(), nullptr);
+            EXPECT_EQ(forms::PictureSizePixels(panel.Picture()).cx, box.right - box.left);
+            EXPECT_EQ(forms::PictureSizePixels(panel.Picture()).cy, box.bottom - box.top);
+            EXPECT_EQ(viewer.Caption(), std::wstring(L"图片浏览  ") + c.name + hint);
+            const forms::Image& image = viewer.Ctl<forms::Image>(L"Image1");
+            ASSERT_NE(image.Picture(), nullptr);
+            const RECT shown = image.PixelRect();
+            EXPECT_LT(shown.right - shown.left, 3000);
+            EXPECT_EQ(forms::PictureSizePixels(image.Picture()).cx, shown.right - shown.left);
+            EXPECT_EQ(forms::PictureSizePixels(image.Picture()).cy, shown.bottom - shown.top);
+        } else {
+            EXPECT_EQ(panel.Picture(), nullptr);
+            EXPECT_EQ(ViewerPicture(), nullptr);
+            EXPECT_EQ(viewer.Caption(), std::wstring(L"现实图片出错  ") + c.name + hint);
+        }
+        if (c.oversized) {
+            EXPECT_FALSE(Decoded(path));
+        }
+        if (c.shows) {
+            EXPECT_TRUE(Decoded(path));
+        }
+    }
+}
+
+// A click and a viewer opening return while the decoder is held; the
+// pictures come once it is let go, decoded on another thread, and of two
+// requests in a row only the newer one shows.
+TEST_F(ViewerTest, PicturesDecodeOffTheWindowThreadAndTheNewestWins) {
+    ASSERT_NE(g_gate, nullptr);
+    Gate gate;
+    {
+        std::lock_guard<std::mutex> lock(g_decodedMutex);
+        g_decodeThreads.clear();
+    }
+    DecoderInUse gated(&NotedDecode);
+    forms::Image& panel = form_.Ctl<forms::Image>(L"Image2");
+    ClickGrid(10, 50);  // record 1
+    EXPECT_EQ(state_.SelectedIndex, 1);
+    EXPECT_EQ(Text(L"Text12"), L"1");
+    EXPECT_EQ(panel.Picture(), nullptr);
+    EXPECT_TRUE(browsing_->pointer.PictureLoading());
+
+    Form3& viewer = browsing_->viewer;
+    viewer.ShowRecordOf(1, 20);
+    Key(viewer.hWnd(), WM_KEYDOWN, VK_RIGHT);  // on to record 2 before record 1's picture came
+    EXPECT_EQ(viewer.xianshixuhao, 2);
+    EXPECT_EQ(ViewerPicture(), nullptr);
+    EXPECT_TRUE(viewer.PictureLoading());
+
+    gate.Open();
+    Settle();
+    EXPECT_NE(panel.Picture(), nullptr);
+    ASSERT_NE(ViewerPicture(), nullptr);
+    EXPECT_EQ(viewer.Caption().rfind(L"图片浏览  b.bmp", 0), 0u);
+    EXPECT_EQ(ClientOf(viewer.hWnd()).right, 200);
+    EXPECT_EQ(ClientOf(viewer.hWnd()).bottom, 100);
+    {
+        std::lock_guard<std::mutex> lock(g_decodedMutex);
+        EXPECT_FALSE(g_decodeThreads.empty());
+        for (DWORD thread : g_decodeThreads) EXPECT_NE(thread, GetCurrentThreadId());
+    }
 }
 
 TEST_F(ViewerTest, ViewerStepsWithKeysWithinItsBounds) {
@@ -574,6 +751,7 @@ TEST_F(ViewerTest, ViewerStepsWithKeysWithinItsBounds) {
     EXPECT_EQ(viewer.xianshixuhao, 1);
     viewer.xiafan();
     EXPECT_EQ(viewer.xianshixuhao, 2);
+    Settle();
     EXPECT_EQ(viewer.Caption().rfind(L"图片浏览  b.bmp", 0), 0u);
     Key(viewer.hWnd(), WM_KEYDOWN, VK_ESCAPE);
     EXPECT_FALSE(viewer.IsLoaded());
@@ -582,9 +760,11 @@ TEST_F(ViewerTest, ViewerStepsWithKeysWithinItsBounds) {
 TEST_F(ViewerTest, CtrlOpensOneChildViewer) {
     Form3& viewer = browsing_->viewer;
     viewer.ShowRecordOf(2, 20);
+    Settle();
     Key(viewer.hWnd(), WM_KEYUP, VK_CONTROL);
     Form3* child = viewer.ChildViewer();
     ASSERT_NE(child, nullptr);
+    Settle();
     ASSERT_TRUE(child->IsLoaded());
     EXPECT_TRUE(child->zichuangti);
     EXPECT_EQ(child->xianshixuhao, 2);
@@ -625,6 +805,7 @@ TEST_F(ViewerTest, CtrlOpensOneChildViewer) {
 TEST_F(ViewerTest, DraggingThePictureMovesTheViewer) {
     Form3& viewer = browsing_->viewer;
     viewer.ShowRecordOf(1, 20);
+    Settle();
     RECT before{}, after{};
     GetWindowRect(viewer.hWnd(), &before);
     Mouse(viewer.hWnd(), WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
