@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/control/ole_stream.h"
 #include "runtime/control/picture_check.h"
 #include "runtime/control/properties.h"
 #include "tests/support/picture_files.h"
@@ -433,6 +434,81 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         EXPECT_FALSE(StoredPictureSound(b.data(), b.size()));
         EXPECT_FALSE(Loads(b));
     }
+}
+
+// A picture object in a saved stream is its class, "lt", the length and the
+// file: a damaged file reads as no picture and the stream reads on.
+TEST_F(PictureCheck, APictureObjectInAStreamIsCheckedAndTheStreamReadsOn) {
+    const Bytes file = Bmp24();
+    IPicture* pic = PictureFromBytes(file);
+    ASSERT_NE(pic, nullptr);
+    MemoryPropertyBag* bag = MemoryPropertyBag::Create();
+    VARIANT v;
+    v.vt = VT_UNKNOWN;
+    v.punkVal = pic;
+    bag->Append(L"Picture", v);
+    pic->Release();
+    VARIANT after;
+    after.vt = VT_I4;
+    after.lVal = 5;
+    bag->Append(L"After", after);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    ASSERT_EQ(SaveBagToStream(*bag, stream), S_OK);
+    bag->Release();
+    HGLOBAL mem = nullptr;
+    STATSTG st{};
+    GetHGlobalFromStream(stream, &mem);
+    stream->Stat(&st, STATFLAG_NONAME);
+    const auto* p = static_cast<const std::uint8_t*>(GlobalLock(mem));
+    const Bytes saved(p, p + st.cbSize.QuadPart);
+    GlobalUnlock(mem);
+    stream->Release();
+    const std::size_t at = Find(saved, file);
+    ASSERT_LT(at, saved.size());
+    ASSERT_EQ(Get32(saved, at - 8), 0x0000746Cu) << "\"lt\" before the file";
+
+    struct Case {
+        const char* what;
+        std::size_t field;  // from the file's start; 0: as saved
+        std::uint32_t value;
+        bool picture;
+    } cases[] = {
+        {"as saved", 0, 0, true},
+        {"pixel offset past the file", 10, 0xFFFFFFF0, false},
+        {"header size", 14, 0x7FFFFFF0, false},
+        {"width", 18, 0x100000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = saved;
+        if (c.field) Put32(b, at + c.field, c.value);
+        IStream* in = nullptr;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &in), S_OK);
+        in->Write(b.data(), ULONG(b.size()), nullptr);
+        in->Seek({}, STREAM_SEEK_SET, nullptr);
+        MemoryPropertyBag* back = MemoryPropertyBag::Create();
+        EXPECT_EQ(LoadBagFromStream(in, *back), S_OK);
+        in->Release();
+        const VARIANT* got = back->Find(L"Picture");
+        const bool object = got && (got->vt == VT_UNKNOWN || got->vt == VT_DISPATCH) && got->punkVal;
+        EXPECT_EQ(object, c.picture);
+        const VARIANT* next = back->Find(L"After");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->lVal, 5);
+        back->Release();
+    }
+    // A length past the stream is a short stream.
+    Bytes b = saved;
+    Put32(b, at - 4, 0x10000000);
+    IStream* in = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &in), S_OK);
+    in->Write(b.data(), ULONG(b.size()), nullptr);
+    in->Seek({}, STREAM_SEEK_SET, nullptr);
+    MemoryPropertyBag* back = MemoryPropertyBag::Create();
+    EXPECT_TRUE(FAILED(LoadBagFromStream(in, *back)));
+    back->Release();
+    in->Release();
 }
 
 // Sorvane's picture files: a BMP whose header lies about its data fails
