@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/control/properties.h"
 #include "runtime/forms/services.h"
 
 namespace sorvane::viewer {
@@ -35,7 +36,7 @@ bool IsPngFile(const std::wstring& path) {
 }  // namespace
 
 rt::com::Ptr<IPicture> LoadRecordPicture(const std::wstring& path) {
-    if (path.empty()) return {};
+    if (path.empty() || !rt::control::PictureFileSound(path)) return {};
     rt::forms::Services& s = rt::forms::services();
     if (!IsPngFile(path))
         if (auto picture = rt::com::Ptr<IPicture>::Adopt(s.LoadPicture(path))) return picture;
