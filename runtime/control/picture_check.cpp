@@ -168,6 +168,152 @@ bool Icon(const std::uint8_t* p, std::uint64_t size) {
     return true;
 }
 
+// A device-independent bitmap inside a metafile record: its info header and
+// colour table in [bmi, bmi + bmiBytes), its rows in [bits, bits + bitsBytes),
+// both within the record's `size` bytes.
+bool RecordDib(const std::uint8_t* r, std::uint64_t size, std::uint64_t bmi, std::uint64_t bmiBytes,
+               std::uint64_t bits, std::uint64_t bitsBytes) {
+    if (bmi > size || bmiBytes > size - bmi || bits > size || bitsBytes > size - bits) return false;
+    Dib d;
+    if (!ReadDib(r + bmi, bmiBytes, d) || std::uint64_t(d.headerSize) + d.paletteBytes > bmiBytes) return false;
+    if (d.compression == kRle8 || d.compression == kRle4)
+        return d.sizeImage <= bitsBytes && SidesFit(d.width, d.height);
+    std::uint64_t rows = 0;
+    return RowsFit(d.width, d.bits, d.height, bitsBytes, rows);
+}
+
+// Region data (a 32-byte header, then its rectangles) of `bytes` at `at`.
+bool RecordRegion(const std::uint8_t* r, std::uint64_t size, std::uint64_t at, std::uint64_t bytes) {
+    if (at > size || bytes > size - at || bytes < 32) return false;
+    return 32 + 16ull * Le32(r + at + 8) <= bytes;
+}
+
+// Point counts of a poly-polygon: `polys` counts at `at`, their sum within `points`.
+bool PolyCounts(const std::uint8_t* r, std::uint64_t at, std::uint64_t polys, std::uint64_t points, int countBytes) {
+    std::uint64_t sum = 0;
+    for (std::uint64_t i = 0; i < polys; ++i) sum += countBytes == 4 ? Le32(r + at + 4 * i) : Le16(r + at + 2 * i);
+    return sum <= points;
+}
+
+// One enhanced metafile record of `n` bytes (n >= 8): its fixed part and every
+// count and offset of its data within it. Records whose data is not checked
+// here make the file no picture.
+bool EmfRecord(const std::uint8_t* r, std::uint64_t n, std::uint32_t type) {
+    const auto u32 = [&](std::uint64_t at) -> std::uint64_t { return Le32(r + at); };
+    const auto within = [&](std::uint64_t off, std::uint64_t len) { return off <= n && len <= n - off; };
+    switch (type) {
+    case 2: case 3: case 4: case 5: case 6:  // poly-lines and Béziers, 32-bit points
+        return n >= 28 && 8 * u32(24) <= n - 28;
+    case 85: case 86: case 87: case 88: case 89:  // the same, 16-bit points
+        return n >= 28 && 4 * u32(24) <= n - 28;
+    case 7: case 8: case 90: case 91: {  // poly-polylines and poly-polygons
+        if (n < 32) return false;
+        const std::uint64_t polys = u32(24), points = u32(28), point = type < 90 ? 8 : 4;
+        return polys <= (n - 32) / 4 && point * points <= n - 32 - 4 * polys && PolyCounts(r, 32, polys, points, 4);
+    }
+    case 56: return n >= 28 && 9 * u32(24) <= n - 28;   // poly-draw: points, then a type byte each
+    case 92: return n >= 28 && 5 * u32(24) <= n - 28;
+    case 14: return n >= 20 && (u32(8) == 0 || within(u32(12), 4 * u32(8)));   // end, with its palette
+    case 49: return n >= 16 && 4ull * Le16(r + 14) <= n - 16;                  // create palette
+    case 50: return n >= 20 && 4 * u32(16) <= n - 20;                          // palette entries
+    case 70: return n >= 12 && u32(8) <= n - 12;                               // comment
+    case 71: return n >= 32 && RecordRegion(r, n, 32, u32(24));                // fill region
+    case 72: return n >= 40 && RecordRegion(r, n, 40, u32(24));                // frame region
+    case 73: case 74: return n >= 28 && RecordRegion(r, n, 28, u32(24));      // invert, paint region
+    case 75: return n >= 16 && (u32(8) == 0 || RecordRegion(r, n, 16, u32(8)));  // select clip region
+    case 76: case 77: case 114: case 116:  // bit, stretch, alpha and transparent blits
+        if (n < (type == 76 ? 100u : 108u)) return false;
+        return u32(88) == 0 || RecordDib(r, n, u32(84), u32(88), u32(92), u32(96));
+    case 80: case 81:  // bits to device, stretched bits
+        return n >= (type == 80 ? 76u : 80u) && RecordDib(r, n, u32(48), u32(52), u32(56), u32(60));
+    case 93: case 94:  // mono and pattern brushes
+        return n >= 32 && RecordDib(r, n, u32(16), u32(20), u32(24), u32(28));
+    case 95:  // extended pen: style entries, and a pattern bitmap when it has one
+        return n >= 52 && 4 * u32(48) <= n - 52 && (u32(16) == 0 || RecordDib(r, n, u32(12), u32(16), u32(20), u32(24)));
+    case 82: return n >= 12 + 92;  // font: at least a LOGFONTW
+    case 83: case 84: {            // text out: the string and its spacing
+        if (n < 76) return false;
+        const std::uint64_t chars = u32(44), dx = u32(72);
+        return within(u32(48), chars * (type == 84 ? 2 : 1)) &&
+               (dx == 0 || within(dx, chars * ((u32(52) & 0x2000) ? 8 : 4)));
+    }
+    case 9: case 10: case 11: case 12: case 13: case 26: case 27: case 51: case 54: case 120: return n >= 16;
+    case 15: return n >= 20;
+    case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 24: case 25: case 34: case 37: case 40:
+    case 48: case 57: case 58: case 67: case 98: case 115:
+        return n >= 12;
+    case 23: case 35: case 44: return n >= 32;
+    case 28: case 33: case 52: case 59: case 60: case 61: case 65: case 66: case 68: return n >= 8;
+    case 29: case 30: case 31: case 32: case 39: case 42: case 43: case 53: case 62: case 63: case 64: return n >= 24;
+    case 36: return n >= 36;
+    case 38: case 41: return n >= 28;
+    case 45: case 46: case 47: case 55: return n >= 40;
+    default: return false;
+    }
+}
+
+// One metafile record of `words` 16-bit words (>= 3) with its function: its
+// parameters and every count of its data within it. Records whose data is
+// not checked here make the file no picture.
+bool WmfRecord(const std::uint8_t* r, std::uint64_t words, std::uint32_t function) {
+    const std::uint64_t n = 2 * words;  // bytes, the 6-byte head included
+    const auto u16 = [&](std::uint64_t at) -> std::uint64_t { return Le16(r + at); };
+    // A bitmap from `at` to the record's end: info header, colour table, rows.
+    const auto DibAt = [&](std::uint64_t at) {
+        Dib d;
+        if (at > n || !ReadDib(r + at, n - at, d)) return false;
+        const std::uint64_t head = d.headerSize + d.paletteBytes;
+        return head <= n - at && RecordDib(r, n, at, head, at + head, n - at - head);
+    };
+    switch (function) {
+    case 0x0324: case 0x0325:  // polygon, polyline
+        return n >= 8 && 4 * u16(6) <= n - 8;
+    case 0x0538: {  // poly-polygon
+        if (n < 8) return false;
+        const std::uint64_t polys = u16(6);
+        if (2 * polys > n - 8) return false;
+        std::uint64_t points = 0;
+        for (std::uint64_t i = 0; i < polys; ++i) points += u16(8 + 2 * i);
+        return 4 * points <= n - 8 - 2 * polys;
+    }
+    case 0x0521: return n >= 8 && ((u16(6) + 1) & ~std::uint64_t{1}) + 4 <= n - 8;  // text out: string, y, x
+    case 0x0A32: {  // extended text out
+        if (n < 14) return false;
+        const std::uint64_t chars = u16(10), rect = (u16(12) & 0x0006) ? 8 : 0;
+        return rect + ((chars + 1) & ~std::uint64_t{1}) <= n - 14;
+    }
+    case 0x0940: case 0x0B41:  // DIB bit blit, DIB stretch blit: parameters, then the bitmap
+        if (n < 6 + 14) return false;
+        return words <= 12 || DibAt(function == 0x0940 ? 22 : 26);   // 12 words or fewer: no bitmap
+    case 0x0F43: return DibAt(6 + 22);   // stretch DIB
+    case 0x0D33: return DibAt(6 + 18);   // DIB to device
+    case 0x0142: return DibAt(6 + 4);    // DIB pattern brush: style, usage, then the bitmap
+    case 0x00F7: return n >= 10 && 4 * u16(8) <= n - 10;   // create palette
+    case 0x0037: case 0x0436: return n >= 10 && 4 * u16(8) <= n - 10;   // palette entries, animate
+    case 0x0626: return n >= 10 && u16(8) <= n - 10;   // escape: its data
+    case 0x02FB: {  // font: the fixed part of a LOGFONT, its face name ended within the record
+        if (n < 6 + 18) return false;
+        for (std::uint64_t i = 24; i < n && i < 24 + 32; ++i)
+            if (r[i] == 0) return true;
+        return n >= 24 + 32;
+    }
+    case 0x02FA: return n >= 6 + 10;                   // pen
+    case 0x02FC: return n >= 6 + 8;                    // brush
+    case 0x0000: return true;                          // end
+    // Records of fixed parameters, as many words as the function's high byte.
+    case 0x001E: case 0x0035: case 0x0102: case 0x0103: case 0x0104: case 0x0105: case 0x0106: case 0x0107:
+    case 0x0108: case 0x0127: case 0x012D: case 0x012E: case 0x01F0: case 0x0139: case 0x0149: case 0x0201:
+    case 0x0209: case 0x020A: case 0x020B: case 0x020C: case 0x020D: case 0x020E: case 0x020F: case 0x0211:
+    case 0x0213: case 0x0214: case 0x0220: case 0x0231: case 0x0410: case 0x0412: case 0x0415:
+    case 0x0416: case 0x0418: case 0x0419: case 0x041B: case 0x041F: case 0x0548: case 0x061C: case 0x061D:
+    case 0x0817: case 0x081A: case 0x0830:
+        return words >= 3 + (function >> 8);
+    case 0x0234: return words >= 4;   // select palette: one parameter
+    default:
+        return false;
+    }
+}
+
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 
 // A metafile: an optional placeable header, the standard header, then
@@ -191,6 +337,7 @@ bool Wmf(const std::uint8_t* p, std::uint64_t size) {
         const std::uint64_t recordWords = Le32(p + r);
         const std::uint32_t function = Le16(p + r + 4);
         if (recordWords < 3 || recordWords > maxRecord || recordWords > (end - r) / 2) return false;
+        if (!WmfRecord(p + r, recordWords, function)) return false;
         if (function == 0) return true;
         r += 2 * recordWords;
     }
@@ -223,6 +370,7 @@ bool Emf(const std::uint8_t* p, std::uint64_t size) {
     for (std::uint64_t r = headerSize; r + 8 <= bytes;) {
         const std::uint64_t type = Le32(p + r), length = Le32(p + r + 4);
         if (length < 8 || length % 4 != 0 || length > bytes - r) return false;
+        if (!EmfRecord(p + r, length, std::uint32_t(type))) return false;
         if (type == kEmrEof) return true;
         r += length;
     }

@@ -16,8 +16,11 @@ inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 26;
 // a 32-bit length, then the file) that the system picture loader may read:
 // a BMP, icon, cursor, placeable or standard metafile, enhanced metafile,
 // GIF, JPEG or PNG whose headers, directories and records lie within the
-// bytes and whose sizes, counts and dimensions fit them. False for anything
-// else.
+// bytes and whose sizes, counts and dimensions fit them. A metafile's records
+// are played when it is drawn: each record's counts and offsets (points,
+// strings, palettes, regions, bitmaps) must lie within the record, and a
+// record kind not checked here makes the file no picture. False for
+// anything else.
 bool StoredPictureSound(const std::uint8_t* data, std::size_t size);
 
 // The first bytes of a BMP file needed by BmpFileSound (file and largest

@@ -146,6 +146,32 @@ Bytes PlaceableWmf() {
     return b;
 }
 
+// A metafile record inserted before the end record, the sizes kept right.
+Bytes WithWmfRecord(Bytes placeable, const Bytes& record) {
+    placeable.insert(placeable.end() - 6, record.begin(), record.end());
+    Put32(placeable, 22 + 6, Get32(placeable, 22 + 6) + std::uint32_t(record.size() / 2));
+    if (Get32(placeable, 22 + 12) < record.size() / 2) Put32(placeable, 22 + 12, std::uint32_t(record.size() / 2));
+    return placeable;
+}
+Bytes WmfPolyline(std::uint16_t count, std::uint16_t points) {
+    Bytes r(8 + 4 * points, 0);
+    Put32(r, 0, std::uint32_t(r.size() / 2)), Put16(r, 4, 0x0325), Put16(r, 6, count);
+    for (std::uint16_t i = 0; i < points; ++i) Put16(r, 8 + 4 * i, 10 * i), Put16(r, 10 + 4 * i, 5 * i);
+    return r;
+}
+Bytes WithEmfRecord(Bytes emf, const Bytes& record) {
+    emf.insert(emf.end() - 20, record.begin(), record.end());
+    Put32(emf, 48, Get32(emf, 48) + std::uint32_t(record.size()));
+    Put32(emf, 52, Get32(emf, 52) + 1);
+    return emf;
+}
+Bytes EmfPolyline16(std::uint32_t count, std::uint32_t points) {
+    Bytes r(28 + 4 * points, 0);
+    Put32(r, 0, 87), Put32(r, 4, std::uint32_t(r.size())), Put32(r, 16, 40), Put32(r, 20, 20), Put32(r, 24, count);
+    for (std::uint32_t i = 0; i < points; ++i) Put16(r, 28 + 4 * i, 10 * i), Put16(r, 30 + 4 * i, 5 * i);
+    return r;
+}
+
 Bytes Emf() {
     const RECT frame{0, 0, 2000, 1000};
     HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
@@ -215,13 +241,15 @@ protected:
             {"cursor", IconFile(2), PICTYPE_ICON},
             {"placeable wmf", PlaceableWmf(), PICTYPE_METAFILE},
             {"emf", Emf(), PICTYPE_ENHMETAFILE},
+            {"wmf with a polyline", WithWmfRecord(PlaceableWmf(), WmfPolyline(3, 3)), PICTYPE_METAFILE},
+            {"emf with a polyline", WithEmfRecord(Emf(), EmfPolyline16(3, 3)), PICTYPE_ENHMETAFILE},
             {"gif", Gif(), PICTYPE_BITMAP},
             {"jpeg", Encoded(svtest::PictureKind::Jpeg, L"picture_check.jpg"), PICTYPE_BITMAP},
             {"png", Encoded(svtest::PictureKind::Png, L"picture_check.png"), PICTYPE_BITMAP},
             {"persisted bmp", Persisted(Bmp24()), PICTYPE_BITMAP},
         };
         // A JPEG is checked up to its scan header; the entropy-coded data after it is the decoder's.
-        Fixture& jpeg = f[12];
+        Fixture& jpeg = f[14];
         const std::size_t sos = Find(jpeg.bytes, {0xFF, 0xDA});
         jpeg.soundFrom = sos + 2 + (jpeg.bytes.at(sos + 2) << 8 | jpeg.bytes.at(sos + 3));
         return f;
@@ -238,6 +266,18 @@ TEST_F(PictureCheck, ValidPicturesOfEachKindLoad) {
         SHORT type = PICTYPE_NONE;
         EXPECT_EQ(pic->get_Type(&type), S_OK);
         EXPECT_EQ(type, f.type);
+        // Drawn into a bitmap: a metafile's records are played only now.
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bmp = CreateBitmap(40, 40, 1, 32, nullptr);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        OLE_XSIZE_HIMETRIC w = 0;
+        OLE_YSIZE_HIMETRIC h = 0;
+        pic->get_Width(&w);
+        pic->get_Height(&h);
+        EXPECT_EQ(pic->Render(dc, 0, 0, 40, 40, 0, h, w, -h, nullptr), S_OK);
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
         pic->Release();
     }
     // A bare standard metafile header is checked the same way.
@@ -379,6 +419,13 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"emf", "record of 6 bytes", emfRecord(6)},
         {"emf", "record past the file", emfRecord(0xFFFFFFF0)},
         {"emf", "no end record", [](Bytes& b) { Put32(b, b.size() - 20, 0x77); }},
+        {"wmf with a polyline", "point count past the record", [](Bytes& b) { Put16(b, b.size() - 6 - 20 + 6, 0x7FFF); }},
+        {"wmf with a polyline", "unknown record", [](Bytes& b) { Put16(b, b.size() - 6 - 20 + 4, 0x0999); }},
+        {"emf with a polyline", "point count past the record",
+         [](Bytes& b) { Put32(b, b.size() - 20 - 40 + 24, 0x00FFFFFF); }},
+        {"emf with a polyline", "record shorter than its points",
+         [](Bytes& b) { Put32(b, b.size() - 20 - 40 + 24, 4); }},
+        {"emf with a polyline", "unknown record", [](Bytes& b) { Put32(b, b.size() - 20 - 40, 0x3FF); }},
         {"gif", "signature", u8(4, '8')},
         {"gif", "screen width 0", u16(6, 0)},
         {"gif", "screen height 0", u16(8, 0)},
