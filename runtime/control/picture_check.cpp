@@ -198,9 +198,24 @@ bool PolyCounts(const std::uint8_t* r, std::uint64_t at, std::uint64_t polys, st
 // One enhanced metafile record of `n` bytes (n >= 8): its fixed part and every
 // count and offset of its data within it. Records whose data is not checked
 // here make the file no picture.
-bool EmfRecord(const std::uint8_t* r, std::uint64_t n, std::uint32_t type) {
+bool EmfRecord(const std::uint8_t* r, std::uint64_t n, std::uint32_t type, std::uint32_t handles) {
     const auto u32 = [&](std::uint64_t at) -> std::uint64_t { return Le32(r + at); };
     const auto within = [&](std::uint64_t off, std::uint64_t len) { return off <= n && len <= n - off; };
+    // An object's index into the handle table (entry 0 is the file's own); a
+    // selected or deleted one may be a stock object instead.
+    const auto slot = [&](std::uint64_t at, bool stock) {
+        if (n < at + 4) return false;
+        const std::uint64_t index = u32(at);
+        return (stock && (index & 0x80000000u)) || (index >= 1 && index < handles);
+    };
+    switch (type) {
+    case 37: case 40: case 48: if (!slot(8, true)) return false; break;   // select, delete object; select palette
+    case 38: case 39: case 49: case 50: case 51: case 82: case 93: case 94: case 95:  // objects made or changed
+        if (!slot(8, false)) return false;
+        break;
+    case 71: case 72: if (!slot(28, false)) return false; break;   // the brush of a filled or framed region
+    default: break;
+    }
     switch (type) {
     case 2: case 3: case 4: case 5: case 6:  // poly-lines and Béziers, 32-bit points
         return n >= 28 && 8 * u32(24) <= n - 28;
@@ -255,9 +270,12 @@ bool EmfRecord(const std::uint8_t* r, std::uint64_t n, std::uint32_t type) {
 // One metafile record of `words` 16-bit words (>= 3) with its function: its
 // parameters and every count of its data within it. Records whose data is
 // not checked here make the file no picture.
-bool WmfRecord(const std::uint8_t* r, std::uint64_t words, std::uint32_t function) {
+bool WmfRecord(const std::uint8_t* r, std::uint64_t words, std::uint32_t function, std::uint32_t objects) {
     const std::uint64_t n = 2 * words;  // bytes, the 6-byte head included
     const auto u16 = [&](std::uint64_t at) -> std::uint64_t { return Le16(r + at); };
+    // Selected and deleted objects are indexes into the object table.
+    if ((function == 0x012D || function == 0x01F0 || function == 0x0234) && (n < 8 || u16(6) >= objects))
+        return false;
     // A bitmap from `at` to the record's end: info header, colour table, rows.
     const auto DibAt = [&](std::uint64_t at) {
         Dib d;
@@ -337,7 +355,7 @@ bool Wmf(const std::uint8_t* p, std::uint64_t size) {
         const std::uint64_t recordWords = Le32(p + r);
         const std::uint32_t function = Le16(p + r + 4);
         if (recordWords < 3 || recordWords > maxRecord || recordWords > (end - r) / 2) return false;
-        if (!WmfRecord(p + r, recordWords, function)) return false;
+        if (!WmfRecord(p + r, recordWords, function, Le16(h + 10))) return false;
         if (function == 0) return true;
         r += 2 * recordWords;
     }
@@ -370,7 +388,7 @@ bool Emf(const std::uint8_t* p, std::uint64_t size) {
     for (std::uint64_t r = headerSize; r + 8 <= bytes;) {
         const std::uint64_t type = Le32(p + r), length = Le32(p + r + 4);
         if (length < 8 || length % 4 != 0 || length > bytes - r) return false;
-        if (!EmfRecord(p + r, length, std::uint32_t(type))) return false;
+        if (!EmfRecord(p + r, length, std::uint32_t(type), Le16(p + 56))) return false;
         if (type == kEmrEof) return true;
         r += length;
     }

@@ -243,13 +243,15 @@ protected:
             {"emf", Emf(), PICTYPE_ENHMETAFILE},
             {"wmf with a polyline", WithWmfRecord(PlaceableWmf(), WmfPolyline(3, 3)), PICTYPE_METAFILE},
             {"emf with a polyline", WithEmfRecord(Emf(), EmfPolyline16(3, 3)), PICTYPE_ENHMETAFILE},
+            {"emf selecting a stock pen", WithEmfRecord(Emf(), {37, 0, 0, 0, 12, 0, 0, 0, 7, 0, 0, 0x80}),
+             PICTYPE_ENHMETAFILE},
             {"gif", Gif(), PICTYPE_BITMAP},
             {"jpeg", Encoded(svtest::PictureKind::Jpeg, L"picture_check.jpg"), PICTYPE_BITMAP},
             {"png", Encoded(svtest::PictureKind::Png, L"picture_check.png"), PICTYPE_BITMAP},
             {"persisted bmp", Persisted(Bmp24()), PICTYPE_BITMAP},
         };
         // A JPEG is checked up to its scan header; the entropy-coded data after it is the decoder's.
-        Fixture& jpeg = f[14];
+        Fixture& jpeg = f[15];
         const std::size_t sos = Find(jpeg.bytes, {0xFF, 0xDA});
         jpeg.soundFrom = sos + 2 + (jpeg.bytes.at(sos + 2) << 8 | jpeg.bytes.at(sos + 3));
         return f;
@@ -425,6 +427,15 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
          [](Bytes& b) { Put32(b, b.size() - 20 - 40 + 24, 0x00FFFFFF); }},
         {"emf with a polyline", "record shorter than its points",
          [](Bytes& b) { Put32(b, b.size() - 20 - 40 + 24, 4); }},
+        {"emf with a polyline", "object selected past the handle table",
+         [](Bytes& b) { b = WithEmfRecord(b, {37, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0x40}); }},
+        {"emf with a polyline", "object made in the file's own handle", [](Bytes& b) {
+             Bytes pen(28, 0);
+             Put32(pen, 0, 38), Put32(pen, 4, 28);
+             b = WithEmfRecord(b, pen);
+         }},
+        {"wmf with a polyline", "object selected past the object table",
+         [](Bytes& b) { b = WithWmfRecord(b, {4, 0, 0, 0, 0x2D, 0x01, 0x00, 0x40}); }},
         {"emf with a polyline", "unknown record", [](Bytes& b) { Put32(b, b.size() - 20 - 40, 0x3FF); }},
         {"gif", "signature", u8(4, '8')},
         {"gif", "screen width 0", u16(6, 0)},
