@@ -1,8 +1,10 @@
 #include "runtime/control/ole_stream.h"
 
 #include <ocidl.h>
+#include <olectl.h>
 
 #include "runtime/com/ptr.h"
+#include "runtime/control/properties.h"
 
 #include <cstdint>
 #include <string>
@@ -88,10 +90,26 @@ HRESULT WriteObject(IStream* s, IUnknown* object) {
     return ps ? ps->Save(s, TRUE) : psi->Save(s, TRUE);
 }
 
+// A standard picture's data: "lt\0\0", the length, then the picture file.
+// The file is checked before a loader reads it; a damaged one is no picture
+// (an empty object) and the stream reads on after it.
+HRESULT ReadPicture(IStream* s, com::Ptr<IUnknown>& object) {
+    std::uint32_t header[2] = {};
+    HRESULT hr = Read(s, header, sizeof header);
+    if (FAILED(hr)) return hr;
+    if (header[0] != 0x0000746C || header[1] > kMaxLength) return E_FAIL;
+    PictureBytes bytes(header[1]);
+    if (!bytes.empty() && FAILED(hr = Read(s, bytes.data(), header[1]))) return hr;
+    object.Reset();
+    if (!bytes.empty()) *object.Put() = PictureFromBytes(bytes);
+    return S_OK;
+}
+
 HRESULT ReadObject(IStream* s, com::Ptr<IUnknown>& object) {
     CLSID clsid{};
     HRESULT hr = ReadClassStm(s, &clsid);
     if (FAILED(hr)) return hr;
+    if (IsEqualCLSID(clsid, CLSID_StdPicture)) return ReadPicture(s, object);
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IUnknown,
                           object.PutVoid());
     if (FAILED(hr)) return hr;
@@ -274,6 +292,7 @@ HRESULT ReadValue(IStream* s, com::Variant& out, int depth) {
         com::Ptr<IUnknown> object;
         hr = ReadObject(s, object);
         if (FAILED(hr)) return hr;
+        if (!object) return S_OK;   // no picture: empty
         if (vt == VT_DISPATCH) {
             com::Ptr<IDispatch> d = object.As<IDispatch>(IID_IDispatch);
             if (d) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/control/picture_check.h"
+
 namespace rt::control {
 
 namespace {
@@ -117,7 +119,8 @@ std::optional<FontDesc> FontDescOf(IUnknown* unk) {
 }
 
 IPicture* PictureFromBytes(const PictureBytes& bytes) {
-    if (bytes.empty()) return nullptr;
+    // Stored bytes are untrusted: the loader sees only headers that agree with them.
+    if (bytes.empty() || !StoredPictureSound(bytes.data(), bytes.size())) return nullptr;
     HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!mem) return nullptr;
     void* p = GlobalLock(mem);
@@ -138,6 +141,19 @@ IPicture* PictureFromBytes(const PictureBytes& bytes) {
         pic = nullptr;
     stream->Release();
     return pic;
+}
+
+bool PictureFileSound(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return true;
+    std::uint8_t head[kBmpHeadBytes];
+    DWORD got = 0;
+    LARGE_INTEGER size{};
+    const bool read = ReadFile(file, head, sizeof(head), &got, nullptr) && GetFileSizeEx(file, &size);
+    CloseHandle(file);
+    if (!read || !IsBmpFile(head, got)) return true;
+    return BmpFileSound(head, got, static_cast<std::uint64_t>(size.QuadPart));
 }
 
 namespace {

@@ -107,4 +107,9 @@ std::optional<FontDesc> FontDescOf(IUnknown* font);
 IPicture* PictureFromBytes(const PictureBytes& bytes);  // one reference, or null
 PictureBytes BytesOfPicture(IUnknown* picture);         // empty on failure
 
+// False for a picture file that is a BMP whose headers do not agree with the
+// file (picture_check.h), before a decoder reads it; reads only its header.
+// Other and unreadable files pass: their decoder decides.
+bool PictureFileSound(const std::wstring& path);
+
 }  // namespace rt::control

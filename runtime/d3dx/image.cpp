@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "runtime/com/ptr.h"
+#include "runtime/control/properties.h"
 
 namespace rt::d3dx {
 
@@ -82,6 +83,8 @@ DecodeOutcome Decode(const std::wstring& path, const std::function<void(UINT, UI
                      const std::atomic<bool>* cancel) {
     DecodeOutcome outcome;
     try {
+        // A bitmap whose header lies about its data is not a picture.
+        if (!rt::control::PictureFileSound(path)) return outcome;
         ApartmentForCall apartment;
         rt::com::Ptr<IWICImagingFactory> factory;
         if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,

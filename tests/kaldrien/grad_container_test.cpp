@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/kaldrien/containers_ids.h"
+#include "tests/support/picture_bytes.h"
 
 namespace {
 
@@ -373,6 +374,37 @@ TEST(GradContainer, StoredPropertiesAndACollapsedContainerReloaded) {
     EXPECT_EQ(loaded->Long(grad::kIconSize), 1);
     EXPECT_EQ(loaded->Long(grad::kTheme), 5);
     EXPECT_EQ(loaded->Long(grad::kHeaderColor1), 0xEDC5A7);   // theme 0's
+}
+
+// A stored picture whose header lies about its bytes loads as no picture:
+// the other keys load and the body draws its gradient.
+TEST(GradContainer, AStoredPictureWithALyingHeaderLoadsAsNone) {
+    Server server;
+    const std::vector<std::uint8_t> magenta = svtest::SolidBmp(240, 180, RGB(255, 0, 255));
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool shown;
+    };
+    std::vector<Case> cases = {{"sound", magenta, true}};
+    for (const svtest::BmpLie& lie : svtest::kBmpLies) cases.push_back({lie.field, svtest::Lying(magenta, lie), false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryPropertyBag* bag = MemoryPropertyBag::Create();
+        bag->Append(L"Caption", *Variant(L"\x6A21\x578B").get());
+        bag->Append(L"Picture", *svtest::ByteArray(c.bytes).get());
+        bag->Append(L"HeaderIcon", *svtest::ByteArray(svtest::Lying(svtest::SolidBmp(16, 16, 0), svtest::kBmpLies[0])).get());
+        bag->Append(L"HeaderHeight", *Variant(30L).get());
+        auto g = Grad(server, bag);
+        bag->Release();
+        ASSERT_TRUE(g->hwnd);
+        EXPECT_EQ(g->Get(grad::kCaption).ToString(), L"\x6A21\x578B");
+        EXPECT_EQ(g->Long(grad::kHeaderHeight), 30);
+        EXPECT_EQ(g->Get(grad::kPicture).get()->pdispVal != nullptr, c.shown);
+        EXPECT_EQ(g->Get(grad::kIcon).get()->pdispVal, nullptr);
+        EXPECT_EQ(Pixel(*g, 200, 150) == 0xFF00FFu, c.shown);
+        if (!c.shown) EXPECT_EQ(Pixel(*g, 200, 178), kBack1);
+    }
 }
 
 // Transparent in a host that names no container: nothing to copy, so the

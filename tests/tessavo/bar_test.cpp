@@ -2,6 +2,7 @@
 // their events, the drag, stored keys with both pictures.
 #include <gtest/gtest.h>
 
+#include "tests/support/picture_bytes.h"
 #include "tests/tessavo/tessavo_client.h"
 
 namespace tvtest {
@@ -127,6 +128,63 @@ TEST(Bar, StoredKeysRoundTripWithPictures) {
     EXPECT_EQ(again.Get(kBackPicture).get()->vt, VT_DISPATCH);
     EXPECT_NE(again.Get(kBackPicture).get()->pdispVal, nullptr);
     EXPECT_EQ(WindowPixel(DrawingWindow(again), 120, 5), 0x0000FFu);
+}
+
+// The bytes of a control's saved stream.
+std::vector<std::uint8_t> SavedStream(const Hosted& h) {
+    Ptr<IStream> stream;
+    EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()), S_OK);
+    Ptr<IPersistStreamInit> persist = Ptr<IUnknown>(h.unk()).As<IPersistStreamInit>(IID_IPersistStreamInit);
+    EXPECT_EQ(persist->Save(stream.get(), TRUE), S_OK);
+    HGLOBAL mem = nullptr;
+    STATSTG st{};
+    GetHGlobalFromStream(stream.get(), &mem);
+    stream->Stat(&st, STATFLAG_NONAME);
+    const auto* p = static_cast<const std::uint8_t*>(GlobalLock(mem));
+    std::vector<std::uint8_t> bytes(p, p + st.cbSize.QuadPart);
+    GlobalUnlock(mem);
+    return bytes;
+}
+
+// A saved stream whose front picture's header lies about its bytes loads
+// with no front picture; the rest of the stream loads and the bar draws.
+TEST(Bar, ASavedStreamWithALyingFrontPictureLoadsTheRest) {
+    const std::vector<std::uint8_t> front = svtest::SolidBmp(8, 8, RGB(0, 255, 0));
+    Bag stored{{L"GradientMode", Variant(1L)},
+               {L"BackPicture", svtest::ByteArray(svtest::SolidBmp(150, 10, RGB(0, 0, 255)))},
+               {L"FrontPicture", svtest::ByteArray(front)}};
+    Hosted saved(kBar, kBarEvents, &stored, {0, 0, 200, 30});
+    const std::vector<std::uint8_t> stream = SavedStream(saved);
+    const auto at = std::search(stream.begin(), stream.end(), front.begin(), front.end());
+    ASSERT_NE(at, stream.end()) << "the front picture's file in the stream";
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool front;
+    };
+    std::vector<Case> cases = {{"as saved", stream, true}};
+    for (const svtest::BmpLie& lie : svtest::kBmpLies) {
+        std::vector<std::uint8_t> damaged = stream;
+        const auto lying = svtest::Lying(front, lie);
+        std::copy(lying.begin(), lying.end(), damaged.begin() + (at - stream.begin()));
+        cases.push_back({lie.field, damaged, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hosted h(kBar, kBarEvents, nullptr, {0, 0, 200, 30});
+        Ptr<IStream> in;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, in.Put()), S_OK);
+        in->Write(c.bytes.data(), ULONG(c.bytes.size()), nullptr);
+        in->Seek({}, STREAM_SEEK_SET, nullptr);
+        EXPECT_EQ(Ptr<IUnknown>(h.unk()).As<IPersistStreamInit>(IID_IPersistStreamInit)->Load(in.get()), S_OK);
+        EXPECT_EQ(h.Get(kGradientMode).ToLong(), 1);
+        const Variant back = h.Get(kBackPicture), shown = h.Get(kFrontPicture);
+        EXPECT_NE(back.get()->pdispVal, nullptr);
+        EXPECT_EQ(shown.get()->vt == VT_DISPATCH && shown.get()->pdispVal, c.front);
+        EXPECT_TRUE(h.Get(kDisplayBorder).ToBool(false));   // reading it repaints
+        EXPECT_EQ(WindowPixel(DrawingWindow(h), 120, 5), 0x0000FFu) << "back picture";
+        EXPECT_EQ(WindowPixel(DrawingWindow(h), 5, 5) == 0x00FF00u, c.front) << "front picture";
+    }
 }
 
 TEST(Bar, ThousandRepaintsKeepGdiObjects) {

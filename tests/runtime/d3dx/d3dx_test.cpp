@@ -11,6 +11,7 @@
 #include "runtime/d3dx/texture.h"
 #include "tests/runtime/data/temp_folder.h"
 #include "tests/support/d3d_device.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/picture_files.h"
 
 namespace rt::d3dx {
@@ -178,6 +179,59 @@ TEST_F(D3dx, PicturesAreDecodedAtTheShownSizeAndCancelledBetweenStrips) {
     svtest::WriteBytes(folder_ / L"not.png", "no picture");
     EXPECT_EQ(DecodePictureAtSize(folder_ / L"not.png", 3, 2).status, DecodeStatus::NotAPicture);
     EXPECT_EQ(DecodePictureAtSize(folder_ / L"missing.png", 3, 2).status, DecodeStatus::NotAPicture);
+}
+
+// A bitmap file (known by its content, whatever its name) whose header does
+// not match its data is no picture; the decoder never sees it.
+TEST(PictureDecoder, BitmapsWhoseHeaderLiesAboutTheirDataAreNotPictures) {
+    svtest::TempFolder folder;
+    const auto put32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+    };
+    const std::vector<std::uint8_t> green = svtest::SolidBmp(6, 4, RGB(0, 255, 0));
+    // 4 x 2, 8 bits, a full colour table whose entry 1 is blue.
+    std::vector<std::uint8_t> indexed = green;
+    indexed.resize(54 + 1024 + 8, 0);
+    std::fill(indexed.begin() + 54, indexed.end(), 0);
+    put32(indexed, 2, std::uint32_t(indexed.size())), put32(indexed, 10, 54 + 1024);
+    put32(indexed, 18, 4), put32(indexed, 22, 2), indexed[28] = 8;
+    indexed[54 + 4] = 0xFF;
+    std::fill(indexed.end() - 8, indexed.end(), 1);
+    auto lie = [&](std::vector<std::uint8_t> b, std::size_t at, std::uint32_t v) {
+        put32(b, at, v);
+        return b;
+    };
+    struct Case {
+        const wchar_t* name;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t colour;  // 0: not a picture
+    } cases[] = {
+        {L"green.bmp", green, kGreen},
+        {L"indexed.bmp", indexed, kBlue},
+        {L"colours.bmp", lie(indexed, 46, 0xFFFFFFFF), 0},
+        {L"colours257.bmp", lie(indexed, 46, 257), 0},
+        {L"rle.bmp", lie(green, 30, 1), 0},
+        {L"offset.bmp", lie(green, 10, std::uint32_t(green.size() + 100)), 0},
+        {L"rows.bmp", lie(green, 22, 400), 0},
+        {L"named.png", lie(green, 30, 1), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = folder / c.name;
+        svtest::WriteBytes(path, std::string(c.bytes.begin(), c.bytes.end()));
+        const DecodeOutcome out = DecodePictureAtSize(path, 64, 64);
+        const auto file = DecodePictureFile(path, TextureLimits{});
+        if (!c.colour) {
+            EXPECT_EQ(out.status, DecodeStatus::NotAPicture);
+            EXPECT_FALSE(out.image);
+            EXPECT_FALSE(file);
+            continue;
+        }
+        ASSERT_EQ(out.status, DecodeStatus::Decoded);
+        ASSERT_TRUE(out.image && file);
+        EXPECT_EQ(out.image->pixels.front() & 0xFFFFFF, c.colour);
+        EXPECT_EQ(file->pixels.back() & 0xFFFFFF, c.colour);
+    }
 }
 
 TEST_F(D3dx, ABlankTextureTakesSmallerPicturesOneAfterAnother) {

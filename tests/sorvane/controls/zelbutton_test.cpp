@@ -14,6 +14,7 @@
 
 #include "sorvane/controls/zelbutton/zel_logic.h"
 #include "tests/sorvane/controls/zel_fixture.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/control_host.h"
 
 namespace zeltest {
@@ -268,6 +269,36 @@ TEST(ZelSetters, PictureSubstitutionsValueAndMouseIcon) {
     short pointer = 0;
     b->get_MousePointer(&pointer);
     EXPECT_EQ(pointer, 99);
+}
+
+// A stored picture whose header lies about its bytes loads as no picture;
+// the other keys load and the button draws its look.
+TEST(ZelStored, AStoredPictureWithALyingHeaderLoadsAsNone) {
+    const std::vector<std::uint8_t> red = svtest::SolidBmp(8, 8, RGB(255, 0, 0));
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool shown;
+    };
+    std::vector<Case> cases = {{"sound", red, true}};
+    for (const svtest::BmpLie& lie : svtest::kBmpLies) cases.push_back({lie.field, svtest::Lying(red, lie), false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Stored s = Look(2, {{L"PictureNormal", svtest::ByteArray(c.bytes)},
+                                  {L"PictureHot", svtest::ByteArray(svtest::Lying(red, svtest::kBmpLies[1]))},
+                                  {L"ForeColor", Long(0x123456)}});
+        Button b(&s);
+        ASSERT_TRUE(b.unknown());
+        IPictureDisp* got = nullptr;
+        b->get_PictureNormal(&got);
+        EXPECT_EQ(got != nullptr, c.shown);
+        if (got) got->Release();
+        OLE_COLOR fore = 0;
+        b->get_ForeColor(&fore);
+        EXPECT_EQ(fore, 0x123456u);
+        EXPECT_EQ(b.Long(&_zelbutton::get_ButtonStyle), 2);
+        EXPECT_EQ(Rgb(b.Draw()->At(0, 12)), Rgb(RGB(0, 60, 116))) << "drawn as look 2 with its border";
+    }
 }
 
 // Set while its container is hidden, a look takes its shape and face once

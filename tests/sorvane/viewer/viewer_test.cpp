@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -413,6 +414,33 @@ TEST_F(ViewerTest, InfoPanelShowsTheRecord) {
     Settle();
     EXPECT_EQ(Int(L"nxCheck1", L"Value"), 1);
     EXPECT_NE(image.Picture(), nullptr);
+}
+
+// A BMP whose header does not match its data is no picture for the panel
+// and the viewer; the same file with a sound header loads.
+TEST_F(ViewerTest, ABitmapWhoseHeaderLiesIsNoPicture) {
+    struct Case {
+        const wchar_t* name;
+        std::size_t at;  // a 32-bit field of the file; 0: none changed
+        std::uint32_t value;
+        bool loads;
+    } cases[] = {
+        {L"pics\\sound.bmp", 0, 0, true},
+        {L"pics\\rle.bmp", 30, 1, false},              // 24 bits marked run-length
+        {L"pics\\offset.bmp", 10, 0x100000, false},    // pixels past the file
+        {L"pics\\rows.bmp", 22, 3000, false},          // rows past the file
+        {L"pics\\named.jpg", 46, 0xFFFFFFFF, false},   // colours past the file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name);
+        WriteBmp(Path(c.name), 40, 30);
+        if (c.at) {
+            std::fstream f(std::filesystem::path(Path(c.name)), std::ios::binary | std::ios::in | std::ios::out);
+            f.seekp(std::streamoff(c.at));
+            f.write(reinterpret_cast<const char*>(&c.value), 4);
+        }
+        EXPECT_EQ(static_cast<bool>(sorvane::viewer::LoadRecordPicture(Path(c.name))), c.loads);
+    }
 }
 
 // ---------------------------------------------------------------- opening
