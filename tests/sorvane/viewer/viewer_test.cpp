@@ -439,7 +439,12 @@ TEST_F(ViewerTest, ABitmapWhoseHeaderLiesIsNoPicture) {
             f.seekp(std::streamoff(c.at));
             f.write(reinterpret_cast<const char*>(&c.value), 4);
         }
-        EXPECT_EQ(static_cast<bool>(sorvane::viewer::LoadRecordPicture(Path(c.name))), c.loads);
+        state_.ResultList.SetSlot(1, cat::kSlotPicture, Path(c.name));
+        browsing_->pointer.ShowRecordInfo(1);
+        browsing_->viewer.ShowRecordOf(1, 20);
+        Settle();
+        EXPECT_EQ(form_.Ctl<forms::Image>(L"Image2").Picture() != nullptr, c.loads);
+        EXPECT_EQ(ViewerPicture() != nullptr, c.loads);
     }
 }
 
