@@ -1,0 +1,167 @@
+// Resizing a control and redrawing it, at 1600, 8000 and 32767 pixels square,
+// for classes of both libraries: the median time of a resize (through
+// IOleInPlaceObject::SetObjectRects) plus a full redraw of the window, and
+// the growth of the process's private memory at that size. A control draws
+// no more than the virtual screen shows, so 8000 should cost within 2x of
+// 1600 and 32767 no more memory than an image of the screen.
+#include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/runtime/control/testctl/test_container.h"
+
+namespace {
+
+struct ClassRow {
+    const wchar_t* library;
+    const wchar_t* name;
+    const wchar_t* clsid;
+};
+
+constexpr ClassRow kClasses[] = {
+    {L"Tessavo.ocx", L"nxLabel", L"{682BAF1A-C5FB-4F5E-9949-1F001F666502}"},
+    {L"Tessavo.ocx", L"nxCommand", L"{2F3696C6-1B48-4D90-9BE7-9ECBBBB109F9}"},
+    {L"Tessavo.ocx", L"nxOptionButton", L"{E7366F7F-620B-492C-A94E-F0FCE25ECCBC}"},
+    {L"Tessavo.ocx", L"nxFrame", L"{72FC0DC7-D0E9-42E9-BF75-C8B7A68BC37B}"},
+    {L"Tessavo.ocx", L"nxTextBox", L"{93CAC4EF-27A8-4937-BB24-EA2609C1790F}"},
+    {L"Kaldrien.ocx", L"Qd_Button", L"{227FB83F-6C30-47B0-9287-EE93E259AD81}"},
+    {L"Kaldrien.ocx", L"Qd_CheckBox", L"{345073ED-273D-40A2-A918-8DF59213AD05}"},
+    {L"Kaldrien.ocx", L"ucGradContainer", L"{6B072A71-9050-4563-AAA5-02E35AB90B5E}"},
+};
+
+constexpr int kSizes[] = {1600, 8000, 32767};
+constexpr int kRuns = 9;
+
+double Now() {
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// Median seconds of `runs` runs after one warm-up run.
+double Median(int runs, const std::function<void()>& f) {
+    f();
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        const double t0 = Now();
+        f();
+        times.push_back(Now() - t0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Committed private memory now and at its peak, in MB (Wine reports it as
+// the page file usage).
+struct Memory {
+    double now, peak;
+};
+Memory PrivateMB() {
+    PROCESS_MEMORY_COUNTERS_EX pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
+    constexpr double kMB = 1024.0 * 1024.0;
+    return {static_cast<double>(std::max(pmc.PrivateUsage, pmc.PagefileUsage)) / kMB,
+            static_cast<double>(pmc.PeakPagefileUsage) / kMB};
+}
+
+IClassFactory* FactoryOf(const ClassRow& row) {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path = exe;
+    path = path.substr(0, path.find_last_of(L"\\/") + 1) + row.library;
+    HMODULE lib = LoadLibraryW(path.c_str());
+    auto get = lib ? reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
+                         reinterpret_cast<void*>(GetProcAddress(lib, "DllGetClassObject")))
+                   : nullptr;
+    CLSID clsid{};
+    IClassFactory* factory = nullptr;
+    if (!get || FAILED(CLSIDFromString(const_cast<LPOLESTR>(row.clsid), &clsid)) ||
+        FAILED(get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+        return nullptr;
+    return factory;
+}
+
+struct Figure {
+    double ms = -1;
+    double mb = 0;     // growth while at that size
+    double peak = 0;   // growth of the process's peak
+};
+
+}  // namespace
+
+int main() {
+    OleInitialize(nullptr);
+    const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    std::printf("# Resize (SetObjectRects) and full redraw of a control, median of %d, private memory growth\n", kRuns);
+    std::printf("# virtual screen %d x %d pixels (an image of it: %.1f MB)\n", vw, vh,
+                static_cast<double>(vw) * vh * 4 / (1024.0 * 1024.0));
+    std::printf("%-16s %8s %10s %10s %10s\n", "class", "size", "ms", "MB", "peak MB");
+    int measured = 0, over = 0;
+    for (const ClassRow& row : kClasses) {
+        IClassFactory* factory = FactoryOf(row);
+        if (!factory) {
+            std::fprintf(stderr, "FAILED: no %ls from %ls\n", row.name, row.library);
+            return 1;
+        }
+        Figure figures[std::size(kSizes)];
+        {
+            testctl::Container box;
+            rt::com::Ptr<IUnknown> control;
+            factory->CreateInstance(nullptr, IID_IUnknown, control.PutVoid());
+            if (!control || FAILED(box.Site(control.get())) || FAILED(box.Activate({0, 0, 100, 100}))) {
+                std::fprintf(stderr, "FAILED: %ls was not made and activated\n", row.name);
+                return 1;
+            }
+            rt::com::Ptr<IOleInPlaceObject> ip = control.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+            const HWND hwnd = box.ControlWindow();
+            if (!ip || !hwnd) {
+                std::fprintf(stderr, "FAILED: %ls has no window\n", row.name);
+                return 1;
+            }
+            const Memory before = PrivateMB();
+            for (size_t i = 0; i < std::size(kSizes); ++i) {
+                const int size = kSizes[i];
+                int step = 0;
+                figures[i].ms = 1000 * Median(kRuns, [&] {
+                    // One pixel off every other run, so each run is a real resize.
+                    const int s = size - (step++ % 2);
+                    const RECT r{0, 0, s, s};
+                    ip->SetObjectRects(&r, &r);
+                    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                    GdiFlush();
+                });
+                const Memory at = PrivateMB();
+                figures[i].mb = at.now - before.now;
+                figures[i].peak = at.peak - before.peak;
+                const RECT small{0, 0, 100, 100};
+                ip->SetObjectRects(&small, &small);
+            }
+            box.Close();
+        }
+        factory->Release();
+        for (size_t i = 0; i < std::size(kSizes); ++i) {
+            std::printf("%-16ls %8d %10.1f %10.1f %10.1f\n", row.name, kSizes[i], figures[i].ms, figures[i].mb,
+                        figures[i].peak);
+            if (figures[i].ms > 0) ++measured;
+        }
+        const double ratio = figures[1].ms / figures[0].ms;
+        if (ratio > 2) ++over;
+        std::printf("%-16ls 8000/1600 %.2fx%s\n", row.name, ratio, ratio > 2 ? "  (over 2x)" : "");
+    }
+    OleUninitialize();
+    if (measured == 0) {
+        std::fprintf(stderr, "FAILED: nothing was measured\n");
+        return 1;
+    }
+    std::printf("# %d class(es) over 2x at 8000\n", over);
+    return 0;
+}
