@@ -1,7 +1,7 @@
 // Resizing a control and redrawing it, at 1600, 8000 and 32767 pixels square,
-// for classes of both libraries: the median time of a resize (through
-// IOleInPlaceObject::SetObjectRects) plus a full redraw of the window, and
-// the growth of the process's private memory at that size. A control draws
+// for every control class of both libraries: the median time of a resize
+// (through IOleInPlaceObject::SetObjectRects) plus a full redraw of the
+// window, and the growth of the process's committed memory. A control draws
 // no more than the virtual screen shows, so 8000 should cost within 2x of
 // 1600 and 32767 no more memory than an image of the screen.
 #include <windows.h>
@@ -26,14 +26,36 @@ struct ClassRow {
 };
 
 constexpr ClassRow kClasses[] = {
-    {L"Tessavo.ocx", L"nxLabel", L"{682BAF1A-C5FB-4F5E-9949-1F001F666502}"},
-    {L"Tessavo.ocx", L"nxCommand", L"{2F3696C6-1B48-4D90-9BE7-9ECBBBB109F9}"},
     {L"Tessavo.ocx", L"nxOptionButton", L"{E7366F7F-620B-492C-A94E-F0FCE25ECCBC}"},
+    {L"Tessavo.ocx", L"nxCheck", L"{37054797-C686-4B56-BF0B-807CFF3129C0}"},
+    {L"Tessavo.ocx", L"nxLabel", L"{682BAF1A-C5FB-4F5E-9949-1F001F666502}"},
+    {L"Tessavo.ocx", L"nxTimer", L"{EE79BD0A-44FF-46D8-9A9E-96B6E752005E}"},
+    {L"Tessavo.ocx", L"nxMouseKeyEvents", L"{5AD3BFF9-648E-4381-A339-785709D24FB7}"},
+    {L"Tessavo.ocx", L"nxBar", L"{C3E31732-321F-4CB9-A719-2BD8F7CEAB7F}"},
+    {L"Tessavo.ocx", L"nxSysTray", L"{24EEE5B9-8CC4-4287-8C94-724FA5804634}"},
     {L"Tessavo.ocx", L"nxFrame", L"{72FC0DC7-D0E9-42E9-BF75-C8B7A68BC37B}"},
+    {L"Tessavo.ocx", L"nxCommand", L"{2F3696C6-1B48-4D90-9BE7-9ECBBBB109F9}"},
+    {L"Tessavo.ocx", L"nxToggleButton", L"{060E8DC8-B1F0-4F4E-9D72-48D2BBBEEE47}"},
+    {L"Tessavo.ocx", L"nxHScroll", L"{B48F29B8-D0DA-4633-8E08-3C08D2F6BD30}"},
+    {L"Tessavo.ocx", L"nxVScroll", L"{340E898B-FC2D-4148-9596-1F46FEC5E29D}"},
+    {L"Tessavo.ocx", L"nxUpDown", L"{D61D10CE-E5B1-4DF2-BE8C-74CE3A2131E3}"},
+    {L"Tessavo.ocx", L"nxListBox", L"{DB463C7B-843A-4F2F-A39E-DAADA0970072}"},
     {L"Tessavo.ocx", L"nxTextBox", L"{93CAC4EF-27A8-4937-BB24-EA2609C1790F}"},
-    {L"Kaldrien.ocx", L"Qd_Button", L"{227FB83F-6C30-47B0-9287-EE93E259AD81}"},
     {L"Kaldrien.ocx", L"Qd_CheckBox", L"{345073ED-273D-40A2-A918-8DF59213AD05}"},
+    {L"Kaldrien.ocx", L"Qd_OptionButton", L"{623E994C-8866-469D-9144-D10843863114}"},
+    {L"Kaldrien.ocx", L"Qd_Button", L"{227FB83F-6C30-47B0-9287-EE93E259AD81}"},
+    {L"Kaldrien.ocx", L"Qd_DTPicker", L"{9B767748-9592-4455-AB95-72223452949B}"},
+    {L"Kaldrien.ocx", L"VH_Scroll", L"{DFC792F5-D3AC-4CA4-8BE0-6B9C03A67C23}"},
+    {L"Kaldrien.ocx", L"Qd_ComboBox_Text", L"{8EBC368B-5F12-4E1B-8F6D-E9AAB49018DA}"},
+    {L"Kaldrien.ocx", L"Qd_Frame", L"{351F824E-4D0A-45A1-B129-FF90B47AF12E}"},
+    {L"Kaldrien.ocx", L"cMenu", L"{90F2F4E1-7171-4603-A58B-B57F5DC6B1FD}"},
+    {L"Kaldrien.ocx", L"QQ2009Menu", L"{42B693B5-B515-497F-B196-9F69FF283B83}"},
     {L"Kaldrien.ocx", L"ucGradContainer", L"{6B072A71-9050-4563-AAA5-02E35AB90B5E}"},
+    {L"Kaldrien.ocx", L"ucHorizontal3DLine", L"{027FCEA7-81DF-40A8-8D2C-2BDD631A75FD}"},
+    {L"Kaldrien.ocx", L"ucVertical3DLine", L"{306FA021-2B14-45DF-BA18-EE24BA13CF5D}"},
+    {L"Kaldrien.ocx", L"ImageCom", L"{C322C5A5-D2FA-46B6-90F6-D15AE5DFD113}"},
+    {L"Kaldrien.ocx", L"KeyCmd", L"{CF49B0E8-B34B-4CBF-A23E-F39F5D66EE7B}"},
+    {L"Kaldrien.ocx", L"PasswordBox", L"{9A553C4E-4BDD-4397-B56A-949E759A98FF}"},
 };
 
 constexpr int kSizes[] = {1600, 8000, 32767};

@@ -457,6 +457,14 @@ void Surface::DrawTo(HDC target, const RECT& b) const {
         parts.assign(r, r + rd->rdh.nCount);
     } else {
         parts.push_back({0, 0, imageWidth_, imageHeight_});
+        if (imageWidth_ < width_ || imageHeight_ < height_) {
+            // Beyond the image (a control larger than the screen): the back colour.
+            Brush back(CreateSolidBrush(ResolveColour(back_)));
+            const int x1 = b.left + MulDiv(imageWidth_, w, width_), y1 = b.top + MulDiv(imageHeight_, h, height_);
+            const RECT right{x1, b.top, b.right, b.bottom}, below{b.left, y1, x1, b.bottom};
+            FillRect(target, &right, back.get());
+            FillRect(target, &below, back.get());
+        }
     }
     const int oldMode = SetStretchBltMode(target, COLORONCOLOR);
     for (const RECT& p : parts) {

@@ -289,11 +289,28 @@ TEST_F(SurfaceTest, TheImageHoldsNoMoreThanTheVirtualScreen) {
     ASSERT_TRUE(GetObjectW(surface_->maskPicture(), sizeof bm, &bm));
     EXPECT_EQ(bm.bmWidth, vw);
     EXPECT_EQ(std::abs(bm.bmHeight), vh);
+    // Drawn elsewhere at its size: the image, then the back colour beyond it.
+    surface_->Resize(2 * vw, 10);
+    surface_->FilledBox(0, 0, 2 * vw, 9, kRedOle);
+    void* bits = nullptr;
+    HBITMAP target = CreateDib32(2 * vw, 10, &bits);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    surface_->DrawTo(dc, RECT{0, 0, 2 * vw, 10});
+    GdiFlush();
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    EXPECT_EQ(px[5 * 2 * vw + vw - 1] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(px[5 * 2 * vw + vw] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(px[9 * 2 * vw + 2 * vw - 1] & 0xFFFFFF, 0xFFFFFFu);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(target);
     // Smaller than the screen the image is the control's size again.
     surface_->Resize(50, 40);
     EXPECT_EQ(surface_->imageWidth(), 50);
     EXPECT_EQ(surface_->imageHeight(), 40);
-    EXPECT_EQ(At(49, 39), kBlack);
+    EXPECT_EQ(At(49, 9), kRed);
+    EXPECT_EQ(At(49, 39), kWhite) << "new area in the back colour";
     EXPECT_EQ(At(50, 39), CLR_INVALID);
 }
 
