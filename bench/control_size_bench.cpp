@@ -112,6 +112,81 @@ IClassFactory* FactoryOf(const ClassRow& row) {
     return factory;
 }
 
+// Words of narrow and wide letters, `n` characters.
+std::wstring Words(size_t n) {
+    static const std::wstring pattern = L"Wide iii WWWW ll mM, wrap ";
+    std::wstring s;
+    s.reserve(n);
+    while (s.size() < n) s += pattern;
+    s.resize(n);
+    return s;
+}
+
+// Setting a caption and redrawing the control at 300 x 200 pixels: one that
+// fills the control (4,000 characters) and a megabyte (512K characters; the
+// text itself is copied on its way in and measured for the layout).
+struct CaptionRow {
+    const ClassRow* cls;
+    DISPID caption;
+};
+
+const ClassRow* Named(const wchar_t* name) {
+    for (const ClassRow& row : kClasses)
+        if (!lstrcmpW(row.name, name)) return &row;
+    return nullptr;
+}
+
+bool CaptionFigures() {
+    const CaptionRow rows[] = {
+        {Named(L"nxLabel"), 0x6803000A},
+        {Named(L"nxOptionButton"), 0x6803000A},
+        {Named(L"Qd_CheckBox"), 0x68030004},
+        {Named(L"Qd_Button"), 0x68030008},
+    };
+    std::printf("# Caption set and drawn at 300 x 200 pixels, median of 5\n");
+    std::printf("%-16s %12s %12s %8s\n", "class", "4000 ch ms", "512K ch ms", "ratio");
+    int measured = 0;
+    for (const CaptionRow& row : rows) {
+        IClassFactory* factory = row.cls ? FactoryOf(*row.cls) : nullptr;
+        if (!factory) return false;
+        double fills = -1, megabyte = -1;
+        {
+            testctl::Container box;
+            rt::com::Ptr<IDispatch> control;
+            factory->CreateInstance(nullptr, IID_IDispatch, control.PutVoid());
+            if (!control || FAILED(box.Site(control.get())) || FAILED(box.Activate({0, 0, 300, 200}))) return false;
+            const HWND hwnd = box.ControlWindow();
+            auto timeOf = [&](const std::wstring& text) {
+                BSTR b = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+                VARIANT v{};
+                v.vt = VT_BSTR;
+                v.bstrVal = b;
+                DISPID put = DISPID_PROPERTYPUT;
+                DISPPARAMS dp{&v, &put, 1, 1};
+                int step = 0;
+                const double t = 1000 * Median(5, [&] {
+                    // Two texts in turn, so each run draws a changed caption.
+                    v.bstrVal = step++ % 2 ? b : SysAllocStringLen(text.data(), static_cast<UINT>(text.size() - 1));
+                    control->Invoke(row.caption, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &dp, nullptr,
+                                    nullptr, nullptr);
+                    if (v.bstrVal != b) SysFreeString(v.bstrVal);
+                    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                    GdiFlush();
+                });
+                SysFreeString(b);
+                return t;
+            };
+            fills = timeOf(Words(4000));
+            megabyte = timeOf(Words(512 * 1024));
+            box.Close();
+        }
+        factory->Release();
+        if (fills > 0 && megabyte > 0) ++measured;
+        std::printf("%-16ls %12.1f %12.1f %7.2fx\n", row.cls->name, fills, megabyte, megabyte / fills);
+    }
+    return measured > 0;
+}
+
 struct Figure {
     double ms = -1;
     double mb = 0;     // growth while at that size
@@ -179,7 +254,12 @@ int main() {
         if (ratio > 2) ++over;
         std::printf("%-16ls 8000/1600 %.2fx%s\n", row.name, ratio, ratio > 2 ? "  (over 2x)" : "");
     }
+    const bool captions = CaptionFigures();
     OleUninitialize();
+    if (!captions) {
+        std::fprintf(stderr, "FAILED: no caption was measured\n");
+        return 1;
+    }
     if (measured == 0) {
         std::fprintf(stderr, "FAILED: nothing was measured\n");
         return 1;
