@@ -334,7 +334,7 @@ void ucGradContainer::DrawContainer() {
 void ucGradContainer::DrawGradient(int x, int y, int w, int h, rt::control::OleColour c1,
                                    rt::control::OleColour c2, float angle, bool middleOut) {
     // Only what the surface shows of the rectangle is computed.
-    const long long sw = surface().widthPixels(), sh = surface().heightPixels();
+    const long long sw = surface().imageWidth(), sh = surface().imageHeight();
     const gradient::Part part{static_cast<int>(std::clamp<long long>(-static_cast<long long>(x), 0, w)),
                               static_cast<int>(std::clamp<long long>(-static_cast<long long>(y), 0, h)),
                               static_cast<int>(std::clamp<long long>(sw - x, 0, w)),
@@ -390,7 +390,8 @@ void ucGradContainer::DrawHeader() {
     RECT r{c.left, c.top, c.right, c.bottom};
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, Translate(captionColour_));
-    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r, 0);
+    const std::wstring_view shown = s.ShownText(caption_, r, 0);
+    DrawTextW(dc, shown.data(), static_cast<int>(shown.size()), &r, 0);
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
     if (!iconPresent) return;

@@ -30,35 +30,37 @@ LookFacts Facts(ButtonLook look) {
 
 }  // namespace
 
-std::vector<FaceRow> FaceRows(ButtonLook look, int heightPx) {
+std::vector<FaceRow> FaceRows(ButtonLook look, int heightPx, int shownRows) {
     std::vector<FaceRow> rows;
     if (heightPx <= 0) return rows;
+    const int last = std::min(heightPx, std::max(shownRows, 0)) - 1;
     const LookFacts f = Facts(look);
     const double h = static_cast<float>(heightPx);
     const double d = f.base / h;
     const int c = RoundToInt(h / 2 + f.offset);
     // Only rows on the face: tiny faces put the split above or below it.
     auto add = [&](int y, double blue) {
-        if (y >= 0 && y < heightPx) rows.push_back({y, Colour(f.red, f.green, blue)});
+        if (y >= 0 && y <= last) rows.push_back({y, Colour(f.red, f.green, blue)});
     };
-    for (int y = 0; y <= c; ++y) add(y, f.first - d * y);
+    for (int y = 0; y <= std::min(c, last); ++y) add(y, f.first - d * y);
     int k = c + 1;
-    for (int y = c; y <= RoundToInt(h); ++y, --k) add(y, f.second - d * k);
+    for (int y = c; y <= std::min(RoundToInt(h), last); ++y, --k) add(y, f.second - d * k);
     return rows;
 }
 
-std::vector<FaceRow> CaptionRows(int heightPx) {
+std::vector<FaceRow> CaptionRows(int heightPx, int shownRows) {
     std::vector<FaceRow> rows;
     if (heightPx <= 0) return rows;
+    const int shown = std::min(heightPx, std::max(shownRows, 0));
     const double h = heightPx;
     const double d = 100.5 / h;
     auto colour = [d](int k) { return Colour(d * k, 190 - d * k, 255 - d * k); };
     int k = 0, y = 0;
     for (; y <= h / 2 + 2; ++y, ++k)
-        if (y < heightPx) rows.push_back({y, colour(k)});
+        if (y < shown) rows.push_back({y, colour(k)});
     k = y;
     // rows between two pixel rows (odd heights) go to the upper one, so none is skipped
-    for (double fy = h / 2 + 2; fy <= h; fy += 1, --k)
+    for (double fy = h / 2 + 2; fy <= h && fy < shown; fy += 1, --k)
         if (fy < h) rows.push_back({static_cast<int>(fy), colour(k)});
     return rows;
 }

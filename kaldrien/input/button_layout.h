@@ -2,6 +2,7 @@
 // button. No Windows headers.
 #pragma once
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,12 @@ struct FaceRow {
 
 // The rows of a look in drawing order (a later row over the same y wins).
 // Only rows on the face (0 to height - 1); channels are clamped to 0..255;
-// a face 0 pixels high (or less) has no rows.
-std::vector<FaceRow> FaceRows(ButtonLook look, int heightPx);
+// a face 0 pixels high (or less) has no rows. Rows from shownRows down are
+// left out (what the image cannot hold).
+std::vector<FaceRow> FaceRows(ButtonLook look, int heightPx, int shownRows = INT_MAX);
 // The rows of the look painted when the caption is set (rows that fall
 // between two pixel rows, on odd heights, go to the upper one).
-std::vector<FaceRow> CaptionRows(int heightPx);
+std::vector<FaceRow> CaptionRows(int heightPx, int shownRows = INT_MAX);
 
 // The access key of a caption: the character after the last of an odd run
 // of "&" from the first "&" to the last, in lower case; "" for none.

@@ -25,8 +25,10 @@ HRESULT InvalidValue(REFIID iid) {
     return rt::com::Error(CTL_E_INVALIDPROPERTYVALUE, L"Invalid property value", iid);
 }
 
+bool TakesFontSize(double points) { return points > 0 && points <= 2160; }
+
 bool SetFontSize(ControlFont& font, float points) {
-    if (!(points > 0 && points <= 2160)) return false;
+    if (!TakesFontSize(points)) return false;
     rt::control::FontDesc f = font.desc();
     f.size = points;
     font.SetDesc(f);
@@ -79,6 +81,7 @@ HRESULT ControlFont::Set(IUnknown* font) {
 
 void ControlFont::SetDesc(const rt::control::FontDesc& desc) {
     desc_ = desc;
+    desc_.size = rt::control::BoundedFontPoints(desc.size);
     setting_ = true;
     font_.SetDesc(desc);
     setting_ = false;

@@ -34,7 +34,11 @@ bool SetPartColour(rt::control::OleColour& part, rt::control::OleColour c);
 
 // A member refusing a value it cannot take (CTL_E_INVALIDPROPERTYVALUE).
 HRESULT InvalidValue(REFIID iid);
-// Sets the font size in points; false (unchanged) outside 0 < size <= 2160.
+// Whether a font size property takes `points`: 0 < size <= 2160. A taken
+// size still makes a font no larger than the font dialog offers
+// (rt::control::BoundedFontPoints).
+bool TakesFontSize(double points);
+// Sets the font size in points; false (unchanged) for a size not taken.
 class ControlFont;
 bool SetFontSize(ControlFont& font, float points);
 

@@ -106,8 +106,9 @@ void QdButton::PaintRows(const std::vector<FaceRow>& rows) {
     surface().SetScaleMode(3);
     HDC dc = surface().hDC();
     if (!dc) return;
-    const int w = surface().widthPixels();
+    const int w = surface().imageWidth(), h = surface().imageHeight();
     for (const FaceRow& r : rows) {
+        if (r.y < 0 || r.y >= h) continue;   // beyond the image: clipped anyway
         RECT line{0, r.y, w, r.y + 1};   // the whole width
         rt::control::Brush b(CreateSolidBrush(r.colour));
         FillRect(dc, &line, b.get());
@@ -115,7 +116,7 @@ void QdButton::PaintRows(const std::vector<FaceRow>& rows) {
 }
 
 void QdButton::Repaint(ButtonLook look) {
-    PaintRows(FaceRows(look, surface().heightPixels()));
+    PaintRows(FaceRows(look, surface().heightPixels(), surface().imageHeight()));
     OverlayTwice();
     Refresh();
 }
@@ -152,7 +153,8 @@ void QdButton::Overlay(long& icoSize) {
         // right and bottom measured in twips: the rectangle always reaches past the caption
         RECT r{left, top, left + static_cast<LONG>(tw), top + static_cast<LONG>(th)};
         const int oldMode = SetBkMode(dc, TRANSPARENT);
-        DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r, 0);
+        const std::wstring_view shown = s.ShownText(caption_, r, 0);
+        DrawTextW(dc, shown.data(), static_cast<int>(shown.size()), &r, 0);
         SetBkMode(dc, oldMode);
     }
     SetTextColor(dc, oldColour);
@@ -167,7 +169,8 @@ void QdButton::HoverTick(bool inside, POINT cursor) {
         hover_.Stop();
         return;
     }
-    PaintRows(FaceRows(inside ? ButtonLook::Hot : ButtonLook::Normal, surface().heightPixels()));
+    PaintRows(FaceRows(inside ? ButtonLook::Hot : ButtonLook::Normal, surface().heightPixels(),
+                       surface().imageHeight()));
     if (inside) {
         RaisePoint(*this, kMouseEnter, cursor);
     } else {
@@ -209,7 +212,7 @@ STDMETHODIMP QdButton::put_Caption(BSTR* v) {
         caption_ = InString(v);
         SetAccessKeys(FindAccessKey(caption_));
         PropertyChanged(L"Caption");
-        PaintRows(CaptionRows(surface().heightPixels()));   // no rows on a face 0 pixels high
+        PaintRows(CaptionRows(surface().heightPixels(), surface().imageHeight()));   // no rows on a face 0 pixels high
         OverlayTwice();
         Refresh();
         return S_OK;

@@ -45,7 +45,8 @@ void QdCheckBox::ReadProperties(rt::control::PropertyReader& in) {
     box_.alignment = in.ReadLong(L"CheckAlignment", 0);
     box_.caption = in.ReadString(L"Caption", L"Check1");
     rt::control::FontDesc f = ambient().Font();
-    f.size = in.ReadSingle(L"FontSize", 9);
+    f.size = 9;
+    if (const float size = in.ReadSingle(L"FontSize", 9); TakesFontSize(size)) f.size = size;
     font_.SetDesc(in.ReadFont(L"Font", f));
     surface().SetForeColour(in.ReadColour(L"ForeColor", kWindowText));
 }

@@ -507,9 +507,22 @@ void Qd_ComboBox_Text::OnKeyPress(std::int16_t& keyAscii) { RaiseKeyPress(*this,
 
 // ---- members ------------------------------------------------------------------------------
 
+namespace {
+
+// A window of the system's combo box class (or a class built on it), never
+// the broadcast handles nor a window of another kind.
+bool IsComboBoxWindow(HWND h) {
+    if (!h || h == HWND_BROADCAST || h == HWND_TOPMOST || !IsWindow(h)) return false;
+    wchar_t name[16] = {};
+    return RealGetWindowClassW(h, name, 16) && lstrcmpiW(name, L"ComboBox") == 0;
+}
+
+}  // namespace
+
 STDMETHODIMP Qd_ComboBox_Text::OpenCombo(long* chWnd) {
     if (!chWnd) return E_POINTER;
     HWND h = reinterpret_cast<HWND>(static_cast<LONG_PTR>(*chWnd));
+    if (!IsComboBoxWindow(h)) return S_OK;   // nothing to toggle
     const bool dropped = SendMessageW(h, CB_GETDROPPEDSTATE, 0, 0) != 0;
     SendMessageW(h, CB_SHOWDROPDOWN, dropped ? FALSE : TRUE, 0);
     return S_OK;
@@ -607,13 +620,13 @@ STDMETHODIMP Qd_ComboBox_Text::put_FontSize(float* v) {
     if (!v) return E_POINTER;
     return rt::com::Guard([&] {
         HRESULT hr = S_OK;
-        if (!(*v > 0 && *v <= 2160)) {
+        if (!TakesFontSize(*v)) {
             hr = InvalidValue();
         } else {
             rt::control::FontDesc f = font_.desc();
-            f.size = *v;
+            f.size = rt::control::BoundedFontPoints(*v);
             font_.SetDesc(f);
-            fontSize_ = *v;
+            fontSize_ = static_cast<float>(f.size);
         }
         PropertyChanged(L"FontSize");
         return hr;
@@ -818,7 +831,8 @@ void Qd_ComboBox_Text::ReadProperties(rt::control::PropertyReader& in) {
     };
     rt::control::FontDesc f = in.ReadFont(L"Font", ambient().Font());
     const float size = in.ReadSingle(L"FontSize", 9);
-    if (size > 0 && size <= 2160) f.size = size;
+    if (TakesFontSize(size)) f.size = size;
+    f.size = rt::control::BoundedFontPoints(f.size);
     font_.SetDesc(f);
     fontSize_ = static_cast<float>(f.size);
     fore_ = colour(L"ForeColor", 0x80000008);

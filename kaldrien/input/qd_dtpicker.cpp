@@ -96,7 +96,8 @@ void QdDTPicker::InitProperties() {
 
 void QdDTPicker::ReadProperties(rt::control::PropertyReader& in) {
     rt::control::FontDesc f = in.ReadFont(L"Font", ambient().Font());
-    f.size = in.ReadSingle(L"FontSize", 9);
+    f.size = 9;
+    if (const float size = in.ReadSingle(L"FontSize", 9); TakesFontSize(size)) f.size = size;
     font_.SetDesc(f);
     const OleColour fore = in.ReadColour(L"ForeColor", kWindowText);
     if (rt::control::IsValidOleColour(fore)) fore_ = fore;
@@ -183,7 +184,7 @@ void QdDTPicker::ApplyEditFont() {
     if (!e) return;
     const rt::control::FontDesc& f = font_.desc();
     LOGFONTW lf{};
-    lf.lfHeight = -static_cast<LONG>(std::lround(f.size * 96 / 72));
+    lf.lfHeight = -static_cast<LONG>(std::lround(rt::control::BoundedFontPoints(f.size) * 96 / 72));
     lf.lfWeight = f.weight;
     lf.lfItalic = f.italic;
     lf.lfUnderline = f.underline;

@@ -115,7 +115,8 @@ void StripBox::Paint(Surface& s) const {
     const COLORREF oldColour = SetTextColor(dc, rt::control::ResolveColour(s.foreColour()));
     UINT format = (place.captionRight ? DT_RIGHT : DT_LEFT) | DT_NOCLIP;
     if (wrap_) format |= DT_WORDBREAK;
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, format);
+    const std::wstring_view captionShown = s.ShownText(caption, text, format);
+    DrawTextW(dc, captionShown.data(), static_cast<int>(captionShown.size()), &text, format);
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
 }

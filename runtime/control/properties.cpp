@@ -76,7 +76,7 @@ IFont* CreateFontObject(const FontDesc& f) {
     FONTDESC fd{};
     fd.cbSizeofstruct = sizeof(fd);
     fd.lpstrName = const_cast<LPOLESTR>(f.name.c_str());
-    fd.cySize.int64 = std::llround(f.size * 10000.0);
+    fd.cySize.int64 = std::llround(BoundedFontPoints(f.size) * 10000.0);
     fd.sWeight = static_cast<SHORT>(f.weight);
     fd.sCharset = static_cast<SHORT>(f.charset);
     fd.fItalic = f.italic;
@@ -106,7 +106,7 @@ std::optional<FontDesc> FontDescOf(IUnknown* unk) {
     font->Release();
     if (ok) {
         d.name.assign(name ? name : L"", name ? SysStringLen(name) : 0);
-        d.size = static_cast<double>(size.int64) / 10000.0;
+        d.size = BoundedFontPoints(static_cast<double>(size.int64) / 10000.0);
         d.weight = weight;
         d.italic = italic != FALSE;
         d.underline = underline != FALSE;

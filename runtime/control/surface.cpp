@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace rt::control {
@@ -50,7 +51,73 @@ bool KeepCopy(Bitmap& slot, HBITMAP picture) {
     return true;
 }
 
+// The largest image worth keeping: what the virtual screen can show.
+SIZE ImageLimit() {
+    return {std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1), std::max(GetSystemMetrics(SM_CYVIRTUALSCREEN), 1)};
+}
+
+bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
+
+// The narrowest advance among the characters of `text`, at least 1 pixel
+// (zero-width marks and surrogate halves count as 1).
+int NarrowestPixels(HDC dc, std::wstring_view text) {
+    std::vector<bool> seen(0x10000);
+    int narrowest = std::numeric_limits<int>::max();
+    for (const wchar_t c : text) {
+        if (seen[c] || IsLineBreak(c)) continue;
+        seen[c] = true;
+        INT w = 1;
+        if (c >= 0xD800 && c < 0xE000) w = 1;
+        else if (!GetCharWidth32W(dc, c, c, &w)) w = 1;
+        narrowest = std::min(narrowest, std::max<int>(w, 1));
+        if (narrowest == 1) break;
+    }
+    return narrowest == std::numeric_limits<int>::max() ? 1 : narrowest;
+}
+
 }  // namespace
+
+std::wstring_view ShownText(HDC dc, std::wstring_view text, RECT& r, UINT format, SIZE area) {
+    TEXTMETRICW tm{};
+    if (!dc || text.size() < 64 || !GetTextMetricsW(dc, &tm)) return text;
+    const long long lineHeight =
+        std::max<long long>(tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0), 1);
+    const bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+    if (!wrap && !(format & DT_SINGLELINE)) {
+        // Lines above the area: each is one row of its own.
+        size_t i = 0;
+        while (i < text.size() && r.top + lineHeight <= 0) {
+            const size_t end = text.find_first_of(L"\r\n", i);
+            if (end == std::wstring_view::npos) break;
+            i = end + (text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n' ? 2 : 1);
+            r.top += static_cast<LONG>(lineHeight);
+        }
+        text.remove_prefix(i);
+    }
+    const bool clip = !(format & DT_NOCLIP);
+    const long long right = clip ? std::min<long long>(r.right, area.cx) : area.cx;
+    const long long bottom = clip ? std::min<long long>(r.bottom, area.cy) : area.cy;
+    const long long reachX = std::max<long long>(right - r.left, 0);
+    const long long reachY = std::max<long long>(bottom - r.top, 0);
+    const long long rows = (format & DT_SINGLELINE) ? 1 : reachY / lineHeight + 2;
+    const bool aligned = !(format & (DT_CENTER | DT_RIGHT));
+    if (!wrap && !aligned && (format & DT_SINGLELINE)) return text;
+    if (!wrap && !(format & DT_SINGLELINE)) {
+        // Rows are the text's own lines: up to the end of the last that can show.
+        long long row = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (!IsLineBreak(text[i])) continue;
+            if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+            if (++row >= rows) return text.substr(0, i + 1);
+        }
+        return text;
+    }
+    // Each row holds no more characters than fit the width it can be seen in.
+    const long long most = rows * (reachX + 2);
+    const std::wstring_view scanned = text.substr(0, static_cast<size_t>(std::min<long long>(most, text.size())));
+    const long long perRow = reachX / NarrowestPixels(dc, scanned) + 2;
+    return text.substr(0, static_cast<size_t>(std::min<long long>(rows * perRow, text.size())));
+}
 
 Surface::Surface() {
     dc_ = CreateCompatibleDC(nullptr);
@@ -95,29 +162,35 @@ void Surface::Resize(int w, int h) {
     w = std::max(w, 0);
     h = std::max(h, 0);
     if (!dc_ || (w == width_ && h == height_)) return;
-    void* bits = nullptr;
-    Bitmap next(CreateDib32(std::max(w, 1), std::max(h, 1), &bits));
-    if (!next) return;
-    {
-        MemoryDC tmp;
-        SelectScope sel(tmp.get(), next.get());
-        Brush back(CreateSolidBrush(ResolveColour(back_)));
-        RECT all{0, 0, std::max(w, 1), std::max(h, 1)};
-        FillRect(tmp.get(), &all, back.get());
-        BitBlt(tmp.get(), 0, 0, std::min(w, width_), std::min(h, height_), dc_, 0, 0, SRCCOPY);
+    const SIZE limit = ImageLimit();
+    const int iw = std::min<int>(w, limit.cx), ih = std::min<int>(h, limit.cy);
+    if (iw != imageWidth_ || ih != imageHeight_) {
+        void* bits = nullptr;
+        Bitmap next(CreateDib32(std::max(iw, 1), std::max(ih, 1), &bits));
+        if (!next) return;
+        {
+            MemoryDC tmp;
+            SelectScope sel(tmp.get(), next.get());
+            Brush back(CreateSolidBrush(ResolveColour(back_)));
+            RECT all{0, 0, std::max(iw, 1), std::max(ih, 1)};
+            FillRect(tmp.get(), &all, back.get());
+            BitBlt(tmp.get(), 0, 0, std::min(iw, imageWidth_), std::min(ih, imageHeight_), dc_, 0, 0, SRCCOPY);
+        }
+        SelectObject(dc_, next.get());
+        image_ = std::move(next);
+        bits_ = bits;
+        imageWidth_ = iw;
+        imageHeight_ = ih;
     }
-    SelectObject(dc_, next.get());
-    image_ = std::move(next);
-    bits_ = bits;
     width_ = w;
     height_ = h;
     UpdateRegion();
 }
 
 COLORREF Surface::PixelAt(int x, int y) const {
-    if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
+    if (!bits_ || x < 0 || y < 0 || x >= imageWidth_ || y >= imageHeight_) return CLR_INVALID;
     GdiFlush();
-    return FromDibPixel(static_cast<const std::uint32_t*>(bits_)[y * width_ + x]);
+    return FromDibPixel(static_cast<const std::uint32_t*>(bits_)[static_cast<size_t>(y) * imageWidth_ + x]);
 }
 
 bool Surface::SetScaleMode(int mode) {
@@ -142,7 +215,7 @@ bool Surface::SetForeColour(OleColour c) {
 bool Surface::SetFont(const FontDesc& f) {
     if (!dc_) return false;
     LOGFONTW lf{};
-    lf.lfHeight = -RoundToInt(f.size * GetDeviceCaps(dc_, LOGPIXELSY) / 72.0);
+    lf.lfHeight = -RoundToInt(BoundedFontPoints(f.size) * GetDeviceCaps(dc_, LOGPIXELSY) / 72.0);
     lf.lfWeight = f.weight;
     lf.lfItalic = f.italic;
     lf.lfUnderline = f.underline;
@@ -160,6 +233,7 @@ bool Surface::SetFont(const FontDesc& f) {
     hfont_ = std::move(next);
     try {
         font_ = f;
+        font_.size = BoundedFontPoints(f.size);
     } catch (...) {
         return false;
     }
@@ -178,7 +252,7 @@ void Surface::FillImage(const PixelRect& r, COLORREF c) {
 
 void Surface::Cls() {
     if (!dc_) return;
-    FillImage({0, 0, std::max(width_, 1), std::max(height_, 1)}, ResolveColour(back_));
+    FillImage({0, 0, std::max(imageWidth_, 1), std::max(imageHeight_, 1)}, ResolveColour(back_));
     if (picture_) {
         const SIZE s = BitmapSize(picture_.get());
         MemoryDC src(dc_);
@@ -218,6 +292,10 @@ void Surface::FilledBox(double x1, double y1, double x2, double y2, std::optiona
 int Surface::LineHeightPixels() const {
     TEXTMETRICW tm{};
     return dc_ && GetTextMetricsW(dc_, &tm) ? tm.tmHeight : 0;
+}
+
+std::wstring_view Surface::ShownText(std::wstring_view text, RECT& r, UINT format) const {
+    return rt::control::ShownText(dc_, text, r, format, {imageWidth_, imageHeight_});
 }
 
 double Surface::TextWidth(std::wstring_view text) const {
@@ -336,7 +414,7 @@ void Surface::Refresh() {
     if (!hwnd_ || !dc_ || !IsWindowVisible(hwnd_)) return;
     WindowDC target(hwnd_);
     if (!target) return;
-    BitBlt(target.get(), 0, 0, width_, height_, dc_, 0, 0, SRCCOPY);
+    Show(target.get());
     ValidateRect(hwnd_, nullptr);
 }
 
@@ -344,8 +422,19 @@ void Surface::HandlePaint() {
     if (!hwnd_) return;
     PAINTSTRUCT ps{};
     HDC target = BeginPaint(hwnd_, &ps);
-    if (target && dc_) BitBlt(target, 0, 0, width_, height_, dc_, 0, 0, SRCCOPY);
+    if (target && dc_) Show(target);
     EndPaint(hwnd_, &ps);
+}
+
+// The image at the window's top left; what lies beyond it (a window larger
+// than the virtual screen) in the back colour.
+void Surface::Show(HDC target) const {
+    BitBlt(target, 0, 0, imageWidth_, imageHeight_, dc_, 0, 0, SRCCOPY);
+    if (width_ <= imageWidth_ && height_ <= imageHeight_) return;
+    Brush back(CreateSolidBrush(ResolveColour(back_)));
+    const RECT right{imageWidth_, 0, width_, height_}, below{0, imageHeight_, imageWidth_, height_};
+    FillRect(target, &right, back.get());
+    FillRect(target, &below, back.get());
 }
 
 void Surface::DrawTo(HDC target, const RECT& b) const {
@@ -367,7 +456,15 @@ void Surface::DrawTo(HDC target, const RECT& b) const {
         const auto* r = reinterpret_cast<const RECT*>(rd->Buffer);
         parts.assign(r, r + rd->rdh.nCount);
     } else {
-        parts.push_back({0, 0, width_, height_});
+        parts.push_back({0, 0, imageWidth_, imageHeight_});
+        if (imageWidth_ < width_ || imageHeight_ < height_) {
+            // Beyond the image (a control larger than the screen): the back colour.
+            Brush back(CreateSolidBrush(ResolveColour(back_)));
+            const int x1 = b.left + MulDiv(imageWidth_, w, width_), y1 = b.top + MulDiv(imageHeight_, h, height_);
+            const RECT right{x1, b.top, b.right, b.bottom}, below{b.left, y1, x1, b.bottom};
+            FillRect(target, &right, back.get());
+            FillRect(target, &below, back.get());
+        }
     }
     const int oldMode = SetStretchBltMode(target, COLORONCOLOR);
     for (const RECT& p : parts) {
@@ -414,24 +511,24 @@ bool Surface::SetMaskPicture(HBITMAP picture) {
 }
 
 bool Surface::SetMaskPictureFromImage() {
-    if (!dc_ || !bits_ || width_ <= 0 || height_ <= 0) return SetMaskPicture(nullptr);
+    if (!dc_ || !bits_ || imageWidth_ <= 0 || imageHeight_ <= 0) return SetMaskPicture(nullptr);
     // The image and the mask are top-down 32-bit DIB sections: a copy of the
     // bits, into the mask already held when it has the size (a fresh section
     // costs a page fault per 4 KB on first touch).
     void* bits = nullptr;
     DIBSECTION ds{};
     const bool reuse = maskPicture_ && GetObjectW(maskPicture_.get(), sizeof ds, &ds) == sizeof ds &&
-                       ds.dsBm.bmBits && ds.dsBm.bmBitsPixel == 32 && ds.dsBm.bmWidth == width_ &&
-                       ds.dsBmih.biHeight == -height_;
+                       ds.dsBm.bmBits && ds.dsBm.bmBitsPixel == 32 && ds.dsBm.bmWidth == imageWidth_ &&
+                       ds.dsBmih.biHeight == -imageHeight_;
     Bitmap fresh;
     if (reuse) {
         bits = ds.dsBm.bmBits;
     } else {
-        fresh.reset(CreateDib32(width_, height_, &bits));
+        fresh.reset(CreateDib32(imageWidth_, imageHeight_, &bits));
         if (!fresh || !bits) return false;
     }
     GdiFlush();
-    std::memcpy(bits, bits_, static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    std::memcpy(bits, bits_, static_cast<size_t>(imageWidth_) * static_cast<size_t>(imageHeight_) * 4);
     if (!reuse) maskPicture_ = std::move(fresh);
     UpdateRegion();
     return true;

@@ -5,6 +5,9 @@
 //   goes into the image and reaches the window with Refresh() or on WM_PAINT
 //   (HandlePaint). Resize() keeps the drawing at the top left and fills new
 //   area with the back colour. Usable without a window (hidden controls, tests).
+//   The image holds no more than the virtual screen can show: widthPixels()/
+//   heightPixels() are the control's size, imageWidth()/imageHeight() the
+//   image's, its top-left part; drawing beyond it is clipped, not kept.
 // Scale: twips (default) or pixels; ScaleWidth/ScaleHeight are the client
 //   size in that scale; twips per pixel come from the screen (15 at 96 DPI).
 //   Coordinates given in units go to pixels by rounding (scale.h).
@@ -52,6 +55,15 @@ namespace rt::control {
 
 enum class BackStyle : int { Transparent = 0, Opaque = 1 };
 
+// The part of `text` that DrawTextW with `format` into `r` on `dc` (its
+// font) can show within an area of `area` pixels from the origin: every row
+// reaching into the area (rows from the font's height, characters a row from
+// the narrowest character the text holds). What it drops lies below or
+// beyond the area; lines of unwrapped text that lie wholly above it are
+// dropped too, and r.top moves down past them. A centred or right-aligned
+// single line is kept whole (its place depends on all of it).
+std::wstring_view ShownText(HDC dc, std::wstring_view text, RECT& r, UINT format, SIZE area);
+
 // Where and how PaintPicture draws. Destination in the surface's scale;
 // a negative width or height means the picture's own size (no stretch).
 // Source in the picture's pixels; a negative size means up to its edge.
@@ -82,9 +94,12 @@ public:
     int heightPixels() const { return height_; }
     void Resize(int widthPx, int heightPx);
     void ResizeToClient();                  // Resize to the window's client area
+    int imageWidth() const { return imageWidth_; }
+    int imageHeight() const { return imageHeight_; }
     COLORREF PixelAt(int x, int y) const;   // CLR_INVALID outside the image
-    // The image's pixels for direct writes: top row first, widthPixels() to
-    // a row, 0x00RRGGBB; null without an image. Call GdiFlush first.
+    // The image's pixels for direct writes: top row first, imageWidth() to
+    // a row, imageHeight() rows, 0x00RRGGBB; null without an image. Call
+    // GdiFlush first.
     std::uint32_t* pixels() { return static_cast<std::uint32_t*>(bits_); }
 
     // Scale.
@@ -122,6 +137,9 @@ public:
     double TextWidth(std::wstring_view text) const;
     double TextHeight(std::wstring_view text) const;
     int LineHeightPixels() const;           // height of one line of "A"
+    // What DrawTextW on hDC() shows of `text` in `r` (pixels; r.top may
+    // move down): ShownText within the image.
+    std::wstring_view ShownText(std::wstring_view text, RECT& r, UINT format) const;
     bool PaintPicture(HBITMAP picture, const PictureDraw& d);
     bool PaintPicture(HICON icon, const PictureDraw& d);  // mask colour ignored
     // A picture object: bitmaps and icons as above, metafiles through Render
@@ -155,6 +173,7 @@ public:
 
 private:
     void FillImage(const PixelRect& r, COLORREF c);
+    void Show(HDC target) const;
     void UpdateRegion();
     void BuildRegion();
     HRGN MaskRegion() const;   // the mask picture's pixels that differ from the mask colour
@@ -170,6 +189,7 @@ private:
     Bitmap image_;
     void* bits_ = nullptr;
     int width_ = 0, height_ = 0;
+    int imageWidth_ = 0, imageHeight_ = 0;
     Scale scale_;
     OleColour back_ = 0x8000000F;  // button face
     OleColour fore_ = 0x80000012;  // button text

@@ -204,7 +204,8 @@ void NxFrame::Draw() {
     const UINT format = textPosition_ == vbCenter ? DT_CENTER : textPosition_ == vbRightJustify ? DT_RIGHT : DT_LEFT;
     const int oldMode = SetBkMode(s.hDC(), TRANSPARENT);
     const COLORREF oldColour = SetTextColor(s.hDC(), rt::control::ResolveColour(fore_));
-    DrawTextW(s.hDC(), caption_.c_str(), static_cast<int>(caption_.size()), &r, format);
+    const std::wstring_view shown = s.ShownText(caption_, r, format);
+    DrawTextW(s.hDC(), shown.data(), static_cast<int>(shown.size()), &r, format);
     SetTextColor(s.hDC(), oldColour);
     SetBkMode(s.hDC(), oldMode);
 

@@ -12,7 +12,7 @@ namespace {
 class Pixels {
 public:
     explicit Pixels(rt::control::Surface& s)
-        : bits_(s.pixels()), width_(s.widthPixels()), height_(s.heightPixels()) {
+        : bits_(s.pixels()), width_(s.imageWidth()), height_(s.imageHeight()) {
         if (bits_) GdiFlush();
     }
     explicit operator bool() const { return bits_ != nullptr; }
@@ -61,7 +61,7 @@ void PaintGradientVertical(rt::control::Surface& s, const RGBColor& first, const
     const HDC dc = s.hDC();
     Pixels direct(s);
     // Columns beyond the image are clipped; they need no drawing.
-    const int last = std::min(ramp.columns, s.widthPixels() - 1);
+    const int last = std::min(ramp.columns, s.imageWidth() - 1);
     for (int i = 0; i <= last; ++i) {
         const std::uint32_t colour = RampColour(first, second, ramp.columns, i);
         if (direct) direct.Fill(i, ramp.top, i + 1, ramp.bottom, colour);
@@ -76,7 +76,7 @@ void PaintGradientHorizontal(rt::control::Surface& s, const RGBColor& first, con
                                                  rt::control::ScreenTwipsPerPixelY());
     const HDC dc = s.hDC();
     Pixels direct(s);
-    const int last = std::min(ramp.rows, s.heightPixels() - 1);
+    const int last = std::min(ramp.rows, s.imageHeight() - 1);
     for (int y = std::max(ramp.top, 0); y <= last; ++y) {
         const std::uint32_t colour = RampColour(first, second, ramp.rows, y);
         if (direct) direct.Fill(0, y, ramp.width, y + 1, colour);

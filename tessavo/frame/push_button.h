@@ -191,7 +191,8 @@ protected:
         const UINT format = textPosition_ == vbCenter ? DT_CENTER : textPosition_ == vbRightJustify ? DT_RIGHT : DT_LEFT;
         const int oldMode = SetBkMode(s.hDC(), TRANSPARENT);
         const COLORREF oldColour = SetTextColor(s.hDC(), rt::control::ResolveColour(text));
-        DrawTextW(s.hDC(), caption_.c_str(), static_cast<int>(caption_.size()), &r, format);
+        const std::wstring_view captionShown = s.ShownText(caption_, r, format);
+        DrawTextW(s.hDC(), captionShown.data(), static_cast<int>(captionShown.size()), &r, format);
         SetTextColor(s.hDC(), oldColour);
         SetBkMode(s.hDC(), oldMode);
         if (shown)

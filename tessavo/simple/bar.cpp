@@ -1,5 +1,6 @@
 #include "tessavo/simple/bar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tessavo/base/classes.h"
@@ -210,7 +211,9 @@ void NxBar::PaintBarBackground(int w, int h) {
     }
     tpn_.Cls();
     const auto top = static_cast<std::int32_t>(Translated(top_)), bottom = static_cast<std::int32_t>(Translated(bottom_));
-    for (int y = 0; y <= h; ++y) tpn_.Line(0, y, w, y, bar::BackgroundColour(top, bottom, y, h));
+    // Rows below the image are clipped: they need no drawing.
+    const int last = std::min(h, tpn_.imageHeight());
+    for (int y = 0; y <= last; ++y) tpn_.Line(0, y, w, y, bar::BackgroundColour(top, bottom, y, h));
 }
 
 void NxBar::PaintBar() {
@@ -230,7 +233,7 @@ void NxBar::PaintBar() {
         pct.PaintPicture(front_.object.get(), d);
     } else {
         const double length = gradient_ == AllLengh ? w : fill;
-        const int last = bar::LastColumn(fill, w);
+        const int last = std::min(bar::LastColumn(fill, w), pct.imageWidth());
         for (int i = 0; i <= last; ++i)
             pct.Line(i, 0, i, h, bar::BarColour(static_cast<std::int32_t>(left_), static_cast<std::int32_t>(right_), i, length));
     }

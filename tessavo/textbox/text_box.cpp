@@ -269,7 +269,7 @@ int NxTextBox::MeasureLineHeight(HFONT font) {
 void NxTextBox::ApplyEditFont() {
     const rt::control::FontDesc f = font_.desc();
     LOGFONTW lf{};
-    lf.lfHeight = -RoundToInt(f.size * rt::control::ScreenDpiY() / 72.0);
+    lf.lfHeight = -RoundToInt(rt::control::BoundedFontPoints(f.size) * rt::control::ScreenDpiY() / 72.0);
     lf.lfWeight = f.weight;
     lf.lfItalic = f.italic;
     lf.lfUnderline = f.underline;
@@ -844,7 +844,7 @@ void NxTextBox::PaintLegend() {
         rt::control::Brush brush(CreateSolidBrush(Rgb(borderColour_)));
         rt::control::Region region(CreateRectRgn(0, 0, RoundToInt(sw / tx), RoundToInt(sh / ty)));
         if (brush && region) FrameRgn(s.hDC(), region.get(), brush.get(), 1, 1);
-        if (const int w = s.widthPixels(), h = s.heightPixels(); w > 0 && h > 0) {
+        if (const int w = s.imageWidth(), h = s.imageHeight(); w > 0 && h > 0) {
             rt::control::MemoryDC copy(s.hDC());
             rt::control::Bitmap bmp(CreateCompatibleBitmap(s.hDC(), w, h));
             if (copy && bmp) {
@@ -913,7 +913,7 @@ bool NxTextBox::RestoreSnapshot() {
     rt::control::MemoryDC from(s.hDC());
     if (!from) return false;
     rt::control::SelectScope use(from.get(), snapshot_.get());
-    BitBlt(s.hDC(), 0, 0, s.widthPixels(), s.heightPixels(), from.get(), 0, 0, SRCCOPY);
+    BitBlt(s.hDC(), 0, 0, s.imageWidth(), s.imageHeight(), from.get(), 0, 0, SRCCOPY);
     s.SetCurrentX(0);
     s.SetCurrentY(0);
     return true;

@@ -117,6 +117,23 @@ TEST(ButtonFace, LooksOnATwentyPixelFace) {
     }
 }
 
+TEST(ButtonFace, RowsBeyondTheShownOnesAreLeftOutAndTheRestKeepTheirColours) {
+    for (const int shown : {0, 1, 7, 11, 19, 20, 40}) {
+        for (ButtonLook look : {ButtonLook::Normal, ButtonLook::Hot, ButtonLook::Pressed}) {
+            std::vector<FaceRow> expected;
+            for (const FaceRow& r : FaceRows(look, 20))
+                if (r.y < shown) expected.push_back(r);
+            EXPECT_EQ(FaceRows(look, 20, shown), expected) << "shown " << shown;
+        }
+        for (const int h : {20, 21}) {
+            std::vector<FaceRow> expected;
+            for (const FaceRow& r : CaptionRows(h))
+                if (r.y < shown) expected.push_back(r);
+            EXPECT_EQ(CaptionRows(h, shown), expected) << "height " << h << " shown " << shown;
+        }
+    }
+}
+
 TEST(ButtonFace, DegenerateHeightsGiveNoRowsAndChannelsStayInRange) {
     EXPECT_TRUE(FaceRows(ButtonLook::Normal, 0).empty());
     EXPECT_TRUE(FaceRows(ButtonLook::Hot, -3).empty());

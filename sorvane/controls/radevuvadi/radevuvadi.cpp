@@ -87,7 +87,7 @@ PixelView ImagePixels(rt::control::Surface& s) {
     DIBSECTION ds{};
     if (!s.image() || GetObjectW(s.image(), sizeof ds, &ds) != sizeof ds || !ds.dsBm.bmBits) return {};
     GdiFlush();
-    return {static_cast<std::uint32_t*>(ds.dsBm.bmBits), s.widthPixels(), s.heightPixels()};
+    return {static_cast<std::uint32_t*>(ds.dsBm.bmBits), s.imageWidth(), s.imageHeight()};
 }
 
 // A picture object's pixels, 32 bits a pixel, rows top-down.

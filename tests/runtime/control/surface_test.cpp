@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <olectl.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "runtime/control/properties.h"
 #include "runtime/control/surface.h"
 #include "tests/support/test_window.h"
@@ -265,6 +268,139 @@ TEST_F(SurfaceTest, ResizeKeepsTheDrawingAndFillsNewAreaWithTheBackColour) {
     surface_->Resize(10, 10);
     EXPECT_EQ(At(9, 9), kBlack);
     EXPECT_EQ(At(10, 9), CLR_INVALID);
+}
+
+TEST_F(SurfaceTest, TheImageHoldsNoMoreThanTheVirtualScreen) {
+    const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    surface_->FilledBox(0, 0, 9, 9, kRedOle);
+    surface_->Resize(32767, 32767);
+    EXPECT_EQ(surface_->widthPixels(), 32767) << "the control keeps its size";
+    EXPECT_EQ(surface_->heightPixels(), 32767);
+    EXPECT_DOUBLE_EQ(surface_->ScaleWidth(), 32767);
+    EXPECT_EQ(surface_->imageWidth(), vw);
+    EXPECT_EQ(surface_->imageHeight(), vh);
+    EXPECT_EQ(At(5, 5), kRed) << "the drawing stays at the top left";
+    EXPECT_EQ(At(vw - 1, vh - 1), kWhite);
+    EXPECT_EQ(At(vw, 0), CLR_INVALID);
+    EXPECT_EQ(At(0, vh), CLR_INVALID);
+    surface_->FilledBox(0, 0, 32766, 32766, kBlackOle);   // clipped, not kept
+    surface_->SetMaskPictureFromImage();
+    BITMAP bm{};
+    ASSERT_TRUE(GetObjectW(surface_->maskPicture(), sizeof bm, &bm));
+    EXPECT_EQ(bm.bmWidth, vw);
+    EXPECT_EQ(std::abs(bm.bmHeight), vh);
+    // Drawn elsewhere at its size: the image, then the back colour beyond it.
+    surface_->Resize(2 * vw, 10);
+    surface_->FilledBox(0, 0, 2 * vw, 9, kRedOle);
+    void* bits = nullptr;
+    HBITMAP target = CreateDib32(2 * vw, 10, &bits);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    surface_->DrawTo(dc, RECT{0, 0, 2 * vw, 10});
+    GdiFlush();
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    EXPECT_EQ(px[5 * 2 * vw + vw - 1] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(px[5 * 2 * vw + vw] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(px[9 * 2 * vw + 2 * vw - 1] & 0xFFFFFF, 0xFFFFFFu);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(target);
+    // Smaller than the screen the image is the control's size again.
+    surface_->Resize(50, 40);
+    EXPECT_EQ(surface_->imageWidth(), 50);
+    EXPECT_EQ(surface_->imageHeight(), 40);
+    EXPECT_EQ(At(49, 9), kRed);
+    EXPECT_EQ(At(49, 39), kWhite) << "new area in the back colour";
+    EXPECT_EQ(At(50, 39), CLR_INVALID);
+}
+
+// Text drawn with DrawTextW in a 32-bit image of the given size.
+struct TextImage {
+    TextImage(int w, int h, std::wstring_view text, RECT r, UINT format) : w(w), h(h) {
+        bmp = CreateDib32(w, h, &bits);
+        dc = CreateCompatibleDC(nullptr);
+        old = SelectObject(dc, bmp);
+        font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+        oldFont = SelectObject(dc, font);
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetBkMode(dc, TRANSPARENT);
+        shown = ShownText(dc, text, r, format, {w, h});
+        DrawTextW(dc, shown.data(), static_cast<int>(shown.size()), &r, format);
+        GdiFlush();
+    }
+    ~TextImage() {
+        SelectObject(dc, oldFont);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        DeleteDC(dc);
+        DeleteObject(bmp);
+    }
+    std::uint32_t At(int x, int y) const { return static_cast<const std::uint32_t*>(bits)[y * w + x]; }
+    int w, h;
+    void* bits = nullptr;
+    HBITMAP bmp;
+    HDC dc;
+    HGDIOBJ old, oldFont;
+    HFONT font;
+    std::wstring_view shown;
+};
+
+std::wstring Repeated(std::wstring_view pattern, size_t n) {
+    std::wstring s;
+    while (s.size() < n) s += pattern;
+    s.resize(n);
+    return s;
+}
+
+TEST(ShownText, DrawsTheSamePixelsAsTheWholeTextAndCutsWhatCannotShow) {
+    constexpr int kW = 120, kH = 60;
+    const struct {
+        const char* name;
+        std::wstring text;
+        RECT r;
+        UINT format;
+        bool cut;   // the text reaches well beyond the area
+        int rows = kH;   // rows of pixels compared
+    } cases[] = {
+        {"words wrapped", Repeated(L"Wide iii WWWW ll mM, wrap ", 6000), {2, 3, 80, 40}, DT_WORDBREAK, true},
+        {"words wrapped, spilling below", Repeated(L"Wide iii WWWW ll mM, wrap ", 6000), {2, 3, 80, 20},
+         DT_WORDBREAK | DT_NOCLIP, true},
+        {"centred words", Repeated(L"ab iiii WWW ", 6000), {0, 0, kW, kH}, DT_WORDBREAK | DT_CENTER, true},
+        // A word wider than the area: its first row (how the platform splits
+        // the rest of such a word differs: Wine every 1024 characters).
+        {"one long word", Repeated(L"x", 6000), {0, 0, kW, kH}, DT_WORDBREAK | DT_NOCLIP, true, 12},
+        {"lines from far above", Repeated(L"Line Wi\r\nl\nWWW iii\r\n", 6000), {0, -5000, kW, kH},
+         DT_NOCLIP, true},
+        {"narrow letters", Repeated(L"iiiiiii l ", 6000), {0, 0, kW, kH}, DT_WORDBREAK, true},
+        {"lines", Repeated(L"Line Wi\r\nl\nWWW iii\r\n", 6000), {0, 0, kW, kH}, 0, true},
+        {"one left line", Repeated(L"Wi ", 6000), {0, 0, kW, kH}, DT_SINGLELINE, true},
+        {"one centred line", Repeated(L"Wi ", 3000), {0, 0, kW, kH}, DT_SINGLELINE | DT_CENTER, false},
+        {"short", L"Wide iii", {0, 0, kW, kH}, DT_WORDBREAK, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextImage cut(kW, kH, c.text, c.r, c.format);
+        EXPECT_GE(cut.shown.data(), c.text.data());
+        EXPECT_LE(cut.shown.data() + cut.shown.size(), c.text.data() + c.text.size()) << "a part of the text";
+        if (c.cut) EXPECT_LT(cut.shown.size(), c.text.size() / 4);
+        else EXPECT_EQ(cut.shown.size(), c.text.size());
+        // The whole text, drawn as it is.
+        TextImage whole(kW, kH, L"", c.r, c.format);
+        RECT r = c.r;
+        RECT all{0, 0, kW, kH};
+        FillRect(whole.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        DrawTextW(whole.dc, c.text.data(), static_cast<int>(c.text.size()), &r, c.format);
+        GdiFlush();
+        int differ = 0, inked = 0;
+        for (int y = 0; y < c.rows; ++y)
+            for (int x = 0; x < kW; ++x) {
+                differ += (cut.At(x, y) & 0xFFFFFF) != (whole.At(x, y) & 0xFFFFFF);
+                inked += (whole.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            }
+        EXPECT_EQ(differ, 0) << "cut to " << cut.shown.size();
+        EXPECT_GT(inked, 0);
+    }
 }
 
 TEST_F(SurfaceTest, RefreshAndPaintShowTheImageInTheWindow) {

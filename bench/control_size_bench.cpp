@@ -1,0 +1,269 @@
+// Resizing a control and redrawing it, at 1600, 8000 and 32767 pixels square,
+// for every control class of both libraries: the median time of a resize
+// (through IOleInPlaceObject::SetObjectRects) plus a full redraw of the
+// window, and the growth of the process's committed memory. A control draws
+// no more than the virtual screen shows, so 8000 should cost within 2x of
+// 1600 and 32767 no more memory than an image of the screen.
+#include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/runtime/control/testctl/test_container.h"
+
+namespace {
+
+struct ClassRow {
+    const wchar_t* library;
+    const wchar_t* name;
+    const wchar_t* clsid;
+};
+
+constexpr ClassRow kClasses[] = {
+    {L"Tessavo.ocx", L"nxOptionButton", L"{E7366F7F-620B-492C-A94E-F0FCE25ECCBC}"},
+    {L"Tessavo.ocx", L"nxCheck", L"{37054797-C686-4B56-BF0B-807CFF3129C0}"},
+    {L"Tessavo.ocx", L"nxLabel", L"{682BAF1A-C5FB-4F5E-9949-1F001F666502}"},
+    {L"Tessavo.ocx", L"nxTimer", L"{EE79BD0A-44FF-46D8-9A9E-96B6E752005E}"},
+    {L"Tessavo.ocx", L"nxMouseKeyEvents", L"{5AD3BFF9-648E-4381-A339-785709D24FB7}"},
+    {L"Tessavo.ocx", L"nxBar", L"{C3E31732-321F-4CB9-A719-2BD8F7CEAB7F}"},
+    {L"Tessavo.ocx", L"nxSysTray", L"{24EEE5B9-8CC4-4287-8C94-724FA5804634}"},
+    {L"Tessavo.ocx", L"nxFrame", L"{72FC0DC7-D0E9-42E9-BF75-C8B7A68BC37B}"},
+    {L"Tessavo.ocx", L"nxCommand", L"{2F3696C6-1B48-4D90-9BE7-9ECBBBB109F9}"},
+    {L"Tessavo.ocx", L"nxToggleButton", L"{060E8DC8-B1F0-4F4E-9D72-48D2BBBEEE47}"},
+    {L"Tessavo.ocx", L"nxHScroll", L"{B48F29B8-D0DA-4633-8E08-3C08D2F6BD30}"},
+    {L"Tessavo.ocx", L"nxVScroll", L"{340E898B-FC2D-4148-9596-1F46FEC5E29D}"},
+    {L"Tessavo.ocx", L"nxUpDown", L"{D61D10CE-E5B1-4DF2-BE8C-74CE3A2131E3}"},
+    {L"Tessavo.ocx", L"nxListBox", L"{DB463C7B-843A-4F2F-A39E-DAADA0970072}"},
+    {L"Tessavo.ocx", L"nxTextBox", L"{93CAC4EF-27A8-4937-BB24-EA2609C1790F}"},
+    {L"Kaldrien.ocx", L"Qd_CheckBox", L"{345073ED-273D-40A2-A918-8DF59213AD05}"},
+    {L"Kaldrien.ocx", L"Qd_OptionButton", L"{623E994C-8866-469D-9144-D10843863114}"},
+    {L"Kaldrien.ocx", L"Qd_Button", L"{227FB83F-6C30-47B0-9287-EE93E259AD81}"},
+    {L"Kaldrien.ocx", L"Qd_DTPicker", L"{9B767748-9592-4455-AB95-72223452949B}"},
+    {L"Kaldrien.ocx", L"VH_Scroll", L"{DFC792F5-D3AC-4CA4-8BE0-6B9C03A67C23}"},
+    {L"Kaldrien.ocx", L"Qd_ComboBox_Text", L"{8EBC368B-5F12-4E1B-8F6D-E9AAB49018DA}"},
+    {L"Kaldrien.ocx", L"Qd_Frame", L"{351F824E-4D0A-45A1-B129-FF90B47AF12E}"},
+    {L"Kaldrien.ocx", L"cMenu", L"{90F2F4E1-7171-4603-A58B-B57F5DC6B1FD}"},
+    {L"Kaldrien.ocx", L"QQ2009Menu", L"{42B693B5-B515-497F-B196-9F69FF283B83}"},
+    {L"Kaldrien.ocx", L"ucGradContainer", L"{6B072A71-9050-4563-AAA5-02E35AB90B5E}"},
+    {L"Kaldrien.ocx", L"ucHorizontal3DLine", L"{027FCEA7-81DF-40A8-8D2C-2BDD631A75FD}"},
+    {L"Kaldrien.ocx", L"ucVertical3DLine", L"{306FA021-2B14-45DF-BA18-EE24BA13CF5D}"},
+    {L"Kaldrien.ocx", L"ImageCom", L"{C322C5A5-D2FA-46B6-90F6-D15AE5DFD113}"},
+    {L"Kaldrien.ocx", L"KeyCmd", L"{CF49B0E8-B34B-4CBF-A23E-F39F5D66EE7B}"},
+    {L"Kaldrien.ocx", L"PasswordBox", L"{9A553C4E-4BDD-4397-B56A-949E759A98FF}"},
+};
+
+constexpr int kSizes[] = {1600, 8000, 32767};
+constexpr int kRuns = 9;
+
+double Now() {
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// Median seconds of `runs` runs after one warm-up run.
+double Median(int runs, const std::function<void()>& f) {
+    f();
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        const double t0 = Now();
+        f();
+        times.push_back(Now() - t0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Committed private memory now and at its peak, in MB (Wine reports it as
+// the page file usage).
+struct Memory {
+    double now, peak;
+};
+Memory PrivateMB() {
+    PROCESS_MEMORY_COUNTERS_EX pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
+    constexpr double kMB = 1024.0 * 1024.0;
+    return {static_cast<double>(std::max(pmc.PrivateUsage, pmc.PagefileUsage)) / kMB,
+            static_cast<double>(pmc.PeakPagefileUsage) / kMB};
+}
+
+IClassFactory* FactoryOf(const ClassRow& row) {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path = exe;
+    path = path.substr(0, path.find_last_of(L"\\/") + 1) + row.library;
+    HMODULE lib = LoadLibraryW(path.c_str());
+    auto get = lib ? reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
+                         reinterpret_cast<void*>(GetProcAddress(lib, "DllGetClassObject")))
+                   : nullptr;
+    CLSID clsid{};
+    IClassFactory* factory = nullptr;
+    if (!get || FAILED(CLSIDFromString(const_cast<LPOLESTR>(row.clsid), &clsid)) ||
+        FAILED(get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+        return nullptr;
+    return factory;
+}
+
+// Words of narrow and wide letters, `n` characters.
+std::wstring Words(size_t n) {
+    static const std::wstring pattern = L"Wide iii WWWW ll mM, wrap ";
+    std::wstring s;
+    s.reserve(n);
+    while (s.size() < n) s += pattern;
+    s.resize(n);
+    return s;
+}
+
+// Setting a caption and redrawing the control at 300 x 200 pixels: one that
+// fills the control (4,000 characters) and a megabyte (512K characters; the
+// text itself is copied on its way in and measured for the layout).
+struct CaptionRow {
+    const ClassRow* cls;
+    DISPID caption;
+};
+
+const ClassRow* Named(const wchar_t* name) {
+    for (const ClassRow& row : kClasses)
+        if (!lstrcmpW(row.name, name)) return &row;
+    return nullptr;
+}
+
+bool CaptionFigures() {
+    const CaptionRow rows[] = {
+        {Named(L"nxLabel"), 0x6803000A},
+        {Named(L"nxOptionButton"), 0x6803000A},
+        {Named(L"Qd_CheckBox"), 0x68030004},
+        {Named(L"Qd_Button"), 0x68030008},
+    };
+    std::printf("# Caption set and drawn at 300 x 200 pixels, median of 5\n");
+    std::printf("%-16s %12s %12s %8s\n", "class", "4000 ch ms", "512K ch ms", "ratio");
+    int measured = 0;
+    for (const CaptionRow& row : rows) {
+        IClassFactory* factory = row.cls ? FactoryOf(*row.cls) : nullptr;
+        if (!factory) return false;
+        double fills = -1, megabyte = -1;
+        {
+            testctl::Container box;
+            rt::com::Ptr<IDispatch> control;
+            factory->CreateInstance(nullptr, IID_IDispatch, control.PutVoid());
+            if (!control || FAILED(box.Site(control.get())) || FAILED(box.Activate({0, 0, 300, 200}))) return false;
+            const HWND hwnd = box.ControlWindow();
+            auto timeOf = [&](const std::wstring& text) {
+                BSTR b = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+                VARIANT v{};
+                v.vt = VT_BSTR;
+                v.bstrVal = b;
+                DISPID put = DISPID_PROPERTYPUT;
+                DISPPARAMS dp{&v, &put, 1, 1};
+                int step = 0;
+                const double t = 1000 * Median(5, [&] {
+                    // Two texts in turn, so each run draws a changed caption.
+                    v.bstrVal = step++ % 2 ? b : SysAllocStringLen(text.data(), static_cast<UINT>(text.size() - 1));
+                    control->Invoke(row.caption, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &dp, nullptr,
+                                    nullptr, nullptr);
+                    if (v.bstrVal != b) SysFreeString(v.bstrVal);
+                    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                    GdiFlush();
+                });
+                SysFreeString(b);
+                return t;
+            };
+            fills = timeOf(Words(4000));
+            megabyte = timeOf(Words(512 * 1024));
+            box.Close();
+        }
+        factory->Release();
+        if (fills > 0 && megabyte > 0) ++measured;
+        std::printf("%-16ls %12.1f %12.1f %7.2fx\n", row.cls->name, fills, megabyte, megabyte / fills);
+    }
+    return measured > 0;
+}
+
+struct Figure {
+    double ms = -1;
+    double mb = 0;     // growth while at that size
+    double peak = 0;   // growth of the process's peak
+};
+
+}  // namespace
+
+int main() {
+    OleInitialize(nullptr);
+    const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    std::printf("# Resize (SetObjectRects) and full redraw of a control, median of %d, private memory growth\n", kRuns);
+    std::printf("# virtual screen %d x %d pixels (an image of it: %.1f MB)\n", vw, vh,
+                static_cast<double>(vw) * vh * 4 / (1024.0 * 1024.0));
+    std::printf("%-16s %8s %10s %10s %10s\n", "class", "size", "ms", "MB", "peak MB");
+    int measured = 0, over = 0;
+    for (const ClassRow& row : kClasses) {
+        IClassFactory* factory = FactoryOf(row);
+        if (!factory) {
+            std::fprintf(stderr, "FAILED: no %ls from %ls\n", row.name, row.library);
+            return 1;
+        }
+        Figure figures[std::size(kSizes)];
+        {
+            testctl::Container box;
+            rt::com::Ptr<IUnknown> control;
+            factory->CreateInstance(nullptr, IID_IUnknown, control.PutVoid());
+            if (!control || FAILED(box.Site(control.get())) || FAILED(box.Activate({0, 0, 100, 100}))) {
+                std::fprintf(stderr, "FAILED: %ls was not made and activated\n", row.name);
+                return 1;
+            }
+            rt::com::Ptr<IOleInPlaceObject> ip = control.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+            const HWND hwnd = box.ControlWindow();
+            if (!ip || !hwnd) {
+                std::fprintf(stderr, "FAILED: %ls has no window\n", row.name);
+                return 1;
+            }
+            const Memory before = PrivateMB();
+            for (size_t i = 0; i < std::size(kSizes); ++i) {
+                const int size = kSizes[i];
+                int step = 0;
+                figures[i].ms = 1000 * Median(kRuns, [&] {
+                    // One pixel off every other run, so each run is a real resize.
+                    const int s = size - (step++ % 2);
+                    const RECT r{0, 0, s, s};
+                    ip->SetObjectRects(&r, &r);
+                    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                    GdiFlush();
+                });
+                const Memory at = PrivateMB();
+                figures[i].mb = at.now - before.now;
+                figures[i].peak = at.peak - before.peak;
+                const RECT small{0, 0, 100, 100};
+                ip->SetObjectRects(&small, &small);
+            }
+            box.Close();
+        }
+        factory->Release();
+        for (size_t i = 0; i < std::size(kSizes); ++i) {
+            std::printf("%-16ls %8d %10.1f %10.1f %10.1f\n", row.name, kSizes[i], figures[i].ms, figures[i].mb,
+                        figures[i].peak);
+            if (figures[i].ms > 0) ++measured;
+        }
+        const double ratio = figures[1].ms / figures[0].ms;
+        if (ratio > 2) ++over;
+        std::printf("%-16ls 8000/1600 %.2fx%s\n", row.name, ratio, ratio > 2 ? "  (over 2x)" : "");
+    }
+    const bool captions = CaptionFigures();
+    OleUninitialize();
+    if (!captions) {
+        std::fprintf(stderr, "FAILED: no caption was measured\n");
+        return 1;
+    }
+    if (measured == 0) {
+        std::fprintf(stderr, "FAILED: nothing was measured\n");
+        return 1;
+    }
+    std::printf("# %d class(es) over 2x at 8000\n", over);
+    return 0;
+}
