@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/runtime/control/testctl/test_container.h"
+#include "tests/support/long_text.h"
 
 namespace {
 
@@ -112,16 +113,6 @@ IClassFactory* FactoryOf(const ClassRow& row) {
     return factory;
 }
 
-// Words of narrow and wide letters, `n` characters.
-std::wstring Words(size_t n) {
-    static const std::wstring pattern = L"Wide iii WWWW ll mM, wrap ";
-    std::wstring s;
-    s.reserve(n);
-    while (s.size() < n) s += pattern;
-    s.resize(n);
-    return s;
-}
-
 // Setting a caption and redrawing the control at 300 x 200 pixels: one that
 // fills the control (4,000 characters) and a megabyte (512K characters; the
 // text itself is copied on its way in and measured for the layout).
@@ -176,8 +167,8 @@ bool CaptionFigures() {
                 SysFreeString(b);
                 return t;
             };
-            fills = timeOf(Words(4000));
-            megabyte = timeOf(Words(512 * 1024));
+            fills = timeOf(svtest::Words(4000));
+            megabyte = timeOf(svtest::Words(512 * 1024));
             box.Close();
         }
         factory->Release();

@@ -13,6 +13,7 @@
 #include "runtime/control/properties.h"
 #include "tests/kaldrien/kaldrien_client.h"
 #include "tests/kaldrien/kaldrien_ids.h"
+#include "tests/support/long_text.h"
 
 namespace ktest {
 namespace {
@@ -121,26 +122,6 @@ TEST_F(Limits, FontSizeWritesRefuseWhatTheyRefusedAndClampTheRest) {
 
 // ---- captions --------------------------------------------------------------------
 
-// Words of narrow and wide letters, `n` characters.
-std::wstring Words(size_t n) {
-    static const std::wstring pattern = L"Wide iii WWWW ll mM, wrap ";
-    std::wstring s;
-    s.reserve(n);
-    while (s.size() < n) s += pattern;
-    s.resize(n);
-    return s;
-}
-
-// Lines of text, `n` characters.
-std::wstring Lines(size_t n) {
-    static const std::wstring pattern = L"Line Wi\r\nl\nWWW iii\r\n";
-    std::wstring s;
-    s.reserve(n);
-    while (s.size() < n) s += pattern;
-    s.resize(n);
-    return s;
-}
-
 struct CaptionClass {
     const char* name;
     const ClassIds* ids;
@@ -154,10 +135,10 @@ TEST_F(Limits, AMegabyteCaptionShowsWhatTheSameCaptionCutToTheControlShows) {
     // 4,000 characters fill each control many times over; 512K characters
     // (a megabyte) must show exactly the same pixels.
     const CaptionClass classes[] = {
-        {"Qd_CheckBox (words wrapped)", &kCheck, check::kCaption, &Words},
-        {"Qd_OptionButton (words wrapped)", &kOption, option::kCaption, &Words},
+        {"Qd_CheckBox (words wrapped)", &kCheck, check::kCaption, &svtest::Words},
+        {"Qd_OptionButton (words wrapped)", &kOption, option::kCaption, &svtest::Words},
         // Placed at the top (a centred caption's place depends on its height).
-        {"Qd_Button (lines)", &kButton, button::kCaption, &Lines, button::kCaptionAlign, 3},
+        {"Qd_Button (lines)", &kButton, button::kCaption, &svtest::Lines, button::kCaptionAlign, 3},
     };
     constexpr int kW = 300, kH = 200;
     for (const auto& cls : classes) {

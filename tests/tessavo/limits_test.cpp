@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/tessavo/tessavo_client.h"
+#include "tests/support/long_text.h"
 
 namespace tvtest {
 namespace {
@@ -87,23 +88,14 @@ std::vector<DWORD> DrawingOf(const Hosted& h, int w, int hgt) {
     return px;
 }
 
-std::wstring Words(size_t n) {
-    static const std::wstring pattern = L"Wide iii WWWW ll mM, wrap ";
-    std::wstring s;
-    s.reserve(n);
-    while (s.size() < n) s += pattern;
-    s.resize(n);
-    return s;
-}
-
 TEST(Limits, AMegabyteCaptionShowsWhatTheSameCaptionCutToTheControlShows) {
     constexpr int kW = 300, kH = 200;
     for (const auto& cls : kClasses) {
         SCOPED_TRACE(cls.name);
         Hosted h(*cls.clsid, *cls.events, nullptr, {0, 0, kW, kH});
-        ASSERT_EQ(h.Put(kCaption, Variant(Words(4000))), S_OK);
+        ASSERT_EQ(h.Put(kCaption, Variant(svtest::Words(4000))), S_OK);
         const std::vector<DWORD> cut = DrawingOf(h, kW, kH);
-        ASSERT_EQ(h.Put(kCaption, Variant(Words(512 * 1024))), S_OK);
+        ASSERT_EQ(h.Put(kCaption, Variant(svtest::Words(512 * 1024))), S_OK);
         const std::vector<DWORD> whole = DrawingOf(h, kW, kH);
         ASSERT_EQ(cut.size(), whole.size());
         int differ = 0, inked = 0;
