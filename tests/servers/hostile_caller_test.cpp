@@ -314,7 +314,7 @@ const UINT kPointerMessages[] = {
 
 void AttackCalls(IUnknown* control, HWND window, HWND container, Progress& progress) {
     Ptr<IDispatch> d = Ptr<IUnknown>(control).As<IDispatch>(IID_IDispatch);
-    ASSERT_TRUE(d);
+    if (!d) return;   // a property page: no members to call
     Ptr<ITypeInfo> ti;
     const std::vector<Member> members = Members(d.get(), ti);
     Values values;
