@@ -478,6 +478,12 @@ size_t Find(const std::vector<std::uint8_t>& hay, const void* needle, size_t len
     return std::wstring::npos;
 }
 
+std::wstring Hex(std::uint32_t v) {
+    wchar_t buf[16];
+    swprintf(buf, 16, L"0x%08X", v);
+    return buf;
+}
+
 void Put32(std::vector<std::uint8_t>& b, size_t at, std::uint32_t v) {
     for (size_t i = 0; i < 4 && at + i < b.size(); ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -518,7 +524,7 @@ void AttackStream(const ChildArgs& a, const CLSID& clsid, IUnknown* control, Pro
         for (std::uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu}) {
             auto b = saved;
             Put32(b, at, v);
-            add(L"0x" + std::to_wstring(v) + L" at " + std::to_wstring(at), b);
+            add(Hex(v) + L" at " + std::to_wstring(at), b);
         }
     // Picture data (bitmap files) and font data (a standard font object's
     // class, then its fields): every byte of their headers.
@@ -536,7 +542,7 @@ void AttackStream(const ChildArgs& a, const CLSID& clsid, IUnknown* control, Pro
             for (std::uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u}) {
                 b = saved;
                 Put32(b, at, v);
-                add(L"data field 0x" + std::to_wstring(v) + L" at " + std::to_wstring(at), b);
+                add(L"data field " + Hex(v) + L" at " + std::to_wstring(at), b);
             }
         }
     for (const auto& [what, bytes] : copies) {
@@ -564,7 +570,7 @@ std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>> DamagedPictures(
             auto b = p;
             if (b.size() < 64) b.resize(64);
             Put32(b, at, v);
-            out.push_back({L"picture field 0x" + std::to_wstring(v) + L" at " + std::to_wstring(at), b});
+            out.push_back({L"picture field " + Hex(v) + L" at " + std::to_wstring(at), b});
         }
     for (size_t at : Spread(p.size(), 16)) {
         auto b = p;
