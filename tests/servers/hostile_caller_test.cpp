@@ -1,0 +1,827 @@
+// Hostile callers and damaged stored data against every class of both
+// control libraries. The classes come from each library's type library (every
+// coclass the server's class factory makes), so a new class is covered
+// without editing a table. Each class runs in a child process of this test
+// (the same executable, started with --hostile-child=...), a few at a time:
+// a crash or a hang fails with the class's name, the attack and the member
+// (or damaged copy) the child was at.
+//
+// Attacks, one table row each:
+// - calls: the control hosted in place; every property put and read with
+//   degenerate values, every method called with degenerate arguments, the
+//   public WindowProc with pointer-carrying messages and garbage pointers;
+//   the control draws after each member, then saves and is released;
+// - stream: the control's saved stream (with its pictures and fonts set)
+//   loaded truncated, with bytes changed across it and in its picture and
+//   font data, and with length fields set huge; each copy into a new instance
+//   that draws and is released;
+// - bag: the same over a property bag: entries dropped, values replaced by
+//   the wrong kinds and extremes, picture bytes damaged, fonts of extreme
+//   sizes and names.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
+#include <oleauto.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/com/ptr.h"
+#include "tests/support/control_host.h"
+#include "tests/support/recording_container.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+using rt::com::Ptr;
+
+// Methods that open modal UI (a menu loop, a dialog) and would wait for a
+// user; the rest of each class is attacked.
+struct Skipped {
+    const wchar_t* name;
+    const char* reason;
+};
+const Skipped kModal[] = {
+    {L"ShowMenu", "tracks a pop-up menu until the user picks or dismisses it"},
+};
+
+bool IsModal(const std::wstring& name) {
+    for (const Skipped& s : kModal)
+        if (_wcsicmp(s.name, name.c_str()) == 0) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Child side.
+
+// Where the child is: the parent reads it when the child crashes or hangs.
+class Progress {
+public:
+    explicit Progress(const std::wstring& path)
+        : file_(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                            0, nullptr)) {}
+    ~Progress() {
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    }
+    void At(const std::wstring& what) {
+        if (file_ == INVALID_HANDLE_VALUE) return;
+        std::string s;
+        for (wchar_t c : what) s += c < 128 ? static_cast<char>(c) : '?';
+        SetFilePointer(file_, 0, nullptr, FILE_BEGIN);
+        DWORD done = 0;
+        WriteFile(file_, s.data(), static_cast<DWORD>(s.size()), &done, nullptr);
+        SetEndOfFile(file_);
+    }
+
+private:
+    HANDLE file_;
+};
+
+std::wstring NameOf(ITypeInfo* ti, MEMBERID id) {
+    BSTR name = nullptr;
+    ti->GetDocumentation(id, &name, nullptr, nullptr, nullptr);
+    std::wstring s = name ? name : L"";
+    SysFreeString(name);
+    return s;
+}
+
+// A small bitmap picture (8 x 8, two colours).
+IPictureDisp* SmallPicture() {
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, 8, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp) return nullptr;
+    for (int i = 0; i < 64; ++i) static_cast<DWORD*>(bits)[i] = (i % 3) ? 0x00C04020 : 0x0020A0F0;
+    PICTDESC pd{sizeof pd, PICTYPE_BITMAP, {}};
+    pd.bmp.hbitmap = bmp;
+    IPictureDisp* p = nullptr;
+    if (FAILED(OleCreatePictureIndirect(&pd, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(&p)))) {
+        DeleteObject(bmp);
+        return nullptr;
+    }
+    return p;
+}
+
+IFontDisp* MakeFont(const wchar_t* face, LONGLONG size10000, SHORT weight = FW_BOLD) {
+    FONTDESC fd{sizeof fd, const_cast<LPOLESTR>(face), {}, weight, DEFAULT_CHARSET, TRUE, FALSE, FALSE};
+    fd.cySize.int64 = size10000;
+    IFontDisp* f = nullptr;
+    OleCreateFontIndirect(&fd, IID_IFontDisp, reinterpret_cast<void**>(&f));
+    return f;
+}
+
+VARIANT Var(VARTYPE vt) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = vt;
+    return v;
+}
+VARIANT Long(long n) {
+    VARIANT v = Var(VT_I4);
+    v.lVal = n;
+    return v;
+}
+VARIANT Double(double d) {
+    VARIANT v = Var(VT_R8);
+    v.dblVal = d;
+    return v;
+}
+VARIANT Text(const std::wstring& s) {
+    VARIANT v = Var(VT_BSTR);
+    v.bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
+    return v;
+}
+VARIANT Object(IDispatch* d) {   // takes the reference
+    VARIANT v = Var(VT_DISPATCH);
+    v.pdispVal = d;
+    return v;
+}
+
+// Values owned by a vector, cleared with it.
+struct Values {
+    std::vector<VARIANT> v;
+    ~Values() {
+        for (VARIANT& x : v) VariantClear(&x);
+    }
+};
+
+const std::wstring& Huge() {
+    static const std::wstring s(1 << 20, L'W');
+    return s;
+}
+
+// The degenerate values of a hostile caller.
+void Degenerate(IDispatch* self, Values& out) {
+    for (long n : {0L, -1L, 1L, 0xFFFFL, 0x12345678L, std::numeric_limits<long>::min(),
+                   std::numeric_limits<long>::max()})
+        out.v.push_back(Long(n));
+    for (double d : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), 1e308})
+        out.v.push_back(Double(d));
+    out.v.push_back(Text(L""));
+    out.v.push_back(Text(L"abc"));
+    out.v.push_back(Text(Huge()));
+    VARIANT t = Var(VT_BOOL);
+    t.boolVal = VARIANT_TRUE;
+    out.v.push_back(t);
+    out.v.push_back(Var(VT_NULL));
+    out.v.push_back(Var(VT_EMPTY));
+    out.v.push_back(Object(nullptr));
+    self->AddRef();
+    out.v.push_back(Object(self));
+    out.v.push_back(Object(MakeFont(L"Tahoma", 1000000LL * 10000)));
+    out.v.push_back(Object(SmallPicture()));
+}
+
+// One late-bound call as a script makes it: arguments by reference to
+// variables, last first; results and returned objects let go.
+HRESULT Call(IDispatch* d, DISPID id, WORD flags, const std::vector<const VARIANT*>& args) {
+    std::vector<VARIANT> vars(args.size()), refs(args.size());
+    for (size_t i = 0; i < args.size(); ++i) {
+        VariantInit(&vars[i]);
+        VariantCopy(&vars[i], const_cast<VARIANT*>(args[args.size() - 1 - i]));
+        refs[i] = Var(VT_BYREF | VT_VARIANT);
+        refs[i].pvarVal = &vars[i];
+    }
+    DISPID named = DISPID_PROPERTYPUT;
+    const bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
+    DISPPARAMS params{refs.data(), put ? &named : nullptr, static_cast<UINT>(refs.size()), put ? 1u : 0u};
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO excep{};
+    UINT argErr = 0;
+    const HRESULT hr = d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, put ? nullptr : &result,
+                                 &excep, &argErr);
+    if (hr == DISP_E_EXCEPTION) {
+        if (excep.pfnDeferredFillIn) excep.pfnDeferredFillIn(&excep);
+        SysFreeString(excep.bstrSource);
+        SysFreeString(excep.bstrDescription);
+        SysFreeString(excep.bstrHelpFile);
+    }
+    VariantClear(&result);
+    for (VARIANT& v : vars) VariantClear(&v);
+    return hr;
+}
+
+// The control drawn into a memory bitmap.
+void Draw(IUnknown* control) {
+    Ptr<IViewObject> view = Ptr<IUnknown>(control).As<IViewObject>(IID_IViewObject);
+    if (!view) return;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 240, 120);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECTL r{0, 0, 240, 120};
+    view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &r, nullptr, nullptr, 0);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+}
+
+struct Member {
+    MEMBERID id;
+    INVOKEKIND kind;
+    SHORT params;
+    std::wstring name;
+    std::wstring type;   // the last parameter's (a put's value) or the result's type name
+};
+
+std::wstring TypeName(ITypeInfo* ti, const TYPEDESC* t) {
+    while (t && t->vt == VT_PTR) t = t->lptdesc;
+    if (!t) return L"";
+    if (t->vt == VT_USERDEFINED) {
+        Ptr<ITypeInfo> ref;
+        if (SUCCEEDED(ti->GetRefTypeInfo(t->hreftype, ref.Put()))) return NameOf(ref.get(), MEMBERID_NIL);
+        return L"";
+    }
+    if (t->vt == VT_BSTR) return L"BSTR";
+    return L"";
+}
+
+std::vector<Member> Members(IDispatch* d, Ptr<ITypeInfo>& ti) {
+    std::vector<Member> out;
+    if (FAILED(d->GetTypeInfo(0, LOCALE_USER_DEFAULT, ti.Put())) || !ti) return out;
+    TYPEATTR* a = nullptr;
+    if (FAILED(ti->GetTypeAttr(&a))) return out;
+    for (UINT i = 0; i < a->cFuncs; ++i) {
+        FUNCDESC* f = nullptr;
+        if (FAILED(ti->GetFuncDesc(i, &f))) continue;
+        const TYPEDESC* t = f->cParams ? &f->lprgelemdescParam[f->cParams - 1].tdesc : &f->elemdescFunc.tdesc;
+        out.push_back({f->memid, f->invkind, f->cParams, NameOf(ti.get(), f->memid), TypeName(ti.get(), t)});
+        ti->ReleaseFuncDesc(f);
+    }
+    ti->ReleaseTypeAttr(a);
+    return out;
+}
+
+bool IsPictureType(const std::wstring& t) { return t.find(L"Picture") != std::wstring::npos; }
+bool IsFontType(const std::wstring& t) { return t.find(L"Font") != std::wstring::npos; }
+
+struct ChildArgs {
+    std::wstring file, clsid, attack, progress;
+};
+
+bool ParseChild(ChildArgs& a) {
+    const std::wstring line = GetCommandLineW();
+    const std::wstring key = L"--hostile-child=";
+    const size_t at = line.find(key);
+    if (at == std::wstring::npos) return false;
+    std::wstring rest = line.substr(at + key.size());
+    if (!rest.empty() && rest[0] == L'"') rest = rest.substr(1);
+    rest = rest.substr(0, rest.find_first_of(L"\" "));
+    std::vector<std::wstring> parts;
+    for (size_t s = 0;;) {
+        const size_t e = rest.find(L'|', s);
+        parts.push_back(rest.substr(s, e == std::wstring::npos ? e : e - s));
+        if (e == std::wstring::npos) break;
+        s = e + 1;
+    }
+    if (parts.size() != 4) return false;
+    a = {parts[0], parts[1], parts[2], parts[3]};
+    return true;
+}
+
+// The server beside the test, loaded once and kept (objects may be waiting
+// for a message when a case ends).
+const svtest::ServerModule& Server(const std::wstring& file) {
+    static std::map<std::wstring, svtest::ServerModule*> modules;
+    svtest::ServerModule*& m = modules[file];
+    if (!m) m = new svtest::ServerModule(file.c_str());
+    return *m;
+}
+
+// Messages whose wParam or lParam carries a pointer (or a handle) in a real
+// message, sent through the public WindowProc with values that point nowhere.
+const UINT kPointerMessages[] = {
+    WM_WINDOWPOSCHANGED, WM_WINDOWPOSCHANGING, WM_SETTEXT, WM_GETTEXT, WM_NCCALCSIZE, WM_COPYDATA,
+    WM_GETMINMAXINFO, WM_DRAWITEM, WM_MEASUREITEM, WM_DELETEITEM, WM_COMPAREITEM, WM_NOTIFY,
+    WM_STYLECHANGING, WM_STYLECHANGED, WM_CREATE, WM_NCCREATE, WM_SETTINGCHANGE, WM_HELP, WM_TIMER,
+    WM_MDICREATE, WM_SETFONT, WM_PAINT, WM_ERASEBKGND, WM_PRINTCLIENT, WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC,
+    WM_GETOBJECT, WM_NCPAINT, WM_COMMAND, WM_CONTEXTMENU, WM_MOUSEWHEEL, WM_GETDLGCODE, WM_MOVE, WM_SIZE,
+};
+
+void AttackCalls(IUnknown* control, HWND window, HWND container, Progress& progress) {
+    Ptr<IDispatch> d = Ptr<IUnknown>(control).As<IDispatch>(IID_IDispatch);
+    if (!d) return;   // a property page: no members to call
+    Ptr<ITypeInfo> ti;
+    const std::vector<Member> members = Members(d.get(), ti);
+    Values values;
+    Degenerate(d.get(), values);
+    for (const Member& m : members) {
+        if (m.kind == INVOKE_FUNC && IsModal(m.name)) continue;
+        progress.At(m.name);
+        if (m.kind == INVOKE_FUNC && m.name == L"WindowProc" && m.params == 4) {
+            const long hwnds[] = {static_cast<long>(reinterpret_cast<INT_PTR>(window)), 0,
+                                  static_cast<long>(reinterpret_cast<INT_PTR>(container)), -1};
+            const long words[] = {0, 1, -1, 0x12345678, 0x7FFFFFFF, std::numeric_limits<long>::min()};
+            for (long h : hwnds)
+                for (UINT msg : kPointerMessages)
+                    for (long w : {0L, 1L, 0x7FFFFFFFL})
+                        for (long l : words) {
+                            progress.At(L"WindowProc(" + std::to_wstring(h) + L", " +
+                                        std::to_wstring(msg) + L", " + std::to_wstring(w) + L", " +
+                                        std::to_wstring(l) + L")");
+                            VARIANT a[4] = {Long(h), Long(static_cast<long>(msg)), Long(w), Long(l)};
+                            Call(d.get(), m.id, DISPATCH_METHOD, {&a[0], &a[1], &a[2], &a[3]});
+                        }
+        } else {
+            for (const VARIANT& v : values.v) {
+                std::vector<const VARIANT*> args(static_cast<size_t>(std::max<SHORT>(m.params, 0)), &v);
+                switch (m.kind) {
+                case INVOKE_PROPERTYPUT: Call(d.get(), m.id, DISPATCH_PROPERTYPUT, args); break;
+                case INVOKE_PROPERTYPUTREF: Call(d.get(), m.id, DISPATCH_PROPERTYPUTREF, args); break;
+                case INVOKE_PROPERTYGET: Call(d.get(), m.id, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args); break;
+                default: Call(d.get(), m.id, DISPATCH_METHOD, args); break;
+                }
+                // Methods with optional arguments also without them.
+                if (m.kind == INVOKE_FUNC && &v == &values.v.front()) Call(d.get(), m.id, DISPATCH_METHOD, {});
+            }
+        }
+        svtest::Pump();
+        progress.At(m.name + L" (drawing after)");
+        Draw(control);
+    }
+    progress.At(L"reading every property");
+    for (const Member& g : members)
+        if (g.kind == INVOKE_PROPERTYGET && g.params == 0) Call(d.get(), g.id, DISPATCH_PROPERTYGET, {});
+    progress.At(L"saving");
+    Ptr<IPersistStreamInit> ps = Ptr<IUnknown>(control).As<IPersistStreamInit>(IID_IPersistStreamInit);
+    if (ps) {
+        Ptr<IStream> s;
+        CreateStreamOnHGlobal(nullptr, TRUE, s.Put());
+        ps->Save(s.get(), TRUE);
+    }
+    Draw(control);
+}
+
+// An in-memory property bag: keys without regard to case, values kept as
+// given (a read asks for a kind: converted where it can be).
+class MemoryBag final : public IPropertyBag {
+public:
+    std::vector<std::pair<std::wstring, VARIANT>> entries;
+
+    MemoryBag() = default;
+    MemoryBag(const MemoryBag&) = delete;
+    ~MemoryBag() {
+        for (auto& e : entries) VariantClear(&e.second);
+    }
+    void Set(const std::wstring& key, const VARIANT& v) {
+        for (auto& e : entries)
+            if (_wcsicmp(e.first.c_str(), key.c_str()) == 0) {
+                VariantClear(&e.second);
+                VariantCopy(&e.second, const_cast<VARIANT*>(&v));
+                return;
+            }
+        entries.push_back({key, Var(VT_EMPTY)});
+        VariantCopy(&entries.back().second, const_cast<VARIANT*>(&v));
+    }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = (riid == IID_IUnknown || riid == IID_IPropertyBag) ? static_cast<IPropertyBag*>(this) : nullptr;
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs_; }   // lives on the stack
+    STDMETHODIMP Read(LPCOLESTR key, VARIANT* v, IErrorLog*) override {
+        if (!key || !v) return E_POINTER;
+        for (auto& e : entries)
+            if (_wcsicmp(e.first.c_str(), key) == 0) {
+                const VARTYPE want = v->vt;
+                VariantInit(v);
+                if (want == VT_EMPTY || want == e.second.vt) return VariantCopy(v, &e.second);
+                return SUCCEEDED(VariantChangeType(v, &e.second, 0, want)) ? S_OK : E_INVALIDARG;
+            }
+        return E_INVALIDARG;
+    }
+    STDMETHODIMP Write(LPCOLESTR key, VARIANT* v) override {
+        if (!key || !v) return E_POINTER;
+        Set(key, *v);
+        return S_OK;
+    }
+
+private:
+    ULONG refs_ = 1;
+};
+
+// The class made through its server and sited in `box`, in place active.
+Ptr<IUnknown> Sited(const ChildArgs& a, const CLSID& clsid, svtest::RecordingContainer& box,
+                    svtest::RecordingSite** site) {
+    Ptr<IUnknown> c = Server(a.file).Create(clsid);
+    if (!c) return c;
+    *site = &box.Add(L"A", c.get(), {10, 10, 250, 130});
+    (*site)->DoVerb(OLEIVERB_INPLACEACTIVATE);
+    (*site)->DoVerb(OLEIVERB_SHOW);
+    svtest::Pump();
+    return c;
+}
+
+// Sets the control's pictures, fonts and texts so its stored data holds them.
+void Furnish(IUnknown* control) {
+    Ptr<IDispatch> d = Ptr<IUnknown>(control).As<IDispatch>(IID_IDispatch);
+    if (!d) return;
+    Ptr<ITypeInfo> ti;
+    Values v;
+    v.v.push_back(Object(SmallPicture()));
+    v.v.push_back(Object(MakeFont(L"Tahoma", 120000)));
+    v.v.push_back(Text(L"Hostile 1"));
+    for (const Member& m : Members(d.get(), ti)) {
+        if ((m.kind != INVOKE_PROPERTYPUT && m.kind != INVOKE_PROPERTYPUTREF) || m.params != 1) continue;
+        const VARIANT* value = IsPictureType(m.type) ? &v.v[0] : IsFontType(m.type) ? &v.v[1]
+                               : m.type == L"BSTR"  ? &v.v[2] : nullptr;
+        if (value)
+            Call(d.get(), m.id, m.kind == INVOKE_PROPERTYPUT ? DISPATCH_PROPERTYPUT : DISPATCH_PROPERTYPUTREF,
+                 {value});
+    }
+}
+
+std::vector<std::uint8_t> Bytes(IStream* s) {
+    HGLOBAL h = nullptr;
+    GetHGlobalFromStream(s, &h);
+    STATSTG st{};
+    s->Stat(&st, STATFLAG_NONAME);
+    std::vector<std::uint8_t> out(static_cast<size_t>(st.cbSize.QuadPart));
+    if (!out.empty()) {
+        const void* p = GlobalLock(h);
+        std::memcpy(out.data(), p, out.size());
+        GlobalUnlock(h);
+    }
+    return out;
+}
+
+// Offsets spread evenly over [0, n): about `count` of them.
+std::vector<size_t> Spread(size_t n, size_t count) {
+    std::vector<size_t> out;
+    if (!n) return out;
+    const size_t step = std::max<size_t>(1, n / count);
+    for (size_t i = 0; i < n; i += step) out.push_back(i);
+    out.push_back(n - 1);
+    return out;
+}
+
+size_t Find(const std::vector<std::uint8_t>& hay, const void* needle, size_t len, size_t from) {
+    if (hay.size() < len) return std::wstring::npos;
+    for (size_t i = from; i + len <= hay.size(); ++i)
+        if (std::memcmp(hay.data() + i, needle, len) == 0) return i;
+    return std::wstring::npos;
+}
+
+std::wstring Hex(std::uint32_t v) {
+    wchar_t buf[16];
+    swprintf(buf, 16, L"0x%08X", v);
+    return buf;
+}
+
+void Put32(std::vector<std::uint8_t>& b, size_t at, std::uint32_t v) {
+    for (size_t i = 0; i < 4 && at + i < b.size(); ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A new instance loads one damaged copy, draws and is released.
+void LoadCopy(const ChildArgs& a, const CLSID& clsid, const std::function<void(IUnknown*)>& load) {
+    Ptr<IUnknown> c = Server(a.file).Create(clsid);
+    ASSERT_TRUE(c);
+    load(c.get());
+    Draw(c.get());
+    Ptr<IOleObject> ole = c.As<IOleObject>(IID_IOleObject);
+    if (ole) ole->Close(OLECLOSE_NOSAVE);
+}
+
+void AttackStream(const ChildArgs& a, const CLSID& clsid, IUnknown* control, Progress& progress) {
+    Ptr<IPersistStreamInit> ps = Ptr<IUnknown>(control).As<IPersistStreamInit>(IID_IPersistStreamInit);
+    if (!ps) return;   // nothing stored
+    Ptr<IStream> s;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, s.Put()), S_OK);
+    ASSERT_EQ(ps->Save(s.get(), FALSE), S_OK);
+    const std::vector<std::uint8_t> saved = Bytes(s.get());
+    ASSERT_FALSE(saved.empty());
+
+    std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>> copies;
+    auto add = [&](std::wstring what, std::vector<std::uint8_t> b) { copies.push_back({std::move(what), std::move(b)}); };
+    // Truncated: every length of the header, then spread over the rest.
+    for (size_t n = 0; n < std::min<size_t>(24, saved.size()); ++n)
+        add(L"truncated to " + std::to_wstring(n), {saved.begin(), saved.begin() + static_cast<long>(n)});
+    for (size_t n : Spread(saved.size(), 48))
+        add(L"truncated to " + std::to_wstring(n), {saved.begin(), saved.begin() + static_cast<long>(n)});
+    // Bytes changed and 32-bit fields set huge across the stream.
+    for (size_t at : Spread(saved.size(), 64)) {
+        auto b = saved;
+        b[at] ^= 0xFF;
+        add(L"byte flipped at " + std::to_wstring(at), b);
+    }
+    for (size_t at : Spread(saved.size(), 48))
+        for (std::uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu}) {
+            auto b = saved;
+            Put32(b, at, v);
+            add(Hex(v) + L" at " + std::to_wstring(at), b);
+        }
+    // Picture data (bitmap files) and font data (a standard font object's
+    // class, then its fields): every byte of their headers.
+    std::vector<size_t> anchors;
+    for (size_t at = Find(saved, "BM", 2, 0); at != std::wstring::npos; at = Find(saved, "BM", 2, at + 1))
+        anchors.push_back(at);
+    for (size_t at = Find(saved, &CLSID_StdFont, sizeof(CLSID), 0); at != std::wstring::npos;
+         at = Find(saved, &CLSID_StdFont, sizeof(CLSID), at + 1))
+        anchors.push_back(at + sizeof(CLSID));
+    for (size_t anchor : anchors)
+        for (size_t at = anchor >= 8 ? anchor - 8 : 0; at < std::min(saved.size(), anchor + 56); ++at) {
+            auto b = saved;
+            b[at] ^= 0xFF;
+            add(L"data byte flipped at " + std::to_wstring(at), b);
+            for (std::uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u}) {
+                b = saved;
+                Put32(b, at, v);
+                add(L"data field " + Hex(v) + L" at " + std::to_wstring(at), b);
+            }
+        }
+    for (const auto& [what, bytes] : copies) {
+        progress.At(L"stream " + what);
+        LoadCopy(a, clsid, [&](IUnknown* c) {
+            Ptr<IPersistStreamInit> p = Ptr<IUnknown>(c).As<IPersistStreamInit>(IID_IPersistStreamInit);
+            Ptr<IStream> in;
+            CreateStreamOnHGlobal(nullptr, TRUE, in.Put());
+            ULONG done = 0;
+            if (!bytes.empty()) in->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &done);
+            in->Seek({}, STREAM_SEEK_SET, nullptr);
+            p->Load(in.get());
+        });
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Damaged copies of picture bytes (a bitmap file in a byte array).
+std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>> DamagedPictures(const std::vector<std::uint8_t>& p) {
+    std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>> out;
+    for (size_t n : {0, 1, 2, 6, 13, 14, 20, 40, 54})
+        if (n < p.size()) out.push_back({L"picture truncated to " + std::to_wstring(n), {p.begin(), p.begin() + n}});
+    for (size_t at : {2, 10, 14, 18, 22, 26, 28, 30, 34, 46, 50})
+        for (std::uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 0u}) {
+            auto b = p;
+            if (b.size() < 64) b.resize(64);
+            Put32(b, at, v);
+            out.push_back({L"picture field " + Hex(v) + L" at " + std::to_wstring(at), b});
+        }
+    for (size_t at : Spread(p.size(), 16)) {
+        auto b = p;
+        b[at] ^= 0xFF;
+        out.push_back({L"picture byte flipped at " + std::to_wstring(at), b});
+    }
+    // Other kinds of picture file with extreme sizes.
+    out.push_back({L"icon of 65535 images", {0, 0, 1, 0, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 32, 0, 0xFF, 0xFF, 0xFF, 0x7F, 22, 0, 0, 0}});
+    out.push_back({L"gif of 65535 x 65535", {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0xF7, 0, 0}});
+    out.push_back({L"metafile header only", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0xFF, 0x7F, 0xFF, 0x7F}});
+    return out;
+}
+
+VARIANT ByteArray(const std::vector<std::uint8_t>& b) {
+    VARIANT v = Var(VT_ARRAY | VT_UI1);
+    v.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(b.size()));
+    if (v.parray && !b.empty()) {
+        void* p = nullptr;
+        SafeArrayAccessData(v.parray, &p);
+        std::memcpy(p, b.data(), b.size());
+        SafeArrayUnaccessData(v.parray);
+    }
+    return v;
+}
+
+void AttackBag(const ChildArgs& a, const CLSID& clsid, IUnknown* control, Progress& progress) {
+    Ptr<IPersistPropertyBag> pb = Ptr<IUnknown>(control).As<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    if (!pb) return;
+    MemoryBag saved;
+    ASSERT_EQ(pb->Save(&saved, FALSE, TRUE), S_OK);
+
+    // A damaged copy: `change` edits the copied entries.
+    auto load = [&](const std::wstring& what, const std::function<void(MemoryBag&)>& change) {
+        progress.At(L"bag " + what);
+        LoadCopy(a, clsid, [&](IUnknown* c) {
+            MemoryBag bag;
+            for (auto& e : saved.entries) bag.Set(e.first, e.second);
+            change(bag);
+            Ptr<IPersistPropertyBag> p = Ptr<IUnknown>(c).As<IPersistPropertyBag>(IID_IPersistPropertyBag);
+            p->Load(&bag, nullptr);
+        });
+    };
+    // Entries dropped from the end, as a file cut short.
+    for (size_t keep = 0; keep < saved.entries.size(); ++keep)
+        load(L"first " + std::to_wstring(keep) + L" entries", [&](MemoryBag& b) { b.entries.resize(keep, {}); });
+
+    Values wrong;
+    for (long n : {-1L, std::numeric_limits<long>::min(), std::numeric_limits<long>::max()}) wrong.v.push_back(Long(n));
+    for (double d : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(), 1e308})
+        wrong.v.push_back(Double(d));
+    wrong.v.push_back(Text(Huge()));
+    wrong.v.push_back(Text(L"abc"));
+    wrong.v.push_back(Var(VT_NULL));
+    wrong.v.push_back(Object(nullptr));
+    wrong.v.push_back(Object(SmallPicture()));   // an object of the wrong kind
+    wrong.v.push_back(ByteArray({'B', 'M'}));
+    // Fonts of extreme sizes and names.
+    const LONGLONG sizes[] = {0, 1, std::numeric_limits<LONGLONG>::max(), std::numeric_limits<LONGLONG>::min(),
+                              100000LL * 10000, 0x7FFFFFFFLL};
+    for (LONGLONG s : sizes) wrong.v.push_back(Object(MakeFont(L"Tahoma", s, FW_HEAVY)));
+    wrong.v.push_back(Object(MakeFont(L"", 90000)));
+    wrong.v.push_back(Object(MakeFont(Huge().substr(0, 4096).c_str(), 90000, 0)));
+
+    for (size_t i = 0; i < saved.entries.size(); ++i) {
+        const std::wstring key = saved.entries[i].first;
+        for (size_t w = 0; w < wrong.v.size(); ++w)
+            load(key + L" = value " + std::to_wstring(w), [&](MemoryBag& b) {
+                VariantClear(&b.entries[i].second);
+                VariantCopy(&b.entries[i].second, &wrong.v[w]);
+            });
+        const VARIANT& v = saved.entries[i].second;
+        if (v.vt == (VT_ARRAY | VT_UI1) && v.parray) {
+            std::vector<std::uint8_t> bytes(v.parray->rgsabound[0].cElements);
+            if (!bytes.empty()) std::memcpy(bytes.data(), v.parray->pvData, bytes.size());
+            for (const auto& [what, damaged] : DamagedPictures(bytes))
+                load(key + L" " + what, [&](MemoryBag& b) {
+                    VariantClear(&b.entries[i].second);
+                    b.entries[i].second = ByteArray(damaged);
+                });
+        }
+    }
+}
+
+void RunChild(const ChildArgs& a) {
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromString(a.clsid.c_str(), &clsid), S_OK);
+    Progress progress(a.progress);
+    progress.At(L"creating");
+    svtest::RecordingContainer box;
+    svtest::RecordingSite* site = nullptr;
+    Ptr<IUnknown> c = Sited(a, clsid, box, &site);
+    ASSERT_TRUE(c) << "the server does not make the class";
+    if (a.attack == L"calls") {
+        AttackCalls(c.get(), site->ControlWindow(), box.window(), progress);
+    } else {
+        progress.At(L"furnishing");
+        Furnish(c.get());
+        svtest::Pump();
+        if (a.attack == L"stream") AttackStream(a, clsid, c.get(), progress);
+        else AttackBag(a, clsid, c.get(), progress);
+    }
+    progress.At(L"releasing");
+    site->Close();
+    c = {};
+    svtest::Pump();
+    progress.At(L"done");
+}
+
+TEST(HostileChild, Run) {
+    ChildArgs a;
+    if (!ParseChild(a)) GTEST_SKIP() << "runs as a child of HostileCaller";
+    RunChild(a);
+}
+
+// ---------------------------------------------------------------------------
+// Parent side.
+
+struct Case {
+    const wchar_t* library;
+    const wchar_t* attack;
+};
+
+struct Class {
+    std::wstring name, clsid;
+};
+
+// Every coclass of the library that its server's class factory makes.
+std::vector<Class> Classes(const std::wstring& file) {
+    std::vector<Class> out;
+    Ptr<ITypeLib> lib;
+    if (FAILED(LoadTypeLibEx((svtest::ExeDir() + L"\\" + file).c_str(), REGKIND_NONE, lib.Put()))) return out;
+    const svtest::ServerModule& server = Server(file);
+    for (UINT i = 0; i < lib->GetTypeInfoCount(); ++i) {
+        TYPEKIND kind;
+        if (FAILED(lib->GetTypeInfoType(i, &kind)) || kind != TKIND_COCLASS) continue;
+        Ptr<ITypeInfo> ti;
+        lib->GetTypeInfo(i, ti.Put());
+        TYPEATTR* attr = nullptr;
+        ti->GetTypeAttr(&attr);
+        const CLSID clsid = attr->guid;
+        ti->ReleaseTypeAttr(attr);
+        Ptr<IClassFactory> factory;
+        if (FAILED(server.ClassObject(clsid, factory.Put()))) continue;
+        wchar_t text[64];
+        StringFromGUID2(clsid, text, 64);
+        out.push_back({NameOf(ti.get(), MEMBERID_NIL), text});
+    }
+    return out;
+}
+
+std::string Narrow(const std::wstring& s) {
+    std::string out;
+    for (wchar_t c : s) out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+class HostileCaller : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HostileCaller, EveryClassSurvives) {
+    const Case c = GetParam();
+    const std::vector<Class> classes = Classes(c.library);
+    ASSERT_FALSE(classes.empty());
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+
+    struct Running {
+        const Class* cls;
+        PROCESS_INFORMATION pi;
+        std::wstring progress;
+        std::chrono::steady_clock::time_point started;
+        HDESK desktop = nullptr;
+    };
+    constexpr size_t kAtOnce = 3;
+    constexpr auto kBound = std::chrono::seconds(90);   // a class takes seconds alone; this is a hang
+    std::vector<Running> running;
+    size_t next = 0;
+    auto lastStep = [](const std::wstring& path) {
+        std::string s;
+        HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        if (f != INVALID_HANDLE_VALUE) {
+            char buf[512];
+            DWORD n = 0;
+            ReadFile(f, buf, sizeof buf, &n, nullptr);
+            s.assign(buf, n);
+            CloseHandle(f);
+        }
+        return s;
+    };
+    while (next < classes.size() || !running.empty()) {
+        while (running.size() < kAtOnce && next < classes.size()) {
+            const Class& cls = classes[next++];
+            Running r{&cls, {}, std::wstring(temp) + L"hostile-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                     std::to_wstring(next) + L".txt", std::chrono::steady_clock::now(), nullptr};
+            std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --gtest_filter=HostileChild.Run --gtest_brief=1 "
+                               L"\"--hostile-child=" + c.library + L"|" + cls.clsid + L"|" + c.attack + L"|" +
+                               r.progress + L"\"";
+            // A desktop of its own: a window handle a hostile value names
+            // (HWND_BROADCAST is 0xFFFF) reaches no other child.
+            std::wstring desktop = L"hostile-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(next);
+            r.desktop = CreateDesktopW(desktop.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+            STARTUPINFOW si{sizeof si};
+            if (r.desktop) si.lpDesktop = desktop.data();
+            if (!CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, temp, &si, &r.pi)) {
+                if (r.desktop) CloseDesktop(r.desktop);
+                ADD_FAILURE() << Narrow(cls.name) << ": the child process could not start";
+                continue;
+            }
+            running.push_back(r);
+        }
+        std::vector<HANDLE> handles;
+        for (const Running& r : running) handles.push_back(r.pi.hProcess);
+        WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, 500);
+        for (size_t i = 0; i < running.size();) {
+            Running& r = running[i];
+            DWORD code = STILL_ACTIVE;
+            GetExitCodeProcess(r.pi.hProcess, &code);
+            const bool hung = code == STILL_ACTIVE && std::chrono::steady_clock::now() - r.started > kBound;
+            if (code == STILL_ACTIVE && !hung) {
+                ++i;
+                continue;
+            }
+            if (hung) {
+                ADD_FAILURE() << Narrow(c.library) << " " << Narrow(r.cls->name) << ", attack " << Narrow(c.attack)
+                              << ": hangs at " << lastStep(r.progress);
+                TerminateProcess(r.pi.hProcess, 1);
+                WaitForSingleObject(r.pi.hProcess, 10000);
+            } else if (code != 0) {
+                char hex[16];
+                snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+                ADD_FAILURE() << Narrow(c.library) << " " << Narrow(r.cls->name) << ", attack " << Narrow(c.attack)
+                              << ": the child ended with " << hex << " at " << lastStep(r.progress);
+            }
+            CloseHandle(r.pi.hThread);
+            CloseHandle(r.pi.hProcess);
+            if (r.desktop) CloseDesktop(r.desktop);
+            DeleteFileW(r.progress.c_str());
+            running.erase(running.begin() + static_cast<long>(i));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, HostileCaller,
+                         ::testing::Values(Case{L"Tessavo.ocx", L"calls"}, Case{L"Tessavo.ocx", L"stream"},
+                                           Case{L"Tessavo.ocx", L"bag"}, Case{L"Kaldrien.ocx", L"calls"},
+                                           Case{L"Kaldrien.ocx", L"stream"}, Case{L"Kaldrien.ocx", L"bag"}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string lib = Narrow(info.param.library);
+                             return lib.substr(0, lib.find('.')) + "_" + Narrow(info.param.attack);
+                         });
+
+}  // namespace
