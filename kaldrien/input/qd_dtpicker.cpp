@@ -20,6 +20,9 @@ constexpr OleColour kOuterHover = 0x00FFE485;
 constexpr OleColour kInnerFrame = 0x00D5A554;
 constexpr OleColour kTopLine = 0x00EADECF;       // red 207, green 222, blue 234
 constexpr OleColour kWindow = 0x80000005, kWindowText = 0x80000008;
+// The most characters the text part holds: far more than any date text, and
+// little enough that the edit measures its line at once on every change.
+constexpr size_t kMaxTextLength = 255;
 
 int ShiftMask() {
     return (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
@@ -144,7 +147,8 @@ std::wstring QdDTPicker::Text() const {
     return s;
 }
 
-void QdDTPicker::SetText(const std::wstring& s) {
+void QdDTPicker::SetText(const std::wstring& whole) {
+    const std::wstring s = whole.substr(0, kMaxTextLength);
     if (s == Text()) return;
     if (HWND e = EditOf(edit_)) {
         SetWindowTextW(e, s.c_str());   // EN_CHANGE raises Change
@@ -158,6 +162,7 @@ void QdDTPicker::EnsureParts() {
     if (!hWnd() || edit_.hwnd()) return;
     const RECT r{0, 0, 10, 10};
     if (!edit_.Create(hWnd(), rt::control::ConstituentKind::Edit, ES_AUTOHSCROLL, r, 1)) return;
+    rt::control::EditBox(edit_.hwnd()).SetLimit(static_cast<int>(kMaxTextLength));
     SetWindowTextW(edit_.hwnd(), text_.c_str());
     edit_.OnCommand([this](UINT code) {
         if (code == EN_CHANGE) Raise(kChange);
@@ -521,9 +526,9 @@ STDMETHODIMP QdDTPicker::get_SelText(BSTR* v) {
 STDMETHODIMP QdDTPicker::put_SelText(BSTR* v) {
     if (!v) return E_POINTER;
     return rt::com::Guard([&] {
-        const std::wstring s = InString(v);
+        const std::wstring s = InString(v).substr(0, kMaxTextLength);
         if (HWND e = EditOf(edit_))
-            rt::control::EditBox(e).ReplaceSel(s, true);
+            rt::control::EditBox(e).ReplaceSel(s, true);   // the edit's limit cuts what passes it
         else
             SetText(Text() + s);
         PropertyChanged(L"SelText");

@@ -68,7 +68,7 @@ protected:
 private:
     enum Look { kNormal = 0, kHover = 1, kPressed = 2 };
     std::wstring Text() const;
-    void SetText(const std::wstring& s);   // raises Change when the text differs
+    void SetText(const std::wstring& s);   // at most 255 characters; raises Change when the text differs
     void EnsureParts();
     void Layout();
     void Redraw();

@@ -120,6 +120,25 @@ TEST_F(Picker, TextAndValue) {
     EXPECT_EQ(h->Get(kText).ToString(), L"no date");
 }
 
+// The text part holds at most 255 characters, however long a text a caller
+// writes: a megabyte of text or of selection replacements is cut, not kept
+// for the edit to measure again at every change.
+TEST_F(Picker, ALongTextIsCutToWhatTheTextPartHolds) {
+    const std::wstring megabyte(512 * 1024, L'7');
+    struct Case {
+        const char* what;
+        DISPID member;
+        int times;
+    } cases[] = {{"Text", kText, 1}, {"SelText", kSelText, 1}, {"SelText again and again", kSelText, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto h = Make();
+        ASSERT_EQ(h->Put(kText, Variant(L"")), S_OK);
+        for (int i = 0; i < c.times; ++i) ASSERT_EQ(h->Put(c.member, Variant(megabyte)), S_OK);
+        EXPECT_EQ(h->Get(kText).ToString(), megabyte.substr(0, 255));
+    }
+}
+
 TEST_F(Picker, MoveDateCapReturnsTheDateAndRefusesWhatIsNoDayOfTheCalendar) {
     auto h = Make();
     struct Case {
