@@ -39,6 +39,7 @@
 #include "runtime/com/ptr.h"
 #include "tests/support/control_host.h"
 #include "tests/support/recording_container.h"
+#include "tests/support/script_call.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -187,28 +188,9 @@ void Degenerate(IDispatch* self, Values& out) {
 // One late-bound call as a script makes it: arguments by reference to
 // variables, last first; results and returned objects let go.
 HRESULT Call(IDispatch* d, DISPID id, WORD flags, const std::vector<const VARIANT*>& args) {
-    std::vector<VARIANT> vars(args.size()), refs(args.size());
-    for (size_t i = 0; i < args.size(); ++i) {
-        VariantInit(&vars[i]);
-        VariantCopy(&vars[i], const_cast<VARIANT*>(args[args.size() - 1 - i]));
-        refs[i] = Var(VT_BYREF | VT_VARIANT);
-        refs[i].pvarVal = &vars[i];
-    }
-    DISPID named = DISPID_PROPERTYPUT;
-    const bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
-    DISPPARAMS params{refs.data(), put ? &named : nullptr, static_cast<UINT>(refs.size()), put ? 1u : 0u};
+    std::vector<VARIANT> vars;
     VARIANT result;
-    VariantInit(&result);
-    EXCEPINFO excep{};
-    UINT argErr = 0;
-    const HRESULT hr = d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, put ? nullptr : &result,
-                                 &excep, &argErr);
-    if (hr == DISP_E_EXCEPTION) {
-        if (excep.pfnDeferredFillIn) excep.pfnDeferredFillIn(&excep);
-        SysFreeString(excep.bstrSource);
-        SysFreeString(excep.bstrDescription);
-        SysFreeString(excep.bstrHelpFile);
-    }
+    const HRESULT hr = svtest::InvokeAsScript(d, id, flags, args, vars, result);
     VariantClear(&result);
     for (VARIANT& v : vars) VariantClear(&v);
     return hr;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "runtime/com/ptr.h"
+#include "tests/support/script_call.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -95,30 +96,11 @@ std::vector<VARIANT> DegenerateValues(IDispatch* self) {
 // One call as a script engine makes it: arguments from variables passed by
 // reference, the result copied to a variable, everything cleared after.
 HRESULT ScriptCall(IDispatch* d, DISPID id, WORD flags, std::vector<VARIANT> args) {
-    // The engine's variables, passed by reference, last argument first.
-    std::vector<VARIANT> vars(args.size()), refs(args.size());
-    for (size_t i = 0; i < args.size(); ++i) {
-        VariantInit(&vars[i]);
-        VariantCopy(&vars[i], &args[args.size() - 1 - i]);
-        VariantInit(&refs[i]);
-        refs[i].vt = VT_BYREF | VT_VARIANT;
-        refs[i].pvarVal = &vars[i];
-    }
-    DISPID named = DISPID_PROPERTYPUT;
-    const bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
-    DISPPARAMS params{refs.data(), put ? &named : nullptr, static_cast<UINT>(refs.size()), put ? 1u : 0u};
+    std::vector<const VARIANT*> in;
+    for (const VARIANT& a : args) in.push_back(&a);
+    std::vector<VARIANT> vars;
     VARIANT result;
-    VariantInit(&result);
-    EXCEPINFO excep{};
-    UINT argErr = 0;
-    const HRESULT hr = d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, put ? nullptr : &result,
-                                 &excep, &argErr);
-    if (hr == DISP_E_EXCEPTION) {
-        if (excep.pfnDeferredFillIn) excep.pfnDeferredFillIn(&excep);
-        SysFreeString(excep.bstrSource);
-        SysFreeString(excep.bstrDescription);
-        SysFreeString(excep.bstrHelpFile);
-    }
+    const HRESULT hr = svtest::InvokeAsScript(d, id, flags, in, vars, result);
     // The result into a variable; a returned object is used once and let go.
     VARIANT copy;
     VariantInit(&copy);
