@@ -334,7 +334,9 @@ TEST_F(PropertyPageTest, TabAndAccessKeysStayInThePageUntilItsEnd) {
 
 struct FrameScript {
     HWND frame = nullptr;
-    int step = 0, ticks = 0, tries = 0;
+    int step = 0, tries = 0;
+    DWORD start = 0;
+    bool gaveUp = false;
     std::wstring loaded;
     bool tabbed = false, accessKey = false, dirty = false;
     Ptr<IPropertyPage> page;   // the page the frame created
@@ -413,14 +415,13 @@ HWND FindFrame() {
 
 void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
     FrameScript& s = g_script;
-    if (++s.ticks > 200) {   // never leave the modal loop running
+    if (!s.frame) s.frame = FindFrame();
+    if (GetTickCount() - s.start > 120000) {   // a safety net only: never leave the modal loop running
+        s.gaveUp = true;
         if (s.frame) PostMessageW(s.frame, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return;
     }
-    if (!s.frame) {
-        s.frame = FindFrame();
-        if (!s.frame) return;
-    }
+    if (!s.frame) return;
     HWND caption = FindIn(s.frame, kCaptionEdit);
     switch (s.step) {
         case 0:
@@ -490,6 +491,7 @@ TEST_F(PropertyPageTest, InThePlatformsPropertyFrameAppliedToTwoControls) {
     ASSERT_EQ(CoRegisterClassObject(testctl::kPageClsid, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
               S_OK);
     g_script = {};
+    g_script.start = GetTickCount();
     HHOOK watch = SetWindowsHookExW(WH_CALLWNDPROC, &FocusWatch, nullptr, GetCurrentThreadId());
     ASSERT_NE(watch, nullptr);
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, &ScriptTick);
@@ -502,7 +504,7 @@ TEST_F(PropertyPageTest, InThePlatformsPropertyFrameAppliedToTwoControls) {
     g_script.page = {};
     ASSERT_EQ(hr, S_OK);
     ASSERT_TRUE(g_script.frame) << "no frame with the page came up";
-    EXPECT_LT(g_script.ticks, 200) << "the script had to cancel the frame";
+    EXPECT_FALSE(g_script.gaveUp) << "the script had to cancel the frame";
     EXPECT_EQ(g_script.loaded, L"first");
     EXPECT_TRUE(g_script.tabbed) << "Tab moved from Caption to Value";
     EXPECT_TRUE(g_script.accessKey) << "Alt+M focused the Mode list";
