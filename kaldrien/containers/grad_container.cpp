@@ -390,8 +390,7 @@ void ucGradContainer::DrawHeader() {
     RECT r{c.left, c.top, c.right, c.bottom};
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, Translate(captionColour_));
-    const std::wstring_view shown = s.ShownText(caption_, r, 0);
-    DrawTextW(dc, shown.data(), static_cast<int>(shown.size()), &r, 0);
+    s.DrawShownText(caption_, r, 0);
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
     if (!iconPresent) return;

@@ -153,8 +153,7 @@ void QdButton::Overlay(long& icoSize) {
         // right and bottom measured in twips: the rectangle always reaches past the caption
         RECT r{left, top, left + static_cast<LONG>(tw), top + static_cast<LONG>(th)};
         const int oldMode = SetBkMode(dc, TRANSPARENT);
-        const std::wstring_view shown = s.ShownText(caption_, r, 0);
-        DrawTextW(dc, shown.data(), static_cast<int>(shown.size()), &r, 0);
+        s.DrawShownText(caption_, r, 0);
         SetBkMode(dc, oldMode);
     }
     SetTextColor(dc, oldColour);

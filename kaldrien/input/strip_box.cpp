@@ -115,8 +115,7 @@ void StripBox::Paint(Surface& s) const {
     const COLORREF oldColour = SetTextColor(dc, rt::control::ResolveColour(s.foreColour()));
     UINT format = (place.captionRight ? DT_RIGHT : DT_LEFT) | DT_NOCLIP;
     if (wrap_) format |= DT_WORDBREAK;
-    const std::wstring_view captionShown = s.ShownText(caption, text, format);
-    DrawTextW(dc, captionShown.data(), static_cast<int>(captionShown.size()), &text, format);
+    s.DrawShownText(caption, text, format);
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
 }

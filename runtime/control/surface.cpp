@@ -3,6 +3,7 @@
 #include <olectl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -51,9 +52,28 @@ bool KeepCopy(Bitmap& slot, HBITMAP picture) {
     return true;
 }
 
-// The largest image worth keeping: what the virtual screen can show.
-SIZE ImageLimit() {
-    return {std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1), std::max(GetSystemMetrics(SM_CYVIRTUALSCREEN), 1)};
+// The largest image worth keeping for a window of w x h pixels: what the
+// virtual screen can show. Asking costs server round trips under Wine, and
+// controls resize often: a size within the last reading needs none; a larger
+// one reads the screen again (it may have grown).
+SIZE ImageLimit(int w, int h) {
+    static std::atomic<int> lastX{0}, lastY{0};
+    SIZE limit{lastX.load(std::memory_order_relaxed), lastY.load(std::memory_order_relaxed)};
+    if (w > limit.cx || h > limit.cy) {
+        limit = {std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1), std::max(GetSystemMetrics(SM_CYVIRTUALSCREEN), 1)};
+        lastX.store(limit.cx, std::memory_order_relaxed);
+        lastY.store(limit.cy, std::memory_order_relaxed);
+    }
+    return limit;
+}
+
+// Fills `all` with `colour` but for its part left of x1 and above y1: what
+// lies beyond the image.
+void FillBeyond(HDC target, const RECT& all, int x1, int y1, COLORREF colour) {
+    Brush back(CreateSolidBrush(colour));
+    const RECT right{x1, all.top, all.right, all.bottom}, below{all.left, y1, x1, all.bottom};
+    FillRect(target, &right, back.get());
+    FillRect(target, &below, back.get());
 }
 
 bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
@@ -162,7 +182,7 @@ void Surface::Resize(int w, int h) {
     w = std::max(w, 0);
     h = std::max(h, 0);
     if (!dc_ || (w == width_ && h == height_)) return;
-    const SIZE limit = ImageLimit();
+    const SIZE limit = ImageLimit(w, h);
     const int iw = std::min<int>(w, limit.cx), ih = std::min<int>(h, limit.cy);
     if (iw != imageWidth_ || ih != imageHeight_) {
         void* bits = nullptr;
@@ -294,8 +314,10 @@ int Surface::LineHeightPixels() const {
     return dc_ && GetTextMetricsW(dc_, &tm) ? tm.tmHeight : 0;
 }
 
-std::wstring_view Surface::ShownText(std::wstring_view text, RECT& r, UINT format) const {
-    return rt::control::ShownText(dc_, text, r, format, {imageWidth_, imageHeight_});
+void Surface::DrawShownText(std::wstring_view text, RECT& r, UINT format) {
+    if (!dc_) return;
+    const std::wstring_view shown = ShownText(dc_, text, r, format, {imageWidth_, imageHeight_});
+    DrawTextW(dc_, shown.data(), static_cast<int>(shown.size()), &r, format);
 }
 
 double Surface::TextWidth(std::wstring_view text) const {
@@ -430,11 +452,8 @@ void Surface::HandlePaint() {
 // than the virtual screen) in the back colour.
 void Surface::Show(HDC target) const {
     BitBlt(target, 0, 0, imageWidth_, imageHeight_, dc_, 0, 0, SRCCOPY);
-    if (width_ <= imageWidth_ && height_ <= imageHeight_) return;
-    Brush back(CreateSolidBrush(ResolveColour(back_)));
-    const RECT right{imageWidth_, 0, width_, height_}, below{0, imageHeight_, imageWidth_, height_};
-    FillRect(target, &right, back.get());
-    FillRect(target, &below, back.get());
+    if (width_ > imageWidth_ || height_ > imageHeight_)
+        FillBeyond(target, {0, 0, width_, height_}, imageWidth_, imageHeight_, ResolveColour(back_));
 }
 
 void Surface::DrawTo(HDC target, const RECT& b) const {
@@ -459,11 +478,8 @@ void Surface::DrawTo(HDC target, const RECT& b) const {
         parts.push_back({0, 0, imageWidth_, imageHeight_});
         if (imageWidth_ < width_ || imageHeight_ < height_) {
             // Beyond the image (a control larger than the screen): the back colour.
-            Brush back(CreateSolidBrush(ResolveColour(back_)));
-            const int x1 = b.left + MulDiv(imageWidth_, w, width_), y1 = b.top + MulDiv(imageHeight_, h, height_);
-            const RECT right{x1, b.top, b.right, b.bottom}, below{b.left, y1, x1, b.bottom};
-            FillRect(target, &right, back.get());
-            FillRect(target, &below, back.get());
+            FillBeyond(target, b, b.left + MulDiv(imageWidth_, w, width_), b.top + MulDiv(imageHeight_, h, height_),
+                       ResolveColour(back_));
         }
     }
     const int oldMode = SetStretchBltMode(target, COLORONCOLOR);

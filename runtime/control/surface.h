@@ -137,9 +137,10 @@ public:
     double TextWidth(std::wstring_view text) const;
     double TextHeight(std::wstring_view text) const;
     int LineHeightPixels() const;           // height of one line of "A"
-    // What DrawTextW on hDC() shows of `text` in `r` (pixels; r.top may
-    // move down): ShownText within the image.
-    std::wstring_view ShownText(std::wstring_view text, RECT& r, UINT format) const;
+    // DrawTextW of `text` in `r` (pixels) on hDC(), given only the part
+    // ShownText keeps within the image (r.top may move down past lines
+    // dropped above it).
+    void DrawShownText(std::wstring_view text, RECT& r, UINT format);
     bool PaintPicture(HBITMAP picture, const PictureDraw& d);
     bool PaintPicture(HICON icon, const PictureDraw& d);  // mask colour ignored
     // A picture object: bitmaps and icons as above, metafiles through Render

@@ -156,8 +156,7 @@ protected:
         rt::control::Surface& s = this->surface();
         const int oldMode = SetBkMode(s.hDC(), TRANSPARENT);
         const COLORREF oldColour = SetTextColor(s.hDC(), rt::control::ResolveColour(s.foreColour()));
-        const std::wstring_view shown = s.ShownText(caption_, r, format);
-        DrawTextW(s.hDC(), shown.data(), static_cast<int>(shown.size()), &r, format);
+        s.DrawShownText(caption_, r, format);
         SetTextColor(s.hDC(), oldColour);
         SetBkMode(s.hDC(), oldMode);
     }

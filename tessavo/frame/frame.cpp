@@ -204,8 +204,7 @@ void NxFrame::Draw() {
     const UINT format = textPosition_ == vbCenter ? DT_CENTER : textPosition_ == vbRightJustify ? DT_RIGHT : DT_LEFT;
     const int oldMode = SetBkMode(s.hDC(), TRANSPARENT);
     const COLORREF oldColour = SetTextColor(s.hDC(), rt::control::ResolveColour(fore_));
-    const std::wstring_view shown = s.ShownText(caption_, r, format);
-    DrawTextW(s.hDC(), shown.data(), static_cast<int>(shown.size()), &r, format);
+    s.DrawShownText(caption_, r, format);
     SetTextColor(s.hDC(), oldColour);
     SetBkMode(s.hDC(), oldMode);
 

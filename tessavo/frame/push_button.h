@@ -191,8 +191,7 @@ protected:
         const UINT format = textPosition_ == vbCenter ? DT_CENTER : textPosition_ == vbRightJustify ? DT_RIGHT : DT_LEFT;
         const int oldMode = SetBkMode(s.hDC(), TRANSPARENT);
         const COLORREF oldColour = SetTextColor(s.hDC(), rt::control::ResolveColour(text));
-        const std::wstring_view captionShown = s.ShownText(caption_, r, format);
-        DrawTextW(s.hDC(), captionShown.data(), static_cast<int>(captionShown.size()), &r, format);
+        s.DrawShownText(caption_, r, format);
         SetTextColor(s.hDC(), oldColour);
         SetBkMode(s.hDC(), oldMode);
         if (shown)
