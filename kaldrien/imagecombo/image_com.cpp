@@ -75,7 +75,7 @@ HRESULT Invalid() { return InvalidValue(IID__ImageCom); }
 
 HFONT MakeFont(const rt::control::FontDesc& f) {
     LOGFONTW lf{};
-    lf.lfHeight = -static_cast<LONG>(std::lround(rt::control::BoundedFontPoints(f.size) * 96 / 72));
+    lf.lfHeight = -static_cast<LONG>(std::lround(f.size * 96 / 72));
     lf.lfWeight = f.weight;
     lf.lfItalic = f.italic;
     lf.lfUnderline = f.underline;

@@ -83,7 +83,7 @@ void ControlFont::SetDesc(const rt::control::FontDesc& desc) {
     desc_ = desc;
     desc_.size = rt::control::BoundedFontPoints(desc.size);
     setting_ = true;
-    font_.SetDesc(desc);
+    font_.SetDesc(desc_);
     setting_ = false;
 }
 

@@ -189,7 +189,7 @@ void QdDTPicker::ApplyEditFont() {
     if (!e) return;
     const rt::control::FontDesc& f = font_.desc();
     LOGFONTW lf{};
-    lf.lfHeight = -static_cast<LONG>(std::lround(rt::control::BoundedFontPoints(f.size) * 96 / 72));
+    lf.lfHeight = -static_cast<LONG>(std::lround(f.size * 96 / 72));
     lf.lfWeight = f.weight;
     lf.lfItalic = f.italic;
     lf.lfUnderline = f.underline;
