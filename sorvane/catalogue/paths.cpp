@@ -1,5 +1,7 @@
 #include "sorvane/catalogue/paths.h"
 
+#include <algorithm>
+
 #include "runtime/data/text_compare.h"
 
 namespace sorvane::catalogue {
@@ -25,6 +27,16 @@ std::optional<std::wstring> TextBeforeLast(std::wstring_view text, std::wstring_
     const size_t at = FindLast(text, separator);
     if (at == std::wstring_view::npos) return std::nullopt;
     return std::wstring(text.substr(0, at));
+}
+
+bool HasExtensionIn(std::wstring_view name, std::span<const std::wstring_view> extensions) {
+    const size_t slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring_view::npos) name.remove_prefix(slash + 1);
+    const size_t dot = name.rfind(L'.');
+    if (dot == std::wstring_view::npos) return false;
+    const std::wstring_view ext = name.substr(dot + 1);
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [ext](std::wstring_view known) { return rt::data::EqualNoCase(ext, known); });
 }
 
 }  // namespace sorvane::catalogue

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,10 @@ std::wstring TextAfterLast(std::wstring_view text, std::wstring_view separator);
 // The part of `text` before the last `separator`; nothing (a failure the
 // caller skips) when the separator does not occur.
 std::optional<std::wstring> TextBeforeLast(std::wstring_view text, std::wstring_view separator);
+
+// Whether the last element of `name` (a name or a path) has one of
+// `extensions` (lower case, without the ".") after its last ".", in any
+// letter case (ASCII letters only). A name without "." has none.
+bool HasExtensionIn(std::wstring_view name, std::span<const std::wstring_view> extensions);
 
 }  // namespace sorvane::catalogue

@@ -3,13 +3,9 @@
 // No Windows headers.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 namespace sorvane::catalogue {
-
-// The extensions, lower case, without the ".".
-std::span<const std::wstring_view> PictureExtensions();
 
 // A name (or path) whose last element has one of those extensions after its
 // last ".", in any letter case (ASCII letters only). A name without "." is

@@ -1,6 +1,5 @@
 #include "sorvane/viewer/open_rules.h"
 
-#include <algorithm>
 #include <array>
 
 #include "sorvane/catalogue/paths.h"
@@ -15,27 +14,9 @@ constexpr std::array<std::wstring_view, 16> kModelExtensions = {
     L"mb",  L"lwo", L"dae", L"stl", L"dwg", L"dxf", L"3dm",   L"gsm",
 };
 
-// The extension of the last path element, in lower case ("" without a dot).
-std::wstring LowerExtension(std::wstring_view name) {
-    const size_t slash = name.find_last_of(L"\\/");
-    if (slash != std::wstring_view::npos) name.remove_prefix(slash + 1);
-    const size_t dot = name.rfind(L'.');
-    if (dot == std::wstring_view::npos) return {};
-    std::wstring ext(name.substr(dot + 1));
-    for (wchar_t& c : ext)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return ext;
-}
-
-template <size_t N>
-bool Listed(const std::array<std::wstring_view, N>& list, std::wstring_view name) {
-    const std::wstring ext = LowerExtension(name);
-    return !ext.empty() && std::find(list.begin(), list.end(), ext) != list.end();
-}
-
 }  // namespace
 
-bool IsModelFileName(std::wstring_view name) { return Listed(kModelExtensions, name); }
+bool IsModelFileName(std::wstring_view name) { return catalogue::HasExtensionIn(name, kModelExtensions); }
 
 bool IsPictureFileName(std::wstring_view name) { return catalogue::IsPictureFile(name); }
 
