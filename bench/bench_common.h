@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <sqlite3.h>
 
+#include "bench/bench_clock.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -26,29 +28,6 @@ inline std::wstring WorkFolder(const wchar_t* what) {
     return folder;
 }
 
-inline double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
-
-// Median seconds of `runs` runs after one warm-up run.
-inline double Median(int runs, const std::function<void()>& f) {
-    f();
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        const double t0 = Now();
-        f();
-        times.push_back(Now() - t0);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The same columns the row copy reads, with nothing else.
 inline constexpr const char* kBareSql =

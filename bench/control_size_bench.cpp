@@ -11,14 +11,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "tests/runtime/control/testctl/test_container.h"
 #include "tests/support/long_text.h"
 
 namespace {
+
+using bench::Median;
 
 struct ClassRow {
     const wchar_t* library;
@@ -61,26 +63,6 @@ constexpr ClassRow kClasses[] = {
 
 constexpr int kSizes[] = {1600, 8000, 32767};
 constexpr int kRuns = 9;
-
-double Now() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-// Median seconds of `runs` runs after one warm-up run.
-double Median(int runs, const std::function<void()>& f) {
-    f();
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        const double t0 = Now();
-        f();
-        times.push_back(Now() - t0);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Committed private memory now and at its peak, in MB (Wine reports it as
 // the page file usage).

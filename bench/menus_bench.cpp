@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "tests/kaldrien/input_client.h"
 #include "tests/kaldrien/menu_ids.h"
 #include "tests/support/heap_walk.h"
@@ -22,36 +23,15 @@
 namespace {
 
 using namespace ktest;
+
+using bench::Median;
+using bench::Now;
+
 constexpr int kItems = 30;
 constexpr int kOpenRuns = 60;
 constexpr int kCycles = 1000;
 
 VARIANT V(const Variant& v) { return *v.get(); }
-
-double Now() {
-    static const double freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / freq;
-}
-
-// Median seconds of `runs` runs after one warm-up run.
-template <typename F>
-double Median(int runs, F f) {
-    f();
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        const double t0 = Now();
-        f();
-        times.push_back(Now() - t0);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 HRESULT Run(IDispatch* d, DISPID id, std::vector<VARIANT> args = {}) {
     testctl::Call c;
