@@ -453,8 +453,8 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
     const bool hadLog = std::filesystem::exists(std::filesystem::path(path + L"-wal"), ec) || ec;
     const bool hadLogIndex = std::filesystem::exists(std::filesystem::path(path + L"-shm"), ec) || ec;
     // One thread uses a connection: no engine mutex on every call.
-    const int shared = SQLITE_OPEN_NOMUTEX;
-    sqlite3* db = OpenRaw(path, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | shared, err);
+    const int noMutex = SQLITE_OPEN_NOMUTEX;
+    sqlite3* db = OpenRaw(path, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | noMutex, err);
     if (!db) return nullptr;
     std::shared_ptr<Connection> conn;
     auto hold = [&](sqlite3* opened, bool asReader) {
@@ -482,7 +482,7 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
     }
     if (problem.error != Error::None) {
         conn.reset();  // closes the file
-        db = OpenRaw(path, SQLITE_OPEN_READONLY | shared, err);
+        db = OpenRaw(path, SQLITE_OPEN_READONLY | noMutex, err);
         if (!db) return nullptr;
         hold(db, true);
         conn->problem = std::move(problem);

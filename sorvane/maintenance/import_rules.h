@@ -1,6 +1,7 @@
-// The rules of the bulk import that need no window (which files are
-// pictures: catalogue/picture_files.h): the model folder of a picture, the folder texts, and what must
-// not start while a maintenance run lasts. No Windows headers.
+// The rules of the bulk import that need no window: the model folder of a
+// picture, the folder texts, and what must not start while a maintenance run
+// lasts (which files are pictures: catalogue/picture_files.h). No Windows
+// headers.
 #pragma once
 
 #include <optional>

@@ -17,7 +17,7 @@
 //   draws (Draw) unless painted or loading; RefreshNow() draws unless
 //   UnRefreshControl; WM_PAINT sets IsPainted; Resize and LostFocus repaint;
 // - PublicWindowProc serves the published WindowProc member: a message whose
-//   parameters are plain values (PassesPlain) goes to the control's own
+//   parameters are plain values (PlainMessage) goes to the control's own
 //   window; anything else, or any other window, returns 0 and does nothing;
 // - key events KeyDown/KeyPress/KeyUp from the base's input hooks;
 // - helpers: colour translation in place, line height, focus moves through
