@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x42505452;   // "RTPB"
 constexpr std::uint32_t kVersion = 1;
-constexpr std::uint32_t kMaxLength = 64u << 20;   // refuse absurd lengths
+constexpr std::uint32_t kMaxLength = kMaxStoredLength;   // longer values load as missing
 
 HRESULT Write(IStream* s, const void* data, ULONG size) {
     ULONG done = 0;
@@ -31,6 +31,30 @@ HRESULT Read(IStream* s, void* data, ULONG size) {
     return done == size ? S_OK : STG_E_READFAULT;
 }
 
+// Moves past `n` bytes of a value that is not kept; fails when the stream
+// ends before them. A stream that tells its size and place is moved on (never
+// past its end: some streams then read from beyond their data); another is
+// read through.
+HRESULT Skip(IStream* s, std::uint64_t n) {
+    if (n == 0) return S_OK;
+    STATSTG st{};
+    ULARGE_INTEGER at{};
+    if (SUCCEEDED(s->Stat(&st, STATFLAG_NONAME)) && SUCCEEDED(s->Seek({}, STREAM_SEEK_CUR, &at))) {
+        if (at.QuadPart > st.cbSize.QuadPart || n > st.cbSize.QuadPart - at.QuadPart) return STG_E_READFAULT;
+        LARGE_INTEGER by{};
+        by.QuadPart = static_cast<LONGLONG>(n);
+        return s->Seek(by, STREAM_SEEK_CUR, nullptr);
+    }
+    std::vector<std::uint8_t> chunk(64 << 10);
+    while (n) {
+        const ULONG part = static_cast<ULONG>(n < chunk.size() ? n : chunk.size());
+        const HRESULT hr = Read(s, chunk.data(), part);
+        if (FAILED(hr)) return hr;
+        n -= part;
+    }
+    return S_OK;
+}
+
 HRESULT WriteU32(IStream* s, std::uint32_t v) { return Write(s, &v, sizeof v); }
 HRESULT ReadU32(IStream* s, std::uint32_t& v) { return Read(s, &v, sizeof v); }
 
@@ -40,11 +64,17 @@ HRESULT WriteText(IStream* s, const wchar_t* text, std::uint32_t length) {
     return hr;
 }
 
-HRESULT ReadText(IStream* s, std::wstring& text) {
+// A text; one longer than kMaxLength fails, or with `skipLong` is passed
+// over and reads as missing (`missing` set).
+HRESULT ReadText(IStream* s, std::wstring& text, bool skipLong = false, bool* missing = nullptr) {
     std::uint32_t length = 0;
     HRESULT hr = ReadU32(s, length);
     if (FAILED(hr)) return hr;
-    if (length > kMaxLength) return E_FAIL;
+    if (length > kMaxLength) {
+        if (!skipLong) return E_FAIL;
+        if (missing) *missing = true;
+        return Skip(s, std::uint64_t{length} * sizeof(wchar_t));
+    }
     text.assign(length, L'\0');
     return length ? Read(s, text.data(), length * sizeof(wchar_t)) : S_OK;
 }
@@ -91,26 +121,31 @@ HRESULT WriteObject(IStream* s, IUnknown* object) {
 }
 
 // A standard picture's data: "lt\0\0", the length, then the picture file.
-// The file is checked before a loader reads it; a damaged one is no picture
-// (an empty object) and the stream reads on after it.
-HRESULT ReadPicture(IStream* s, com::Ptr<IUnknown>& object) {
+// The file is read as its bytes (a byte array), whatever it holds: a picture
+// property keeps what it cannot show. One longer than kMaxLength is passed
+// over and reads as missing.
+HRESULT ReadPictureBytes(IStream* s, VARIANT* v) {
     std::uint32_t header[2] = {};
     HRESULT hr = Read(s, header, sizeof header);
     if (FAILED(hr)) return hr;
-    if (header[0] != 0x0000746C || header[1] > kMaxLength) return E_FAIL;
-    PictureBytes bytes(header[1]);
-    if (!bytes.empty() && FAILED(hr = Read(s, bytes.data(), header[1]))) return hr;
-    object.Reset();
-    if (!bytes.empty()) *object.Put() = PictureFromBytes(bytes);
+    if (header[0] != 0x0000746C) return E_FAIL;
+    if (header[1] > kMaxLength) return Skip(s, header[1]);
+    if (header[1] == 0) return S_OK;
+    com::SafeArray a(VT_UI1, header[1]);
+    if (!a.get()) return E_OUTOFMEMORY;
+    void* data = nullptr;
+    hr = SafeArrayAccessData(a.get(), &data);
+    if (FAILED(hr)) return hr;
+    hr = Read(s, data, header[1]);
+    SafeArrayUnaccessData(a.get());
+    if (FAILED(hr)) return hr;
+    v->vt = VT_ARRAY | VT_UI1;
+    v->parray = a.Detach();
     return S_OK;
 }
 
-HRESULT ReadObject(IStream* s, com::Ptr<IUnknown>& object) {
-    CLSID clsid{};
-    HRESULT hr = ReadClassStm(s, &clsid);
-    if (FAILED(hr)) return hr;
-    if (IsEqualCLSID(clsid, CLSID_StdPicture)) return ReadPicture(s, object);
-    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IUnknown,
+HRESULT ReadObject(IStream* s, REFCLSID clsid, com::Ptr<IUnknown>& object) {
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IUnknown,
                           object.PutVoid());
     if (FAILED(hr)) return hr;
     com::Ptr<IPersistStream> ps = object.As<IPersistStream>(IID_IPersistStream);
@@ -280,8 +315,9 @@ HRESULT ReadValue(IStream* s, com::Variant& out, int depth) {
         return ReadDecimal(s, v);
     case VT_BSTR: {
         std::wstring text;
-        hr = ReadText(s, text);
-        if (FAILED(hr)) return hr;
+        bool missing = false;
+        hr = ReadText(s, text, true, &missing);
+        if (FAILED(hr) || missing) return hr;
         v->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
         if (!v->bstrVal) return E_OUTOFMEMORY;
         v->vt = VT_BSTR;
@@ -289,10 +325,14 @@ HRESULT ReadValue(IStream* s, com::Variant& out, int depth) {
     }
     case VT_UNKNOWN:
     case VT_DISPATCH: {
-        com::Ptr<IUnknown> object;
-        hr = ReadObject(s, object);
+        CLSID clsid{};
+        hr = ReadClassStm(s, &clsid);
         if (FAILED(hr)) return hr;
-        if (!object) return S_OK;   // no picture: empty
+        if (IsEqualCLSID(clsid, CLSID_StdPicture)) return ReadPictureBytes(s, v);
+        com::Ptr<IUnknown> object;
+        hr = ReadObject(s, clsid, object);
+        if (FAILED(hr)) return hr;
+        if (!object) return S_OK;
         if (vt == VT_DISPATCH) {
             com::Ptr<IDispatch> d = object.As<IDispatch>(IID_IDispatch);
             if (d) {
@@ -309,7 +349,7 @@ HRESULT ReadValue(IStream* s, com::Variant& out, int depth) {
         std::uint32_t n = 0;
         hr = ReadU32(s, n);
         if (FAILED(hr)) return hr;
-        if (n > kMaxLength) return E_FAIL;
+        if (n > kMaxLength) return Skip(s, n);   // missing
         com::SafeArray a(VT_UI1, n);
         if (!a.get()) return E_OUTOFMEMORY;
         if (n) {

@@ -7,6 +7,9 @@
 // that persist to a stream (IPersistStream or IPersistStreamInit: fonts,
 // pictures) are kept; for any other value the save fails (STG_E_CANTSAVE)
 // rather than drop it. An empty object reference is stored as empty.
+// A stored standard picture loads as its file's bytes (a byte array); a
+// byte array, picture or text value longer than kMaxStoredLength
+// (properties.h) loads as missing and the entries after it load.
 #pragma once
 
 #include <windows.h>

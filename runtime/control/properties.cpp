@@ -2,9 +2,11 @@
 
 #include <olectl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "runtime/control/gdi.h"
 #include "runtime/control/picture_check.h"
 
 namespace rt::control {
@@ -118,9 +120,48 @@ std::optional<FontDesc> FontDescOf(IUnknown* unk) {
     return d;
 }
 
+namespace {
+
+// The pixel size of a bitmap or icon picture; false for other kinds or a
+// handle that tells none.
+bool ImageSize(IPicture* pic, LONG& width, LONG& height) {
+    SHORT type = PICTYPE_NONE;
+    OLE_HANDLE handle = 0;
+    if (!pic || FAILED(pic->get_Type(&type)) || FAILED(pic->get_Handle(&handle)) || !handle) return false;
+    const HANDLE h = LongToHandle(static_cast<LONG>(handle));
+    BITMAP bm{};
+    if (type == PICTYPE_BITMAP) {
+        if (!GetObjectW(h, sizeof(bm), &bm)) return false;
+        width = bm.bmWidth;
+        height = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
+        return true;
+    }
+    if (type != PICTYPE_ICON) return false;
+    ICONINFO info{};
+    if (!GetIconInfo(static_cast<HICON>(h), &info)) return false;
+    const bool read = GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm) != 0;
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (!read) return false;
+    width = bm.bmWidth;
+    height = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;   // a mono icon: mask above image
+    return true;
+}
+
+}  // namespace
+
+bool PictureSidesFit(IPicture* pic) {
+    LONG w = 0, h = 0;
+    if (!ImageSize(pic, w, h)) return true;
+    return w > 0 && h > 0 && static_cast<std::uint32_t>(w) <= kMaxPictureSide &&
+           static_cast<std::uint32_t>(h) <= kMaxPictureSide &&
+           std::uint64_t(w) * std::uint64_t(h) <= kMaxPicturePixels;
+}
+
 IPicture* PictureFromBytes(const PictureBytes& bytes) {
     // Stored bytes are untrusted: the loader sees only headers that agree with them.
-    if (bytes.empty() || !StoredPictureSound(bytes.data(), bytes.size())) return nullptr;
+    if (bytes.empty() || bytes.size() > kMaxStoredLength || !StoredPictureSound(bytes.data(), bytes.size()))
+        return nullptr;
     HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!mem) return nullptr;
     void* p = GlobalLock(mem);
@@ -140,6 +181,11 @@ IPicture* PictureFromBytes(const PictureBytes& bytes) {
                               reinterpret_cast<void**>(&pic))))
         pic = nullptr;
     stream->Release();
+    // The same bounds as a picture a caller sets.
+    if (pic && !PictureSidesFit(pic)) {
+        pic->Release();
+        pic = nullptr;
+    }
     return pic;
 }
 
@@ -167,7 +213,8 @@ PictureBytes SavedBytes(Save save) {
     HGLOBAL mem = nullptr;
     STATSTG st{};
     if (SUCCEEDED(save(stream)) && SUCCEEDED(GetHGlobalFromStream(stream, &mem)) &&
-        SUCCEEDED(stream->Stat(&st, STATFLAG_NONAME)) && st.cbSize.QuadPart > 0) {
+        SUCCEEDED(stream->Stat(&st, STATFLAG_NONAME)) && st.cbSize.QuadPart > 0 &&
+        st.cbSize.QuadPart <= kMaxStoredLength) {
         const auto* p = static_cast<const std::uint8_t*>(GlobalLock(mem));
         if (p) {
             bytes.assign(p, p + static_cast<size_t>(st.cbSize.QuadPart));
@@ -178,39 +225,155 @@ PictureBytes SavedBytes(Save save) {
     return bytes;
 }
 
-// A BMP file (32 bits per pixel, bottom-up) of a bitmap.
+void Put16(PictureBytes& b, size_t at, std::uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
+void Put32(PictureBytes& b, size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+// Bytes of one bottom-up row of `width` pixels at `bits`, a multiple of 4.
+std::uint64_t Stride(LONG width, int bits) { return (std::uint64_t(width) * bits + 31) / 32 * 4; }
+
+// A bitmap info header with room for a full colour table.
+struct DibInfo {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+};
+
+// The rows of `bmp` (`rows` of them, from the bottom) at `bits` per pixel
+// into `out` and its colour table into info; false when not all were read.
+bool ReadRows(HBITMAP bmp, LONG width, LONG rows, int bits, DibInfo& info, std::uint8_t* out) {
+    info = {};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = width;
+    info.header.biHeight = rows;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = static_cast<WORD>(bits);
+    info.header.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    const int lines =
+        GetDIBits(screen, bmp, 0, static_cast<UINT>(rows), out, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return lines == rows;
+}
+
+// A BMP file of a bitmap at its own bit depth (1, 4, 8, 24 or 32; 16 as 24,
+// which keeps every colour of either 16-bit layout).
 PictureBytes BmpFileOf(HBITMAP bmp) {
     PictureBytes bytes;
+    DIBSECTION ds{};
     BITMAP bm{};
-    if (!bmp || !GetObjectW(bmp, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight == 0)
+    int bits = 0;
+    if (GetObjectW(bmp, sizeof(ds), &ds) == sizeof(ds)) {
+        bm = ds.dsBm;
+        bits = ds.dsBmih.biBitCount;
+    } else if (GetObjectW(bmp, sizeof(bm), &bm)) {
+        bits = bm.bmBitsPixel * bm.bmPlanes;
+    } else {
         return bytes;
-    const int w = bm.bmWidth, h = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
-    // A file size field holds 32 bits: larger images have no BMP file.
-    if (4ull * static_cast<unsigned>(w) * static_cast<unsigned>(h) >
-        0xFFFFFFFFull - sizeof(BITMAPFILEHEADER) - sizeof(BITMAPINFOHEADER))
-        return bytes;
-    BITMAPINFOHEADER bih{};
-    bih.biSize = sizeof(bih);
-    bih.biWidth = w;
-    bih.biHeight = h;
-    bih.biPlanes = 1;
-    bih.biBitCount = 32;
-    bih.biCompression = BI_RGB;
-    bih.biSizeImage = static_cast<DWORD>(w) * h * 4;
-    BITMAPFILEHEADER bfh{};
-    bfh.bfType = 0x4D42;  // "BM"
-    bfh.bfOffBits = sizeof(bfh) + sizeof(bih);
-    bfh.bfSize = bfh.bfOffBits + bih.biSizeImage;
-    bytes.resize(bfh.bfSize);
-    std::memcpy(bytes.data(), &bfh, sizeof(bfh));
-    std::memcpy(bytes.data() + sizeof(bfh), &bih, sizeof(bih));
-    HDC screen = GetDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader = bih;
-    const int lines = GetDIBits(screen, bmp, 0, h, bytes.data() + bfh.bfOffBits, &bi, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    if (lines != h) bytes.clear();
+    }
+    const LONG w = bm.bmWidth, h = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
+    if (w <= 0 || h <= 0) return bytes;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) bits = bits == 16 ? 24 : 32;
+    const std::uint64_t colours = bits <= 8 ? std::uint64_t{1} << bits : 0;
+    const std::uint64_t offBits = 14 + sizeof(BITMAPINFOHEADER) + 4 * colours;
+    const std::uint64_t image = Stride(w, bits) * std::uint64_t(h);
+    if (offBits + image > kMaxStoredLength) return bytes;
+    bytes.resize(static_cast<size_t>(offBits + image));
+    DibInfo info;
+    if (!ReadRows(bmp, w, h, bits, info, bytes.data() + offBits)) return {};
+    info.header.biSizeImage = static_cast<DWORD>(image);
+    info.header.biClrUsed = 0;
+    info.header.biClrImportant = 0;
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    Put32(bytes, 2, static_cast<std::uint32_t>(offBits + image));
+    Put32(bytes, 10, static_cast<std::uint32_t>(offBits));
+    std::memcpy(bytes.data() + 14, &info.header, sizeof(info.header));
+    std::memcpy(bytes.data() + 14 + sizeof(info.header), info.colours, static_cast<size_t>(4 * colours));
     return bytes;
+}
+
+// An icon file of one image: the colour rows at 32 bits (alpha kept) over
+// the mask, or a monochrome icon's image and mask at 1 bit. An icon file
+// describes images of at most 256 pixels a side.
+PictureBytes IconFileOf(HICON icon) {
+    ICONINFO ii{};
+    if (!GetIconInfo(icon, &ii)) return {};
+    Bitmap colour(ii.hbmColor), mask(ii.hbmMask);
+    BITMAP bm{};
+    if (!mask || !GetObjectW(mask.get(), sizeof(bm), &bm)) return {};
+    const LONG w = bm.bmWidth, h = colour ? bm.bmHeight : bm.bmHeight / 2;
+    if (w <= 0 || h <= 0 || w > 256 || h > 256) return {};
+    const int bits = colour ? 32 : 1;
+    const size_t colours = colour ? 0 : 2;
+    const size_t image = static_cast<size_t>(Stride(w, bits) * h), masks = static_cast<size_t>(Stride(w, 1) * h);
+    const size_t at = 6 + 16, rowsAt = at + sizeof(BITMAPINFOHEADER) + 4 * colours;
+    PictureBytes bytes(rowsAt + image + masks);
+    DibInfo info;
+    if (colour) {
+        if (!ReadRows(colour.get(), w, h, 32, info, bytes.data() + rowsAt)) return {};
+        DibInfo maskInfo;
+        if (!ReadRows(mask.get(), w, h, 1, maskInfo, bytes.data() + rowsAt + image)) return {};
+    } else {
+        // Mask above image in one bitmap: bottom-up, the image's rows come first.
+        std::vector<std::uint8_t> both(2 * masks);
+        if (!ReadRows(mask.get(), w, 2 * h, 1, info, both.data())) return {};
+        std::memcpy(bytes.data() + rowsAt, both.data(), image);
+        std::memcpy(bytes.data() + rowsAt + image, both.data() + masks, masks);
+    }
+    Put16(bytes, 2, 1);   // an icon
+    Put16(bytes, 4, 1);   // of one image
+    bytes[6] = static_cast<std::uint8_t>(w & 0xFF);   // 256 is written 0
+    bytes[7] = static_cast<std::uint8_t>(h & 0xFF);
+    Put16(bytes, 6 + 4, 1);
+    Put16(bytes, 6 + 6, static_cast<std::uint16_t>(bits));
+    Put32(bytes, 6 + 8, static_cast<std::uint32_t>(bytes.size() - at));
+    Put32(bytes, 6 + 12, static_cast<std::uint32_t>(at));
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(header);
+    header.biWidth = w;
+    header.biHeight = 2 * h;   // image and mask
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(bits);
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(image + masks);
+    std::memcpy(bytes.data() + at, &header, sizeof(header));
+    if (colours) {
+        const RGBQUAD blackWhite[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+        std::memcpy(bytes.data() + at + sizeof(header), blackWhite, sizeof(blackWhite));
+    }
+    return bytes;
+}
+
+PictureBytes EmfFileOf(HENHMETAFILE emf) {
+    const UINT size = GetEnhMetaFileBits(emf, 0, nullptr);
+    if (size == 0 || size > kMaxStoredLength) return {};
+    PictureBytes bytes(size);
+    if (GetEnhMetaFileBits(emf, size, bytes.data()) != size) return {};
+    return bytes;
+}
+
+// A placeable metafile: the key, the picture's size as its bounds (HIMETRIC
+// at 2540 units an inch, or fewer units an inch when a side passes 32767),
+// its checksum, then the metafile.
+PictureBytes WmfFileOf(HMETAFILE wmf, OLE_XSIZE_HIMETRIC width, OLE_YSIZE_HIMETRIC height) {
+    const UINT size = GetMetaFileBitsEx(wmf, 0, nullptr);
+    constexpr size_t kHead = 22;
+    if (size == 0 || size > kMaxStoredLength - kHead) return {};
+    PictureBytes bytes(kHead + size);
+    if (GetMetaFileBitsEx(wmf, size, bytes.data() + kHead) != size) return {};
+    const long w = std::max<long>(width, 1), h = std::max<long>(height, 1), side = std::max(w, h);
+    const long inch = side <= 32767 ? 2540 : std::max<long>(1, MulDiv(2540, 32767, side));
+    Put32(bytes, 0, 0x9AC6CDD7);
+    Put16(bytes, 10, static_cast<std::uint16_t>(std::clamp<long>(MulDiv(w, inch, 2540), 1, 32767)));
+    Put16(bytes, 12, static_cast<std::uint16_t>(std::clamp<long>(MulDiv(h, inch, 2540), 1, 32767)));
+    Put16(bytes, 14, static_cast<std::uint16_t>(inch));
+    std::uint16_t sum = 0;
+    for (size_t i = 0; i < 20; i += 2) sum ^= static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8);
+    Put16(bytes, 20, sum);
+    return bytes;
+}
+
+bool Loadable(const PictureBytes& bytes) {
+    return !bytes.empty() && bytes.size() <= kMaxStoredLength && StoredPictureSound(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -218,32 +381,76 @@ PictureBytes BmpFileOf(HBITMAP bmp) {
 PictureBytes BytesOfPicture(IUnknown* unk) {
     PictureBytes bytes;
     if (!unk) return bytes;
-    IPicture* pic = nullptr;
-    if (FAILED(unk->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&pic))) || !pic)
-        return bytes;
-    // The picture file as loaded; a picture made from a handle may have none.
+    com::Ptr<IPicture> pic;
+    if (FAILED(unk->QueryInterface(IID_IPicture, pic.PutVoid())) || !pic) return bytes;
+    // The file it was loaded from, when it keeps one.
     bytes = SavedBytes([&](IStream* s) {
         LONG size = 0;
         return pic->SaveAsFile(s, TRUE, &size);
     });
+    if (Loadable(bytes)) return bytes;
+    bytes.clear();
     SHORT type = PICTYPE_NONE;
     OLE_HANDLE handle = 0;
-    if (bytes.empty() && SUCCEEDED(pic->get_Type(&type)) && type == PICTYPE_BITMAP &&
-        SUCCEEDED(pic->get_Handle(&handle)))
-        bytes = BmpFileOf(static_cast<HBITMAP>(LongToHandle(static_cast<LONG>(handle))));
-    if (bytes.empty()) {
-        // Its persisted form: "lt\0\0", the length, then the picture file.
-        IPersistStream* persist = nullptr;
-        if (SUCCEEDED(pic->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)))) {
-            bytes = SavedBytes([&](IStream* s) { return persist->Save(s, FALSE); });
-            persist->Release();
-            if (bytes.size() >= 8 && bytes[0] == 'l' && bytes[1] == 't' && bytes[2] == 0 &&
-                bytes[3] == 0)
-                bytes.erase(bytes.begin(), bytes.begin() + 8);
-        }
+    if (FAILED(pic->get_Type(&type)) || FAILED(pic->get_Handle(&handle)) || !handle) return bytes;
+    const HANDLE h = LongToHandle(static_cast<LONG>(handle));
+    switch (type) {
+    case PICTYPE_BITMAP: return BmpFileOf(static_cast<HBITMAP>(h));
+    case PICTYPE_ICON: return IconFileOf(static_cast<HICON>(h));
+    case PICTYPE_ENHMETAFILE: return EmfFileOf(static_cast<HENHMETAFILE>(h));
+    case PICTYPE_METAFILE: {
+        OLE_XSIZE_HIMETRIC w = 0;
+        OLE_YSIZE_HIMETRIC hh = 0;
+        if (FAILED(pic->get_Width(&w)) || FAILED(pic->get_Height(&hh))) return bytes;
+        return WmfFileOf(static_cast<HMETAFILE>(h), w, hh);
     }
-    pic->Release();
-    return bytes;
+    default: return bytes;
+    }
+}
+
+// ---- stored pictures ------------------------------------------------------
+
+HRESULT StoredPicture::Set(IPicture* picture) {
+    if (!picture) {
+        Reset();
+        return S_OK;
+    }
+    try {
+        PictureBytes bytes;
+        OLE_HANDLE handle = 0;
+        if (SUCCEEDED(picture->get_Handle(&handle)) && handle) {
+            if (!PictureSidesFit(picture)) return CTL_E_INVALIDPROPERTYVALUE;
+            bytes = BytesOfPicture(picture);
+            if (!Loadable(bytes)) return CTL_E_INVALIDPROPERTYVALUE;
+        }
+        object_ = picture;
+        bytes_ = std::move(bytes);
+        return S_OK;
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+void StoredPicture::Reset() {
+    object_.Reset();
+    bytes_.clear();
+}
+
+void StoredPicture::Load(PictureBytes bytes) {
+    bytes_ = std::move(bytes);
+    object_ = com::Ptr<IPicture>::Adopt(bytes_.empty() ? nullptr : PictureFromBytes(bytes_));
+}
+
+void StoredPicture::Read(PropertyReader& in, const wchar_t* key, const PictureBytes& def) {
+    try {
+        Load(in.ReadPicture(key, def));
+    } catch (...) {
+        Reset();
+    }
+}
+
+HRESULT StoredPicture::Write(PropertyWriter& out, const wchar_t* key, const PictureBytes& def) const {
+    return out.WritePicture(key, bytes_, def);
 }
 
 // ---- comparison -----------------------------------------------------------

@@ -4,8 +4,7 @@
 // to the kind asked for, or the default when the key is missing, its value
 // is empty (VT_EMPTY) or cannot be converted (type mismatch, overflow). Fonts are read from a
 // standard font object (IFont) stored in the bag; pictures from a byte array
-// (VT_UI1 array) or a picture object (its file's bytes; a bitmap picture made
-// from a handle, which has no file, as a BMP file).
+// (VT_UI1 array) or a picture object (its bytes as BytesOfPicture gives them).
 //
 // PropertyWriter: each Write*(key, value, default) writes the value unless it
 // equals the default; numbers compare by value across kinds (Integer 5 equals
@@ -29,12 +28,18 @@
 #include <string>
 #include <vector>
 
+#include "runtime/com/ptr.h"
 #include "runtime/control/colour.h"
 #include "runtime/control/fontdesc.h"
 
 namespace rt::control {
 
 using PictureBytes = std::vector<std::uint8_t>;
+
+// The largest value a stored stream holds: bytes of a byte array or picture,
+// characters of a text. A larger stored value loads as missing; a picture
+// whose bytes would be larger is not taken.
+inline constexpr std::uint32_t kMaxStoredLength = 64u << 20;
 
 class PropertyReader {
 public:
@@ -104,8 +109,48 @@ IFont* CreateFontObject(const FontDesc& f);  // one reference, or null
 std::optional<FontDesc> FontDescOf(IUnknown* font);
 
 // Picture objects <-> their bytes (the picture file's format).
+// PictureFromBytes: null for bytes the check (picture_check.h) does not
+// vouch for, over kMaxStoredLength, or a bitmap or icon over the picture
+// bounds (kMaxPictureSide, kMaxPicturePixels).
+// BytesOfPicture: the file the picture was loaded from when it keeps a sound
+// one; else its own form: a bitmap as a BMP file at its own bit depth (16
+// bits as 24), an icon as an icon file, an enhanced metafile as its records,
+// a metafile as a placeable metafile of its size. Empty when it has none or
+// they would be over kMaxStoredLength.
 IPicture* PictureFromBytes(const PictureBytes& bytes);  // one reference, or null
 PictureBytes BytesOfPicture(IUnknown* picture);         // empty on failure
+
+// False for a bitmap or icon picture over the picture bounds; other kinds
+// (and pictures whose size cannot be read) pass.
+bool PictureSidesFit(IPicture* picture);
+
+// A picture property: the picture object that draws and the bytes that are
+// stored. Bytes read are kept as read and written back unchanged whatever
+// the check decides: a picture it does not vouch for has no object (it reads
+// as Nothing and draws nothing) until the caller sets another picture or
+// Nothing. A picture the caller sets is stored in its own form
+// (BytesOfPicture); one the control could not load again is refused.
+class StoredPicture {
+public:
+    IPicture* get() const { return object_.get(); }
+    const PictureBytes& bytes() const { return bytes_; }
+
+    // The caller's picture (null: Nothing). A picture with no image (no
+    // handle) is kept and stores as nothing. CTL_E_INVALIDPROPERTYVALUE,
+    // with the value unchanged, for one that has no stored form or whose
+    // stored form could not be loaded again (over the bounds, or bytes the
+    // check does not vouch for).
+    HRESULT Set(IPicture* picture);
+    void Reset();
+    // Stored bytes (empty: Nothing).
+    void Load(PictureBytes bytes);
+    void Read(PropertyReader& in, const wchar_t* key, const PictureBytes& def = {});
+    HRESULT Write(PropertyWriter& out, const wchar_t* key, const PictureBytes& def = {}) const;
+
+private:
+    com::Ptr<IPicture> object_;
+    PictureBytes bytes_;
+};
 
 // False for a picture file that is a BMP whose headers do not agree with the
 // file (picture_check.h), before a decoder reads it; reads only its header.

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <type_traits>
+#include <vector>
 
 #include "runtime/control/ole_stream.h"
 #include "runtime/control/propbag.h"
@@ -1127,4 +1130,71 @@ TEST_F(OleHostTest, TheStreamFormKeepsEveryValueOrFailsTheSave) {
     EXPECT_EQ(in.ReadDouble(L"Size", 7), 7);
     EXPECT_EQ(in.ReadString(L"Name", L"default"), L"default");
     empty->Release();
+}
+
+namespace {
+
+// A stored stream by hand: "RTPB", version 1, the entry count, then each
+// entry's key and its value's bytes (VARTYPE first).
+class StreamBytes {
+public:
+    explicit StreamBytes(std::uint32_t entries) { U32(0x42505452), U32(1), U32(entries); }
+    StreamBytes& Key(const std::wstring& k) { return U32(std::uint32_t(k.size())).Raw(k.data(), k.size() * 2); }
+    StreamBytes& U32(std::uint32_t v) { return Raw(&v, 4); }
+    StreamBytes& Raw(const void* p, size_t n) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+        return *this;
+    }
+    StreamBytes& Fill(size_t n, std::uint8_t v) {
+        bytes.insert(bytes.end(), n, v);
+        return *this;
+    }
+    std::vector<std::uint8_t> bytes;
+};
+
+}  // namespace
+
+// A stored value longer than the stream's bound (a byte array, a stored
+// picture object, a text) loads as missing and the values after it load;
+// one whose bytes the stream does not hold fails the load.
+TEST_F(OleHostTest, AValueOverTheBoundLoadsAsMissingAndTheRestLoads) {
+    constexpr std::uint32_t over = rt::control::kMaxStoredLength + 1;
+    struct Case {
+        const char* what;
+        std::function<void(StreamBytes&)> value;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"byte array", [](StreamBytes& s) { s.U32(VT_ARRAY | VT_UI1).U32(over).Fill(over, 7); }, true},
+        {"picture object", [](StreamBytes& s) {
+             s.U32(VT_UNKNOWN).Raw(&CLSID_StdPicture, 16).U32(0x0000746C).U32(over).Fill(over, 'B');
+         }, true},
+        {"text", [](StreamBytes& s) { s.U32(VT_BSTR).U32(over).Fill(size_t(over) * 2, 'x'); }, true},
+        {"byte array the stream does not hold", [](StreamBytes& s) {
+             s.U32(VT_ARRAY | VT_UI1).U32(over).Fill(1000, 7);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamBytes s(3);
+        s.Key(L"Caption").U32(VT_BSTR).Key(L"keep me");
+        s.Key(L"Picture");
+        c.value(s);
+        if (c.loads) s.Key(L"Value").U32(VT_I4).U32(42).U32(0);
+        Ptr<IStream> stream;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()), S_OK);
+        ASSERT_EQ(stream->Write(s.bytes.data(), ULONG(s.bytes.size()), nullptr), S_OK);
+        s.bytes = {};
+        stream->Seek({}, STREAM_SEEK_SET, nullptr);
+        Ptr<IDispatch> control = server_.Create();
+        const HRESULT hr = control.As<IPersistStreamInit>(IID_IPersistStreamInit)->Load(stream.get());
+        if (!c.loads) {
+            EXPECT_TRUE(FAILED(hr));
+            continue;
+        }
+        ASSERT_EQ(hr, S_OK);
+        EXPECT_EQ(Get(control.get(), kCaption).ToString(), L"keep me");
+        EXPECT_EQ(Get(control.get(), kValue).ToLong(), 42);
+    }
 }

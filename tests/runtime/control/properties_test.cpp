@@ -1,13 +1,20 @@
 // Stored properties: round trips per value kind through the in-memory bag,
-// default omission, case-insensitive and repeated keys, conversions on read.
+// default omission, case-insensitive and repeated keys, conversions on read;
+// stored pictures kept as read and saved in their own form.
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <olectl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "runtime/control/ole_stream.h"
+#include "runtime/control/picture_check.h"
 #include "runtime/control/propbag.h"
 #include "runtime/control/properties.h"
+#include "tests/support/picture_bytes.h"
+#include "tests/support/picture_objects.h"
 
 using namespace rt::control;
 
@@ -329,4 +336,183 @@ TEST(PropertiesTest, BagReadLeavesTheValueFieldOfTheTypeHintAlone) {
     }
     bag->Clear();
     EXPECT_EQ(stored.refs, 1u);
+}
+
+namespace {
+
+// The bag's entries through a stored stream and back.
+void ThroughStream(MemoryPropertyBag* from, MemoryPropertyBag* to) {
+    IStream* s = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &s), S_OK);
+    ASSERT_EQ(SaveBagToStream(*from, s), S_OK);
+    s->Seek({}, STREAM_SEEK_SET, nullptr);
+    EXPECT_EQ(LoadBagFromStream(s, *to), S_OK);
+    s->Release();
+}
+
+// A stream of one StdPicture object whose persisted data ("lt\0\0", length,
+// file) holds `file`, under `key`.
+std::vector<std::uint8_t> PictureObjectStream(const wchar_t* key, const PictureBytes& file) {
+    std::vector<std::uint8_t> b;
+    auto u32 = [&](std::uint32_t v) { b.insert(b.end(), reinterpret_cast<std::uint8_t*>(&v), reinterpret_cast<std::uint8_t*>(&v) + 4); };
+    u32(0x42505452);   // "RTPB"
+    u32(1);
+    u32(1);
+    const std::wstring k(key);
+    u32(static_cast<std::uint32_t>(k.size()));
+    b.insert(b.end(), reinterpret_cast<const std::uint8_t*>(k.data()), reinterpret_cast<const std::uint8_t*>(k.data() + k.size()));
+    u32(VT_UNKNOWN);
+    b.insert(b.end(), reinterpret_cast<const std::uint8_t*>(&CLSID_StdPicture), reinterpret_cast<const std::uint8_t*>(&CLSID_StdPicture) + 16);
+    u32(0x0000746C);
+    u32(static_cast<std::uint32_t>(file.size()));
+    b.insert(b.end(), file.begin(), file.end());
+    return b;
+}
+
+}  // namespace
+
+// Bytes the check does not vouch for read as no picture, and are written
+// back byte for byte through a bag and through a stream (as a byte array or
+// a stored picture object), until another picture or Nothing is set.
+TEST(StoredPictureTest, BytesTheCheckRefusesAreKeptAndWrittenBack) {
+    const PictureBytes sound = svtest::SolidBmp(6, 4, RGB(10, 200, 30));
+    struct Case {
+        const char* what;
+        PictureBytes bytes;
+    };
+    std::vector<Case> cases;
+    for (const svtest::BmpLie& lie : svtest::kBmpLies) cases.push_back({lie.field, svtest::Lying(sound, lie)});
+    cases.push_back({"not a picture", PictureBytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(StoredPictureSound(c.bytes.data(), c.bytes.size()));
+        for (const char* path : {"bag", "stream", "picture object in a stream"}) {
+            SCOPED_TRACE(path);
+            Bag stored, loaded;
+            PropertyWriter(stored.p).WriteString(L"Caption", L"keep me", L"");
+            PropertyWriter(stored.p).WritePicture(L"Picture", c.bytes);
+            if (std::string(path) == "bag") {
+                for (const auto& e : stored->entries()) loaded->Append(e.key, e.value);
+            } else if (std::string(path) == "stream") {
+                ThroughStream(stored.p, loaded.p);
+            } else {
+                const auto b = PictureObjectStream(L"Picture", c.bytes);
+                IStream* s = nullptr;
+                ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &s), S_OK);
+                s->Write(b.data(), ULONG(b.size()), nullptr);
+                s->Seek({}, STREAM_SEEK_SET, nullptr);
+                EXPECT_EQ(LoadBagFromStream(s, *loaded.p), S_OK);
+                s->Release();
+                loaded->Append(L"Caption", *stored->Find(L"Caption"));
+            }
+            PropertyReader in(loaded.p);
+            StoredPicture pic;
+            pic.Read(in, L"Picture");
+            EXPECT_EQ(pic.get(), nullptr) << "reads as Nothing";
+            EXPECT_EQ(in.ReadString(L"Caption", L""), L"keep me");
+            Bag saved;
+            PropertyWriter out(saved.p);
+            EXPECT_EQ(pic.Write(out, L"Picture"), S_OK);
+            EXPECT_EQ(PropertyReader(saved.p).ReadPicture(L"Picture"), c.bytes) << "written back byte for byte";
+        }
+    }
+    // A picture set replaces them; Nothing clears them.
+    StoredPicture pic;
+    pic.Load(cases[0].bytes);
+    const auto other = rt::com::Ptr<IPicture>::Adopt(PictureFromBytes(sound));
+    ASSERT_EQ(pic.Set(other.get()), S_OK);
+    EXPECT_NE(pic.get(), nullptr);
+    EXPECT_NE(pic.bytes(), cases[0].bytes);
+    pic.Load(cases[0].bytes);
+    ASSERT_EQ(pic.Set(nullptr), S_OK);
+    EXPECT_TRUE(pic.bytes().empty());
+}
+
+// Pictures a caller sets are stored in their own form and load back from a
+// stored stream as the same kind and size with the same pixels, beside the
+// other values; one the control could not load again is refused and the
+// value kept.
+TEST(StoredPictureTest, PicturesSetLoadBackEqualOrAreRefused) {
+    using svtest::HandleKind;
+    const std::uint32_t side = kMaxPictureSide;
+    struct Case {
+        svtest::PictureSpec spec;
+        bool stored;
+        int storedBits;   // a bitmap file's bits per pixel
+    };
+    const Case cases[] = {
+        {{"1 bit", HandleKind::Bitmap, 13, 7, 1}, true, 1},
+        {{"4 bits", HandleKind::Bitmap, 11, 5, 4}, true, 4},
+        {{"8 bits", HandleKind::Bitmap, 9, 6, 8}, true, 8},
+        {{"16 bits", HandleKind::Bitmap, 7, 3, 16}, true, 24},
+        {{"24 bits", HandleKind::Bitmap, 5, 4, 24}, true, 24},
+        {{"32 bits", HandleKind::Bitmap, 6, 5, 32}, true, 32},
+        {{"1 bit, the most pixels", HandleKind::Bitmap, 8192, 8192, 1}, true, 1},
+        {{"1 bit, one row more", HandleKind::Bitmap, 8192, 8193, 1}, false, 0},
+        {{"1 bit, the widest", HandleKind::Bitmap, int(side), 1, 1}, true, 1},
+        {{"1 bit, one column wider", HandleKind::Bitmap, int(side) + 1, 1, 1}, false, 0},
+        {{"32 bits, the most bytes", HandleKind::Bitmap, 4096, 4095, 32}, true, 32},
+        {{"32 bits, one row more", HandleKind::Bitmap, 4096, 4096, 32}, false, 0},
+        {{"icon", HandleKind::Icon, 32, 32}, true, 0},
+        {{"monochrome icon", HandleKind::MonoIcon, 16, 16}, true, 0},
+        {{"enhanced metafile", HandleKind::Emf}, true, 0},
+        {{"metafile", HandleKind::Wmf}, true, 0},
+    };
+    const rt::com::Ptr<IPicture> before = rt::com::Ptr<IPicture>::Adopt(PictureFromBytes(SmallBmp()));
+    ASSERT_TRUE(before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec.name);
+        const rt::com::Ptr<IPicture> put = svtest::MakePicture(c.spec);
+        ASSERT_TRUE(put);
+        StoredPicture pic;
+        ASSERT_EQ(pic.Set(before.get()), S_OK);
+        const PictureBytes kept = pic.bytes();
+        if (!c.stored) {
+            EXPECT_EQ(pic.Set(put.get()), CTL_E_INVALIDPROPERTYVALUE);
+            EXPECT_EQ(pic.get(), before.get()) << "the value is kept";
+            EXPECT_EQ(pic.bytes(), kept);
+            continue;
+        }
+        ASSERT_EQ(pic.Set(put.get()), S_OK);
+        EXPECT_EQ(pic.get(), put.get()) << "the caller's own object";
+        ASSERT_FALSE(pic.bytes().empty());
+        if (c.storedBits) {
+            ASSERT_GE(pic.bytes().size(), 30u);
+            EXPECT_EQ(pic.bytes()[28], c.storedBits) << "a bitmap at its own depth";
+        }
+
+        Bag stored, loaded;
+        PropertyWriter out(stored.p);
+        out.WriteString(L"Caption", L"keep me", L"");
+        ASSERT_EQ(pic.Write(out, L"Picture"), S_OK);
+        out.WriteLong(L"Value", 7, 0);
+        ThroughStream(stored.p, loaded.p);
+        PropertyReader in(loaded.p);
+        StoredPicture back;
+        back.Read(in, L"Picture");
+        EXPECT_EQ(in.ReadString(L"Caption", L""), L"keep me");
+        EXPECT_EQ(in.ReadLong(L"Value", 0), 7);
+        ASSERT_NE(back.get(), nullptr) << "loads again";
+        EXPECT_EQ(back.bytes(), pic.bytes());
+        SHORT t1 = 0, t2 = 0;
+        put->get_Type(&t1);
+        back.get()->get_Type(&t2);
+        EXPECT_EQ(t2, t1);
+        const SIZE size = svtest::HimetricSize(put.get());
+        OLE_XSIZE_HIMETRIC w = 0;
+        OLE_YSIZE_HIMETRIC h = 0;
+        back.get()->get_Width(&w);
+        back.get()->get_Height(&h);
+        EXPECT_EQ(w, size.cx);
+        EXPECT_EQ(h, size.cy);
+        // Large bitmaps: their top-left corner at its size.
+        const bool large = c.spec.width > 64 || c.spec.height > 64;
+        const int rw = c.spec.width ? std::min(c.spec.width, 64) : 40, rh = c.spec.height ? std::min(c.spec.height, 64) : 30;
+        const int pw = large ? c.spec.width : 0, ph = large ? c.spec.height : 0;
+        const auto drawn = svtest::Rendered(put.get(), rw, rh, pw, ph);
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](std::uint32_t p) { return p != 0x808080u; }))
+            << "the picture draws";
+        EXPECT_EQ(svtest::Rendered(back.get(), rw, rh, pw, ph), drawn) << "the same pixels";
+    }
 }
