@@ -53,12 +53,6 @@ bool Present(IPicture* p) {
 double PixelsX(long himetric) { return himetric * rt::control::ScreenDpiX() / 2540.0; }
 double PixelsY(long himetric) { return himetric * rt::control::ScreenDpiY() / 2540.0; }
 
-rt::control::PictureBytes BytesOf(IPicture* p) {
-    OLE_HANDLE h = 0;
-    if (!p || FAILED(p->get_Handle(&h)) || !h) return {};
-    return rt::control::BytesOfPicture(p);
-}
-
 // Late-bound reads and writes on the host's objects; a failure is an empty value.
 rt::com::Variant Late(IDispatch* d, const wchar_t* name, WORD flags = DISPATCH_PROPERTYGET,
                       std::vector<rt::com::Variant> args = {}) {
@@ -183,13 +177,13 @@ void ucGradContainer::InitProperties() {
     movable_ = false;
     iconAlignment_ = 0;
     transparent_ = false;
-    picture_ = EmptyPicture();
+    picture_.Set(EmptyPicture().get());
     iconSize_ = 0;   // a new control shows its icon in full size
     savedHeight_ = 0;
 }
 
 void ucGradContainer::ReadProperties(rt::control::PropertyReader& in) {
-    icon_ = rt::com::Ptr<IPicture>::Adopt(rt::control::PictureFromBytes(in.ReadPicture(L"HeaderIcon")));
+    icon_.Read(in, L"HeaderIcon");
     SetCaptionFontDesc(in.ReadFont(L"CaptionFont", ambient().Font()));
     iconSize_ = in.ReadLong(L"IconSize", 1);
     headerAngle_ = in.ReadSingle(L"HeaderAngle", 90);
@@ -219,7 +213,7 @@ void ucGradContainer::ReadProperties(rt::control::PropertyReader& in) {
     movable_ = in.ReadBool(L"Movable", false);
     iconAlignment_ = in.ReadLong(L"IconAlignment", 0);
     transparent_ = in.ReadBool(L"Transparent", false);
-    picture_ = rt::com::Ptr<IPicture>::Adopt(rt::control::PictureFromBytes(in.ReadPicture(L"Picture")));
+    picture_.Read(in, L"Picture");
     // The height to expand to, so that a container saved collapsed can open again.
     savedHeight_ = in.ReadLong(L"SavedHeight", 0);
 }
@@ -239,7 +233,7 @@ void ucGradContainer::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteLong(L"CaptionAlignment", captionAlignment_, 0);
     out.WriteLong(L"HeaderHeight", headerHeight_, 25);
     if (captionFontSet_) out.WriteFont(L"CaptionFont", captionFont_.desc(), ambient().Font());
-    out.WritePicture(L"HeaderIcon", BytesOf(icon_.get()));
+    icon_.Write(out, L"HeaderIcon");
     out.WriteBool(L"Enabled", enabled_, false);
     out.WriteInteger(L"BorderWidth", borderWidth_, 1);
     out.WriteBool(L"BackMiddleOut", backMiddleOut_, true);
@@ -256,7 +250,7 @@ void ucGradContainer::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteBool(L"Movable", movable_, false);
     out.WriteLong(L"IconAlignment", iconAlignment_, 0);
     out.WriteBool(L"Transparent", transparent_, false);
-    out.WritePicture(L"Picture", BytesOf(picture_.get()));
+    picture_.Write(out, L"Picture");
     out.WriteLong(L"SavedHeight", savedHeight_, 0);
 }
 
@@ -396,8 +390,8 @@ void ucGradContainer::DrawHeader() {
     if (!iconPresent) return;
     OLE_XSIZE_HIMETRIC hw = 0;
     OLE_YSIZE_HIMETRIC hh = 0;
-    icon_->get_Width(&hw);
-    icon_->get_Height(&hh);
+    icon_.get()->get_Width(&hw);
+    icon_.get()->get_Height(&hh);
     const gradient::IconRect i = gradient::IconPlace({s.ScaleWidth(), static_cast<int>(headerHeight_), borderWidth_,
                                                      PixelsX(hw), PixelsY(hh), iconAlignment_, iconSize_});
     rt::control::PictureDraw d;
@@ -550,12 +544,13 @@ HRESULT ucGradContainer::SetAngle(float& field, const float* v, const wchar_t* n
     return Store(field, &clamped, name, true);
 }
 
-HRESULT ucGradContainer::SetPicture(rt::com::Ptr<IPicture>& field, Picture* v, const wchar_t* name) {
+HRESULT ucGradContainer::SetPicture(rt::control::StoredPicture& field, Picture* v, const wchar_t* name) {
     return rt::com::Guard([&] {
         rt::com::Ptr<IPicture> p;
         if (v && FAILED(v->QueryInterface(IID_IPicture, p.PutVoid())))
             return rt::com::Error(CTL_E_INVALIDPICTURE, L"Invalid picture", IID__ucGradContainer);
-        field = p;
+        const HRESULT hr = field.Set(p.get());
+        if (FAILED(hr)) return rt::com::Error(hr, L"Invalid property value", IID__ucGradContainer);
         PropertyChanged(name);
         Redraw();
         return S_OK;
@@ -650,7 +645,7 @@ STDMETHODIMP ucGradContainer::put_HeaderHeight(long* v) { return Store(headerHei
 STDMETHODIMP ucGradContainer::get_Icon(Picture** v) {
     if (!v) return E_POINTER;
     *v = nullptr;
-    return icon_ ? icon_->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(v)) : S_OK;
+    return icon_.get() ? icon_.get()->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(v)) : S_OK;
 }
 STDMETHODIMP ucGradContainer::putref_Icon(Picture* v) { return SetPicture(icon_, v, L"HeaderIcon"); }
 STDMETHODIMP ucGradContainer::get_HeaderMiddleOut(VARIANT_BOOL* v) { return Out(v, Bool(headerMiddleOut_)); }
@@ -692,7 +687,7 @@ STDMETHODIMP ucGradContainer::get_hDc(long* v) { return Out(v, Handle32(surface(
 STDMETHODIMP ucGradContainer::get_Picture(Picture** v) {
     if (!v) return E_POINTER;
     *v = nullptr;
-    return picture_ ? picture_->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(v)) : S_OK;
+    return picture_.get() ? picture_.get()->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(v)) : S_OK;
 }
 STDMETHODIMP ucGradContainer::putref_Picture(Picture* v) { return SetPicture(picture_, v, L"Picture"); }
 

@@ -127,7 +127,7 @@ private:
     template <typename T, typename V>
     HRESULT Store(T& field, const V* v, const wchar_t* name, bool repaint);
     HRESULT SetAngle(float& field, const float* v, const wchar_t* name);
-    HRESULT SetPicture(rt::com::Ptr<IPicture>& field, Picture* v, const wchar_t* name);
+    HRESULT SetPicture(rt::control::StoredPicture& field, Picture* v, const wchar_t* name);
     void DoubleClicked();
 
     // Stored properties.
@@ -140,7 +140,7 @@ private:
     ControlFont captionFont_;
     bool captionFontSet_ = true;   // false: set to Nothing, no header drawn
     bool quietFont_ = false;       // our own change of the font object
-    rt::com::Ptr<IPicture> icon_;
+    rt::control::StoredPicture icon_;
     bool enabled_ = false;
     short borderWidth_ = 1;
     bool backMiddleOut_ = true, headerMiddleOut_ = true, headerVisible_ = true;
@@ -152,7 +152,7 @@ private:
     bool movable_ = false;
     long iconAlignment_ = 0;
     bool transparent_ = false;
-    rt::com::Ptr<IPicture> picture_;
+    rt::control::StoredPicture picture_;
     long savedHeight_ = 0;   // twips, the height before the latest collapse
 
     // Run-time state.

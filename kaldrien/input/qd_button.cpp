@@ -50,7 +50,8 @@ void QdButton::Initialize() {
 void QdButton::InitProperties() {
     font_.SetDesc(ambient().Font());
     caption_ = ambient().DisplayName();
-    icon_ = EmptyPicture();
+    icon_.Set(EmptyPicture().get());
+    back_.Reset();
     iconAlign_ = captionAlign_ = 0;
     iconSize_ = 16;
 }
@@ -59,15 +60,12 @@ void QdButton::ReadProperties(rt::control::PropertyReader& in) {
     caption_ = in.ReadString(L"Caption", L"Qd_Button");
     enabled_ = in.ReadBool(L"Enabled", true);
     ApplyEnabled();
-    {
-        rt::com::Ptr<IPicture> back =
-            rt::com::Ptr<IPicture>::Adopt(rt::control::PictureFromBytes(in.ReadPicture(L"Picture")));
-        surface().SetPicture(BitmapOf(back.get()));
-    }
+    back_.Read(in, L"Picture");
+    surface().SetPicture(BitmapOf(back_.get()));
     font_.SetDesc(in.ReadFont(L"Font", ambient().Font()));
     const rt::control::OleColour fill = in.ReadColour(L"FillColor", 0);
     if (rt::control::IsValidOleColour(fill)) fill_ = fill;
-    icon_ = rt::com::Ptr<IPicture>::Adopt(rt::control::PictureFromBytes(in.ReadPicture(L"Icon")));
+    icon_.Read(in, L"Icon");
     iconAlign_ = in.ReadLong(L"IconAlign", 0);
     captionAlign_ = in.ReadLong(L"CaptionAlign", 0);
     iconSize_ = in.ReadLong(L"IconSize", 16);
@@ -80,11 +78,11 @@ void QdButton::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteBool(L"Enabled", enabled_, true);
     out.WriteFont(L"Font", font_.desc(), ambient().Font());
     out.WriteColour(L"FillColor", fill_, 0);
-    out.WritePicture(L"Icon", HandleOf(icon_.get()) ? rt::control::BytesOfPicture(icon_.get())
-                                                     : rt::control::PictureBytes{});
+    icon_.Write(out, L"Icon");
     out.WriteLong(L"IconAlign", iconAlign_, 0);
     out.WriteLong(L"CaptionAlign", captionAlign_, 0);
     out.WriteLong(L"IconSize", iconSize_, 16);
+    back_.Write(out, L"Picture");
 }
 
 void QdButton::ApplyEnabled() {
@@ -267,8 +265,8 @@ STDMETHODIMP QdButton::put_Enabled(VARIANT_BOOL* v) {
 STDMETHODIMP QdButton::get_Icon(Picture** v) {
     if (!v) return E_POINTER;
     *v = nullptr;
-    if (!icon_) return S_OK;
-    return icon_->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(v));
+    if (!icon_.get()) return S_OK;
+    return icon_.get()->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(v));
 }
 
 STDMETHODIMP QdButton::putref_Icon(Picture* v) {
@@ -277,7 +275,8 @@ STDMETHODIMP QdButton::putref_Icon(Picture* v) {
         PropertyChanged(L"Icon");
         return rt::com::Error(E_INVALIDARG, L"Not a picture", IID__Qd_Button);
     }
-    icon_ = p;
+    const HRESULT hr = icon_.Set(p.get());
+    if (FAILED(hr)) return rt::com::Error(hr, L"Invalid property value", IID__Qd_Button);
     Repaint(ButtonLook::Normal);
     PropertyChanged(L"Icon");
     return S_OK;

@@ -58,7 +58,8 @@ private:
     void ApplyEnabled();
 
     std::wstring caption_;
-    rt::com::Ptr<IPicture> icon_;
+    rt::control::StoredPicture icon_;
+    rt::control::StoredPicture back_;   // the surface's picture, as read
     long iconAlign_ = 0, captionAlign_ = 0, iconSize_ = 16;
     rt::control::OleColour fill_ = 0;
     bool enabled_ = true;

@@ -12,36 +12,32 @@ using rt::control::Surface;
 
 StripBox::StripBox(int pictureId, int captionHeightTwips, bool wrap)
     : builtin_(ResourceBytes(pictureId)), captionHeight_(captionHeightTwips), wrap_(wrap) {
-    picture_ = rt::com::Ptr<IPicture>::Adopt(rt::control::PictureFromBytes(builtin_));
+    builtinPicture_ = rt::com::Ptr<IPicture>::Adopt(rt::control::PictureFromBytes(builtin_));
+    picture_.Load(builtin_);
+}
+
+// The strip drawn: the picture, or the built-in one for stored bytes it
+// cannot show.
+IPicture* StripBox::Shown() const {
+    if (picture_.get() || picture_.bytes().empty()) return picture_.get();
+    return builtinPicture_.get();
 }
 
 HRESULT StripBox::GetPicture(IPictureDisp** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!picture_) return S_OK;
-    return picture_->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(out));
+    IPicture* shown = Shown();
+    if (!shown) return S_OK;
+    return shown->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(out));
 }
 
 HRESULT StripBox::SetPicture(IUnknown* picture) {
     rt::com::Ptr<IPicture> p;
     if (picture && FAILED(picture->QueryInterface(IID_IPicture, p.PutVoid()))) return E_INVALIDARG;
-    picture_ = p;
-    return S_OK;
+    return picture_.Set(p.get());
 }
 
-rt::control::PictureBytes StripBox::PictureBytes() const {
-    return picture_ ? rt::control::BytesOfPicture(picture_.get()) : rt::control::PictureBytes{};
-}
-
-void StripBox::LoadPicture(const rt::control::PictureBytes& bytes) {
-    if (bytes.empty()) {
-        picture_.Reset();
-        return;
-    }
-    auto p = rt::com::Ptr<IPicture>::Adopt(rt::control::PictureFromBytes(bytes));
-    if (!p) p = rt::com::Ptr<IPicture>::Adopt(rt::control::PictureFromBytes(builtin_));
-    picture_ = p;
-}
+void StripBox::LoadPicture(rt::control::PictureBytes bytes) { picture_.Load(std::move(bytes)); }
 
 int StripBox::CaptionHeightTwips(const Surface& s) const {
     if (captionHeight_ > 0) return captionHeight_;
@@ -62,7 +58,7 @@ void StripBox::Align(Surface& s, int newAlignment) {
 
 SIZE StripBox::StripSize() const {
     SIZE size{0, 0};
-    if (HBITMAP b = BitmapOf(picture_.get())) {
+    if (HBITMAP b = BitmapOf(Shown())) {
         BITMAP bm{};
         if (GetObjectW(b, sizeof bm, &bm)) size = {bm.bmWidth, bm.bmHeight};
     }
@@ -102,7 +98,7 @@ void StripBox::Paint(Surface& s) const {
     if (shown.right > shown.left && shown.bottom > shown.top) {
         rt::control::Brush back(CreateSolidBrush(rt::control::ResolveColour(stripBack)));
         FillRect(dc, &shown, back.get());
-        if (HBITMAP b = BitmapOf(picture_.get())) {
+        if (HBITMAP b = BitmapOf(Shown())) {
             rt::control::MemoryDC src(dc);
             rt::control::SelectScope sel(src.get(), b);
             TransparentBlt(dc, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,

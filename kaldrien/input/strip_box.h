@@ -27,10 +27,13 @@ public:
 
     // The strip.
     HRESULT GetPicture(IPictureDisp** out);
-    HRESULT SetPicture(IUnknown* picture);          // E_INVALIDARG for a non-picture
-    rt::control::PictureBytes PictureBytes() const;  // for saving
+    // E_INVALIDARG for a non-picture, CTL_E_INVALIDPROPERTYVALUE for one
+    // that cannot be stored.
+    HRESULT SetPicture(IUnknown* picture);
+    const rt::control::PictureBytes& PictureBytes() const { return picture_.bytes(); }  // for saving
     const rt::control::PictureBytes& builtinBytes() const { return builtin_; }
-    void LoadPicture(const rt::control::PictureBytes& bytes);  // the built-in one when unreadable
+    // Stored bytes, kept as read; they show the built-in strip when unreadable.
+    void LoadPicture(rt::control::PictureBytes bytes);
 
     int frame = 0;
     rt::control::OleColour boxBack = 0x80000005;    // the box window's background
@@ -55,12 +58,14 @@ public:
     int CaptionHeightTwips(const rt::control::Surface& s) const;
 
 private:
+    IPicture* Shown() const;
     RECT BoxPixels(const rt::control::Surface& s) const;
     RECT CaptionPixels(const rt::control::Surface& s) const;
     SIZE StripSize() const;
 
     rt::control::PictureBytes builtin_;
-    rt::com::Ptr<IPicture> picture_;
+    rt::com::Ptr<IPicture> builtinPicture_;
+    rt::control::StoredPicture picture_;
     int captionHeight_;
     bool wrap_;
 };

@@ -97,7 +97,8 @@ protected:
         const HRESULT hr = box_.SetPicture(v);
         if (SUCCEEDED(hr)) Redraw();
         this->PropertyChanged(name);
-        return SUCCEEDED(hr) ? S_OK : rt::com::Error(hr, L"Not a picture", *Iid);
+        if (SUCCEEDED(hr)) return S_OK;
+        return rt::com::Error(hr, hr == E_INVALIDARG ? L"Not a picture" : L"Invalid property value", *Iid);
     }
     HRESULT LetAlignment(long* v, const wchar_t* name) {
         if (!v) return E_POINTER;

@@ -67,19 +67,16 @@ void QQ2009Menu::SetStoredBackColour(rt::control::OleColour c) {
 }
 
 void QQ2009Menu::ReadProperties(rt::control::PropertyReader& in) {
-    rt::com::Ptr<IPicture> p =
-        rt::com::Ptr<IPicture>::Adopt(rt::control::PictureFromBytes(in.ReadPicture(L"Picture")));
-    if (p) {
-        picture_ = p;
-        surface().SetPicture(BitmapOf(p.get()));
+    picture_.Read(in, L"Picture");
+    if (IPicture* p = picture_.get()) {
+        surface().SetPicture(BitmapOf(p));
         surface().Cls();
         PropertyChanged(L"Picture");
     }
 }
 
 void QQ2009Menu::WriteProperties(rt::control::PropertyWriter& out) {
-    out.WritePicture(L"Picture", picture_ && BitmapOf(picture_.get()) ? rt::control::BytesOfPicture(picture_.get())
-                                                                       : rt::control::PictureBytes{});
+    picture_.Write(out, L"Picture");
 }
 
 void QQ2009Menu::Resize() {
@@ -542,15 +539,16 @@ STDMETHODIMP QQ2009Menu::get_hDc(long* value) { return Out(value, Handle32(surfa
 STDMETHODIMP QQ2009Menu::get_Picture(Picture** value) {
     if (!value) return E_POINTER;
     *value = nullptr;
-    if (!picture_) return S_OK;
-    return picture_->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(value));
+    if (!picture_.get()) return S_OK;
+    return picture_.get()->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(value));
 }
 
 STDMETHODIMP QQ2009Menu::putref_Picture(Picture* value) {
     rt::com::Ptr<IPicture> p;
     if (value && FAILED(value->QueryInterface(IID_IPicture, p.PutVoid())))
         return rt::com::Error(E_INVALIDARG, L"Not a picture", IID__QQ2009Menu);
-    picture_ = p;
+    const HRESULT hr = picture_.Set(p.get());
+    if (FAILED(hr)) return rt::com::Error(hr, L"Invalid property value", IID__QQ2009Menu);
     surface().SetPicture(p ? BitmapOf(p.get()) : nullptr);
     surface().Cls();
     Refresh();

@@ -97,7 +97,7 @@ private:
     RECT barWindowRect_{};
     POINT cursor_{};
     rt::control::OleColour back_ = 0x8000000F;
-    rt::com::Ptr<IPicture> picture_;
+    rt::control::StoredPicture picture_;
     std::vector<std::unique_ptr<Level>> levels_;
     rt::control::Timer timer_;
 

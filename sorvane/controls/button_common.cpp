@@ -46,15 +46,9 @@ rt::com::Ptr<IPicture> PictureOf(IUnknown* p) {
     return pic;
 }
 
-rt::com::Ptr<IPicture> ReadPictureKey(rt::control::PropertyReader& in, const wchar_t* key) {
-    rt::com::Ptr<IPicture> pic;
-    const rt::control::PictureBytes bytes = in.ReadPicture(key);
-    if (!bytes.empty()) *pic.Put() = rt::control::PictureFromBytes(bytes);
-    return pic;
-}
-
-void WritePictureKey(rt::control::PropertyWriter& out, const wchar_t* key, IPicture* pic) {
-    if (pic) out.WritePicture(key, rt::control::BytesOfPicture(pic));
+HRESULT PutPicture(rt::control::StoredPicture& slot, IUnknown* p, REFIID iid) {
+    const HRESULT hr = slot.Set(PictureOf(p).get());
+    return FAILED(hr) ? rt::com::Error(hr, L"Invalid property value", iid) : S_OK;
 }
 
 HCURSOR IconCursorOf(IPicture* pic) {

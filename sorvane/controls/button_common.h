@@ -36,10 +36,9 @@ void DispatchPendingMessages(int most);
 
 // The picture object behind `p`; null for none or no picture.
 rt::com::Ptr<IPicture> PictureOf(IUnknown* p);
-// A stored picture (none when the key holds no bytes).
-rt::com::Ptr<IPicture> ReadPictureKey(rt::control::PropertyReader& in, const wchar_t* key);
-// Stores a picture; nothing for none.
-void WritePictureKey(rt::control::PropertyWriter& out, const wchar_t* key, IPicture* pic);
+// Puts the picture behind `p` (PictureOf) into `slot`: S_OK, or the error
+// (for `iid`) of a picture that cannot be stored; the slot is kept then.
+HRESULT PutPicture(rt::control::StoredPicture& slot, IUnknown* p, REFIID iid);
 // The cursor of an icon picture; null for any other picture or none.
 HCURSOR IconCursorOf(IPicture* pic);
 

@@ -54,7 +54,9 @@ public:
     STDMETHODIMP putref_Picture(::Picture** v) override {
         if (!v) return E_POINTER;
         return rt::com::Guard([&]() -> HRESULT {
-            if (!picture_.Set(*v)) return rt::com::Error(CTL_E_INVALIDPICTURE, L"Not a picture", *Iid);
+            const HRESULT hr = picture_.Set(*v);
+            if (hr == CTL_E_INVALIDPICTURE) return rt::com::Error(hr, L"Not a picture", *Iid);
+            if (FAILED(hr)) return rt::com::Error(hr, L"Invalid property value", *Iid);
             return Changed(L"Picture");
         });
     }

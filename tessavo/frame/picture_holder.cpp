@@ -30,31 +30,30 @@ SIZE PicturePixels(IPicture* picture) {
     return {MulDiv(w, rt::control::ScreenDpiX(), 2540), MulDiv(hh, rt::control::ScreenDpiY(), 2540)};
 }
 
-bool PictureHolder::Set(IUnknown* picture) {
+HRESULT PictureHolder::Set(IUnknown* picture) {
     rt::com::Ptr<IPicture> p;
-    if (picture && FAILED(picture->QueryInterface(IID_IPicture, p.PutVoid()))) return false;
-    picture_ = p;
-    bytes_ = p ? rt::control::BytesOfPicture(p.get()) : rt::control::PictureBytes{};
+    if (picture && FAILED(picture->QueryInterface(IID_IPicture, p.PutVoid()))) return CTL_E_INVALIDPICTURE;
+    const HRESULT hr = picture_.Set(p.get());
+    if (FAILED(hr)) return hr;
     MakeGray();
-    return true;
+    return S_OK;
 }
 
-void PictureHolder::SetBytes(const rt::control::PictureBytes& bytes) {
-    picture_ = rt::com::Ptr<IPicture>::Adopt(bytes.empty() ? nullptr : rt::control::PictureFromBytes(bytes));
-    bytes_ = picture_ ? bytes : rt::control::PictureBytes{};
+void PictureHolder::SetBytes(rt::control::PictureBytes bytes) {
+    picture_.Load(std::move(bytes));
     MakeGray();
 }
 
 HRESULT PictureHolder::Get(IPictureDisp** out) const {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (picture_) return picture_->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(out));
+    if (picture_.get()) return picture_.get()->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(out));
     return S_OK;
 }
 
 bool PictureHolder::hasPicture() const {
     OLE_HANDLE handle = 0;
-    return picture_ && SUCCEEDED(picture_->get_Handle(&handle)) && handle != 0;
+    return picture_.get() && SUCCEEDED(picture_.get()->get_Handle(&handle)) && handle != 0;
 }
 
 double PictureHolder::WidthTwips() const { return pixels_.cx * rt::control::ScreenTwipsPerPixelX(); }
@@ -68,9 +67,9 @@ void PictureHolder::MakeGray() {
     gray_.reset();
     colour_.reset();
     pixels_ = PicturePixels(picture_.get());
-    if (!picture_ || pixels_.cx <= 0 || pixels_.cy <= 0) return;
+    if (!picture_.get() || pixels_.cx <= 0 || pixels_.cy <= 0) return;
     SHORT type = PICTYPE_NONE;
-    const bool bitmap = SUCCEEDED(picture_->get_Type(&type)) && type == PICTYPE_BITMAP;
+    const bool bitmap = SUCCEEDED(picture_.get()->get_Type(&type)) && type == PICTYPE_BITMAP;
     rt::control::Surface work;
     work.SetScaleMode(3);
     work.Resize(pixels_.cx, pixels_.cy);
@@ -101,7 +100,7 @@ void PictureHolder::Draw(rt::control::Surface& s) const {
         d.x = left_;
         d.y = top_;
         s.PaintPicture(colour_.get(), d);
-    } else if (shown_ == Shown::Colour && picture_) {
+    } else if (shown_ == Shown::Colour && picture_.get()) {
         rt::control::PictureDraw d;
         d.x = left_;
         d.y = top_;

@@ -24,13 +24,14 @@ class PictureHolder {
 public:
     enum class Shown { None, Colour, Gray };
 
-    // The picture put by reference (null: none). False when `picture` is
-    // no picture object.
-    bool Set(IUnknown* picture);
-    // Read back from stored bytes (empty: none).
-    void SetBytes(const rt::control::PictureBytes& bytes);
+    // The picture put by reference (null: none). CTL_E_INVALIDPICTURE when
+    // `picture` is no picture object, CTL_E_INVALIDPROPERTYVALUE when it
+    // cannot be stored (StoredPicture::Set); the picture is kept then.
+    HRESULT Set(IUnknown* picture);
+    // Read back from stored bytes (empty: none); kept to be written back.
+    void SetBytes(rt::control::PictureBytes bytes);
     HRESULT Get(IPictureDisp** out) const;
-    const rt::control::PictureBytes& bytes() const { return bytes_; }
+    const rt::control::PictureBytes& bytes() const { return picture_.bytes(); }
 
     // The colour image holds a picture whose handle is not 0.
     bool hasPicture() const;
@@ -55,8 +56,7 @@ public:
 private:
     void MakeGray();
 
-    rt::com::Ptr<IPicture> picture_;
-    rt::control::PictureBytes bytes_;
+    rt::control::StoredPicture picture_;
     rt::control::Bitmap colour_;   // a bitmap picture's pixels, drawn without the picture object
     rt::control::Bitmap gray_;
     SIZE pixels_{};

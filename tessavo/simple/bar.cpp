@@ -92,7 +92,7 @@ STDMETHODIMP NxBar::put_DisplayBorder(VARIANT_BOOL* v) {
 HRESULT NxBar::GetPicture(const Picture& p, ::Picture** v) {
     if (!v) return E_POINTER;
     *v = nullptr;
-    if (p.object) return p.object->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(v));
+    if (p.get()) return p.get()->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(v));
     return S_OK;
 }
 
@@ -102,9 +102,8 @@ HRESULT NxBar::SetPicture(Picture& p, ::Picture** v) {
         rt::com::Ptr<IPicture> pic;
         if (*v && FAILED((*v)->QueryInterface(IID_IPicture, pic.PutVoid())))
             return rt::com::Error(CTL_E_INVALIDPICTURE, L"Not a picture", IID__nxBar);
-        p.object = pic;
-        p.bytes = pic ? rt::control::BytesOfPicture(pic.get()) : rt::control::PictureBytes{};
-        return S_OK;
+        const HRESULT hr = p.Set(pic.get());
+        return FAILED(hr) ? rt::com::Error(hr, L"Invalid property value", IID__nxBar) : S_OK;
     });
 }
 
@@ -204,9 +203,9 @@ void NxBar::Resize() {
 }
 
 void NxBar::PaintBarBackground(int w, int h) {
-    if (back_.object) {
+    if (back_.get()) {
         tpn_.Cls();
-        tpn_.PaintPicture(back_.object.get(), {});
+        tpn_.PaintPicture(back_.get(), {});
         return;
     }
     tpn_.Cls();
@@ -226,11 +225,11 @@ void NxBar::PaintBar() {
     pct.Cls();
     BitBlt(pct.hDC(), 0, 0, w, h, tpn_.hDC(), 0, 0, SRCCOPY);   // the composed background
     if (fill < 0) return;   // an empty range: the background alone, not marked painted
-    if (front_.object) {
+    if (front_.get()) {
         rt::control::PictureDraw d;
         d.width = std::floor(std::min(fill, static_cast<double>(w)));
         d.height = h;
-        pct.PaintPicture(front_.object.get(), d);
+        pct.PaintPicture(front_.get(), d);
     } else {
         const double length = gradient_ == AllLengh ? w : fill;
         const int last = std::min(bar::LastColumn(fill, w), pct.imageWidth());
@@ -347,10 +346,7 @@ void NxBar::ReadProperties(rt::control::PropertyReader& in) {
     alignment_ = static_cast<Text_Alignment>(in.ReadLong(L"Alignment", MiddleCenter));
     button_ = static_cast<Button_Type>(in.ReadLong(L"InteractiveButton", LeftButton));
     for (auto [key, pic] : {std::pair{L"BackPicture", &back_}, {L"FrontPicture", &front_}}) {
-        pic->bytes = in.ReadPicture(key);
-        pic->object = rt::com::Ptr<IPicture>::Adopt(
-            pic->bytes.empty() ? nullptr : rt::control::PictureFromBytes(pic->bytes));
-        if (!pic->object) pic->bytes.clear();
+        pic->Read(in, key);
     }
     unRefresh_ = in.ReadBool(L"UnRefreshControl", false);
     isLoading_ = false;
@@ -379,8 +375,8 @@ void NxBar::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteColour(L"ForeColor", fore_, 0x404040);
     out.WriteLong(L"BorderStyle", borderStyle_, NoBorder);
     out.WriteLong(L"InteractiveButton", button_, LeftButton);
-    out.WritePicture(L"BackPicture", back_.bytes);
-    out.WritePicture(L"FrontPicture", front_.bytes);
+    back_.Write(out, L"BackPicture");
+    front_.Write(out, L"FrontPicture");
     out.WriteFont(L"Font", font_.desc(), ambient().Font());
 }
 

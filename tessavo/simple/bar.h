@@ -93,10 +93,7 @@ protected:
     void OnLostFocus() override {}
 
 private:
-    struct Picture {
-        rt::com::Ptr<IPicture> object;
-        rt::control::PictureBytes bytes;
-    };
+    using Picture = rt::control::StoredPicture;
     // A Let that stores only, and one that stores and repaints.
     template <typename T, typename V>
     HRESULT StoreOnly(V* v, T& field, const wchar_t* name) {

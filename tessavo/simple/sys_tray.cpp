@@ -130,7 +130,7 @@ STDMETHODIMP NxSysTray::put_BalloonTipString(BSTR* v) {
 STDMETHODIMP NxSysTray::get_Icon(Picture** v) {
     if (!v) return E_POINTER;
     *v = nullptr;
-    return icon_ ? icon_->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(v)) : S_OK;
+    return icon_.get() ? icon_.get()->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(v)) : S_OK;
 }
 
 STDMETHODIMP NxSysTray::putref_Icon(Picture** v) {
@@ -139,8 +139,8 @@ STDMETHODIMP NxSysTray::putref_Icon(Picture** v) {
         rt::com::Ptr<IPicture> pic;
         if (*v && FAILED((*v)->QueryInterface(IID_IPicture, pic.PutVoid())))
             return rt::com::Error(CTL_E_INVALIDPICTURE, L"Not a picture", IID__nxSysTray);
-        icon_ = pic;
-        iconBytes_ = pic ? rt::control::BytesOfPicture(pic.get()) : rt::control::PictureBytes{};
+        const HRESULT hr = icon_.Set(pic.get());
+        if (FAILED(hr)) return rt::com::Error(hr, L"Invalid property value", IID__nxSysTray);
         PropertyChanged(L"Icon");
         return S_OK;
     });
@@ -159,9 +159,9 @@ STDMETHODIMP NxSysTray::AddToTray(long id) {
     if (id < 0) return S_OK;
     return rt::com::Guard([&] {
         Record& r = records_[id];
-        if (!icon_) return S_OK;   // remembered: shown by a later refresh once filled
+        if (!icon_.get()) return S_OK;   // remembered: shown by a later refresh once filled
         OLE_HANDLE handle = 0;
-        icon_->get_Handle(&handle);
+        icon_.get()->get_Handle(&handle);
         r.data = NOTIFYICONDATAW{};
         r.data.cbSize = sizeof(NOTIFYICONDATAW);
         r.data.hWnd = notify_;
@@ -206,22 +206,19 @@ void NxSysTray::RemoveAll() {
 void NxSysTray::InitProperties() {
     tip_.clear();
     icon_.Reset();
-    iconBytes_.clear();
     preventFromCrash_ = true;
 }
 
 void NxSysTray::ReadProperties(rt::control::PropertyReader& in) {
     tip_ = in.ReadString(L"BalloonTipString", L"");
-    iconBytes_ = in.ReadPicture(L"Icon");
-    icon_ = rt::com::Ptr<IPicture>::Adopt(iconBytes_.empty() ? nullptr : rt::control::PictureFromBytes(iconBytes_));
-    if (!icon_) iconBytes_.clear();
+    icon_.Read(in, L"Icon");
     preventFromCrash_ = in.ReadBool(L"PreventFromCrash", true);
     watchTaskbar_ = preventFromCrash_ && ambient().UserMode();
 }
 
 void NxSysTray::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteString(L"BalloonTipString", tip_, L"");
-    out.WritePicture(L"Icon", iconBytes_);
+    icon_.Write(out, L"Icon");
     out.WriteBool(L"PreventFromCrash", preventFromCrash_, true);
 }
 

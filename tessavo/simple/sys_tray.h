@@ -64,8 +64,7 @@ private:
     void RemoveAll();
 
     std::wstring tip_;
-    rt::com::Ptr<IPicture> icon_;
-    rt::control::PictureBytes iconBytes_;
+    rt::control::StoredPicture icon_;
     bool preventFromCrash_ = true;
     bool watchTaskbar_ = false;     // PreventFromCrash as loaded, in run mode
     HWND notify_ = nullptr;         // our own hidden window

@@ -42,12 +42,10 @@ using controls::DispatchPendingMessages;
 using controls::IconCursorOf;
 using controls::MenuPlace;
 using controls::MenuState;
-using controls::PictureOf;
 using controls::PlaceMenu;
 using controls::RaiseMouseEvent;
-using controls::ReadPictureKey;
 using controls::SendTabKeys;
-using controls::WritePictureKey;
+using controls::PutPicture;
 
 constexpr OleColour kButtonText = 0x80000012;   // COLOR_BTNTEXT
 constexpr OleColour kSilver = 0x00C0C0C0;
@@ -258,7 +256,7 @@ public:
     }
     STDMETHODIMP get_MouseIcon(Picture** v) override { return GetPicture(mouseIcon_, v); }
     STDMETHODIMP putref_MouseIcon(Picture* v) override {
-        mouseIcon_ = PictureOf(v);
+        if (const HRESULT hr = PutPicture(mouseIcon_, v, IID__RadeVuvadi); FAILED(hr)) return hr;
         ApplyMouseIcon(input(), mouseIcon_.get(), [this] {
             handPointer_ = false;
             PropertyChanged(L"HandPointer");
@@ -275,11 +273,11 @@ public:
     }
     STDMETHODIMP get_PictureNormal(Picture** v) override { return GetPicture(pictureNormal_, v); }
     STDMETHODIMP putref_PictureNormal(Picture* v) override {
-        pictureNormal_ = PictureOf(v);
-        if (!pictureNormal_) {
+        if (const HRESULT hr = PutPicture(pictureNormal_, v, IID__RadeVuvadi); FAILED(hr)) return hr;
+        if (!pictureNormal_.get()) {
             Resize();
-            pictureHot_ = {};
-            pictureDown_ = {};
+            pictureHot_.Reset();
+            pictureDown_.Reset();
             PropertyChanged(L"PictureHot");
             PropertyChanged(L"PictureDown");
         } else {
@@ -301,7 +299,7 @@ public:
     STDMETHODIMP get_PictureAlign(long* v) override { return Out(v, pictureAlign_); }
     STDMETHODIMP put_PictureAlign(long v) override {
         pictureAlign_ = v;
-        if (pictureNormal_) Repaint();
+        if (pictureNormal_.get()) Repaint();
         PropertyChanged(L"PictureAlign");
         return S_OK;
     }
@@ -335,7 +333,7 @@ public:
     STDMETHODIMP get_UseMaskColor(VARIANT_BOOL* v) override { return Out(v, Vb(useMaskColor_)); }
     STDMETHODIMP put_UseMaskColor(VARIANT_BOOL v) override {
         useMaskColor_ = v != 0;
-        if (pictureNormal_) Repaint();
+        if (pictureNormal_.get()) Repaint();
         PropertyChanged(L"UseMaskColor");
         return S_OK;
     }
@@ -412,11 +410,11 @@ protected:
         value_ = in.ReadBool(L"Value", false);
         input().SetMousePointer(in.ReadInteger(L"MousePointer", 0));
         handPointer_ = in.ReadBool(L"HandPointer", false);
-        mouseIcon_ = ReadPictureKey(in, L"MouseIcon");
+        mouseIcon_.Read(in, L"MouseIcon");
         input().SetMouseIcon(IconCursorOf(mouseIcon_.get()));
-        pictureNormal_ = ReadPictureKey(in, L"PictureNormal");
-        pictureHot_ = ReadPictureKey(in, L"PictureHot");
-        pictureDown_ = ReadPictureKey(in, L"PictureDown");
+        pictureNormal_.Read(in, L"PictureNormal");
+        pictureHot_.Read(in, L"PictureHot");
+        pictureDown_.Read(in, L"PictureDown");
         effectOver_ = in.ReadLong(L"PictureEffectOnOver", 1);
         effectDown_ = in.ReadLong(L"PictureEffectOnDown", 2);
         pushOnHover_ = in.ReadBool(L"PicturePushOnHover", false);
@@ -464,10 +462,10 @@ protected:
         out.WriteBool(L"Value", value_, false);
         out.WriteInteger(L"MousePointer", static_cast<std::int16_t>(input().mousePointer()), 0);
         out.WriteBool(L"HandPointer", handPointer_, false);
-        WritePictureKey(out, L"MouseIcon", mouseIcon_.get());
-        WritePictureKey(out, L"PictureNormal", pictureNormal_.get());
-        WritePictureKey(out, L"PictureHot", pictureHot_.get());
-        WritePictureKey(out, L"PictureDown", pictureDown_.get());
+        mouseIcon_.Write(out, L"MouseIcon");
+        pictureNormal_.Write(out, L"PictureNormal");
+        pictureHot_.Write(out, L"PictureHot");
+        pictureDown_.Write(out, L"PictureDown");
         out.WriteLong(L"PictureAlign", pictureAlign_, 1);
         out.WriteBool(L"PictureShadow", pictureShadow_, false);
         out.WriteByte(L"PictureOpacity", opacity_, 255);
@@ -722,19 +720,19 @@ private:
         if (v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND) return {};
         return rt::com::Variant(v);
     }
-    static HRESULT GetPicture(const rt::com::Ptr<IPicture>& pic, Picture** out) {
+    static HRESULT GetPicture(const rt::control::StoredPicture& pic, Picture** out) {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (pic) pic->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(out));
+        if (pic.get()) pic.get()->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(out));
         return S_OK;
     }
-    HRESULT SetStatePicture(rt::com::Ptr<IPicture>& field, Picture* v, const wchar_t* name) {
-        if (!pictureNormal_) {
-            pictureNormal_ = PictureOf(v);
+    HRESULT SetStatePicture(rt::control::StoredPicture& field, Picture* v, const wchar_t* name) {
+        if (!pictureNormal_.get()) {
+            if (const HRESULT hr = PutPicture(pictureNormal_, v, IID__RadeVuvadi); FAILED(hr)) return hr;
             PropertyChanged(L"PictureNormal");
             return S_OK;
         }
-        field = PictureOf(v);
+        if (const HRESULT hr = PutPicture(field, v, IID__RadeVuvadi); FAILED(hr)) return hr;
         PropertyChanged(name);
         Repaint();
         return S_OK;
@@ -1035,7 +1033,7 @@ private:
     OleColour foreColor_ = 0, foreColorHover_ = 0, maskColor_ = kDefaultMask;
     bool handPointer_ = false;
     long mode_ = 0;
-    rt::com::Ptr<IPicture> mouseIcon_, pictureNormal_, pictureHot_, pictureDown_;
+    rt::control::StoredPicture mouseIcon_, pictureNormal_, pictureHot_, pictureDown_;
     bool pictureShadow_ = false;
     long pictureAlign_ = 1, effectOver_ = 0, effectDown_ = 0;
     bool pushOnHover_ = false;

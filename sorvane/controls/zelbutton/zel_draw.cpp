@@ -165,11 +165,11 @@ void Zelbutton::FocusRect(int l, int t, int r, int b) {
 
 IPicture* Zelbutton::CurrentPicture(int state) const {
     if (state == 2 || IsSet()) {
-        if (picDown_) return picDown_.get();
-        if (picHot_) return picHot_.get();
+        if (picDown_.get()) return picDown_.get();
+        if (picHot_.get()) return picHot_.get();
         return picNormal_.get();
     }
-    if (state == 1 && picHot_) return picHot_.get();
+    if (state == 1 && picHot_.get()) return picHot_.get();
     return picNormal_.get();
 }
 
@@ -217,7 +217,7 @@ void Zelbutton::DrawCaptionAndPicture(const Look& k) {
     in.h = h_;
     in.pw = pw;
     in.ph = ph;
-    in.hasPicture = static_cast<bool>(picNormal_);
+    in.hasPicture = picNormal_.get() != nullptr;
     const size_t first = caption_.find_first_not_of(L' ');
     in.captionEmpty = first == std::wstring::npos;
     in.captionAlign = static_cast<int>(captionAlign_);

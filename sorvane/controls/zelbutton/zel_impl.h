@@ -176,7 +176,7 @@ private:
     void ShowHand();
     void ResizeHandling();
     bool IsSet() const { return mode_ != 0 && value_; }
-    HRESULT SetStatePicture(rt::com::Ptr<IPicture>& slot, IPictureDisp* v, const wchar_t* name);
+    HRESULT SetStatePicture(rt::control::StoredPicture& slot, IPictureDisp* v, const wchar_t* name);
 
     // ---- drawing (zel_draw.cpp) ----
 public:
@@ -225,7 +225,7 @@ private:
     long mode_ = 0;
     bool value_ = false;
     bool hand_ = false;
-    rt::com::Ptr<IPicture> mouseIcon_, picNormal_, picHot_, picDown_;
+    rt::control::StoredPicture mouseIcon_, picNormal_, picHot_, picDown_;
     long picAlign_ = 1;
     long effOver_ = 1, effDown_ = 2;
     bool pushOnHover_ = false, picShadow_ = false;

@@ -36,11 +36,9 @@ using enum controls::ButtonEvent;
 using controls::ApplyMouseIcon;
 using controls::DispatchPendingMessages;
 using controls::IconCursorOf;
-using controls::PictureOf;
 using controls::RaiseMouseEvent;
-using controls::ReadPictureKey;
 using controls::SendTabKeys;
-using controls::WritePictureKey;
+using controls::PutPicture;
 
 constexpr int kMinTwips = 220;
 
@@ -208,11 +206,11 @@ void Zelbutton::ReadProperties(rt::control::PropertyReader& in) {
     value_ = in.ReadBool(L"Value", false);
     input().SetMousePointer(in.ReadInteger(L"MousePointer", 0));
     hand_ = in.ReadBool(L"HandPointer", false);
-    mouseIcon_ = ReadPictureKey(in, L"MouseIcon");
+    mouseIcon_.Read(in, L"MouseIcon");
     if (HCURSOR icon = IconCursorOf(mouseIcon_.get())) input().SetMouseIcon(icon);
-    picNormal_ = ReadPictureKey(in, L"PictureNormal");
-    picHot_ = ReadPictureKey(in, L"PictureHot");
-    picDown_ = ReadPictureKey(in, L"PictureDown");
+    picNormal_.Read(in, L"PictureNormal");
+    picHot_.Read(in, L"PictureHot");
+    picDown_.Read(in, L"PictureDown");
     picShadow_ = in.ReadBool(L"PictureShadow", false);
     opacity_ = in.ReadByte(L"PictureOpacity", 255);
     opacityOver_ = in.ReadByte(L"PictureOpacityOnOver", 255);
@@ -263,10 +261,10 @@ void Zelbutton::WriteProperties(rt::control::PropertyWriter& out) {
     out.WriteBool(L"Value", value_, false);
     out.WriteInteger(L"MousePointer", static_cast<std::int16_t>(input().mousePointer()), 0);
     out.WriteBool(L"HandPointer", hand_, false);
-    WritePictureKey(out, L"MouseIcon", mouseIcon_.get());
-    WritePictureKey(out, L"PictureNormal", picNormal_.get());
-    WritePictureKey(out, L"PictureHot", picHot_.get());
-    WritePictureKey(out, L"PictureDown", picDown_.get());
+    mouseIcon_.Write(out, L"MouseIcon");
+    picNormal_.Write(out, L"PictureNormal");
+    picHot_.Write(out, L"PictureHot");
+    picDown_.Write(out, L"PictureDown");
     out.WriteLong(L"PictureAlign", picAlign_, 1);
     out.WriteLong(L"PictureEffectOnOver", effOver_, 1);
     out.WriteLong(L"PictureEffectOnDown", effDown_, 2);
@@ -819,7 +817,7 @@ STDMETHODIMP Zelbutton::put_Mode(long v) {
 }
 STDMETHODIMP Zelbutton::get_MouseIcon(IPictureDisp** v) { return OutPicture(v, mouseIcon_.get()); }
 STDMETHODIMP Zelbutton::putref_MouseIcon(IPictureDisp* v) {
-    mouseIcon_ = PictureOf(v);
+    if (const HRESULT hr = PutPicture(mouseIcon_, v, IID__zelbutton); FAILED(hr)) return hr;
     ApplyMouseIcon(input(), mouseIcon_.get(), [this] {
         hand_ = false;
         Changed(L"HandPointer");
@@ -836,8 +834,8 @@ STDMETHODIMP Zelbutton::put_MousePointer(short v) {
 }
 STDMETHODIMP Zelbutton::get_PictureNormal(IPictureDisp** v) { return OutPicture(v, picNormal_.get()); }
 STDMETHODIMP Zelbutton::putref_PictureNormal(IPictureDisp* v) {
-    picNormal_ = PictureOf(v);
-    if (picNormal_) {
+    if (const HRESULT hr = PutPicture(picNormal_, v, IID__zelbutton); FAILED(hr)) return hr;
+    if (picNormal_.get()) {
         RedrawButton();
         Changed(L"PictureNormal");
     } else {
@@ -856,13 +854,13 @@ STDMETHODIMP Zelbutton::putref_PictureDown(IPictureDisp* v) { return SetStatePic
 
 // The hot and pressed pictures: without a normal picture the given one
 // becomes the normal picture instead.
-HRESULT Zelbutton::SetStatePicture(rt::com::Ptr<IPicture>& slot, IPictureDisp* v, const wchar_t* name) {
-    if (!picNormal_) {
-        picNormal_ = PictureOf(v);
+HRESULT Zelbutton::SetStatePicture(rt::control::StoredPicture& slot, IPictureDisp* v, const wchar_t* name) {
+    if (!picNormal_.get()) {
+        if (const HRESULT hr = PutPicture(picNormal_, v, IID__zelbutton); FAILED(hr)) return hr;
         Changed(L"PictureNormal");
         return S_OK;
     }
-    slot = PictureOf(v);
+    if (const HRESULT hr = PutPicture(slot, v, IID__zelbutton); FAILED(hr)) return hr;
     Changed(name);
     RedrawButton();
     return S_OK;
@@ -870,7 +868,7 @@ HRESULT Zelbutton::SetStatePicture(rt::com::Ptr<IPicture>& slot, IPictureDisp* v
 STDMETHODIMP Zelbutton::get_PictureAlign(long* v) { return Out(v, picAlign_); }
 STDMETHODIMP Zelbutton::put_PictureAlign(long v) {
     picAlign_ = v;
-    if (picNormal_) RedrawButton();
+    if (picNormal_.get()) RedrawButton();
     Changed(L"PictureAlign");
     return S_OK;
 }
@@ -895,7 +893,7 @@ STDMETHODIMP Zelbutton::put_ShowFocusRect(VARIANT_BOOL v) {
 STDMETHODIMP Zelbutton::get_UseMaskColor(VARIANT_BOOL* v) { return OutBool(v, useMask_); }
 STDMETHODIMP Zelbutton::put_UseMaskColor(VARIANT_BOOL v) {
     useMask_ = v != VARIANT_FALSE;
-    if (picNormal_) RedrawButton();
+    if (picNormal_.get()) RedrawButton();
     Changed(L"UseMaskColor");
     return S_OK;
 }
