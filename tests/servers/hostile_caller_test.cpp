@@ -18,6 +18,8 @@
 // - bag: the same over a property bag: entries dropped, values replaced by
 //   the wrong kinds and extremes, picture bytes damaged, fonts of extreme
 //   sizes and names.
+// Besides, in this process: every picture property of every class keeps
+// stored bytes it cannot show and loads every picture it saves.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -38,6 +40,8 @@
 
 #include "runtime/com/ptr.h"
 #include "tests/support/control_host.h"
+#include "tests/support/picture_bytes.h"
+#include "tests/support/picture_objects.h"
 #include "tests/support/recording_container.h"
 #include "tests/support/script_call.h"
 #include "tests/support/test_paths.h"
@@ -805,5 +809,177 @@ INSTANTIATE_TEST_SUITE_P(Attacks, HostileCaller,
                              std::string lib = Narrow(info.param.library);
                              return lib.substr(0, lib.find('.')) + "_" + Narrow(info.param.attack);
                          });
+
+// ---------------------------------------------------------------------------
+// Stored pictures, every class in this process.
+
+// A get's value (empty on failure).
+rt::com::Variant GetValue(IDispatch* d, DISPID id) {
+    std::vector<VARIANT> vars;
+    VARIANT result;
+    svtest::InvokeAsScript(d, id, DISPATCH_PROPERTYGET, {}, vars, result);
+    rt::com::Variant out(result);
+    VariantClear(&result);
+    return out;
+}
+
+HRESULT PutPictureValue(IDispatch* d, const Member& m, IPicture* p) {
+    Values v;
+    v.v.push_back(Object(svtest::DispOf(p).Detach()));
+    return Call(d, m.id, m.kind == INVOKE_PROPERTYPUT ? DISPATCH_PROPERTYPUT : DISPATCH_PROPERTYPUTREF, {&v.v[0]});
+}
+
+// The picture a get returns: its kind and HIMETRIC size, or none.
+struct Shape {
+    SHORT type = -1;
+    OLE_XSIZE_HIMETRIC w = 0;
+    OLE_YSIZE_HIMETRIC h = 0;
+    bool operator==(const Shape&) const = default;
+};
+Shape ShapeOf(const VARIANT& v) {
+    Shape s;
+    if ((v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) || !v.punkVal) return s;
+    Ptr<IPicture> p = Ptr<IUnknown>(v.punkVal).As<IPicture>(IID_IPicture);
+    if (p && SUCCEEDED(p->get_Type(&s.type))) {
+        p->get_Width(&s.w);
+        p->get_Height(&s.h);
+    }
+    return s;
+}
+
+// A new instance of the class, loaded from `stream` (null: a new one).
+Ptr<IDispatch> Instance(const std::wstring& file, const CLSID& clsid, IStream* stream = nullptr) {
+    Ptr<IUnknown> c = Server(file).Create(clsid);
+    Ptr<IPersistStreamInit> ps = c.As<IPersistStreamInit>(IID_IPersistStreamInit);
+    if (!ps) return {};
+    if (stream) {
+        stream->Seek({}, STREAM_SEEK_SET, nullptr);
+        EXPECT_EQ(ps->Load(stream), S_OK);
+    } else {
+        EXPECT_EQ(ps->InitNew(), S_OK);
+    }
+    return c.As<IDispatch>(IID_IDispatch);
+}
+
+Ptr<IStream> Saved(IDispatch* d) {
+    Ptr<IStream> s;
+    CreateStreamOnHGlobal(nullptr, TRUE, s.Put());
+    Ptr<IPersistStreamInit> ps = Ptr<IDispatch>(d).As<IPersistStreamInit>(IID_IPersistStreamInit);
+    EXPECT_EQ(ps->Save(s.get(), FALSE), S_OK);
+    return s;
+}
+
+const VARIANT* Entry(const MemoryBag& b, const std::wstring& key) {
+    for (const auto& e : b.entries)
+        if (_wcsicmp(e.first.c_str(), key.c_str()) == 0) return &e.second;
+    return nullptr;
+}
+
+std::vector<std::uint8_t> ArrayBytes(const VARIANT* v) {
+    std::vector<std::uint8_t> bytes;
+    if (!v || v->vt != (VT_ARRAY | VT_UI1) || !v->parray) return bytes;
+    bytes.resize(v->parray->rgsabound[0].cElements);
+    if (!bytes.empty()) std::memcpy(bytes.data(), v->parray->pvData, bytes.size());
+    return bytes;
+}
+
+// Every picture property of every class of both libraries: a picture a
+// caller puts (a bitmap, an icon, an enhanced metafile, a metafile) is saved
+// and loads back from the stream as the same kind and size, the texts
+// intact; one over the bounds is refused by the put, which keeps the
+// picture; stored bytes the check refuses are saved again byte for byte.
+TEST(StoredPictures, EveryPicturePropertyLoadsWhatItSavesAndKeepsWhatItRead) {
+    using svtest::HandleKind;
+    const svtest::PictureSpec kinds[] = {
+        {"8-bit bitmap", HandleKind::Bitmap, 9, 6, 8},
+        {"icon", HandleKind::Icon, 32, 32},
+        {"enhanced metafile", HandleKind::Emf},
+        {"metafile", HandleKind::Wmf},
+    };
+    const svtest::PictureSpec tooLarge{"bitmap over the bounds", HandleKind::Bitmap, 8192, 8193, 1};
+    const std::vector<std::uint8_t> refused =
+        svtest::Lying(svtest::SolidBmp(8, 8, RGB(255, 0, 255)), svtest::kBmpLies[0]);
+    int properties = 0;
+    for (const wchar_t* file : {L"Tessavo.ocx", L"Kaldrien.ocx"}) {
+        for (const Class& cls : Classes(file)) {
+            CLSID clsid{};
+            ASSERT_EQ(CLSIDFromString(cls.clsid.c_str(), &clsid), S_OK);
+            Ptr<IDispatch> probe = Instance(file, clsid);
+            if (!probe) continue;   // nothing stored
+            Ptr<ITypeInfo> ti;
+            const std::vector<Member> members = Members(probe.get(), ti);
+            for (const Member& m : members) {
+                if ((m.kind != INVOKE_PROPERTYPUT && m.kind != INVOKE_PROPERTYPUTREF) || m.params != 1 ||
+                    (m.type != L"Picture" && m.type != L"IPictureDisp"))
+                    continue;
+                ++properties;
+                const std::string where = Narrow(cls.name) + "." + Narrow(m.name);
+                // Texts set beside the picture: every String put.
+                auto furnish = [&](IDispatch* d) {
+                    Values t;
+                    t.v.push_back(Text(L"keep me"));
+                    for (const Member& x : members)
+                        if (x.kind == INVOKE_PROPERTYPUT && x.params == 1 && x.type == L"BSTR")
+                            Call(d, x.id, DISPATCH_PROPERTYPUT, {&t.v[0]});
+                };
+                auto texts = [&](IDispatch* d) {
+                    std::vector<std::wstring> out;
+                    for (const Member& x : members)
+                        if (x.kind == INVOKE_PROPERTYGET && x.params == 0 && x.type == L"BSTR") {
+                            const rt::com::Variant v = GetValue(d, x.id);
+                            out.push_back(v.get()->vt == VT_BSTR && v.get()->bstrVal ? v.get()->bstrVal : L"");
+                        }
+                    return out;
+                };
+                for (const svtest::PictureSpec& kind : kinds) {
+                    SCOPED_TRACE(where + ", " + kind.name);
+                    const Ptr<IPicture> picture = svtest::MakePicture(kind);
+                    ASSERT_TRUE(picture);
+                    Ptr<IDispatch> d = Instance(file, clsid);
+                    furnish(d.get());
+                    ASSERT_EQ(PutPictureValue(d.get(), m, picture.get()), S_OK);
+                    const Shape put = ShapeOf(*GetValue(d.get(), m.id).get());
+                    ASSERT_NE(put.type, Shape{}.type) << "reads back a picture";
+                    const SIZE size = svtest::HimetricSize(picture.get());
+                    const Shape expected{put.type, size.cx, size.cy};
+                    const Ptr<IStream> stream = Saved(d.get());
+                    Ptr<IDispatch> again = Instance(file, clsid, stream.get());
+                    EXPECT_EQ(ShapeOf(*GetValue(again.get(), m.id).get()), expected) << "loads as saved";
+                    EXPECT_EQ(texts(again.get()), texts(d.get())) << "the texts load beside it";
+                    if (kind.kind != HandleKind::Bitmap) continue;
+                    const Ptr<IPicture> large = svtest::MakePicture(tooLarge);
+                    ASSERT_TRUE(large);
+                    EXPECT_TRUE(FAILED(PutPictureValue(d.get(), m, large.get()))) << "refused by the put";
+                    EXPECT_EQ(ShapeOf(*GetValue(d.get(), m.id).get()), put) << "the picture is kept";
+                }
+
+                // The key it is stored under: the byte array a put adds.
+                SCOPED_TRACE(where + ", bytes the check refuses");
+                Ptr<IDispatch> d = Instance(file, clsid);
+                MemoryBag without, with;
+                Ptr<IPersistPropertyBag> pb = d.As<IPersistPropertyBag>(IID_IPersistPropertyBag);
+                ASSERT_TRUE(pb);
+                ASSERT_EQ(pb->Save(&without, FALSE, TRUE), S_OK);
+                ASSERT_EQ(PutPictureValue(d.get(), m, svtest::MakePicture(kinds[0]).get()), S_OK);
+                ASSERT_EQ(pb->Save(&with, FALSE, TRUE), S_OK);
+                std::wstring key;
+                for (const auto& e : with.entries)
+                    if (e.second.vt == (VT_ARRAY | VT_UI1) && ArrayBytes(&e.second) != ArrayBytes(Entry(without, e.first)))
+                        key = e.first;
+                ASSERT_FALSE(key.empty()) << "the picture is stored";
+                MemoryBag stored, resaved;
+                for (const auto& e : with.entries) stored.Set(e.first, e.second);
+                Values damaged;
+                damaged.v.push_back(ByteArray(refused));
+                stored.Set(key, damaged.v[0]);
+                Ptr<IUnknown> loaded = Server(file).Create(clsid);
+                ASSERT_EQ(loaded.As<IPersistPropertyBag>(IID_IPersistPropertyBag)->Load(&stored, nullptr), S_OK);
+                ASSERT_EQ(loaded.As<IPersistPropertyBag>(IID_IPersistPropertyBag)->Save(&resaved, FALSE, TRUE), S_OK);
+                EXPECT_EQ(ArrayBytes(Entry(resaved, key)), refused) << "saved again byte for byte";
+            }
+        }
+    }
+    EXPECT_GT(properties, 8) << "picture properties found";
+}
 
 }  // namespace

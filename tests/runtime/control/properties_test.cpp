@@ -428,6 +428,30 @@ TEST(StoredPictureTest, BytesTheCheckRefusesAreKeptAndWrittenBack) {
     EXPECT_TRUE(pic.bytes().empty());
 }
 
+// Stored pictures over the bounds a put applies (longer than a stored value
+// may be, a side over the largest) are no picture, and are kept as read.
+TEST(StoredPictureTest, StoredBytesOverTheBoundsAreNoPictureButAreKept) {
+    struct Case {
+        const char* what;
+        PictureBytes bytes;
+        bool shown;
+    };
+    const int side = int(kMaxPictureSide);
+    const Case cases[] = {
+        {"the widest", svtest::SolidBmp(side, 1, RGB(1, 2, 3)), true},
+        {"one column wider", svtest::SolidBmp(side + 1, 1, RGB(1, 2, 3)), false},
+        {"longer than a stored value", svtest::SolidBmp(4730, 4730, RGB(1, 2, 3)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.bytes.size() > kMaxStoredLength, std::string(c.what) == "longer than a stored value");
+        StoredPicture pic;
+        pic.Load(c.bytes);
+        EXPECT_EQ(pic.get() != nullptr, c.shown);
+        EXPECT_EQ(pic.bytes(), c.bytes);
+    }
+}
+
 // Pictures a caller sets are stored in their own form and load back from a
 // stored stream as the same kind and size with the same pixels, beside the
 // other values; one the control could not load again is refused and the
@@ -451,6 +475,7 @@ TEST(StoredPictureTest, PicturesSetLoadBackEqualOrAreRefused) {
         {{"1 bit, one row more", HandleKind::Bitmap, 8192, 8193, 1}, false, 0},
         {{"1 bit, the widest", HandleKind::Bitmap, int(side), 1, 1}, true, 1},
         {{"1 bit, one column wider", HandleKind::Bitmap, int(side) + 1, 1, 1}, false, 0},
+        {{"1 bit, one row taller", HandleKind::Bitmap, 1, int(side) + 1, 1}, false, 0},
         {{"32 bits, the most bytes", HandleKind::Bitmap, 4096, 4095, 32}, true, 32},
         {{"32 bits, one row more", HandleKind::Bitmap, 4096, 4096, 32}, false, 0},
         {{"icon", HandleKind::Icon, 32, 32}, true, 0},

@@ -26,6 +26,7 @@
 #include "sorvane/controls/radevuvadi/look.h"
 #include "sorvane/controls/radevuvadi/radevuvadi.h"
 #include "tests/support/control_host.h"
+#include "tests/support/stored_picture_check.h"
 
 #include "RadeVuvadi_h.h"
 
@@ -1220,3 +1221,18 @@ TEST(RadeVuvadiHosted, AtlHostWindowActivatesAndPaintsTheCapsule) {
 
 }  // namespace
 }  // namespace sorvane::radevuvadi
+
+// Each picture property loads every picture it saves and keeps stored
+// bytes it cannot show.
+TEST(RadeVuvadiStored, PicturesLoadAsSavedAndUnreadableOnesAreKept) {
+    svtest::CheckPictureProperties(
+        [] {
+            rt::com::Ptr<IUnknown> u;
+            sorvane::radevuvadi::Create(IID_IUnknown, u.PutVoid());
+            return u;
+        },
+        {{L"PictureNormal", L"PictureNormal"},
+         {L"PictureHot", L"PictureHot", L"PictureNormal"},
+         {L"PictureDown", L"PictureDown", L"PictureNormal"},
+         {L"MouseIcon", L"MouseIcon"}});
+}

@@ -15,6 +15,7 @@
 #include "sorvane/controls/zelbutton/zel_logic.h"
 #include "tests/sorvane/controls/zel_fixture.h"
 #include "tests/support/picture_bytes.h"
+#include "tests/support/stored_picture_check.h"
 #include "tests/support/control_host.h"
 
 namespace zeltest {
@@ -299,6 +300,21 @@ TEST(ZelStored, AStoredPictureWithALyingHeaderLoadsAsNone) {
         EXPECT_EQ(b.Long(&_zelbutton::get_ButtonStyle), 2);
         EXPECT_EQ(Rgb(b.Draw()->At(0, 12)), Rgb(RGB(0, 60, 116))) << "drawn as look 2 with its border";
     }
+}
+
+// Each picture property loads every picture it saves and keeps stored
+// bytes it cannot show.
+TEST(ZelStored, PicturesLoadAsSavedAndUnreadableOnesAreKept) {
+    svtest::CheckPictureProperties(
+        [] {
+            Ptr<IUnknown> u;
+            sorvane::CreateZelbutton(IID_IUnknown, u.PutVoid());
+            return u;
+        },
+        {{L"PictureNormal", L"PictureNormal"},
+         {L"PictureHot", L"PictureHot", L"PictureNormal"},
+         {L"PictureDown", L"PictureDown", L"PictureNormal"},
+         {L"MouseIcon", L"MouseIcon"}});
 }
 
 // Set while its container is hidden, a look takes its shape and face once
