@@ -1,14 +1,17 @@
 // Qd_Button through Kaldrien.ocx: the face of each look at fixed rows, the
 // whole width filled, press / release / click, hover polling, the access
 // key, the icon's place and DrawControlUP's by-reference size, degenerate
-// sizes, and the stored properties in their order.
+// sizes, and the stored properties in their order (the background picture
+// read is written back).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "runtime/control/properties.h"
 #include "tests/kaldrien/kaldrien_client.h"
 #include "tests/kaldrien/kaldrien_ids.h"
+#include "tests/support/picture_bytes.h"
 
 namespace ktest {
 namespace {
@@ -225,6 +228,22 @@ TEST_F(Button, StoredPropertiesKeepTheirOrderAndRoundTrip) {
     Hosted plain(lib_, kButton, {10, 10, 110, 30}, empty.get());
     EXPECT_EQ(plain.Get(kCaption).ToString(), L"Qd_Button");
     EXPECT_EQ(plain.Get(kIconSize).ToLong(), 16);
+}
+
+// The background picture is read and never set: what was read is written
+// back as it was, whether it shows or not.
+TEST_F(Button, TheStoredBackgroundPictureIsWrittenBackAsRead) {
+    const std::vector<std::uint8_t> green = svtest::SolidBmp(8, 8, RGB(0, 255, 0));
+    for (const auto& bytes : {green, svtest::Lying(green, svtest::kBmpLies[2])}) {
+        Ptr<rt::control::MemoryPropertyBag> stored =
+            Ptr<rt::control::MemoryPropertyBag>::Adopt(rt::control::MemoryPropertyBag::Create());
+        stored->Append(L"Caption", *Variant(L"keep me").get());
+        stored->Append(L"Picture", *svtest::ByteArray(bytes).get());
+        Hosted loaded(lib_, kButton, {10, 10, 110, 30}, stored.get());
+        Ptr<rt::control::MemoryPropertyBag> saved = Ptr<rt::control::MemoryPropertyBag>::Adopt(loaded.Save());
+        EXPECT_EQ(rt::control::PropertyReader(saved.get()).ReadPicture(L"Picture"), bytes);
+        EXPECT_EQ(Variant(*saved->Find(L"Caption")).ToString(), L"keep me");
+    }
 }
 
 }  // namespace

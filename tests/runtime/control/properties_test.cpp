@@ -541,3 +541,89 @@ TEST(StoredPictureTest, PicturesSetLoadBackEqualOrAreRefused) {
         EXPECT_EQ(svtest::Rendered(back.get(), rw, rh, pw, ph), drawn) << "the same pixels";
     }
 }
+
+namespace {
+
+// A caller's picture whose own file (SaveAsFile) is no picture; the rest is
+// the real picture's.
+class JunkFilePicture final : public IPicture {
+public:
+    explicit JunkFilePicture(IPicture* real) : real_(real) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (riid != IID_IUnknown && riid != IID_IPicture) {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        *ppv = static_cast<IPicture*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs_; }   // on the stack
+    STDMETHODIMP get_Handle(OLE_HANDLE* h) override { return real_->get_Handle(h); }
+    STDMETHODIMP get_hPal(OLE_HANDLE* h) override { return real_->get_hPal(h); }
+    STDMETHODIMP get_Type(SHORT* t) override { return real_->get_Type(t); }
+    STDMETHODIMP get_Width(OLE_XSIZE_HIMETRIC* w) override { return real_->get_Width(w); }
+    STDMETHODIMP get_Height(OLE_YSIZE_HIMETRIC* h) override { return real_->get_Height(h); }
+    STDMETHODIMP Render(HDC dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xs, OLE_YPOS_HIMETRIC ys,
+                        OLE_XSIZE_HIMETRIC cxs, OLE_YSIZE_HIMETRIC cys, LPCRECT bounds) override {
+        return real_->Render(dc, x, y, cx, cy, xs, ys, cxs, cys, bounds);
+    }
+    STDMETHODIMP set_hPal(OLE_HANDLE h) override { return real_->set_hPal(h); }
+    STDMETHODIMP get_CurDC(HDC* dc) override { return real_->get_CurDC(dc); }
+    STDMETHODIMP SelectPicture(HDC in, HDC* out, OLE_HANDLE* bmp) override { return real_->SelectPicture(in, out, bmp); }
+    STDMETHODIMP get_KeepOriginalFormat(BOOL* keep) override { return real_->get_KeepOriginalFormat(keep); }
+    STDMETHODIMP put_KeepOriginalFormat(BOOL keep) override { return real_->put_KeepOriginalFormat(keep); }
+    STDMETHODIMP PictureChanged() override { return real_->PictureChanged(); }
+    STDMETHODIMP SaveAsFile(IStream* s, BOOL, LONG* size) override {
+        static const char junk[] = "BM junk, not a picture file";
+        if (size) *size = sizeof junk;
+        return s->Write(junk, sizeof junk, nullptr);
+    }
+    STDMETHODIMP get_Attributes(DWORD* a) override { return real_->get_Attributes(a); }
+
+private:
+    IPicture* real_;
+    ULONG refs_ = 1;
+};
+
+}  // namespace
+
+// A picture whose own file could not be loaded again is stored in its own
+// form instead; one whose own form the check does not vouch for (an
+// enhanced metafile with a record of no known kind) is refused.
+TEST(StoredPictureTest, APictureWhoseOwnFileCannotLoadIsStoredInItsOwnForm) {
+    const rt::com::Ptr<IPicture> real = svtest::MakePicture({"4 bits", svtest::HandleKind::Bitmap, 5, 3, 4});
+    ASSERT_TRUE(real);
+    JunkFilePicture caller(real.get());
+    StoredPicture pic;
+    ASSERT_EQ(pic.Set(&caller), S_OK);
+    ASSERT_TRUE(StoredPictureSound(pic.bytes().data(), pic.bytes().size()));
+    EXPECT_EQ(pic.bytes()[28], 4);
+    pic.Reset();
+
+    const rt::com::Ptr<IPicture> emf = svtest::MakePicture({"emf", svtest::HandleKind::Emf});
+    OLE_HANDLE h = 0;
+    ASSERT_EQ(emf->get_Handle(&h), S_OK);
+    const auto hemf = reinterpret_cast<HENHMETAFILE>(static_cast<UINT_PTR>(h));
+    std::vector<std::uint8_t> bytes(GetEnhMetaFileBits(hemf, 0, nullptr));
+    ASSERT_EQ(GetEnhMetaFileBits(hemf, UINT(bytes.size()), bytes.data()), bytes.size());
+    const std::uint32_t unknown[2] = {0x7FFF, 8};   // a record of no kind, before the last
+    bytes.insert(bytes.end() - 20, reinterpret_cast<const std::uint8_t*>(unknown),
+                 reinterpret_cast<const std::uint8_t*>(unknown) + 8);
+    std::uint32_t total = 0, records = 0;
+    std::memcpy(&total, &bytes[48], 4);
+    std::memcpy(&records, &bytes[52], 4);
+    total += 8, records += 1;
+    std::memcpy(&bytes[48], &total, 4);
+    std::memcpy(&bytes[52], &records, 4);
+    ASSERT_FALSE(StoredPictureSound(bytes.data(), bytes.size()));
+    PICTDESC pd{sizeof pd, PICTYPE_ENHMETAFILE};
+    pd.emf.hemf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+    ASSERT_NE(pd.emf.hemf, nullptr);
+    rt::com::Ptr<IPicture> odd;
+    ASSERT_EQ(OleCreatePictureIndirect(&pd, IID_IPicture, TRUE, odd.PutVoid()), S_OK);
+    ASSERT_EQ(pic.Set(real.get()), S_OK);
+    EXPECT_EQ(pic.Set(odd.get()), CTL_E_INVALIDPROPERTYVALUE);
+    EXPECT_EQ(pic.get(), real.get());
+}
