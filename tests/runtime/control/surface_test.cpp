@@ -410,6 +410,7 @@ TEST(ShownText, DrawsTheSamePixelsAsTheWholeTextAndCutsWhatCannotShow) {
          {0, 0, kW, kH}, 0, true},
         {"prefixes wrapped", Repeated(L"&i&i&i&i &l&l ", 6000), {0, 0, kW, kH}, DT_WORDBREAK, true},
         {"one left line", Repeated(L"Wi ", 6000), {0, 0, kW, kH}, DT_SINGLELINE, true},
+        {"one line holding line breaks", Repeated(L"Wi\r\nl\n\r", 6000), {0, 0, kW, kH}, DT_SINGLELINE, true},
         {"one line, vertically centred", Repeated(L"Wi ", 6000), {0, 0, kW, kH}, DT_SINGLELINE | DT_VCENTER, true},
         {"one centred line", Repeated(L"Wi ", 3000), {0, 0, kW, kH}, DT_SINGLELINE | DT_CENTER, false},
         {"right-to-left letters", Repeated(L"Wi \x05D0\x05D1\x05D2 iii ", 6000), {0, 0, kW, kH}, DT_SINGLELINE,
