@@ -372,6 +372,8 @@ TEST(ShownText, DrawsTheSamePixelsAsTheWholeTextAndCutsWhatCannotShow) {
         {"words wrapped, spilling below", words, {2, 3, 80, 20}, DT_WORDBREAK | DT_NOCLIP, true},
         {"centred words", Repeated(L"ab iiii WWW ", 6000), {0, 0, kW, kH}, DT_WORDBREAK | DT_CENTER, true},
         {"narrow letters", Repeated(L"iiiiiii l ", 6000), {0, 0, kW, kH}, DT_WORDBREAK, true},
+        // A control far taller than the screen: only the rows the image shows count.
+        {"a rectangle far taller than the image", words, {0, 0, kW, 100000}, DT_WORDBREAK, true},
         // A word wider than its row stays whole on it, clipped; the platform
         // may split a very long one into rows of its own.
         {"one long word", Xs(60000), {0, 0, kW, kH}, DT_WORDBREAK | DT_NOCLIP, true},
@@ -387,6 +389,8 @@ TEST(ShownText, DrawsTheSamePixelsAsTheWholeTextAndCutsWhatCannotShow) {
         {"centred rows wider than the image", words, {-2 * kW, 0, 3 * kW, kH}, DT_WORDBREAK | DT_CENTER, true},
         {"lines wider than the image", Repeated(L"Wide iii WWWW ll mM, wrap iii ll WWW\r\n", 20000),
          {-kW, 0, 5 * kW, kH}, 0, true},
+        {"lines starting far left", Repeated(Repeated(L"Wide iii WWWW ll mM, wrap ", 400) + L"\r\n", 20000),
+         {-1000, 0, kW, kH}, 0, true},
         {"lines", lines, {0, 0, kW, kH}, 0, true},
         {"lines from far above", lines, {0, -5000, kW, kH}, DT_NOCLIP, true},
         {"LF-CR lines", Repeated(L"Line Wi\n\rl\n\rWWW iii\n\r", 6000), {0, 0, kW, kH}, 0, true},
