@@ -148,7 +148,7 @@ std::wstring_view ShownText(HDC dc, std::wstring_view text, RECT& r, UINT format
         // Rows come from the platform's own wrapping of a prefix that gives
         // one row more than needed (the last row of a prefix may differ).
         const long long width = std::max<long long>(static_cast<long long>(r.right) - r.left, 0);
-        const long long perRow = 2 * width / std::max<long long>(tm.tmAveCharWidth, 1) + 8;
+        const long long perRow = width / std::max<long long>(tm.tmAveCharWidth, 1) + 2;
         return WrappedRows(dc, text, r, format, rows + 1, lineHeight,
                            static_cast<size_t>(std::min<long long>((rows + 1) * perRow, text.size())));
     }

@@ -372,6 +372,8 @@ TEST(ShownText, DrawsTheSamePixelsAsTheWholeTextAndCutsWhatCannotShow) {
         {"words wrapped, spilling below", words, {2, 3, 80, 20}, DT_WORDBREAK | DT_NOCLIP, true},
         {"centred words", Repeated(L"ab iiii WWW ", 6000), {0, 0, kW, kH}, DT_WORDBREAK | DT_CENTER, true},
         {"narrow letters", Repeated(L"iiiiiii l ", 6000), {0, 0, kW, kH}, DT_WORDBREAK, true},
+        {"narrow letters from left of the image", Repeated(L"iiiiiii l ", 6000), {-60, 0, kW, kH}, DT_WORDBREAK,
+         true},
         // A control far taller than the screen: only the rows the image shows count.
         {"a rectangle far taller than the image", words, {0, 0, kW, 100000}, DT_WORDBREAK, true},
         // A word wider than its row stays whole on it, clipped; the platform
@@ -414,6 +416,8 @@ TEST(ShownText, DrawsTheSamePixelsAsTheWholeTextAndCutsWhatCannotShow) {
          {0, 0, kW, kH}, 0, true},
         {"prefixes wrapped", Repeated(L"&i&i&i&i &l&l ", 6000), {0, 0, kW, kH}, DT_WORDBREAK, true},
         {"one left line", Repeated(L"Wi ", 6000), {0, 0, kW, kH}, DT_SINGLELINE, true},
+        {"one line holding line breaks, centred from above", Repeated(L"Wi\r\nl\n\r", 6000), {0, -20, kW, kH},
+         DT_SINGLELINE | DT_VCENTER, true},
         {"one line holding line breaks", Repeated(L"Wi\r\nl\n\r", 6000), {0, 0, kW, kH}, DT_SINGLELINE, true},
         {"one line, vertically centred", Repeated(L"Wi ", 6000), {0, 0, kW, kH}, DT_SINGLELINE | DT_VCENTER, true},
         {"one centred line", Repeated(L"Wi ", 3000), {0, 0, kW, kH}, DT_SINGLELINE | DT_CENTER, false},
@@ -450,11 +454,13 @@ TEST(ShownText, TheSurfaceDrawsWhatTheWholeTextShowsAcrossItsImage) {
         int w, h;
         const std::wstring& text;
         UINT format;
+        int bottom = 0;   // of the text's rectangle, when not the control's
     } cases[] = {
         {"wider than tall, lines", 400, 40, lines, 0},
         {"taller than wide, lines", 40, 400, lines, 0},
         {"wider than tall, words", 400, 40, words, DT_WORDBREAK},
         {"taller than wide, words", 40, 400, words, DT_WORDBREAK},
+        {"taller than wide, words spilling below", 40, 400, words, DT_WORDBREAK | DT_NOCLIP, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,7 +475,8 @@ TEST(ShownText, TheSurfaceDrawsWhatTheWholeTextShowsAcrossItsImage) {
         ASSERT_TRUE(s.SetFont(f));
         SetBkMode(s.hDC(), TRANSPARENT);
         SetTextColor(s.hDC(), kBlack);
-        RECT r{0, 0, c.w, c.h};
+        const RECT rect{0, 0, c.w, c.bottom ? c.bottom : c.h};
+        RECT r = rect;
         s.DrawShownText(c.text, r, c.format);
         GdiFlush();
         // The whole text in the same font on a DIB of the same size.
@@ -481,7 +488,7 @@ TEST(ShownText, TheSurfaceDrawsWhatTheWholeTextShowsAcrossItsImage) {
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, kBlack);
-        r = {0, 0, c.w, c.h};
+        r = rect;
         DrawTextW(dc, c.text.data(), static_cast<int>(c.text.size()), &r, c.format);
         GdiFlush();
         const auto* px = static_cast<const std::uint32_t*>(bits);
