@@ -394,6 +394,8 @@ TEST(ShownText, DrawsTheSamePixelsAsTheWholeTextAndCutsWhatCannotShow) {
         {"lines starting far left", Repeated(Repeated(L"Wide iii WWWW ll mM, wrap ", 400) + L"\r\n", 20000),
          {-1000, 0, kW, kH}, 0, true},
         {"lines", lines, {0, 0, kW, kH}, 0, true},
+        {"narrow accented letters after a wide one", Repeated(L"m" + std::wstring(2000, L'\xED') + L"\r\n", 20000),
+         {0, 0, kW, kH}, 0, true},
         {"lines from far above", lines, {0, -5000, kW, kH}, DT_NOCLIP, true},
         {"LF-CR lines", Repeated(L"Line Wi\n\rl\n\rWWW iii\n\r", 6000), {0, 0, kW, kH}, 0, true},
         {"LF-CR lines from far above", Repeated(L"Line Wi\n\rl\n\rWWW iii\n\r", 6000), {0, -5000, kW, kH},
