@@ -57,12 +57,13 @@ enum class BackStyle : int { Transparent = 0, Opaque = 1 };
 
 // What of `text` DrawTextW with `format` into `r` on `dc` (its font) needs
 // to draw the same pixels within an area of `area` pixels from the origin as
-// it draws for the whole text. Wrapped text keeps the shortest prefix (from
-// a guess, doubling) that the platform itself wraps into more rows than
-// reach into the area; unwrapped text keeps the lines reaching into the
-// area (lines wholly above it go, and r.top moves down past them), a
-// left-aligned line only its characters starting within twice the area's
-// width. A view of `text`, or of `store` when a line was shortened.
+// it draws for the whole text. Wrapped text keeps a prefix (from a guess,
+// doubling) that the platform itself wraps into more rows than reach into
+// the area; unwrapped text keeps the lines reaching into the area (lines
+// wholly above it go, and r.top moves down past them), a left-aligned line
+// only its characters starting within twice the area's width. Centred,
+// right-aligned and right-to-left lines, and ellipsis formats, keep their
+// text whole. A view of `text`, or of `store` when a line was shortened.
 std::wstring_view ShownText(HDC dc, std::wstring_view text, RECT& r, UINT format, SIZE area, std::wstring& store);
 
 // Where and how PaintPicture draws. Destination in the surface's scale;
