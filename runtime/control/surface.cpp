@@ -3,10 +3,15 @@
 #include <olectl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <unordered_map>
 #include <vector>
+
+#include "runtime/control/text_rows.h"
 
 namespace rt::control {
 
@@ -76,67 +81,86 @@ void FillBeyond(HDC target, const RECT& all, int x1, int y1, COLORREF colour) {
     FillRect(target, &below, back.get());
 }
 
-bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
+// Formats whose drawing depends on the whole text (ellipses, a changed or
+// only measured text): such text is drawn whole.
+constexpr UINT kWholeTextFormats = DT_CALCRECT | DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_MODIFYSTRING;
+// Texts shorter than this are drawn whole.
+constexpr size_t kShortText = 64;
 
-// The narrowest advance among the characters of `text`, at least 1 pixel
-// (zero-width marks and surrogate halves count as 1).
-int NarrowestPixels(HDC dc, std::wstring_view text) {
-    std::vector<bool> seen(0x10000);
-    int narrowest = std::numeric_limits<int>::max();
-    for (const wchar_t c : text) {
-        if (seen[c] || IsLineBreak(c)) continue;
-        seen[c] = true;
-        INT w = 1;
-        if (c >= 0xD800 && c < 0xE000) w = 1;
-        else if (!GetCharWidth32W(dc, c, c, &w)) w = 1;
-        narrowest = std::min(narrowest, std::max<int>(w, 1));
-        if (narrowest == 1) break;
+// The advances of the font selected into a DC, asked once per character.
+class Advances {
+public:
+    explicit Advances(HDC dc) : dc_(dc) { low_.fill(-1); }
+    int operator()(wchar_t c) {
+        int& slot = c < low_.size() ? low_[c] : high_.try_emplace(c, -1).first->second;
+        if (slot < 0) {
+            INT w = 0;
+            slot = GetCharWidth32W(dc_, c, c, &w) ? std::max<int>(w, 0) : 0;
+        }
+        return slot;
     }
-    return narrowest == std::numeric_limits<int>::max() ? 1 : narrowest;
+
+private:
+    HDC dc_;
+    std::array<int, 256> low_;
+    std::unordered_map<wchar_t, int> high_;
+};
+
+// The shortest prefix of `text`, from `guess` characters on and doubling,
+// that DrawTextW wraps into at least `rows` rows within r's width: its rows
+// but the last are those of the whole text (a row depends only on the text
+// up to its end and the character after it).
+std::wstring_view WrappedRows(HDC dc, std::wstring_view text, const RECT& r, UINT format, long long rows,
+                              long long lineHeight, size_t guess) {
+    size_t n = std::max<size_t>(guess, 1);
+    while (n < text.size() && n <= static_cast<size_t>(std::numeric_limits<int>::max())) {
+        RECT calc{r.left, 0, r.right, 0};
+        if (!DrawTextW(dc, text.data(), static_cast<int>(n), &calc, format | DT_CALCRECT)) break;
+        if ((calc.bottom - calc.top) / lineHeight >= rows) return text.substr(0, n);
+        n = n > text.size() / 2 ? text.size() : 2 * n;
+    }
+    return text;
 }
 
 }  // namespace
 
-std::wstring_view ShownText(HDC dc, std::wstring_view text, RECT& r, UINT format, SIZE area) {
+std::wstring_view ShownText(HDC dc, std::wstring_view text, RECT& r, UINT format, SIZE area, std::wstring& store) {
     TEXTMETRICW tm{};
-    if (!dc || text.size() < 64 || !GetTextMetricsW(dc, &tm)) return text;
+    if (!dc || text.size() < kShortText || (format & kWholeTextFormats) || !GetTextMetricsW(dc, &tm)) return text;
     const long long lineHeight =
         std::max<long long>(tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0), 1);
-    const bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
-    if (!wrap && !(format & DT_SINGLELINE)) {
-        // Lines above the area: each is one row of its own.
-        size_t i = 0;
-        while (i < text.size() && r.top + lineHeight <= 0) {
-            const size_t end = text.find_first_of(L"\r\n", i);
-            if (end == std::wstring_view::npos) break;
-            i = end + (text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n' ? 2 : 1);
-            r.top += static_cast<LONG>(lineHeight);
-        }
-        text.remove_prefix(i);
+    const bool single = format & DT_SINGLELINE;
+    const bool wrap = (format & DT_WORDBREAK) && !single;
+    if (!wrap && !single) {
+        // Lines wholly above the area: each is one row of its own.
+        long long skipped = 0;
+        text.remove_prefix(LinesAbove(text, r.top, lineHeight, &skipped));
+        r.top += static_cast<LONG>(skipped * lineHeight);
     }
     const bool clip = !(format & DT_NOCLIP);
     const long long right = clip ? std::min<long long>(r.right, area.cx) : area.cx;
     const long long bottom = clip ? std::min<long long>(r.bottom, area.cy) : area.cy;
     const long long reachX = std::max<long long>(right - r.left, 0);
     const long long reachY = std::max<long long>(bottom - r.top, 0);
-    const long long rows = (format & DT_SINGLELINE) ? 1 : reachY / lineHeight + 2;
-    const bool aligned = !(format & (DT_CENTER | DT_RIGHT));
-    if (!wrap && !aligned && (format & DT_SINGLELINE)) return text;
-    if (!wrap && !(format & DT_SINGLELINE)) {
-        // Rows are the text's own lines: up to the end of the last that can show.
-        long long row = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (!IsLineBreak(text[i])) continue;
-            if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
-            if (++row >= rows) return text.substr(0, i + 1);
-        }
-        return text;
+    // Rows reaching into the area, and one below whose glyphs may reach up.
+    const long long rows = reachY / lineHeight + 2;
+    if (wrap) {
+        // Rows come from the platform's own wrapping of a prefix that gives
+        // one row more than needed (the last row of a prefix may differ).
+        const long long width = std::max<long long>(static_cast<long long>(r.right) - r.left, 0);
+        const long long perRow = width / std::max<long long>(tm.tmAveCharWidth, 1) + 2;
+        return WrappedRows(dc, text, r, format, rows + 1, lineHeight,
+                           static_cast<size_t>(std::min<long long>((rows + 1) * perRow, text.size())));
     }
-    // Each row holds no more characters than fit the width it can be seen in.
-    const long long most = rows * (reachX + 2);
-    const std::wstring_view scanned = text.substr(0, static_cast<size_t>(std::min<long long>(most, text.size())));
-    const long long perRow = reachX / NarrowestPixels(dc, scanned) + 2;
-    return text.substr(0, static_cast<size_t>(std::min<long long>(rows * perRow, text.size())));
+    // Unwrapped: each line is a row; a left-aligned line shows only its
+    // characters starting within twice its reach and a glyph's width.
+    Advances advances(dc);
+    const std::function<int(wchar_t)> advance = std::ref(advances);
+    const bool left = !(format & (DT_CENTER | DT_RIGHT | DT_RTLREADING));
+    const long long lineReach = 2 * reachX + tm.tmMaxCharWidth + lineHeight;
+    return FirstLines(text, single ? 1 : rows, !single,
+                      [&](std::wstring_view line) { return left ? LeftLineShows(line, lineReach, advance) : line.size(); },
+                      store);
 }
 
 Surface::Surface() {
@@ -316,7 +340,8 @@ int Surface::LineHeightPixels() const {
 
 void Surface::DrawShownText(std::wstring_view text, RECT& r, UINT format) {
     if (!dc_) return;
-    const std::wstring_view shown = ShownText(dc_, text, r, format, {imageWidth_, imageHeight_});
+    std::wstring store;
+    const std::wstring_view shown = ShownText(dc_, text, r, format, {imageWidth_, imageHeight_}, store);
     DrawTextW(dc_, shown.data(), static_cast<int>(shown.size()), &r, format);
 }
 

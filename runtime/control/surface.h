@@ -55,14 +55,16 @@ namespace rt::control {
 
 enum class BackStyle : int { Transparent = 0, Opaque = 1 };
 
-// The part of `text` that DrawTextW with `format` into `r` on `dc` (its
-// font) can show within an area of `area` pixels from the origin: every row
-// reaching into the area (rows from the font's height, characters a row from
-// the narrowest character the text holds). What it drops lies below or
-// beyond the area; lines of unwrapped text that lie wholly above it are
-// dropped too, and r.top moves down past them. A centred or right-aligned
-// single line is kept whole (its place depends on all of it).
-std::wstring_view ShownText(HDC dc, std::wstring_view text, RECT& r, UINT format, SIZE area);
+// What of `text` DrawTextW with `format` into `r` on `dc` (its font) needs
+// to draw the same pixels within an area of `area` pixels from the origin as
+// it draws for the whole text. Wrapped text keeps a prefix (from a guess,
+// doubling) that the platform itself wraps into more rows than reach into
+// the area; unwrapped text keeps the lines reaching into the area (lines
+// wholly above it go, and r.top moves down past them), a left-aligned line
+// only its characters starting within twice the area's width. Centred,
+// right-aligned and right-to-left lines, and ellipsis formats, keep their
+// text whole. A view of `text`, or of `store` when a line was shortened.
+std::wstring_view ShownText(HDC dc, std::wstring_view text, RECT& r, UINT format, SIZE area, std::wstring& store);
 
 // Where and how PaintPicture draws. Destination in the surface's scale;
 // a negative width or height means the picture's own size (no stretch).

@@ -122,39 +122,54 @@ TEST_F(Limits, FontSizeWritesRefuseWhatTheyRefusedAndClampTheRest) {
 
 // ---- captions --------------------------------------------------------------------
 
-struct CaptionClass {
+struct CaptionCase {
     const char* name;
     const ClassIds* ids;
     DISPID caption;
-    std::wstring (*text)(size_t);
+    std::wstring shown;    // a caption that shows all the control shows of `longer`
+    std::wstring longer;
+    int w = 300, h = 200;
     DISPID align = 0;   // set to `alignTo` first when given
     long alignTo = 0;
 };
 
-TEST_F(Limits, AMegabyteCaptionShowsWhatTheSameCaptionCutToTheControlShows) {
+TEST_F(Limits, ALongCaptionShowsWhatTheCaptionCutToTheControlShows) {
     // 4,000 characters fill each control many times over; 512K characters
-    // (a megabyte) must show exactly the same pixels.
-    const CaptionClass classes[] = {
-        {"Qd_CheckBox (words wrapped)", &kCheck, check::kCaption, &svtest::Words},
-        {"Qd_OptionButton (words wrapped)", &kOption, option::kCaption, &svtest::Words},
+    // (a megabyte) must show exactly the same pixels. A word longer than its
+    // row stays whole on it, clipped, and the text after it shows below:
+    // 100 x's show what 34 show.
+    const std::wstring tail = L" tail";
+    const CaptionCase cases[] = {
+        {"Qd_CheckBox (words wrapped)", &kCheck, check::kCaption, svtest::Words(4000), svtest::Words(512 * 1024)},
+        {"Qd_OptionButton (words wrapped)", &kOption, option::kCaption, svtest::Words(4000),
+         svtest::Words(512 * 1024)},
         // Placed at the top (a centred caption's place depends on its height).
-        {"Qd_Button (lines)", &kButton, button::kCaption, &svtest::Lines, button::kCaptionAlign, 3},
+        {"Qd_Button (lines)", &kButton, button::kCaption, svtest::Lines(4000), svtest::Lines(512 * 1024), 300, 200,
+         button::kCaptionAlign, 3},
+        {"Qd_CheckBox, a long word", &kCheck, check::kCaption, std::wstring(34, L'x') + tail,
+         std::wstring(100, L'x') + tail, 100, 40},
+        {"Qd_CheckBox, a longer word", &kCheck, check::kCaption, std::wstring(34, L'x') + tail,
+         std::wstring(1000, L'x') + tail, 100, 40},
+        {"Qd_OptionButton, long lines", &kOption, option::kCaption,
+         std::wstring(34, L'x') + tail + L"\r\n" + std::wstring(20, L'x') + tail,
+         std::wstring(100, L'x') + tail + L"\r\n" + std::wstring(200, L'x') + tail, 100, 60},
     };
-    constexpr int kW = 300, kH = 200;
-    for (const auto& cls : classes) {
-        SCOPED_TRACE(cls.name);
-        Hosted h(lib_, *cls.ids, {0, 0, kW, kH});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hosted h(lib_, *c.ids, {0, 0, c.w, c.h});
         ASSERT_NE(h.hwnd, nullptr);
-        if (cls.align) ASSERT_EQ(h.Put(cls.align, Variant(cls.alignTo)), S_OK);
-        ASSERT_EQ(h.Put(cls.caption, Variant(cls.text(4000))), S_OK);
-        const Drawing cut(h.d.get(), kW, kH);
-        ASSERT_EQ(h.Put(cls.caption, Variant(cls.text(512 * 1024))), S_OK);
-        const Drawing whole(h.d.get(), kW, kH);
+        if (c.align) {
+            ASSERT_EQ(h.Put(c.align, Variant(c.alignTo)), S_OK);
+        }
+        ASSERT_EQ(h.Put(c.caption, Variant(c.shown)), S_OK);
+        const Drawing cut(h.d.get(), c.w, c.h);
+        ASSERT_EQ(h.Put(c.caption, Variant(c.longer)), S_OK);
+        const Drawing whole(h.d.get(), c.w, c.h);
         int differ = 0, inked = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
                 differ += cut.At(x, y) != whole.At(x, y);
-                inked += cut.At(x, y) != cut.At(kW - 1, kH - 1);
+                inked += cut.At(x, y) != cut.At(c.w - 1, c.h - 1);
             }
         EXPECT_EQ(differ, 0);
         EXPECT_GT(inked, 150) << "the caption shows";

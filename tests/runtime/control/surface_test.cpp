@@ -314,9 +314,10 @@ TEST_F(SurfaceTest, TheImageHoldsNoMoreThanTheVirtualScreen) {
     EXPECT_EQ(At(50, 39), CLR_INVALID);
 }
 
-// Text drawn with DrawTextW in a 32-bit image of the given size.
+// Text drawn with DrawTextW in a 32-bit white image of the given size, in
+// 12-pixel Tahoma: the whole text, or only what ShownText keeps of it.
 struct TextImage {
-    TextImage(int w, int h, std::wstring_view text, RECT r, UINT format) : w(w), h(h) {
+    TextImage(int w, int h, std::wstring_view text, RECT r, UINT format, bool whole = false) : w(w), h(h) {
         bmp = CreateDib32(w, h, &bits);
         dc = CreateCompatibleDC(nullptr);
         old = SelectObject(dc, bmp);
@@ -325,7 +326,7 @@ struct TextImage {
         RECT all{0, 0, w, h};
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         SetBkMode(dc, TRANSPARENT);
-        shown = ShownText(dc, text, r, format, {w, h});
+        shown = whole ? text : ShownText(dc, text, r, format, {w, h}, store);
         DrawTextW(dc, shown.data(), static_cast<int>(shown.size()), &r, format);
         GdiFlush();
     }
@@ -336,13 +337,14 @@ struct TextImage {
         DeleteDC(dc);
         DeleteObject(bmp);
     }
-    std::uint32_t At(int x, int y) const { return static_cast<const std::uint32_t*>(bits)[y * w + x]; }
+    std::uint32_t At(int x, int y) const { return static_cast<const std::uint32_t*>(bits)[y * w + x] & 0xFFFFFF; }
     int w, h;
     void* bits = nullptr;
     HBITMAP bmp;
     HDC dc;
     HGDIOBJ old, oldFont;
     HFONT font;
+    std::wstring store;
     std::wstring_view shown;
 };
 
@@ -353,53 +355,158 @@ std::wstring Repeated(std::wstring_view pattern, size_t n) {
     return s;
 }
 
+std::wstring Xs(size_t n) { return std::wstring(n, L'x'); }
+
 TEST(ShownText, DrawsTheSamePixelsAsTheWholeTextAndCutsWhatCannotShow) {
     constexpr int kW = 120, kH = 60;
+    const std::wstring words = Repeated(L"Wide iii WWWW ll mM, wrap ", 6000);
+    const std::wstring lines = Repeated(L"Line Wi\r\nl\nWWW iii\r\n", 6000);
     const struct {
         const char* name;
         std::wstring text;
         RECT r;
         UINT format;
         bool cut;   // the text reaches well beyond the area
-        int rows = kH;   // rows of pixels compared
     } cases[] = {
-        {"words wrapped", Repeated(L"Wide iii WWWW ll mM, wrap ", 6000), {2, 3, 80, 40}, DT_WORDBREAK, true},
-        {"words wrapped, spilling below", Repeated(L"Wide iii WWWW ll mM, wrap ", 6000), {2, 3, 80, 20},
-         DT_WORDBREAK | DT_NOCLIP, true},
+        {"words wrapped", words, {2, 3, 80, 40}, DT_WORDBREAK, true},
+        {"words wrapped, spilling below", words, {2, 3, 80, 20}, DT_WORDBREAK | DT_NOCLIP, true},
         {"centred words", Repeated(L"ab iiii WWW ", 6000), {0, 0, kW, kH}, DT_WORDBREAK | DT_CENTER, true},
-        // A word wider than the area: its first row (how the platform splits
-        // the rest of such a word differs: Wine every 1024 characters).
-        {"one long word", Repeated(L"x", 6000), {0, 0, kW, kH}, DT_WORDBREAK | DT_NOCLIP, true, 12},
-        {"lines from far above", Repeated(L"Line Wi\r\nl\nWWW iii\r\n", 6000), {0, -5000, kW, kH},
-         DT_NOCLIP, true},
         {"narrow letters", Repeated(L"iiiiiii l ", 6000), {0, 0, kW, kH}, DT_WORDBREAK, true},
-        {"lines", Repeated(L"Line Wi\r\nl\nWWW iii\r\n", 6000), {0, 0, kW, kH}, 0, true},
+        {"narrow letters from left of the image", Repeated(L"iiiiiii l ", 6000), {-60, 0, kW, kH}, DT_WORDBREAK,
+         true},
+        // A control far taller than the screen: only the rows the image shows count.
+        {"a rectangle far taller than the image", words, {0, 0, kW, 100000}, DT_WORDBREAK, true},
+        // A word wider than its row stays whole on it, clipped; the platform
+        // may split a very long one into rows of its own.
+        {"one long word", Xs(60000), {0, 0, kW, kH}, DT_WORDBREAK | DT_NOCLIP, true},
+        {"a long word, then words", Xs(100) + L" tail " + words, {0, 0, kW, kH}, DT_WORDBREAK, true},
+        {"a very long word, then words", Xs(2500) + L" tail " + words + words + words + words, {0, 0, kW, kH}, DT_WORDBREAK | DT_NOCLIP,
+         true},
+        {"long words between short ones", Repeated(Xs(150) + L" tail and ", 20000), {0, 0, kW, kH},
+         DT_WORDBREAK, true},
+        {"long words, right-aligned", Repeated(Xs(150) + L" tail and ", 20000), {0, 0, kW, kH},
+         DT_WORDBREAK | DT_RIGHT, true},
+        // Rows wider than the image: each holds what fits its own width.
+        {"rows wider than the image", words, {0, 0, 5 * kW, kH}, DT_WORDBREAK, true},
+        {"centred rows wider than the image", words, {-2 * kW, 0, 3 * kW, kH}, DT_WORDBREAK | DT_CENTER, true},
+        {"lines wider than the image", Repeated(L"Wide iii WWWW ll mM, wrap iii ll WWW\r\n", 20000),
+         {-kW, 0, 5 * kW, kH}, 0, true},
+        {"lines starting far left", Repeated(Repeated(L"Wide iii WWWW ll mM, wrap ", 400) + L"\r\n", 20000),
+         {-1000, 0, kW, kH}, 0, true},
+        {"lines", lines, {0, 0, kW, kH}, 0, true},
+        {"narrow accented letters after a wide one", Repeated(L"m" + std::wstring(2000, L'\xED') + L"\r\n", 20000),
+         {0, 0, kW, kH}, 0, true},
+        {"lines from far above", lines, {0, -5000, kW, kH}, DT_NOCLIP, true},
+        {"LF-CR lines", Repeated(L"Line Wi\n\rl\n\rWWW iii\n\r", 6000), {0, 0, kW, kH}, 0, true},
+        {"LF-CR lines from far above", Repeated(L"Line Wi\n\rl\n\rWWW iii\n\r", 6000), {0, -5000, kW, kH},
+         DT_NOCLIP, true},
+        {"empty lines", Repeated(L"\r\n\n\rWi\r\r\n\nl\n\r\r", 6000), {0, -2000, kW, kH}, DT_NOCLIP, true},
+        {"CR-LF words wrapped", Repeated(L"Wide iii\r\nWWWW ll mM, wrap wrap iii\r\n\r\n", 6000), {0, 0, kW, kH},
+         DT_WORDBREAK, true},
+        {"one long line", words, {0, 0, kW, kH}, 0, true},
+        {"one long centred line", Repeated(L"Wi ", 3000), {0, 0, kW, kH}, DT_CENTER, false},
+        {"right-aligned lines", Repeated(L"Wide iii WWWW ll mM, wrap iii ll WWW Wide iii WWWW\r\n", 20000),
+         {0, 0, kW, kH}, DT_RIGHT, true},
+        {"tabs", Repeated(L"Wi\tiii\tWWW\t\tl ", 6000), {0, 0, kW, kH}, 0, true},
+        {"tabs wrapped", Repeated(L"Wi\tiii\tWWW\t\tl ", 6000), {0, 0, kW, kH}, DT_WORDBREAK, true},
+        {"tabs expanded", Repeated(L"Wi\tiii\tWWW\t\tl ", 6000), {0, 0, kW, kH}, DT_EXPANDTABS, true},
+        {"tabs expanded and wrapped", Repeated(L"Wi\tiii\tWWW\t\tl ", 6000), {0, 0, kW, kH},
+         DT_EXPANDTABS | DT_WORDBREAK, true},
+        // A prefix '&' draws nothing of its own: "&i" is one narrow letter.
+        {"prefixes", Repeated(L"&i&l", 6000), {0, 0, kW, kH}, DT_SINGLELINE, true},
+        {"prefixed lines", Repeated(L"&i&l&&i&l&i&l&i&l&i&l&i&l&i&l&i&l&i&l&i&l&i&l&i&l\r\n", 6000),
+         {0, 0, kW, kH}, 0, true},
+        {"prefixes wrapped", Repeated(L"&i&i&i&i &l&l ", 6000), {0, 0, kW, kH}, DT_WORDBREAK, true},
         {"one left line", Repeated(L"Wi ", 6000), {0, 0, kW, kH}, DT_SINGLELINE, true},
+        {"one line holding line breaks, centred from above", Repeated(L"Wi\r\nl\n\r", 6000), {0, -20, kW, kH},
+         DT_SINGLELINE | DT_VCENTER, true},
+        {"one line holding line breaks", Repeated(L"Wi\r\nl\n\r", 6000), {0, 0, kW, kH}, DT_SINGLELINE, true},
+        {"one line, vertically centred", Repeated(L"Wi ", 6000), {0, 0, kW, kH}, DT_SINGLELINE | DT_VCENTER, true},
         {"one centred line", Repeated(L"Wi ", 3000), {0, 0, kW, kH}, DT_SINGLELINE | DT_CENTER, false},
+        {"right-to-left letters", Repeated(L"Wi \x05D0\x05D1\x05D2 iii ", 6000), {0, 0, kW, kH}, DT_SINGLELINE,
+         false},
+        {"ellipsis", Repeated(L"Wi iii ", 6000), {0, 0, kW, kH}, DT_SINGLELINE | DT_PATH_ELLIPSIS, false},
         {"short", L"Wide iii", {0, 0, kW, kH}, DT_WORDBREAK, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TextImage cut(kW, kH, c.text, c.r, c.format);
-        EXPECT_GE(cut.shown.data(), c.text.data());
-        EXPECT_LE(cut.shown.data() + cut.shown.size(), c.text.data() + c.text.size()) << "a part of the text";
         if (c.cut) EXPECT_LT(cut.shown.size(), c.text.size() / 4);
         else EXPECT_EQ(cut.shown.size(), c.text.size());
-        // The whole text, drawn as it is.
-        TextImage whole(kW, kH, L"", c.r, c.format);
-        RECT r = c.r;
-        RECT all{0, 0, kW, kH};
-        FillRect(whole.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        DrawTextW(whole.dc, c.text.data(), static_cast<int>(c.text.size()), &r, c.format);
-        GdiFlush();
+        const TextImage whole(kW, kH, c.text, c.r, c.format, true);
         int differ = 0, inked = 0;
-        for (int y = 0; y < c.rows; ++y)
+        for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
-                differ += (cut.At(x, y) & 0xFFFFFF) != (whole.At(x, y) & 0xFFFFFF);
-                inked += (whole.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
+                differ += cut.At(x, y) != whole.At(x, y);
+                inked += whole.At(x, y) != 0xFFFFFF;
             }
         EXPECT_EQ(differ, 0) << "cut to " << cut.shown.size();
         EXPECT_GT(inked, 0);
+    }
+}
+
+// What a control's image shows of a caption far longer than it can show:
+// the same as the whole text drawn at the control's size, whichever of its
+// sides is the longer.
+TEST(ShownText, TheSurfaceDrawsWhatTheWholeTextShowsAcrossItsImage) {
+    const std::wstring lines = Repeated(L"Wide iii WWWW ll mM, wrap iii ll WWW Wide iii WWWW ll mM\r\n", 20000);
+    const std::wstring words = Repeated(L"Wide iii WWWW ll mM, wrap ", 20000);
+    const struct {
+        const char* name;
+        int w, h;
+        const std::wstring& text;
+        UINT format;
+        int bottom = 0;   // of the text's rectangle, when not the control's
+    } cases[] = {
+        {"wider than tall, lines", 400, 40, lines, 0},
+        {"taller than wide, lines", 40, 400, lines, 0},
+        {"wider than tall, words", 400, 40, words, DT_WORDBREAK},
+        {"taller than wide, words", 40, 400, words, DT_WORDBREAK},
+        {"taller than wide, words spilling below", 40, 400, words, DT_WORDBREAK | DT_NOCLIP, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s;
+        s.Resize(c.w, c.h);
+        s.SetScaleMode(3);
+        s.SetBackColour(kWhiteOle);
+        s.SetForeColour(kBlackOle);
+        FontDesc f;
+        f.name = L"Tahoma";
+        f.size = 9;
+        ASSERT_TRUE(s.SetFont(f));
+        SetBkMode(s.hDC(), TRANSPARENT);
+        SetTextColor(s.hDC(), kBlack);
+        const RECT rect{0, 0, c.w, c.bottom ? c.bottom : c.h};
+        RECT r = rect;
+        s.DrawShownText(c.text, r, c.format);
+        GdiFlush();
+        // The whole text in the same font on a DIB of the same size.
+        void* bits = nullptr;
+        HBITMAP bmp = CreateDib32(c.w, c.h, &bits);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bmp), oldFont = SelectObject(dc, s.hfont());
+        RECT all{0, 0, c.w, c.h};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, kBlack);
+        r = rect;
+        DrawTextW(dc, c.text.data(), static_cast<int>(c.text.size()), &r, c.format);
+        GdiFlush();
+        const auto* px = static_cast<const std::uint32_t*>(bits);
+        int differ = 0, inked = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const std::uint32_t p = px[y * c.w + x];
+                differ += RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) != s.PixelAt(x, y);
+                inked += (p & 0xFFFFFF) != 0xFFFFFF;
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(inked, 0);
+        SelectObject(dc, oldFont);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bmp);
     }
 }
 
