@@ -577,9 +577,10 @@ bool Surface::SetMaskPictureFromImage() {
     void* bits = nullptr;
     DIBSECTION ds{};
     const bool reuse = maskPicture_ && GetObjectW(maskPicture_.get(), sizeof ds, &ds) == sizeof ds &&
-                       ds.dsBm.bmBits && ds.dsBm.bmBitsPixel == 32 && ds.dsBmih.biHeight < 0 &&
-                       ds.dsBm.bmWidth >= imageWidth_ && -ds.dsBmih.biHeight >= imageHeight_ &&
-                       4LL * imageWidth_ * imageHeight_ >= static_cast<long long>(ds.dsBm.bmWidth) * -ds.dsBmih.biHeight;
+                       ds.dsBm.bmBits && ds.dsBm.bmBitsPixel == 32 && ds.dsBm.bmWidth >= imageWidth_ &&
+                       std::abs(ds.dsBm.bmHeight) >= imageHeight_ &&
+                       4LL * imageWidth_ * imageHeight_ >=
+                           static_cast<long long>(ds.dsBm.bmWidth) * std::abs(ds.dsBm.bmHeight);
     Bitmap fresh;
     size_t maskStride = static_cast<size_t>(imageWidth_) * 4;
     if (reuse) {
