@@ -1,9 +1,13 @@
 // Placing and releasing many controls in one host window: 25, 50, 100 and
 // 200 of a class activated in place side by side (with their first paint),
-// then closed in the order they were placed. Shaped controls (a window
-// region: Qd_Frame, a transparent nxLabel) beside opaque nxLabel; the shaped
-// ones should stay within 5x of the opaque ones at 200. Arguments: how many
-// (e.g. 200) to measure only that count.
+// then closed in the order they were placed: one at a time with the
+// messages that follow each (the host repaints where it was), and all
+// together before the messages run (as a form that unloads). Shaped controls
+// (a window region: Qd_Frame, a transparent nxLabel) beside opaque nxLabel;
+// the shaped ones should stay within 5x of the opaque ones at 200. The
+// host's repaint after each release is the window system's: it clips the
+// host by every remaining sibling's region. Arguments: how many (e.g. 200)
+// to measure only that count.
 #include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
@@ -71,11 +75,11 @@ bool PutLong(IUnknown* control, const wchar_t* name, long value) {
 }
 
 struct Figures {
-    double place = -1, release = -1;
+    double place = -1, release = -1, together = -1;
 };
 
 // `count` controls of `row` in one host: 20 to a row of 80 x 50 pixel cells.
-Figures Measure(IClassFactory* factory, const Row& row, int count) {
+Figures Measure(IClassFactory* factory, const Row& row, int count, bool together) {
     Figures f;
     svtest::RecordingContainer box(1700, 700);
     std::vector<svtest::RecordingSite*> sites;
@@ -97,9 +101,10 @@ Figures Measure(IClassFactory* factory, const Row& row, int count) {
     t0 = bench::Now();
     for (svtest::RecordingSite* site : sites) {
         site->Close();
-        Pump();
+        if (!together) Pump();
     }
-    f.release = bench::Now() - t0;
+    Pump();
+    (together ? f.together : f.release) = bench::Now() - t0;
     return f;
 }
 
@@ -110,9 +115,10 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<int> counts = {25, 50, 100, 200};
     if (argc > 1) counts = {_wtoi(argv[1])};
     std::printf("# Controls placed in one host window (activated, first paint) and released in placing order\n");
-    std::printf("%-22s %6s %10s %10s %12s\n", "class", "count", "place s", "release s", "ms each");
+    std::printf("%-22s %6s %10s %10s %10s %12s\n", "class", "count", "place s", "release s", "together s",
+                "ms each");
     int measured = 0;
-    std::vector<double> opaqueAt(counts.size(), 0);
+    std::vector<double> opaqueAt(counts.size(), 0), opaqueTogether(counts.size(), 0);
     for (const Row& row : kRows) {
         IClassFactory* factory = FactoryOf(row);
         if (!factory) {
@@ -120,17 +126,23 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
         for (size_t i = 0; i < counts.size(); ++i) {
-            const Figures f = Measure(factory, row, counts[i]);
-            if (f.place < 0) {
+            Figures f = Measure(factory, row, counts[i], false);
+            f.together = Measure(factory, row, counts[i], true).together;
+            if (f.place < 0 || f.together < 0) {
                 std::fprintf(stderr, "FAILED: %ls was not placed\n", row.label);
                 return 1;
             }
             ++measured;
-            const double total = f.place + f.release;
-            if (&row == &kRows[0]) opaqueAt[i] = total;
-            std::printf("%-22ls %6d %10.2f %10.2f %12.2f", row.label, counts[i], f.place, f.release,
-                        1000 * total / counts[i]);
-            if (&row != &kRows[0] && opaqueAt[i] > 0) std::printf("   %.1fx opaque", total / opaqueAt[i]);
+            const double total = f.place + f.release, unload = f.place + f.together;
+            if (&row == &kRows[0]) {
+                opaqueAt[i] = total;
+                opaqueTogether[i] = unload;
+            }
+            std::printf("%-22ls %6d %10.2f %10.2f %10.2f %12.2f", row.label, counts[i], f.place, f.release,
+                        f.together, 1000 * total / counts[i]);
+            if (&row != &kRows[0] && opaqueAt[i] > 0)
+                std::printf("   %.1fx opaque, %.1fx placed and released together", total / opaqueAt[i],
+                            unload / opaqueTogether[i]);
             std::printf("\n");
             std::fflush(stdout);
         }
