@@ -594,8 +594,8 @@ TEST_F(SurfaceTest, AMaskMadeAgainFromTheSameFaceSetsNoNewRegion) {
 // parent and the sibling beneath) is to be repainted. A window without a
 // region is left to the system.
 TEST_F(SurfaceTest, HidingAShapedChildRepaintsWhatItCovered) {
-    HWND parent = svtest::CreateTestWindow(L"SurfaceTestParent", DefWindowProcW, WS_POPUP | WS_VISIBLE, 0, 0, 100,
-                                           80);
+    HWND parent = svtest::CreateTestWindow(L"SurfaceTestParent", DefWindowProcW,
+                                           WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 80);
     ASSERT_TRUE(parent);
     HWND beneath = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 80, parent, nullptr, nullptr,
                                  nullptr);
