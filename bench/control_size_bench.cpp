@@ -1,9 +1,13 @@
-// Resizing a control and redrawing it, at 1600, 8000 and 32767 pixels square,
-// for every control class of both libraries: the median time of a resize
-// (through IOleInPlaceObject::SetObjectRects) plus a full redraw of the
-// window, and the growth of the process's committed memory. A control draws
-// no more than the virtual screen shows, so 8000 should cost within 2x of
-// 1600 and 32767 no more memory than an image of the screen.
+// Resizing a control and redrawing it, at 200, 800, 1600, 8000 and 32767
+// pixels square, for every control class of both libraries, beside a bare
+// child window resized and painted the same way: the median time of a resize
+// (through IOleInPlaceObject::SetObjectRects; SetWindowPos for the bare
+// window) plus a full redraw of the window, interleaved run by run, and the
+// growth of the process's committed memory. A control draws no more than the
+// virtual screen shows: on a screen of 3200 x 2400 (bench/on-large-screen)
+// 8000 should cost within 3.5x of 1600 (the image's pixels grow 3x), and 800
+// within 5x of the bare window. Arguments: class names to measure (all when
+// none).
 #include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
@@ -11,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_clock.h"
@@ -61,7 +67,8 @@ constexpr ClassRow kClasses[] = {
     {L"Kaldrien.ocx", L"PasswordBox", L"{9A553C4E-4BDD-4397-B56A-949E759A98FF}"},
 };
 
-constexpr int kSizes[] = {1600, 8000, 32767};
+constexpr int kSizes[] = {200, 800, 1600, 8000, 32767};
+constexpr int k800 = 1, k1600 = 2, k8000 = 3;
 constexpr int kRuns = 9;
 
 // Committed private memory now and at its peak, in MB (Wine reports it as
@@ -160,23 +167,85 @@ bool CaptionFigures() {
     return measured > 0;
 }
 
+// A bare child window: it fills what it is asked to paint, nothing more.
+LRESULT CALLBACK BareProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        EndPaint(h, &ps);
+        return 0;
+    }
+    if (m == WM_ERASEBKGND) return 1;
+    return DefWindowProcW(h, m, w, l);
+}
+
+HWND MakeBareChild(HWND parent) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = BareProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"BareChildBench";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 100, 100,
+                           parent, nullptr, wc.hInstance, nullptr);
+}
+
+void Redraw(HWND hwnd) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+}
+
+// Median seconds of `runs` runs of `a` and of `b`, taken in turn.
+std::pair<double, double> Interleaved(int runs, const std::function<void()>& a, const std::function<void()>& b) {
+    a();
+    b();
+    std::vector<double> ta, tb;
+    for (int r = 0; r < runs; ++r) {
+        double t0 = bench::Now();
+        a();
+        ta.push_back(bench::Now() - t0);
+        t0 = bench::Now();
+        b();
+        tb.push_back(bench::Now() - t0);
+    }
+    std::sort(ta.begin(), ta.end());
+    std::sort(tb.begin(), tb.end());
+    return {ta[ta.size() / 2], tb[tb.size() / 2]};
+}
+
+bool Wanted(const ClassRow& row, int argc, wchar_t** argv) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+        if (!lstrcmpiW(argv[i], row.name)) return true;
+    return false;
+}
+
 struct Figure {
     double ms = -1;
+    double bare = -1;  // the bare child window at the same size
     double mb = 0;     // growth while at that size
     double peak = 0;   // growth of the process's peak
 };
 
 }  // namespace
 
-int main() {
+int wmain(int argc, wchar_t** argv) {
     OleInitialize(nullptr);
     const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    std::printf("# Resize (SetObjectRects) and full redraw of a control, median of %d, private memory growth\n", kRuns);
+    std::printf("# Resize (SetObjectRects) and full redraw of a control beside a bare child window, median of %d,\n"
+                "# interleaved; private memory growth\n", kRuns);
     std::printf("# virtual screen %d x %d pixels (an image of it: %.1f MB)\n", vw, vh,
                 static_cast<double>(vw) * vh * 4 / (1024.0 * 1024.0));
-    std::printf("%-16s %8s %10s %10s %10s\n", "class", "size", "ms", "MB", "peak MB");
-    int measured = 0, over = 0;
+    std::printf("%-18s %8s %10s %10s %8s %10s %10s\n", "class", "size", "ms", "bare ms", "x bare", "MB", "peak MB");
+    testctl::Container bareBox;
+    const HWND bare = MakeBareChild(bareBox.window());
+    if (!bare) {
+        std::fprintf(stderr, "FAILED: no bare child window\n");
+        return 1;
+    }
+    int measured = 0, over = 0, overBare = 0;
     for (const ClassRow& row : kClasses) {
+        if (!Wanted(row, argc, argv)) continue;
         IClassFactory* factory = FactoryOf(row);
         if (!factory) {
             std::fprintf(stderr, "FAILED: no %ls from %ls\n", row.name, row.library);
@@ -200,34 +269,47 @@ int main() {
             const Memory before = PrivateMB();
             for (size_t i = 0; i < std::size(kSizes); ++i) {
                 const int size = kSizes[i];
-                int step = 0;
-                figures[i].ms = 1000 * Median(kRuns, [&] {
-                    // One pixel off every other run, so each run is a real resize.
-                    const int s = size - (step++ % 2);
-                    const RECT r{0, 0, s, s};
-                    ip->SetObjectRects(&r, &r);
-                    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-                    GdiFlush();
-                });
+                int step = 0, bareStep = 0;
+                const auto [ms, bareMs] = Interleaved(
+                    kRuns,
+                    [&] {
+                        // One pixel off every other run, so each run is a real resize.
+                        const int s = size - (step++ % 2);
+                        const RECT r{0, 0, s, s};
+                        ip->SetObjectRects(&r, &r);
+                        Redraw(hwnd);
+                    },
+                    [&] {
+                        const int s = size - (bareStep++ % 2);
+                        SetWindowPos(bare, nullptr, 0, 0, s, s, SWP_NOZORDER | SWP_NOACTIVATE);
+                        Redraw(bare);
+                    });
+                figures[i].ms = 1000 * ms;
+                figures[i].bare = 1000 * bareMs;
                 const Memory at = PrivateMB();
                 figures[i].mb = at.now - before.now;
                 figures[i].peak = at.peak - before.peak;
                 const RECT small{0, 0, 100, 100};
                 ip->SetObjectRects(&small, &small);
+                SetWindowPos(bare, nullptr, 0, 0, 100, 100, SWP_NOZORDER | SWP_NOACTIVATE);
             }
             box.Close();
         }
         factory->Release();
         for (size_t i = 0; i < std::size(kSizes); ++i) {
-            std::printf("%-16ls %8d %10.1f %10.1f %10.1f\n", row.name, kSizes[i], figures[i].ms, figures[i].mb,
-                        figures[i].peak);
+            std::printf("%-18ls %8d %10.1f %10.1f %7.1fx %10.1f %10.1f\n", row.name, kSizes[i], figures[i].ms,
+                        figures[i].bare, figures[i].ms / figures[i].bare, figures[i].mb, figures[i].peak);
             if (figures[i].ms > 0) ++measured;
         }
-        const double ratio = figures[1].ms / figures[0].ms;
-        if (ratio > 2) ++over;
-        std::printf("%-16ls 8000/1600 %.2fx%s\n", row.name, ratio, ratio > 2 ? "  (over 2x)" : "");
+        const double ratio = figures[k8000].ms / figures[k1600].ms;
+        const double atBare = figures[k800].ms / figures[k800].bare;
+        over += ratio > 3.5;
+        overBare += atBare > 5;
+        std::printf("%-18ls 8000/1600 %.2fx%s; 800: %.1fx the bare window%s\n", row.name, ratio,
+                    ratio > 3.5 ? "  (over 3.5x)" : "", atBare, atBare > 5 ? "  (over 5x)" : "");
     }
-    const bool captions = CaptionFigures();
+    const bool captions = argc > 1 || CaptionFigures();
+    DestroyWindow(bare);
     OleUninitialize();
     if (!captions) {
         std::fprintf(stderr, "FAILED: no caption was measured\n");
@@ -237,6 +319,6 @@ int main() {
         std::fprintf(stderr, "FAILED: nothing was measured\n");
         return 1;
     }
-    std::printf("# %d class(es) over 2x at 8000\n", over);
+    std::printf("# %d class(es) over 3.5x at 8000, %d over 5x the bare window at 800\n", over, overBare);
     return 0;
 }

@@ -333,8 +333,8 @@ void ucGradContainer::DrawGradient(int x, int y, int w, int h, rt::control::OleC
                               static_cast<int>(std::clamp<long long>(-static_cast<long long>(y), 0, h)),
                               static_cast<int>(std::clamp<long long>(sw - x, 0, w)),
                               static_cast<int>(std::clamp<long long>(sh - y, 0, h))};
-    const std::vector<std::uint32_t> px =
-        gradient::Pixels(w, h, Translate(c1), Translate(c2), angle, middleOut, part);
+    std::vector<std::uint32_t>& px = gradientPixels_;
+    gradient::PixelsInto(px, w, h, Translate(c1), Translate(c2), angle, middleOut, part);
     if (px.empty()) return;
     const int pw = part.right - part.left, ph = part.bottom - part.top;
     BITMAPINFO bi{};

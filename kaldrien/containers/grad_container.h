@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kaldrien/input/common.h"
 #include "runtime/com/ptr.h"
@@ -162,6 +164,7 @@ private:
     HDC containerDC_ = nullptr;   // found by the latest transparent paint
     IPicture* shownPicture_ = nullptr;   // the picture the surface has as its background
     int resizes_ = 0;
+    std::vector<std::uint32_t> gradientPixels_;   // DrawGradient's, kept for the next drawing
 };
 
 }  // namespace kaldrien

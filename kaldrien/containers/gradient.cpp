@@ -84,10 +84,18 @@ std::vector<std::uint32_t> Pixels(int w, int h, std::uint32_t c1, std::uint32_t 
 
 std::vector<std::uint32_t> Pixels(int w, int h, std::uint32_t c1, std::uint32_t c2, float angle, bool middleOut,
                                   const Part& part) {
-    if (w <= 0 || h <= 0) return {};
+    std::vector<std::uint32_t> px;
+    PixelsInto(px, w, h, c1, c2, angle, middleOut, part);
+    return px;
+}
+
+void PixelsInto(std::vector<std::uint32_t>& px, int w, int h, std::uint32_t c1, std::uint32_t c2, float angle,
+                bool middleOut, const Part& part) {
+    px.clear();
+    if (w <= 0 || h <= 0) return;
     const int left = std::max(0, part.left), top = std::max(0, part.top);
     const int right = std::min(w, part.right), bottom = std::min(h, part.bottom);
-    if (left >= right || top >= bottom) return {};
+    if (left >= right || top >= bottom) return;
     if (middleOut && angle >= 91 && angle <= 270) std::swap(c1, c2);
     const Geometry g = GeometryOf(w, h, angle);
     if (g.swapped) std::swap(c1, c2);
@@ -101,7 +109,7 @@ std::vector<std::uint32_t> Pixels(int w, int h, std::uint32_t c1, std::uint32_t 
     const long long t = RoundToInt(std::cos(static_cast<double>(turn)) * 1000);
 
     const int pw = right - left, ph = bottom - top;
-    std::vector<std::uint32_t> px(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+    px.resize(static_cast<size_t>(pw) * static_cast<size_t>(ph));
     for (int y = top; y < bottom; ++y) {
         // Even quadrants count rows from the bottom, odd ones from the top.
         const long long j = odd ? y : h - 1 - y;
@@ -111,7 +119,6 @@ std::vector<std::uint32_t> Pixels(int w, int h, std::uint32_t c1, std::uint32_t 
             line[k - left] = ramp.At(std::clamp<long long>(index, 0, last));
         }
     }
-    return px;
 }
 
 std::optional<Theme> ThemeColours(long theme) {

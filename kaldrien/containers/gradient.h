@@ -39,6 +39,10 @@ struct Part {
 };
 std::vector<std::uint32_t> Pixels(int w, int h, std::uint32_t c1, std::uint32_t c2, float angle, bool middleOut,
                                   const Part& part);
+// The same into `px`, whose memory is reused (a fresh buffer for each
+// drawing costs a page fault per 4 KB when first written).
+void PixelsInto(std::vector<std::uint32_t>& px, int w, int h, std::uint32_t c1, std::uint32_t c2, float angle,
+                bool middleOut, const Part& part);
 
 // The six colours of a theme (0..11), as plain RGB values; empty for any
 // other number.

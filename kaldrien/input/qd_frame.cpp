@@ -46,7 +46,11 @@ void Qd_Frame::Initialize() {
 
 void Qd_Frame::Show() {
     ApplyEnabled(hWnd(), enabled_);
-    Redraw();
+    // About to be shown: the face and its region are made while the window
+    // is still hidden (a region set on a shown window costs the window
+    // system a pass over every sibling's region).
+    Render();
+    Refresh();
 }
 
 void Qd_Frame::Render() {

@@ -255,8 +255,11 @@ void Control::RunResize() {
 
 void Control::ApplyPixelSize(int w, int h) {
     if (w == surface_.widthPixels() && h == surface_.heightPixels()) return;
-    surface_.Resize(w, h);
+    // The image follows once Resize has settled the size (or draws): a size
+    // that Resize undoes costs no image.
+    surface_.ResizeLater(w, h);
     RunResize();
+    if (resizeDepth_ == 0) surface_.Realize();
 }
 
 bool Control::SetSize(int widthTwips, int heightTwips) {
@@ -545,6 +548,8 @@ void Control::TakeFocus() {
 void Control::DestroyWindowNow() {
     if (!hwnd_) return;
     VisibilityChanged(false);
+    if (!hwnd_) return;
+    surface_.HideShaped();
     if (hwnd_) DestroyWindow(hwnd_);   // WM_NCDESTROY detaches the surface
 }
 

@@ -203,38 +203,66 @@ void Surface::ResizeToClient() {
 }
 
 void Surface::Resize(int w, int h) {
+    ResizeLater(w, h);
+    Realize();
+}
+
+void Surface::ResizeLater(int w, int h) {
     w = std::max(w, 0);
     h = std::max(h, 0);
     if (!dc_ || (w == width_ && h == height_)) return;
     const SIZE limit = ImageLimit(w, h);
-    const int iw = std::min<int>(w, limit.cx), ih = std::min<int>(h, limit.cy);
-    if (iw != imageWidth_ || ih != imageHeight_) {
-        void* bits = nullptr;
-        Bitmap next(CreateDib32(std::max(iw, 1), std::max(ih, 1), &bits));
-        if (!next) return;
-        {
-            MemoryDC tmp;
-            SelectScope sel(tmp.get(), next.get());
-            Brush back(CreateSolidBrush(ResolveColour(back_)));
-            RECT all{0, 0, std::max(iw, 1), std::max(ih, 1)};
-            FillRect(tmp.get(), &all, back.get());
-            BitBlt(tmp.get(), 0, 0, std::min(iw, imageWidth_), std::min(ih, imageHeight_), dc_, 0, 0, SRCCOPY);
-        }
-        SelectObject(dc_, next.get());
-        image_ = std::move(next);
-        bits_ = bits;
-        imageWidth_ = iw;
-        imageHeight_ = ih;
-    }
+    imageWidth_ = std::min<int>(w, limit.cx);
+    imageHeight_ = std::min<int>(h, limit.cy);
+    pending_ = imageWidth_ != keptWidth_ || imageHeight_ != keptHeight_;
     width_ = w;
     height_ = h;
     UpdateRegion();
 }
 
+void Surface::Realize() const {
+    if (!pending_ || !dc_) return;
+    pending_ = false;
+    const int iw = imageWidth_, ih = imageHeight_;
+    const long long area = static_cast<long long>(std::max(iw, 1)) * std::max(ih, 1);
+    const bool fits = iw <= bitmapWidth_ && ih <= bitmapHeight_;
+    if (!fits || area * 4 < static_cast<long long>(bitmapWidth_) * bitmapHeight_) {
+        void* bits = nullptr;
+        Bitmap next(CreateDib32(std::max(iw, 1), std::max(ih, 1), &bits));
+        if (next) {
+            {
+                MemoryDC tmp;
+                SelectScope sel(tmp.get(), next.get());
+                BitBlt(tmp.get(), 0, 0, std::min(iw, keptWidth_), std::min(ih, keptHeight_), dc_, 0, 0, SRCCOPY);
+            }
+            SelectObject(dc_, next.get());
+            image_ = std::move(next);
+            bits_ = bits;
+            bitmapWidth_ = std::max(iw, 1);
+            bitmapHeight_ = std::max(ih, 1);
+        } else {
+            // No memory for it: the image stays within the bitmap it has.
+            imageWidth_ = std::min(iw, bitmapWidth_);
+            imageHeight_ = std::min(ih, bitmapHeight_);
+        }
+    }
+    // What the image gained is in the back colour; what it lost is gone.
+    const int kw = std::min(keptWidth_, imageWidth_), kh = std::min(keptHeight_, imageHeight_);
+    if (kw < imageWidth_ || kh < imageHeight_) {
+        Brush back(CreateSolidBrush(ResolveColour(back_)));
+        const RECT right{kw, 0, imageWidth_, kh}, below{0, kh, imageWidth_, imageHeight_};
+        FillRect(dc_, &right, back.get());
+        FillRect(dc_, &below, back.get());
+    }
+    keptWidth_ = imageWidth_;
+    keptHeight_ = imageHeight_;
+}
+
 COLORREF Surface::PixelAt(int x, int y) const {
+    Realize();
     if (!bits_ || x < 0 || y < 0 || x >= imageWidth_ || y >= imageHeight_) return CLR_INVALID;
     GdiFlush();
-    return FromDibPixel(static_cast<const std::uint32_t*>(bits_)[static_cast<size_t>(y) * imageWidth_ + x]);
+    return FromDibPixel(static_cast<const std::uint32_t*>(bits_)[static_cast<size_t>(y) * bitmapWidth_ + x]);
 }
 
 bool Surface::SetScaleMode(int mode) {
@@ -289,6 +317,7 @@ COLORREF Surface::Resolve(std::optional<OleColour> c) const {
 }
 
 void Surface::FillImage(const PixelRect& r, COLORREF c) {
+    Realize();
     Brush brush(CreateSolidBrush(c));
     RECT rc{r.left, r.top, r.right, r.bottom};
     FillRect(dc_, &rc, brush.get());
@@ -296,6 +325,7 @@ void Surface::FillImage(const PixelRect& r, COLORREF c) {
 
 void Surface::Cls() {
     if (!dc_) return;
+    Realize();
     FillImage({0, 0, std::max(imageWidth_, 1), std::max(imageHeight_, 1)}, ResolveColour(back_));
     if (picture_) {
         const SIZE s = BitmapSize(picture_.get());
@@ -308,6 +338,7 @@ void Surface::Cls() {
 
 void Surface::Line(double x1, double y1, double x2, double y2, std::optional<OleColour> c) {
     if (!dc_) return;
+    Realize();
     Pen pen(CreatePen(PS_SOLID, 1, Resolve(c)));
     SelectScope sel(dc_, pen.get());
     MoveToEx(dc_, Px(x1), Py(y1), nullptr);
@@ -318,6 +349,7 @@ void Surface::Line(double x1, double y1, double x2, double y2, std::optional<Ole
 
 void Surface::Box(double x1, double y1, double x2, double y2, std::optional<OleColour> c) {
     if (!dc_) return;
+    Realize();
     const PixelRect r = BoxPixels(Px(x1), Py(y1), Px(x2), Py(y2));
     Brush brush(CreateSolidBrush(Resolve(c)));
     RECT rc{r.left, r.top, r.right, r.bottom};
@@ -362,6 +394,7 @@ double Surface::TextHeight(std::wstring_view text) const {
 
 void Surface::Print(std::wstring_view text, bool newLine) {
     if (!dc_) return;
+    Realize();
     const int lineHeight = LineHeightPixels();
     SetTextColor(dc_, ResolveColour(fore_));
     SetBkColor(dc_, ResolveColour(back_));
@@ -395,6 +428,7 @@ void Surface::Print(std::wstring_view text, bool newLine) {
 
 bool Surface::PaintPicture(HBITMAP picture, const PictureDraw& d) {
     if (!dc_ || !picture) return false;
+    Realize();
     const SIZE s = BitmapSize(picture);
     const int sx = d.srcX, sy = d.srcY;
     const int sw = d.srcWidth < 0 ? s.cx - sx : d.srcWidth;
@@ -420,6 +454,7 @@ bool Surface::PaintPicture(HBITMAP picture, const PictureDraw& d) {
 
 bool Surface::PaintPicture(HICON icon, const PictureDraw& d) {
     if (!dc_ || !icon) return false;
+    Realize();
     ICONINFO info{};
     if (!GetIconInfo(icon, &info)) return false;
     Bitmap colour(info.hbmColor), mask(info.hbmMask);  // GetIconInfo made copies
@@ -432,6 +467,7 @@ bool Surface::PaintPicture(HICON icon, const PictureDraw& d) {
 
 bool Surface::PaintPicture(IPicture* picture, const PictureDraw& d) {
     if (!dc_ || !picture) return false;
+    Realize();
     SHORT type = PICTYPE_NONE;
     OLE_HANDLE handle = 0;
     if (FAILED(picture->get_Type(&type)) || FAILED(picture->get_Handle(&handle))) return false;
@@ -476,6 +512,7 @@ void Surface::HandlePaint() {
 // The image at the window's top left; what lies beyond it (a window larger
 // than the virtual screen) in the back colour.
 void Surface::Show(HDC target) const {
+    Realize();
     BitBlt(target, 0, 0, imageWidth_, imageHeight_, dc_, 0, 0, SRCCOPY);
     if (width_ > imageWidth_ || height_ > imageHeight_)
         FillBeyond(target, {0, 0, width_, height_}, imageWidth_, imageHeight_, ResolveColour(back_));
@@ -483,6 +520,7 @@ void Surface::Show(HDC target) const {
 
 void Surface::DrawTo(HDC target, const RECT& b) const {
     if (!target || !dc_ || width_ <= 0 || height_ <= 0) return;
+    Realize();
     const int w = b.right - b.left, h = b.bottom - b.top;
     std::vector<RECT> parts;
     if (backStyle_ == BackStyle::Transparent) {
@@ -546,31 +584,50 @@ bool Surface::SetMaskColour(OleColour c) {
 }
 
 bool Surface::SetMaskPicture(HBITMAP picture) {
+    if (!picture && !maskPicture_) return true;
     if (!KeepCopy(maskPicture_, picture)) return false;
+    maskSize_ = BitmapSize(maskPicture_.get());
+    maskRegion_.reset();
     UpdateRegion();
     return true;
 }
 
 bool Surface::SetMaskPictureFromImage() {
+    Realize();
     if (!dc_ || !bits_ || imageWidth_ <= 0 || imageHeight_ <= 0) return SetMaskPicture(nullptr);
     // The image and the mask are top-down 32-bit DIB sections: a copy of the
-    // bits, into the mask already held when it has the size (a fresh section
-    // costs a page fault per 4 KB on first touch).
+    // bits, into the mask already held when the image fits it as it would
+    // fit the image's own bitmap (a fresh section costs a page fault per
+    // 4 KB on first touch).
     void* bits = nullptr;
     DIBSECTION ds{};
     const bool reuse = maskPicture_ && GetObjectW(maskPicture_.get(), sizeof ds, &ds) == sizeof ds &&
-                       ds.dsBm.bmBits && ds.dsBm.bmBitsPixel == 32 && ds.dsBm.bmWidth == imageWidth_ &&
-                       ds.dsBmih.biHeight == -imageHeight_;
+                       ds.dsBm.bmBits && ds.dsBm.bmBitsPixel == 32 && ds.dsBm.bmWidth >= imageWidth_ &&
+                       std::abs(ds.dsBm.bmHeight) >= imageHeight_ &&
+                       4LL * imageWidth_ * imageHeight_ >=
+                           static_cast<long long>(ds.dsBm.bmWidth) * std::abs(ds.dsBm.bmHeight);
     Bitmap fresh;
+    size_t maskStride = static_cast<size_t>(imageWidth_) * 4;
     if (reuse) {
         bits = ds.dsBm.bmBits;
+        maskStride = static_cast<size_t>(ds.dsBm.bmWidth) * 4;
     } else {
         fresh.reset(CreateDib32(imageWidth_, imageHeight_, &bits));
         if (!fresh || !bits) return false;
     }
     GdiFlush();
-    std::memcpy(bits, bits_, static_cast<size_t>(imageWidth_) * static_cast<size_t>(imageHeight_) * 4);
+    const size_t row = static_cast<size_t>(imageWidth_) * 4, stride = static_cast<size_t>(bitmapWidth_) * 4;
+    auto* to = static_cast<std::uint8_t*>(bits);
+    const auto* from = static_cast<const std::uint8_t*>(bits_);
+    // The same pixels again (a control that draws the same face): the
+    // region built from them stands.
+    bool same = reuse && maskRegion_ && maskSize_.cx == imageWidth_ && maskSize_.cy == imageHeight_;
+    for (int y = 0; y < imageHeight_ && same; ++y) same = !std::memcmp(to + maskStride * y, from + stride * y, row);
+    if (same) return true;
+    for (int y = 0; y < imageHeight_; ++y) std::memcpy(to + maskStride * y, from + stride * y, row);
     if (!reuse) maskPicture_ = std::move(fresh);
+    maskSize_ = {imageWidth_, imageHeight_};
+    maskRegion_.reset();
     UpdateRegion();
     return true;
 }
@@ -628,6 +685,19 @@ void Surface::BuildRegion() {
     }
 }
 
+bool Surface::HideShaped() {
+    if (!hwnd_ || !regionSet_ || !IsWindowVisible(hwnd_) || !(GetWindowLongW(hwnd_, GWL_STYLE) & WS_CHILD))
+        return false;
+    const HWND parent = GetParent(hwnd_);
+    RECT r{};
+    if (!parent || !GetWindowRect(hwnd_, &r)) return false;
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(parent, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    return true;
+}
+
 // The rectangles of the window's visible children join the mask.
 void Surface::AddChildWindows(HRGN rgn) const {
     for (HWND w = GetWindow(hwnd_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
@@ -641,19 +711,38 @@ void Surface::AddChildWindows(HRGN rgn) const {
 }
 
 HRGN Surface::MaskRegion() const {
+    // Built once for the mask picture and colour; a copy each time.
+    const COLORREF key = ResolveColour(mask_);
+    if (!maskRegion_ || maskRegionKey_ != key) {
+        maskRegion_.reset(BuildMaskRegion());
+        maskRegionKey_ = key;
+        if (!maskRegion_) return nullptr;
+    }
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    if (copy && CombineRgn(copy, maskRegion_.get(), nullptr, RGN_COPY) == ERROR) {
+        DeleteObject(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+HRGN Surface::BuildMaskRegion() const {
     // Runs of pixels that differ from the mask colour, row by row.
     std::vector<RECT> rects;
+    SIZE bound{1, 1};
     if (maskPicture_) {
         DIBSECTION ds{};
         if (GetObjectW(maskPicture_.get(), sizeof(ds), &ds) == sizeof(ds) && ds.dsBm.bmBits &&
             ds.dsBm.bmBitsPixel == 32) {
             GdiFlush();
-            const int w = ds.dsBm.bmWidth, h = std::abs(ds.dsBm.bmHeight);
+            const int stride = ds.dsBm.bmWidth;
+            const int w = std::min<int>(maskSize_.cx, stride), h = std::min<int>(maskSize_.cy, std::abs(ds.dsBm.bmHeight));
+            bound = {std::max(w, 1), std::max(h, 1)};
             const auto* px = static_cast<const std::uint32_t*>(ds.dsBm.bmBits);
             const COLORREF m = ResolveColour(mask_);
             const std::uint32_t key = (GetRValue(m) << 16) | (GetGValue(m) << 8) | GetBValue(m);
             for (int y = 0; y < h; ++y) {
-                const std::uint32_t* row = px + static_cast<size_t>(y) * w;
+                const std::uint32_t* row = px + static_cast<size_t>(y) * stride;
                 for (int x = 0; x < w;) {
                     if ((row[x] & 0xFFFFFF) == key) {
                         ++x;
@@ -672,7 +761,7 @@ HRGN Surface::MaskRegion() const {
     rd->rdh.iType = RDH_RECTANGLES;
     rd->rdh.nCount = static_cast<DWORD>(rects.size());
     rd->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
-    rd->rdh.rcBound = {0, 0, std::max(width_, 1), std::max(height_, 1)};
+    rd->rdh.rcBound = {0, 0, bound.cx, bound.cy};
     if (!rects.empty()) std::memcpy(rd->Buffer, rects.data(), rects.size() * sizeof(RECT));
     return rects.empty() ? CreateRectRgn(0, 0, 0, 0) : ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
 }

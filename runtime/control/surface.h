@@ -7,7 +7,11 @@
 //   area with the back colour. Usable without a window (hidden controls, tests).
 //   The image holds no more than the virtual screen can show: widthPixels()/
 //   heightPixels() are the control's size, imageWidth()/imageHeight() the
-//   image's, its top-left part; drawing beyond it is clipped, not kept.
+//   image's, its top-left part; drawing beyond it is not kept.
+//   The bitmap behind the image may be larger than the image (a size
+//   reached before): a resize within it, or down to a quarter of its area,
+//   makes no new bitmap (each new one costs a page fault per 4 KB when
+//   first drawn). Rows of pixels() are imageStride() pixels apart.
 // Scale: twips (default) or pixels; ScaleWidth/ScaleHeight are the client
 //   size in that scale; twips per pixel come from the screen (15 at 96 DPI).
 //   Coordinates given in units go to pixels by rounding (scale.h).
@@ -33,7 +37,10 @@
 //   region is that shape AND the transparent mask AND the container's clip.
 //   The transparent mask keeps the control's visible child windows (what a
 //   container control holds stays shown). A region equal to the one the
-//   window has is not set again (each new one repaints the window). DrawTo paints what the window shows:
+//   window has is not set again (each new one repaints the window and costs
+//   the window system a pass over the siblings' regions: set it while the
+//   window is hidden where the control can). The mask's region is built
+//   once for a mask picture and colour. DrawTo paints what the window shows:
 //   transparent, only the mask's pixels, scaled to the bounds.
 // GDI: every object is owned here or by the drawing call that creates it.
 #pragma once
@@ -90,19 +97,38 @@ public:
     HWND hwnd() const { return hwnd_; }
 
     // Persistent image.
-    HDC hDC() const { return dc_; }
-    HBITMAP image() const { return image_.get(); }
+    HDC hDC() const {
+        Realize();
+        return dc_;
+    }
+    HBITMAP image() const {   // imageStride() x at least imageHeight() pixels
+        Realize();
+        return image_.get();
+    }
     int widthPixels() const { return width_; }
     int heightPixels() const { return height_; }
     void Resize(int widthPx, int heightPx);
+    // Takes the size now; the image follows at the next drawing, hDC(),
+    // image(), pixels() or Realize(): a size undone before then (a control
+    // that sizes itself) costs no image.
+    void ResizeLater(int widthPx, int heightPx);
+    void Realize() const;
     void ResizeToClient();                  // Resize to the window's client area
     int imageWidth() const { return imageWidth_; }
     int imageHeight() const { return imageHeight_; }
     COLORREF PixelAt(int x, int y) const;   // CLR_INVALID outside the image
-    // The image's pixels for direct writes: top row first, imageWidth() to
-    // a row, imageHeight() rows, 0x00RRGGBB; null without an image. Call
-    // GdiFlush first.
-    std::uint32_t* pixels() { return static_cast<std::uint32_t*>(bits_); }
+    // The image's pixels for direct writes: top row first, imageStride()
+    // pixels from one row to the next, imageWidth() of them the image's,
+    // imageHeight() rows, 0x00RRGGBB; null without an image. Call GdiFlush
+    // first.
+    std::uint32_t* pixels() {
+        Realize();
+        return static_cast<std::uint32_t*>(bits_);
+    }
+    int imageStride() const {
+        Realize();
+        return bitmapWidth_;
+    }
 
     // Scale.
     ScaleMode scaleMode() const { return scale_.mode; }
@@ -164,6 +190,12 @@ public:
     bool hasShape() const { return static_cast<bool>(shape_); }
     // Builds the window region again (child windows came, went or moved).
     void UpdateShape() { UpdateRegion(); }
+    // Hides a shaped child window before it goes: without a redraw, then
+    // its rectangle repainted in the parent and siblings. The window system
+    // would otherwise work out what the region uncovers against every
+    // sibling's region, a pass that grows with the siblings and their
+    // shapes. False (nothing done) for a window without a region.
+    bool HideShaped();
 
     // Back style and transparency.
     BackStyle backStyle() const { return backStyle_; }
@@ -172,7 +204,10 @@ public:
     bool SetMaskColour(OleColour c);
     bool SetMaskPicture(HBITMAP picture);   // copied; null removes it
     bool SetMaskPictureFromImage();         // the current image becomes the mask picture
+    // The mask picture: its top-left maskSize() pixels (a mask made from the
+    // image reuses the bitmap of the one before where the image fits it).
     HBITMAP maskPicture() const { return maskPicture_.get(); }
+    SIZE maskSize() const { return maskSize_; }
 
 private:
     void FillImage(const PixelRect& r, COLORREF c);
@@ -180,6 +215,7 @@ private:
     void UpdateRegion();
     void BuildRegion();
     HRGN MaskRegion() const;   // the mask picture's pixels that differ from the mask colour
+    HRGN BuildMaskRegion() const;
     void AddChildWindows(HRGN rgn) const;
     int Px(double units) const { return scale_.ToPixelX(units); }
     int Py(double units) const { return scale_.ToPixelY(units); }
@@ -189,10 +225,15 @@ private:
     HDC dc_ = nullptr;
     HGDIOBJ originalBitmap_ = nullptr;
     HGDIOBJ originalFont_ = nullptr;
-    Bitmap image_;
-    void* bits_ = nullptr;
+    // The bitmap behind the image and the part of it that holds the image
+    // as drawn so far; Realize brings that part to imageWidth_ x imageHeight_.
+    mutable Bitmap image_;
+    mutable void* bits_ = nullptr;
+    mutable int bitmapWidth_ = 1, bitmapHeight_ = 1;
+    mutable int keptWidth_ = 0, keptHeight_ = 0;
+    mutable bool pending_ = false;
     int width_ = 0, height_ = 0;
-    int imageWidth_ = 0, imageHeight_ = 0;
+    mutable int imageWidth_ = 0, imageHeight_ = 0;
     Scale scale_;
     OleColour back_ = 0x8000000F;  // button face
     OleColour fore_ = 0x80000012;  // button text
@@ -203,7 +244,10 @@ private:
     Bitmap picture_;
     BackStyle backStyle_ = BackStyle::Opaque;
     OleColour mask_ = 0x00C0C0C0;
-    Bitmap maskPicture_;
+    Bitmap maskPicture_;           // may be larger than the mask: its top-left maskSize_
+    SIZE maskSize_{0, 0};
+    mutable Region maskRegion_;   // MaskRegion's, for the mask picture and this colour
+    mutable COLORREF maskRegionKey_ = CLR_INVALID;
     Region shape_;
     Region applied_;          // a copy of the region the window has
     bool regionSet_ = false;

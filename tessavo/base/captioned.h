@@ -146,7 +146,9 @@ protected:
     void BeginDraw() {
         rt::control::Surface& s = this->surface();
         s.Cls();
-        s.SetMaskPicture(nullptr);
+        // A see-through control keeps its mask until the new face replaces
+        // it: the window's region changes once, and only if the face did.
+        if (backStyle_ != 0) s.SetMaskPicture(nullptr);
         s.SetForeColour(enabled_ ? fore_ : 0x99A8AC);
         back_ = Translated(back_);
         fore_ = Translated(fore_);

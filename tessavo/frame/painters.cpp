@@ -12,7 +12,7 @@ namespace {
 class Pixels {
 public:
     explicit Pixels(rt::control::Surface& s)
-        : bits_(s.pixels()), width_(s.imageWidth()), height_(s.imageHeight()) {
+        : bits_(s.pixels()), stride_(s.imageStride()), width_(s.imageWidth()), height_(s.imageHeight()) {
         if (bits_) GdiFlush();
     }
     explicit operator bool() const { return bits_ != nullptr; }
@@ -26,14 +26,14 @@ public:
         // 0x00BBGGRR to the image's 0x00RRGGBB.
         const std::uint32_t px = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
         for (int y = top; y < bottom; ++y) {
-            std::uint32_t* row = bits_ + static_cast<ptrdiff_t>(y) * width_;
+            std::uint32_t* row = bits_ + static_cast<ptrdiff_t>(y) * stride_;
             std::fill(row + left, row + right, px);
         }
     }
 
 private:
     std::uint32_t* bits_;
-    int width_, height_;
+    int stride_, width_, height_;
 };
 
 // One line where the image cannot be written directly: a rectangle filled

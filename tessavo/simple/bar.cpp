@@ -2,12 +2,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "tessavo/base/classes.h"
 #include "tessavo/simple/bar_rules.h"
 
 namespace tessavo {
 namespace {
+
+// 0x00BBGGRR to the image's 0x00RRGGBB.
+std::uint32_t DibPixel(std::uint32_t c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
+// Rows [0, rows) and columns [0, columns) of the surface's image, clipped to
+// it, from colourOf(x, y) for a whole row (byRow) or a whole column: direct
+// writes, no GDI call per line (an image of the screen has thousands).
+template <typename ColourOf>
+void FillLines(rt::control::Surface& s, int columns, int rows, bool byRow, ColourOf colourOf) {
+    columns = std::min(columns, s.imageWidth());
+    rows = std::min(rows, s.imageHeight());
+    std::uint32_t* px = s.pixels();
+    if (!px || columns <= 0 || rows <= 0) return;
+    GdiFlush();
+    const ptrdiff_t stride = s.imageStride();
+    std::vector<std::uint32_t> columnColours;
+    if (!byRow)
+        for (int x = 0; x < columns; ++x) columnColours.push_back(DibPixel(colourOf(x)));
+    for (int y = 0; y < rows; ++y) {
+        std::uint32_t* row = px + y * stride;
+        if (byRow) std::fill(row, row + columns, DibPixel(colourOf(y)));
+        else std::copy(columnColours.begin(), columnColours.end(), row);
+    }
+}
 
 using rt::com::Ref;
 
@@ -210,9 +236,9 @@ void NxBar::PaintBarBackground(int w, int h) {
     }
     tpn_.Cls();
     const auto top = static_cast<std::int32_t>(Translated(top_)), bottom = static_cast<std::int32_t>(Translated(bottom_));
-    // Rows below the image are clipped: they need no drawing.
-    const int last = std::min(h, tpn_.imageHeight());
-    for (int y = 0; y <= last; ++y) tpn_.Line(0, y, w, y, bar::BackgroundColour(top, bottom, y, h));
+    // One line of w pixels a row, rows 0 to h; what lies beyond the image
+    // needs no drawing.
+    FillLines(tpn_, w, h + 1, true, [&](int y) { return bar::BackgroundColour(top, bottom, y, h); });
 }
 
 void NxBar::PaintBar() {
@@ -232,9 +258,10 @@ void NxBar::PaintBar() {
         pct.PaintPicture(front_.get(), d);
     } else {
         const double length = gradient_ == AllLengh ? w : fill;
-        const int last = std::min(bar::LastColumn(fill, w), pct.imageWidth());
-        for (int i = 0; i <= last; ++i)
-            pct.Line(i, 0, i, h, bar::BarColour(static_cast<std::int32_t>(left_), static_cast<std::int32_t>(right_), i, length));
+        // One line of h pixels a column, columns 0 to the last the fill reaches.
+        const int last = bar::LastColumn(fill, w);
+        const auto left = static_cast<std::int32_t>(left_), right = static_cast<std::int32_t>(right_);
+        FillLines(pct, last + 1, h, false, [&](int x) { return bar::BarColour(left, right, x, length); });
     }
     const std::wstring text = bar::LabelText(label_, value_, min_, max_, decimals_, DecimalSeparator());
     if (!text.empty()) {

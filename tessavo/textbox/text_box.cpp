@@ -824,7 +824,7 @@ void NxTextBox::TranslateColours() {
 void NxTextBox::PaintLegend() {
     if (unRefresh_) return;
     rt::control::Surface& s = surface();
-    snapshot_.reset();
+    rt::control::Bitmap spare = std::move(snapshot_);   // its memory serves the new snapshot when it fits
     s.SetPicture(nullptr);
     s.Cls();
     TranslateColours();
@@ -846,7 +846,10 @@ void NxTextBox::PaintLegend() {
         if (brush && region) FrameRgn(s.hDC(), region.get(), brush.get(), 1, 1);
         if (const int w = s.imageWidth(), h = s.imageHeight(); w > 0 && h > 0) {
             rt::control::MemoryDC copy(s.hDC());
-            rt::control::Bitmap bmp(CreateCompatibleBitmap(s.hDC(), w, h));
+            BITMAP held{};
+            const bool fits = spare && GetObjectW(spare.get(), sizeof held, &held) && held.bmWidth >= w &&
+                              held.bmHeight >= h && 4LL * w * h >= static_cast<long long>(held.bmWidth) * held.bmHeight;
+            rt::control::Bitmap bmp = fits ? std::move(spare) : rt::control::Bitmap(CreateCompatibleBitmap(s.hDC(), w, h));
             if (copy && bmp) {
                 rt::control::SelectScope use(copy.get(), bmp.get());
                 BitBlt(copy.get(), 0, 0, w, h, s.hDC(), 0, 0, SRCCOPY);

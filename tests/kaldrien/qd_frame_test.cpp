@@ -104,6 +104,26 @@ TEST(FrameTest, ChangesWhileHiddenShowWhenShown) {
     EXPECT_TRUE(InRegion(f->hwnd, 100, 72)) << "the bottom line";
 }
 
+// Activated, the frame has its shape before its window first paints: a
+// region set on a shown window costs the window system a pass over every
+// sibling's region.
+TEST(FrameTest, TakesItsShapeBeforeItsFirstPaint) {
+    Server server;
+    testctl::Container box;
+    Ptr<IDispatch> d = server.Create(kFrame.clsid);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(box.Site(d.get()), S_OK);
+    ASSERT_EQ(box.Activate({0, 0, 161, 73}), S_OK);   // no message pumped: no paint yet
+    const HWND hwnd = box.ControlWindow();
+    ASSERT_TRUE(IsWindowVisible(hwnd));
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(GetWindowRgn(hwnd, r), ERROR);
+    EXPECT_TRUE(PtInRegion(r, 0, 40)) << "the left line";
+    EXPECT_FALSE(PtInRegion(r, 80, 40)) << "inside: the host";
+    DeleteObject(r);
+    box.Close();
+}
+
 TEST(FrameTest, StoredPropertiesInTheirOrder) {
     Server server;
     {

@@ -41,6 +41,17 @@ TEST(Bar, NewInstanceDrawsItsRampBackgroundAndFrame) {
     EXPECT_EQ(WindowPixel(pct, 0, 1), 0x215AC8u) << "LeftColor at x = 0";
     EXPECT_EQ(WindowPixel(pct, 190, 0), 0xFBFBFBu) << "background: its top row in BackColorBottom";
     EXPECT_EQ(WindowPixel(pct, 190, 27), 0xDDDDDDu);
+    // Smaller (its images keep their bitmaps, rows wider than the image):
+    // the same ramps at the new size.
+    Ptr<IOleInPlaceObject> ip = Ptr<IUnknown>(h.unk()).As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    const RECT smaller{0, 0, 150, 30};
+    ASSERT_EQ(ip->SetObjectRects(&smaller, &smaller), S_OK);
+    Pump();
+    GetClientRect(pct, &r);
+    ASSERT_EQ(r.right, 148);
+    EXPECT_EQ(WindowPixel(pct, 0, 1), 0x215AC8u) << "LeftColor at x = 0";
+    EXPECT_EQ(WindowPixel(pct, 140, 0), 0xFBFBFBu);
+    EXPECT_EQ(WindowPixel(pct, 140, 27), 0xDDDDDDu);
 }
 
 TEST(Bar, ValueRulesAndTheirEvents) {

@@ -169,7 +169,7 @@ CapsuleArt Build(Face face) {
 }
 
 void Set(PixelView t, int x, int y, std::uint32_t dib) {
-    if (x >= 0 && y >= 0 && x < t.width && y < t.height) t.bits[y * t.width + x] = dib;
+    if (x >= 0 && y >= 0 && x < t.width && y < t.height) t.At(x, y) = dib;
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ void PaintCapsule(PixelView t, Face face) {
     // Centre; an inverted rectangle (a button under 8 pixels) fills nothing.
     const std::uint32_t fill = ToDib(art.fill);
     for (int y = 4; y < h - 4; ++y)
-        for (int x = 4; x < w - 4; ++x) t.bits[y * w + x] = fill;
+        for (int x = 4; x < w - 4; ++x) t.At(x, y) = fill;
     // Corner blocks: top-left, bottom-left, top-right, bottom-right.
     for (const CornerPixel& p : art.blocks[0]) Set(t, p.x, p.y, ToDib(p.colour));
     for (const CornerPixel& p : art.blocks[1]) Set(t, p.x, h - p.y, ToDib(p.colour));

@@ -199,7 +199,7 @@ void BlendPicture(PixelView target, int x, int y, ConstPixelView picture, const 
             } else if (o.look.effect == 2) {
                 r = t.darken[r], g = t.darken[g], b = t.darken[b];
             }
-            std::uint32_t& dst = target.bits[ty * target.width + tx];
+            std::uint32_t& dst = target.At(tx, ty);
             if (weight < 255) {
                 const Rgb under = FromDib(dst & 0xFFFFFF);
                 r = (R(under) * (255 - weight) + r * weight) / 256;

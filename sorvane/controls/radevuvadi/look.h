@@ -78,6 +78,8 @@ PictureLook LookFor(int faceState, bool enabled, int disabledMode, int opacity, 
 struct PixelView {
     std::uint32_t* bits = nullptr;
     int width = 0, height = 0;
+    int stride = 0;   // pixels from one row to the next; 0: the width
+    std::uint32_t& At(int x, int y) const { return bits[static_cast<long long>(y) * (stride ? stride : width) + x]; }
 };
 struct ConstPixelView {
     const std::uint32_t* bits = nullptr;

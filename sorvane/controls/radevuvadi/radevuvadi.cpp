@@ -85,7 +85,7 @@ PixelView ImagePixels(rt::control::Surface& s) {
     DIBSECTION ds{};
     if (!s.image() || GetObjectW(s.image(), sizeof ds, &ds) != sizeof ds || !ds.dsBm.bmBits) return {};
     GdiFlush();
-    return {static_cast<std::uint32_t*>(ds.dsBm.bmBits), s.imageWidth(), s.imageHeight()};
+    return {static_cast<std::uint32_t*>(ds.dsBm.bmBits), s.imageWidth(), s.imageHeight(), s.imageStride()};
 }
 
 // A picture object's pixels, 32 bits a pixel, rows top-down.
@@ -938,7 +938,7 @@ private:
         picturePlace_ = PicturePlace(in, caption, picturePlace_);
 
         if (dropDownSeparator_ && W - 8 > caption.right && W > 7 && H > 7) {
-            const Rgb c = FromDib(px.bits[7 * W + 7] & 0xFFFFFF);
+            const Rgb c = FromDib(px.At(7, 7) & 0xFFFFFF);
             DrawLine(px, W - 16, 3, W - 16, H - 3, ShiftColor(c, -0.1f));
             DrawLine(px, W - 15, 3, W - 15, H - 3, ShiftColor(c, 0.1f));
         }
@@ -1010,7 +1010,7 @@ private:
     static Rgb SampleFace(PixelView px, Point at, SIZE size) {
         const int x = std::clamp(at.x + static_cast<int>(size.cx) / 2, 0, px.width - 1);
         const int y = std::clamp(at.y + static_cast<int>(size.cy) / 2, 0, px.height - 1);
-        return FromDib(px.bits[y * px.width + x] & 0xFFFFFF);
+        return FromDib(px.At(x, y) & 0xFFFFFF);
     }
 
     void DrawPicture(PixelView px, const PicturePixels& pic, Point at, std::optional<Rgb> silhouette) {

@@ -314,6 +314,91 @@ TEST_F(SurfaceTest, TheImageHoldsNoMoreThanTheVirtualScreen) {
     EXPECT_EQ(At(50, 39), CLR_INVALID);
 }
 
+// The bitmap behind the image is kept over resizes within it: what the
+// image gives up and takes back comes back in the back colour, rows of
+// pixels() lie imageStride() apart, and a size taken back before anything
+// draws (a control that sizes itself) makes no bitmap.
+TEST_F(SurfaceTest, ResizesWithinTheBitmapKeepItAndFillWhatTheImageGains) {
+    surface_->Resize(60, 50);
+    surface_->FilledBox(0, 0, 59, 49, kBlackOle);
+    const HBITMAP kept = surface_->image();
+    surface_->Resize(50, 40);
+    EXPECT_EQ(surface_->image(), kept);
+    EXPECT_EQ(At(49, 39), kBlack);
+    EXPECT_EQ(At(50, 39), CLR_INVALID);
+    ASSERT_EQ(surface_->imageStride(), 60);
+    GdiFlush();
+    surface_->pixels()[10 * surface_->imageStride() + 45] = 0xFF0000;   // red, 0x00RRGGBB
+    EXPECT_EQ(At(45, 10), kRed);
+    surface_->Resize(60, 50);
+    EXPECT_EQ(surface_->image(), kept);
+    EXPECT_EQ(At(49, 39), kBlack) << "kept";
+    EXPECT_EQ(At(55, 20), kWhite) << "gained to the right";
+    EXPECT_EQ(At(20, 45), kWhite) << "gained below";
+    EXPECT_EQ(At(59, 49), kWhite);
+    // Far smaller: a bitmap of its own size.
+    surface_->Resize(10, 10);
+    EXPECT_NE(surface_->image(), kept);
+    EXPECT_EQ(surface_->imageStride(), 10);
+    EXPECT_EQ(At(9, 9), kBlack);
+    // A size taken back before anything draws makes no bitmap.
+    const HBITMAP small = surface_->image();
+    surface_->ResizeLater(400, 300);
+    surface_->ResizeLater(10, 10);
+    EXPECT_EQ(surface_->image(), small);
+    surface_->ResizeLater(12, 11);
+    EXPECT_EQ(surface_->widthPixels(), 12);
+    EXPECT_EQ(surface_->imageWidth(), 12);
+    EXPECT_EQ(At(11, 10), kWhite) << "drawing brings the image to the size";
+    EXPECT_EQ(At(9, 9), kBlack);
+}
+
+// A control wider or taller than the virtual screen, or both: Refresh and
+// WM_PAINT show the image and fill what lies beyond it in the back colour.
+// The window is placed so that the image's far edges are on the screen.
+TEST_F(SurfaceTest, RefreshAndPaintFillBeyondTheImageOnEachSideThatReachesPastIt) {
+    const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    constexpr COLORREF kGreen = RGB(0, 255, 0);
+    struct Case {
+        const char* name;
+        bool wider, taller;
+    };
+    const Case cases[] = {{"wider only", true, false}, {"taller only", false, true}, {"wider and taller", true, true}};
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int w = c.wider ? vw + 40 : 40, h = c.taller ? vh + 30 : 30;
+        SetWindowPos(hwnd_, nullptr, c.wider ? 20 - vw : 0, c.taller ? 20 - vh : 0, w, h,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        surface_->ResizeToClient();
+        ASSERT_EQ(surface_->widthPixels(), w);
+        ASSERT_EQ(surface_->heightPixels(), h);
+        surface_->SetBackColour(0x00FF00);
+        surface_->FilledBox(0, 0, w, h, kRedOle);   // the image only
+        const int inX = c.wider ? vw - 10 : 10, inY = c.taller ? vh - 10 : 10;
+        const int outX = c.wider ? vw + 10 : inX, outY = c.taller ? vh + 10 : inY;
+        for (const bool paint : {false, true}) {
+            SCOPED_TRACE(paint ? "WM_PAINT" : "Refresh");
+            HDC dc = GetDC(hwnd_);
+            const RECT all{0, 0, w, h};
+            FillRect(dc, &all, blue);
+            ValidateRect(hwnd_, nullptr);
+            if (paint) {
+                InvalidateRect(hwnd_, nullptr, FALSE);
+                UpdateWindow(hwnd_);
+            } else {
+                surface_->Refresh();
+            }
+            EXPECT_EQ(GetPixel(dc, inX, inY), kRed);
+            if (c.wider) EXPECT_EQ(GetPixel(dc, outX, inY), kGreen) << "right of the image";
+            if (c.taller) EXPECT_EQ(GetPixel(dc, inX, outY), kGreen) << "below the image";
+            EXPECT_EQ(GetPixel(dc, outX, outY), c.wider || c.taller ? kGreen : kRed);
+            ReleaseDC(hwnd_, dc);
+        }
+    }
+    DeleteObject(blue);
+}
+
 // Text drawn with DrawTextW in a 32-bit white image of the given size, in
 // 12-pixel Tahoma: the whole text, or only what ShownText keeps of it.
 struct TextImage {
@@ -570,6 +655,84 @@ TEST_F(SurfaceTest, TransparentBackStyleCutsTheWindowToTheMaskPicture) {
     EXPECT_EQ(GetWindowRgn(hwnd_, rgn), ERROR);  // no region: the whole window
     EXPECT_FALSE(surface_->SetBackStyle(2));
     DeleteObject(rgn);
+}
+
+// A mask made again from the same face keeps the window's region (a new
+// one repaints the window); a changed face gives a new one. A smaller image
+// reuses the mask's bitmap: only its top-left mask size counts.
+TEST_F(SurfaceTest, AMaskMadeAgainFromTheSameFaceSetsNoNewRegion) {
+    surface_->FilledBox(5, 5, 14, 14, kBlackOle);
+    surface_->FilledBox(32, 2, 35, 5, kBlackOle);
+    ASSERT_TRUE(surface_->SetMaskColour(kWhiteOle));
+    ASSERT_TRUE(surface_->SetMaskPictureFromImage());
+    ASSERT_TRUE(surface_->SetBackStyle(0));
+    UpdateWindow(hwnd_);
+    ASSERT_FALSE(GetUpdateRect(hwnd_, nullptr, FALSE));
+    ASSERT_TRUE(surface_->SetMaskPictureFromImage());
+    EXPECT_FALSE(GetUpdateRect(hwnd_, nullptr, FALSE)) << "the same face: no new region";
+    surface_->FilledBox(20, 20, 24, 24, kBlackOle);
+    ASSERT_TRUE(surface_->SetMaskPictureFromImage());
+    EXPECT_TRUE(GetUpdateRect(hwnd_, nullptr, FALSE)) << "a new face: a new region";
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(hwnd_, rgn), ERROR);
+    EXPECT_TRUE(PtInRegion(rgn, 22, 22));
+    EXPECT_TRUE(PtInRegion(rgn, 33, 3));
+    // Smaller: the mask's bitmap is kept, the square beyond 30 pixels is not
+    // part of the mask any more.
+    const HBITMAP mask = surface_->maskPicture();
+    surface_->Resize(30, 25);
+    ASSERT_TRUE(surface_->SetMaskPictureFromImage());
+    EXPECT_EQ(surface_->maskPicture(), mask);
+    EXPECT_EQ(surface_->maskSize().cx, 30);
+    EXPECT_EQ(surface_->maskSize().cy, 25);
+    ASSERT_NE(GetWindowRgn(hwnd_, rgn), ERROR);
+    struct Probe {
+        int x, y;
+        bool inside;
+    };
+    const Probe probes[] = {{5, 5, true}, {14, 14, true}, {15, 14, false}, {22, 22, true},
+                            {24, 24, true}, {25, 24, false}, {33, 3, false}, {29, 2, false}};
+    for (const auto& p : probes) EXPECT_EQ(PtInRegion(rgn, p.x, p.y) != FALSE, p.inside) << p.x << "," << p.y;
+    DeleteObject(rgn);
+}
+
+// A shaped child window hidden before it goes: hidden without the window
+// system's pass over the siblings' regions, and what it covered (in its
+// parent and the sibling beneath) is to be repainted. A window without a
+// region is left to the system.
+TEST_F(SurfaceTest, HidingAShapedChildRepaintsWhatItCovered) {
+    HWND parent = svtest::CreateTestWindow(L"SurfaceTestParent", DefWindowProcW,
+                                           WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 80);
+    ASSERT_TRUE(parent);
+    HWND beneath = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 80, parent, nullptr, nullptr,
+                                 nullptr);
+    HWND child = CreateWindowW(L"SurfaceTestWindow", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 10, 10, 40, 30,
+                               parent, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(beneath && child);
+    SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Surface shaped;
+    SetWindowLongPtrW(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&shaped));
+    shaped.Attach(child);
+    EXPECT_FALSE(shaped.HideShaped()) << "no region";
+    EXPECT_TRUE(IsWindowVisible(child));
+    shaped.SetShape(CreateEllipticRgn(0, 0, 40, 30));
+    UpdateWindow(parent);
+    UpdateWindow(beneath);
+    UpdateWindow(child);
+    ASSERT_FALSE(GetUpdateRect(parent, nullptr, FALSE));
+    ASSERT_FALSE(GetUpdateRect(beneath, nullptr, FALSE));
+    EXPECT_TRUE(shaped.HideShaped());
+    EXPECT_FALSE(IsWindowVisible(child));
+    RECT u{};
+    EXPECT_TRUE(GetUpdateRect(parent, &u, FALSE));
+    EXPECT_TRUE(GetUpdateRect(beneath, &u, FALSE)) << "the sibling beneath";
+    EXPECT_EQ(u.left, 10);
+    EXPECT_EQ(u.top, 10);
+    EXPECT_EQ(u.right, 50);
+    EXPECT_EQ(u.bottom, 40);
+    SetWindowLongPtrW(child, GWLP_USERDATA, 0);
+    shaped.Detach();
+    DestroyWindow(parent);
 }
 
 TEST_F(SurfaceTest, ThousandRepaintsLeaveTheGdiHandleCountUnchanged) {

@@ -396,6 +396,25 @@ TEST(RadeVuvadiCapsule, SmallSizesOverlapWithoutWritingOutside) {
     EXPECT_EQ(thin.At(12, 0), C(111, 111, 111)) << "the left block's row 0";
 }
 
+// A view whose rows lie further apart than its width (an image within a
+// larger bitmap) gets the same pixels, and nothing between its rows.
+TEST(RadeVuvadiCapsule, RowsFurtherApartThanTheWidthGetTheSamePixels) {
+    constexpr int w = 40, h = 30, stride = 56;
+    for (Face face : kFaces) {
+        std::vector<std::uint32_t> exact(static_cast<size_t>(w) * h, 0), padded(static_cast<size_t>(stride) * h, 0xDEADBEEF);
+        for (int y = 0; y < h; ++y) std::fill_n(padded.begin() + y * stride, w, 0u);
+        PaintCapsule({exact.data(), w, h}, face);
+        PaintCapsule({padded.data(), w, h, stride}, face);
+        int differ = 0, spilled = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) differ += exact[y * w + x] != padded[y * stride + x];
+            for (int x = w; x < stride; ++x) spilled += padded[y * stride + x] != 0xDEADBEEF;
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(spilled, 0);
+    }
+}
+
 TEST(RadeVuvadiCapsule, LineLeavesItsEndPoint) {
     std::uint32_t bits[5 * 5] = {};
     DrawLine({bits, 5, 5}, 1, 1, 1, 4, C(1, 2, 3));
