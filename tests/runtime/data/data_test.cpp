@@ -142,7 +142,8 @@ std::optional<std::string> AsMade(const std::string&, const rt::data::FieldDef& 
 // Files that exist but are no usable catalogue: not a database, damaged, or
 // lacking a table or field of the catalogue. Every statement fails with the
 // problem, which names what is missing, nothing is written, and the file
-// keeps every byte, with no journal left beside it.
+// keeps every byte, with no journal left beside it. Each case has a file of
+// its own: damage holds a file's path for the rest of the process.
 TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
     const auto design = [&](const char* name, const std::string& sql) {
         const std::wstring made = folder_ / (std::wstring(name, name + std::strlen(name)) + L".db");
@@ -168,16 +169,19 @@ TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
          Error::NoField, L"MANE"},
         {"mytable without its last spare", design("nospare", DesignSql(without("mytable", "扩展5"))), Error::NoField,
          L"扩展5"},
+        {"mytable without ID", design("noid", DesignSql(without("mytable", "ID"))), Error::NoField, L"ID"},
         {"field names in another case",
          design("upper", DesignSql(AsMade) + "ALTER TABLE mylikepath RENAME COLUMN path TO PATH;"),
          Error::None, L""},
     };
     for (auto& c : svtest::UnusableCatalogues(folder_.path())) cases.push_back(std::move(c));
-    for (const auto& c : cases) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(c.what);
-        svtest::WriteBytes(file_, c.bytes);
+        const std::wstring file = folder_ / (L"case" + std::to_wstring(i) + L".mdb");
+        svtest::WriteBytes(file, c.bytes);
         Data data;
-        data.SetDatabaseName(file_);
+        data.SetDatabaseName(file);
         if (c.error == Error::None) {
             EXPECT_TRUE(data.Open());
             EXPECT_EQ(data.Problem().error, Error::None);
@@ -204,10 +208,100 @@ TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
         EXPECT_FALSE(data.BeginTrans());
         EXPECT_EQ(data.error(), c.error);
         data.SetDatabaseName(L"");  // lets the file go
-        EXPECT_EQ(svtest::ReadBytes(file_), c.bytes);
+        EXPECT_EQ(svtest::ReadBytes(file), c.bytes);
         for (const wchar_t* beside : {L"-wal", L"-shm", L"-journal"})
-            EXPECT_FALSE(std::filesystem::exists(file_ + beside)) << Utf8(beside);
+            EXPECT_FALSE(std::filesystem::exists(file + beside)) << Utf8(beside);
     }
+}
+
+// Damage the open's check could not see (a page overwritten after it): the
+// first statement that meets it holds the file read-only for every
+// connection, made before or after. Reads and writes fail with Damaged, a
+// batch open elsewhere is undone at its commit, a missing file is not made
+// anew, and the file keeps every byte: the log of earlier writes stays
+// beside it, its rows kept, instead of being copied in.
+TEST_F(Catalogue, DamageMetByAStatementHoldsTheFileReadOnlyForEveryConnection) {
+    svtest::WholeCatalogue(file_, "WAL", 2000);
+    const int root = svtest::RootPage(file_, "mytable");
+    ASSERT_GT(root, 1);
+    ASSERT_TRUE(data_.Open());
+    data_.SetRecordSource(L"select * from mylikepath");
+    ASSERT_TRUE(data_.Refresh());
+    auto saved = data_.Recordset();
+    ASSERT_TRUE(saved->AddNew() && saved->Fields(L"path").SetValue(L"D:\\kept\\") && saved->Update());
+    data_.SetRecordSource(L"select * from mytable");
+    auto reader = data_.OpenRowReader();
+    ASSERT_NE(reader, nullptr);
+    const std::int64_t first = 1;
+    ASSERT_EQ(reader->Read(&first, 1)->RecordCount(), 1);
+    Data batch;
+    batch.SetDatabaseName(file_);
+    batch.SetRecordSource(L"select * from mylikepath");
+    ASSERT_TRUE(batch.BeginTrans());
+    ASSERT_TRUE(batch.Refresh());
+    auto pending = batch.Recordset();
+    ASSERT_TRUE(pending->AddNew() && pending->Fields(L"path").SetValue(L"D:\\undone\\") && pending->Update());
+
+    ASSERT_TRUE(svtest::OverwritePage(file_, root));
+    const std::string damaged = svtest::ReadBytes(file_);
+    data_.SetRecordSource(L"select * from mytable");
+    EXPECT_FALSE(data_.Refresh());
+    EXPECT_EQ(data_.error(), Error::Damaged);
+    EXPECT_EQ(data_.Problem().error, Error::Damaged);
+    EXPECT_EQ(batch.Problem().error, Error::Damaged) << "another connection learns it";
+
+    // Every way in now fails with the damage, on both connections.
+    EXPECT_FALSE(saved->AddNew() && saved->Fields(L"path").SetValue(L"D:\\late\\") && saved->Update());
+    EXPECT_EQ(saved->error(), Error::Damaged);
+    EXPECT_FALSE(saved->MoveFirst() && saved->Delete());
+    EXPECT_EQ(saved->error(), Error::Damaged);
+    EXPECT_FALSE(reader->Read(&first, 1)->IsOpen());
+    std::vector<std::int64_t> ids;
+    EXPECT_FALSE(reader->RowsWith(L"ID", L"1", ids));
+    for (Data* d : {&data_, &batch}) {
+        d->SetRecordSource(L"select * from mylikepath");
+        EXPECT_FALSE(d->Refresh());
+        EXPECT_EQ(d->error(), Error::Damaged);
+        long deleted = -1;
+        EXPECT_FALSE(d->DeleteAllRows(deleted));
+    }
+    EXPECT_FALSE(batch.CommitTrans());
+    EXPECT_EQ(batch.error(), Error::Damaged);
+    EXPECT_FALSE(data_.BeginTrans());
+    EXPECT_EQ(data_.error(), Error::Damaged);
+    Data later;
+    later.SetDatabaseName(file_);
+    EXPECT_FALSE(later.Open());
+    EXPECT_EQ(later.Problem().error, Error::Damaged);
+
+    for (Data* d : {&data_, &batch, &later}) d->SetDatabaseName(L"");
+    saved.reset();
+    pending.reset();
+    reader.reset();
+    EXPECT_EQ(svtest::ReadBytes(file_), damaged);
+    EXPECT_EQ(Raw(file_, SQLITE_OPEN_READONLY).Column("SELECT path FROM mylikepath"),
+              std::vector<std::string>{"D:\\kept\\"});
+
+    // Gone and asked for again, it is not made anew.
+    for (const wchar_t* beside : {L"", L"-wal", L"-shm"}) std::filesystem::remove(file_ + beside);
+    later.SetDatabaseName(file_);
+    EXPECT_FALSE(later.Open());
+    EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+// A bulk write checks every page again first: damage that no statement met
+// yet (a page of the peers' table, which the batch never reads) fails the
+// check and holds the file.
+TEST_F(Catalogue, CheckingThePagesFindsDamageNoStatementMet) {
+    svtest::WholeCatalogue(file_, "WAL", 2000);
+    ASSERT_TRUE(data_.CheckPages());
+    ASSERT_TRUE(svtest::OverwritePage(file_, svtest::RootPage(file_, "IP")));
+    data_.SetRecordSource(L"select * from mytable");
+    EXPECT_TRUE(data_.Refresh()) << "the entries still read";
+    EXPECT_FALSE(data_.CheckPages());
+    EXPECT_EQ(data_.error(), Error::Damaged);
+    EXPECT_EQ(data_.Problem().error, Error::Damaged);
+    EXPECT_FALSE(data_.Refresh());
 }
 
 // A catalogue read only (the migration's source) may lack a table or a

@@ -214,7 +214,8 @@ TEST_F(Import, AFailureSaysWhatFailedInsteadOfDone) {
 
     // A file that is no usable catalogue is named at once and left as it is.
     const auto unusable = svtest::UnusableCatalogues(root_.path());
-    const wchar_t* named[] = {L"文件不是数据库", L"数据库文件已损坏", L"数据库缺少字段：名称"};
+    const wchar_t* named[] = {L"文件不是数据库", L"数据库文件已损坏", L"数据库缺少字段：名称", L"数据库文件已损坏",
+                              L"数据库文件已损坏"};
     ASSERT_EQ(unusable.size(), std::size(named));
     for (size_t i = 0; i < unusable.size(); ++i) {
         SCOPED_TRACE(unusable[i].what);
