@@ -229,11 +229,13 @@ TEST_F(Catalogue, DamageMetByAStatementHoldsTheFileReadOnlyForEveryConnection) {
     ASSERT_TRUE(data_.Refresh());
     auto saved = data_.Recordset();
     ASSERT_TRUE(saved->AddNew() && saved->Fields(L"path").SetValue(L"D:\\kept\\") && saved->Update());
-    data_.SetRecordSource(L"select * from mytable");
     auto reader = data_.OpenRowReader();
     ASSERT_NE(reader, nullptr);
     const std::int64_t first = 1;
     ASSERT_EQ(reader->Read(&first, 1)->RecordCount(), 1);
+    Data idle;  // opened before, and closed last without running anything since
+    idle.SetDatabaseName(file_);
+    ASSERT_TRUE(idle.Open());
     Data batch;
     batch.SetDatabaseName(file_);
     batch.SetRecordSource(L"select * from mylikepath");
@@ -257,7 +259,7 @@ TEST_F(Catalogue, DamageMetByAStatementHoldsTheFileReadOnlyForEveryConnection) {
     EXPECT_EQ(saved->error(), Error::Damaged);
     EXPECT_FALSE(reader->Read(&first, 1)->IsOpen());
     std::vector<std::int64_t> ids;
-    EXPECT_FALSE(reader->RowsWith(L"ID", L"1", ids));
+    EXPECT_FALSE(reader->RowsWith(L"path", L"D:\\kept\\", ids));
     for (Data* d : {&data_, &batch}) {
         d->SetRecordSource(L"select * from mylikepath");
         EXPECT_FALSE(d->Refresh());
@@ -278,6 +280,7 @@ TEST_F(Catalogue, DamageMetByAStatementHoldsTheFileReadOnlyForEveryConnection) {
     saved.reset();
     pending.reset();
     reader.reset();
+    idle.SetDatabaseName(L"");
     EXPECT_EQ(svtest::ReadBytes(file_), damaged);
     EXPECT_EQ(Raw(file_, SQLITE_OPEN_READONLY).Column("SELECT path FROM mylikepath"),
               std::vector<std::string>{"D:\\kept\\"});

@@ -69,6 +69,15 @@ inline bool OverwritePage(const std::wstring& file, int page) {
     return ok;
 }
 
+// Damage after the program checked the file: the log folded into the file,
+// then the first page of `table` overwritten. Overwriting the peers' table
+// (IP), which no listing, import or batch reads, leaves damage that only a
+// check of every page finds.
+inline bool DamageAfterCheck(const std::wstring& file, const char* table) {
+    Raw(file).Column("PRAGMA wal_checkpoint(TRUNCATE)");
+    return OverwritePage(file, RootPage(file, table));
+}
+
 // A catalogue of `entries` entries in the journal mode given (WAL or
 // DELETE), made in `file`; its bytes.
 inline std::string WholeCatalogue(const std::wstring& file, const char* journal, int entries) {
