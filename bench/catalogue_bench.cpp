@@ -503,11 +503,19 @@ void OpenAndCheckVersusBare(const std::wstring& file) {
 
 }  // namespace
 
-// "catalogue_bench versus" runs only the comparisons with bare statements.
+// "catalogue_bench versus" runs only the comparisons with bare statements,
+// "catalogue_bench check" only the open and the page check.
 int main(int argc, char** argv) {
     const bool versusOnly = argc > 1 && std::string(argv[1]) == "versus";
     double lookupRatio = 0;
     const std::wstring folder = bench::WorkFolder(L"bench");
+    if (argc > 1 && std::string(argv[1]) == "check") {
+        if (!bench::GenerateCatalogue(CatalogueFile(folder, 100000), 100000)) return 1;
+        OpenAndCheckVersusBare(CatalogueFile(folder, 100000));
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        return 0;
+    }
 
     if (versusOnly) {
         for (const int n : {100000, 1000})

@@ -515,14 +515,23 @@ CatalogueProblem CheckCatalogue(sqlite3* db) {
     return problem;
 }
 
+// The page cache of every connection to a catalogue (the check of every
+// page takes 8x as long with the engine's default).
+void UsualPages(sqlite3* db, PlaceKind place) {
+    Exec(db, "PRAGMA cache_size=-16384");  // 16 MB of pages besides the mapped file
+    // Pages read straight from the mapped file; not over the network.
+    if (place == PlaceKind::Local) Exec(db, "PRAGMA mmap_size=1073741824");
+}
+
 // Every page of the file checked on a connection of its own, which stands
 // in for collations the schema names and this program lacks (an earlier
 // version's indexes, rebuilt after the check): the check opens such an
 // index but orders nothing by it.
-Error QuickCheckFile(const std::wstring& path) {
+Error QuickCheckFile(const std::wstring& path, PlaceKind place) {
     Error err = Error::None;
     sqlite3* db = OpenRaw(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, err);
     if (!db) return err == Error::Locked ? err : Error::Engine;
+    UsualPages(db, place);
     sqlite3_collation_needed16(db, nullptr, [](void*, sqlite3* d, int, const void* name) {
         sqlite3_create_collation16(d, name, SQLITE_UTF16_ALIGNED, nullptr,
                                    [](void*, int n1, const void* a, int n2, const void* b) {
@@ -578,15 +587,13 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
         conn->Hold(Error::Damaged);
         return conn;
     }
-    Exec(db, "PRAGMA cache_size=-16384");  // 16 MB of pages besides the mapped file
-    // Pages read straight from the mapped file; not over the network.
-    if (place == PlaceKind::Local) Exec(db, "PRAGMA mmap_size=1073741824");
+    UsualPages(db, place);
     if (readOnly) return conn;
     // Only a catalogue whose every page holds gets its journal mode and
     // indexes and is written; a file that is anything else is held
     // read-only and left exactly as it is.
     CatalogueProblem problem = CheckCatalogue(db);
-    if (problem.error == Error::None) problem.error = QuickCheckFile(path);
+    if (problem.error == Error::None) problem.error = QuickCheckFile(path, place);
     if (problem.error == Error::Busy || problem.error == Error::Locked || problem.error == Error::Engine) {
         err = problem.error;  // nothing is known yet: the next statement asks again
         return nullptr;
