@@ -583,10 +583,7 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
         conn->hadLogIndex = hadLogIndex;
     };
     hold(db, readOnly || damaged);
-    if (damaged) {
-        conn->Hold(Error::Damaged);
-        return conn;
-    }
+    if (damaged) return conn;  // its Problem() names the damage
     UsualPages(db, place);
     if (readOnly) return conn;
     // Only a catalogue whose every page holds gets its journal mode and

@@ -214,82 +214,103 @@ TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
     }
 }
 
-// Damage the open's check could not see (a page overwritten after it): the
-// first statement that meets it holds the file read-only for every
-// connection, made before or after. Reads and writes fail with Damaged, a
-// batch open elsewhere is undone at its commit, a missing file is not made
-// anew, and the file keeps every byte: the log of earlier writes stays
-// beside it, its rows kept, instead of being copied in.
-TEST_F(Catalogue, DamageMetByAStatementHoldsTheFileReadOnlyForEveryConnection) {
-    svtest::WholeCatalogue(file_, "WAL", 2000);
-    const int root = svtest::RootPage(file_, "mytable");
-    ASSERT_GT(root, 1);
-    ASSERT_TRUE(data_.Open());
-    data_.SetRecordSource(L"select * from mylikepath");
-    ASSERT_TRUE(data_.Refresh());
-    auto saved = data_.Recordset();
-    ASSERT_TRUE(saved->AddNew() && saved->Fields(L"path").SetValue(L"D:\\kept\\") && saved->Update());
-    auto reader = data_.OpenRowReader();
-    ASSERT_NE(reader, nullptr);
-    const std::int64_t first = 1;
-    ASSERT_EQ(reader->Read(&first, 1)->RecordCount(), 1);
-    Data idle;  // opened before, and closed last without running anything since
-    idle.SetDatabaseName(file_);
-    ASSERT_TRUE(idle.Open());
-    Data batch;
-    batch.SetDatabaseName(file_);
-    batch.SetRecordSource(L"select * from mylikepath");
-    ASSERT_TRUE(batch.BeginTrans());
-    ASSERT_TRUE(batch.Refresh());
-    auto pending = batch.Recordset();
-    ASSERT_TRUE(pending->AddNew() && pending->Fields(L"path").SetValue(L"D:\\undone\\") && pending->Update());
+// Damage the open's check could not see (a page overwritten after it),
+// found by a statement on an open connection or by another connection's
+// open: from then on the file is held read-only for every connection, made
+// before or after. Reads and writes fail with Damaged, a batch open
+// elsewhere is undone at its commit, a missing file is not made anew, and
+// the file keeps every byte: the log of earlier writes stays beside it, its
+// rows kept, instead of being copied in.
+TEST_F(Catalogue, DamageFoundOnceHoldsTheFileReadOnlyForEveryConnection) {
+    struct Case {
+        const char* what;
+        std::function<Error(const std::wstring& file, Data& open)> find;
+    } cases[] = {
+        {"a statement",
+         [](const std::wstring&, Data& open) {
+             open.SetRecordSource(L"select * from mytable");
+             EXPECT_FALSE(open.Refresh());
+             return open.error();
+         }},
+        {"another open",
+         [](const std::wstring& file, Data&) {
+             Data other;
+             other.SetDatabaseName(file);
+             EXPECT_FALSE(other.Open());
+             return other.error();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring file = folder_ / (std::wstring(c.what, c.what + std::strlen(c.what)) + L".mdb");
+        svtest::WholeCatalogue(file, "WAL", 2000);
+        const int root = svtest::RootPage(file, "mytable");
+        ASSERT_GT(root, 1);
+        Data data;
+        data.SetDatabaseName(file);
+        data.SetRecordSource(L"select * from mylikepath");
+        ASSERT_TRUE(data.Refresh());
+        auto saved = data.Recordset();
+        ASSERT_TRUE(saved->AddNew() && saved->Fields(L"path").SetValue(L"D:\\kept\\") && saved->Update());
+        auto reader = data.OpenRowReader();
+        ASSERT_NE(reader, nullptr);
+        const std::int64_t first = 1;
+        ASSERT_EQ(reader->Read(&first, 1)->RecordCount(), 1);
+        Data idle;  // opened before, and closed last without running anything since
+        idle.SetDatabaseName(file);
+        ASSERT_TRUE(idle.Open());
+        Data batch;
+        batch.SetDatabaseName(file);
+        batch.SetRecordSource(L"select * from mylikepath");
+        ASSERT_TRUE(batch.BeginTrans());
+        ASSERT_TRUE(batch.Refresh());
+        auto pending = batch.Recordset();
+        ASSERT_TRUE(pending->AddNew() && pending->Fields(L"path").SetValue(L"D:\\undone\\") && pending->Update());
 
-    ASSERT_TRUE(svtest::OverwritePage(file_, root));
-    const std::string damaged = svtest::ReadBytes(file_);
-    data_.SetRecordSource(L"select * from mytable");
-    EXPECT_FALSE(data_.Refresh());
-    EXPECT_EQ(data_.error(), Error::Damaged);
-    EXPECT_EQ(data_.Problem().error, Error::Damaged);
-    EXPECT_EQ(batch.Problem().error, Error::Damaged) << "another connection learns it";
+        ASSERT_TRUE(svtest::OverwritePage(file, root));
+        const std::string damaged = svtest::ReadBytes(file);
+        EXPECT_EQ(c.find(file, data), Error::Damaged);
+        for (Data* d : {&data, &batch, &idle}) EXPECT_EQ(d->Problem().error, Error::Damaged);
 
-    // Every way in now fails with the damage, on both connections.
-    EXPECT_FALSE(saved->AddNew() && saved->Fields(L"path").SetValue(L"D:\\late\\") && saved->Update());
-    EXPECT_EQ(saved->error(), Error::Damaged);
-    EXPECT_FALSE(saved->MoveFirst() && saved->Delete());
-    EXPECT_EQ(saved->error(), Error::Damaged);
-    EXPECT_FALSE(reader->Read(&first, 1)->IsOpen());
-    std::vector<std::int64_t> ids;
-    EXPECT_FALSE(reader->RowsWith(L"path", L"D:\\kept\\", ids));
-    for (Data* d : {&data_, &batch}) {
-        d->SetRecordSource(L"select * from mylikepath");
-        EXPECT_FALSE(d->Refresh());
-        EXPECT_EQ(d->error(), Error::Damaged);
-        long deleted = -1;
-        EXPECT_FALSE(d->DeleteAllRows(deleted));
+        // Every way in now fails with the damage, on every connection.
+        EXPECT_FALSE(saved->AddNew() && saved->Fields(L"path").SetValue(L"D:\\late\\") && saved->Update());
+        EXPECT_EQ(saved->error(), Error::Damaged);
+        EXPECT_FALSE(saved->MoveFirst() && saved->Delete());
+        EXPECT_EQ(saved->error(), Error::Damaged);
+        EXPECT_FALSE(reader->Read(&first, 1)->IsOpen());
+        std::vector<std::int64_t> ids;
+        EXPECT_FALSE(reader->RowsWith(L"path", L"D:\\kept\\", ids));
+        for (Data* d : {&data, &batch}) {
+            d->SetRecordSource(L"select * from mylikepath");
+            EXPECT_FALSE(d->Refresh());
+            EXPECT_EQ(d->error(), Error::Damaged);
+            long deleted = -1;
+            EXPECT_FALSE(d->DeleteAllRows(deleted));
+        }
+        EXPECT_FALSE(batch.CommitTrans());
+        EXPECT_EQ(batch.error(), Error::Damaged);
+        EXPECT_FALSE(data.BeginTrans());
+        EXPECT_EQ(data.error(), Error::Damaged);
+        Data later;
+        later.SetDatabaseName(file);
+        EXPECT_FALSE(later.Open());
+        EXPECT_EQ(later.Problem().error, Error::Damaged);
+
+        for (Data* d : {&data, &batch, &later}) d->SetDatabaseName(L"");
+        saved.reset();
+        pending.reset();
+        reader.reset();
+        idle.SetDatabaseName(L"");
+        EXPECT_EQ(svtest::ReadBytes(file), damaged);
+        EXPECT_EQ(Raw(file, SQLITE_OPEN_READONLY).Column("SELECT path FROM mylikepath"),
+                  std::vector<std::string>{"D:\\kept\\"});
+
+        // Gone and asked for again, it is not made anew.
+        for (const wchar_t* beside : {L"", L"-wal", L"-shm"}) std::filesystem::remove(file + beside);
+        later.SetDatabaseName(file);
+        EXPECT_FALSE(later.Open());
+        EXPECT_FALSE(std::filesystem::exists(file));
     }
-    EXPECT_FALSE(batch.CommitTrans());
-    EXPECT_EQ(batch.error(), Error::Damaged);
-    EXPECT_FALSE(data_.BeginTrans());
-    EXPECT_EQ(data_.error(), Error::Damaged);
-    Data later;
-    later.SetDatabaseName(file_);
-    EXPECT_FALSE(later.Open());
-    EXPECT_EQ(later.Problem().error, Error::Damaged);
-
-    for (Data* d : {&data_, &batch, &later}) d->SetDatabaseName(L"");
-    saved.reset();
-    pending.reset();
-    reader.reset();
-    idle.SetDatabaseName(L"");
-    EXPECT_EQ(svtest::ReadBytes(file_), damaged);
-    EXPECT_EQ(Raw(file_, SQLITE_OPEN_READONLY).Column("SELECT path FROM mylikepath"),
-              std::vector<std::string>{"D:\\kept\\"});
-
-    // Gone and asked for again, it is not made anew.
-    for (const wchar_t* beside : {L"", L"-wal", L"-shm"}) std::filesystem::remove(file_ + beside);
-    later.SetDatabaseName(file_);
-    EXPECT_FALSE(later.Open());
-    EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
 // A bulk write checks every page again first: damage that no statement met
