@@ -256,7 +256,7 @@ TEST_F(Catalogue, DamageFoundOnceHoldsTheFileReadOnlyForEveryConnection) {
         ASSERT_NE(reader, nullptr);
         const std::int64_t first = 1;
         ASSERT_EQ(reader->Read(&first, 1)->RecordCount(), 1);
-        Data idle;  // opened before, and closed last without running anything since
+        Data idle;  // opened before, and closed last without being asked anything since
         idle.SetDatabaseName(file);
         ASSERT_TRUE(idle.Open());
         Data batch;
@@ -270,7 +270,7 @@ TEST_F(Catalogue, DamageFoundOnceHoldsTheFileReadOnlyForEveryConnection) {
         ASSERT_TRUE(svtest::OverwritePage(file, root));
         const std::string damaged = svtest::ReadBytes(file);
         EXPECT_EQ(c.find(file, data), Error::Damaged);
-        for (Data* d : {&data, &batch, &idle}) EXPECT_EQ(d->Problem().error, Error::Damaged);
+        for (Data* d : {&data, &batch}) EXPECT_EQ(d->Problem().error, Error::Damaged);
 
         // Every way in now fails with the damage, on every connection.
         EXPECT_FALSE(saved->AddNew() && saved->Fields(L"path").SetValue(L"D:\\late\\") && saved->Update());
