@@ -328,6 +328,28 @@ TEST_F(Catalogue, CheckingThePagesFindsDamageNoStatementMet) {
     EXPECT_FALSE(data_.Refresh());
 }
 
+// A header that no longer reads as a database, met once another program's
+// write makes the engine read the header again, is damage too, found by a
+// statement or by the page check.
+TEST_F(Catalogue, HeaderOverwrittenUnderAnOpenConnectionIsDamage) {
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "page check" : "statement");
+        const std::wstring file = folder_ / (check ? L"check.mdb" : L"statement.mdb");
+        svtest::WholeCatalogue(file, "WAL", 10);
+        Data data;
+        data.SetDatabaseName(file);
+        data.SetRecordSource(L"select * from mylikepath");
+        ASSERT_TRUE(data.Refresh());
+        Raw writer(file);
+        ASSERT_EQ(writer.Column("SELECT count(*) FROM mylikepath"), std::vector<std::string>{"0"});
+        ASSERT_TRUE(svtest::OverwritePage(file, 1));
+        ASSERT_TRUE(writer.Exec("INSERT INTO mylikepath VALUES ('D:\\other\\')"));
+        EXPECT_FALSE(check ? data.CheckPages() : data.Refresh());
+        EXPECT_EQ(data.error(), Error::Damaged);
+        EXPECT_EQ(data.Problem().error, Error::Damaged);
+    }
+}
+
 // A catalogue read only (the migration's source) may lack a table or a
 // field: only what needs the missing piece fails.
 TEST_F(Catalogue, ReadOnlyCatalogueMissingTableOrFieldFailsOnlyWhatNeedsIt) {
