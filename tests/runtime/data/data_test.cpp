@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -232,10 +233,12 @@ TEST_F(Catalogue, DamageFoundOnceHoldsTheFileReadOnlyForEveryConnection) {
              EXPECT_FALSE(open.Refresh());
              return open.error();
          }},
-        {"another open",
+        {"another open, by the path in capitals",
          [](const std::wstring& file, Data&) {
+             std::wstring upper = file;
+             for (wchar_t& ch : upper) ch = static_cast<wchar_t>(std::towupper(ch));
              Data other;
-             other.SetDatabaseName(file);
+             other.SetDatabaseName(upper);
              EXPECT_FALSE(other.Open());
              return other.error();
          }},
