@@ -8,7 +8,9 @@
 //     prepared statement (bind, step, reset), alone and in one transaction;
 //   - 10,000 inserts and 10,000 deletes by folder in one transaction against
 //     the same statements run bare in one transaction;
-//   - a Like listing that reads every row against the bare scan.
+//   - a Like listing that reads every row against the bare scan;
+//   - the first open for writing (tables, fields and every page checked)
+//     and the page check of a bulk write, against PRAGMA quick_check bare.
 #include <windows.h>
 #include <psapi.h>
 #include <sqlite3.h>
@@ -470,13 +472,50 @@ VersusFigures LikeScanVersusBare(const std::wstring& file, int* rows) {
     return rounds.Result();
 }
 
+// The first open of the catalogue for writing (a fresh control each round)
+// and the page check a bulk write runs, against PRAGMA quick_check on a
+// bare connection.
+void OpenAndCheckVersusBare(const std::wstring& file) {
+    Rounds open, check;
+    for (int round = 0; round < 8; ++round) {
+        rt::data::Data data;
+        data.SetDatabaseName(file);
+        double t0 = Now();
+        if (!data.Open()) std::printf("  !! the catalogue did not open\n");
+        const double a = Now() - t0;
+        t0 = Now();
+        if (!data.CheckPages()) std::printf("  !! the page check failed\n");
+        const double c = Now() - t0;
+        sqlite3* db = OpenBare(file);
+        t0 = Now();
+        sqlite3_stmt* st = PrepareBare(db, L"PRAGMA quick_check");
+        if (sqlite3_step(st) != SQLITE_ROW || std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) != "ok")
+            std::printf("  !! the bare check failed\n");
+        sqlite3_finalize(st);
+        const double b = Now() - t0;
+        sqlite3_close(db);
+        open.Add(round, a, b);
+        check.Add(round, c, b);
+    }
+    PrintVersus("first open for writing, 100,000 entries", open.Result(), "ms", 1e3, "");
+    PrintVersus("  page check before a bulk write", check.Result(), "ms", 1e3, "");
+}
+
 }  // namespace
 
-// "catalogue_bench versus" runs only the comparisons with bare statements.
+// "catalogue_bench versus" runs only the comparisons with bare statements,
+// "catalogue_bench check" only the open and the page check.
 int main(int argc, char** argv) {
     const bool versusOnly = argc > 1 && std::string(argv[1]) == "versus";
     double lookupRatio = 0;
     const std::wstring folder = bench::WorkFolder(L"bench");
+    if (argc > 1 && std::string(argv[1]) == "check") {
+        if (!bench::GenerateCatalogue(CatalogueFile(folder, 100000), 100000)) return 1;
+        OpenAndCheckVersusBare(CatalogueFile(folder, 100000));
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        return 0;
+    }
 
     if (versusOnly) {
         for (const int n : {100000, 1000})
@@ -542,6 +581,7 @@ int main(int argc, char** argv) {
     const VersusFigures like = LikeScanVersusBare(CatalogueFile(folder, 100000), &likeRows);
     PrintVersus("Like listing over 100,000 entries ('*椅*')", like, "ms", 1e3, "");
     std::printf("  (%d rows listed)\n", likeRows);
+    OpenAndCheckVersusBare(CatalogueFile(folder, 100000));
 
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "runtime/data/dialect.h"
 #include "runtime/data/file_place.h"
@@ -89,12 +90,35 @@ bool RowShape::AskPlain(sqlite3* db) const {
     return count == 0;
 }
 
+namespace {
+
+// The catalogue files that a statement or a check of this process found
+// damaged, by path (letter case ignored): each stays read-only, for every
+// connection, until the program starts again. Never destroyed, as the
+// watchers.
+std::unordered_set<std::wstring>& DamagedFiles() {
+    static auto* files = new std::unordered_set<std::wstring>();
+    return *files;
+}
+unsigned g_damagedCount = 0;  // grows with DamagedFiles(); connections look again when it changed
+
+std::wstring FileKey(const std::wstring& path) {
+    std::wstring key = path;
+    for (wchar_t& c : key) c = FoldCase(c);
+    return key;
+}
+
+bool KnownDamaged(const std::wstring& path) { return DamagedFiles().count(FileKey(path)) != 0; }
+
+}  // namespace
+
 class Connection {
 public:
     using Entry = CachedStatement;
 
     Connection(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}
     ~Connection() {
+        Problem();  // damage another connection met keeps the log out of the file
         for (auto& [sql, e] : cache_) sqlite3_finalize(e.stmt);
         for (sqlite3_stmt* st : {save_, undo_, release_}) sqlite3_finalize(st);
         sqlite3_close_v2(db_);
@@ -139,6 +163,35 @@ public:
         return save_ && undo_ && release_;
     }
 
+    // What holds the file read-only, so that no statement runs: the problem
+    // found at open, or damage that any connection of this process met
+    // since.
+    const CatalogueProblem& Problem() noexcept {
+        if (damagedSeen_ != g_damagedCount) {
+            try {
+                if (problem.error == Error::None && KnownDamaged(path)) Hold(Error::Damaged);
+                damagedSeen_ = g_damagedCount;
+            } catch (...) {  // out of memory: asked again at the next statement
+            }
+        }
+        return problem;
+    }
+    // A statement or a check met damage: the file is held read-only from now
+    // on, by every connection of this process.
+    void MarkDamaged() noexcept {
+        try {
+            if (DamagedFiles().insert(FileKey(path)).second) ++g_damagedCount;
+        } catch (...) {  // out of memory: this connection holds it at least
+        }
+        if (problem.error == Error::None) Hold(Error::Damaged);
+    }
+    void Hold(Error e) {
+        problem.error = e;
+        // A log that holds pages stays beside the file instead of being
+        // copied into it when the connection closes.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+
     bool inTransaction = false;
     Error doomed = Error::None;  // the first write that failed inside the transaction
     std::wstring path;           // of the catalogue file
@@ -173,6 +226,7 @@ private:
 
     sqlite3* db_;
     bool readOnly_;
+    unsigned damagedSeen_ = 0;
     std::unordered_map<std::wstring, Entry> cache_;
     unsigned generation_ = 1;
     sqlite3_stmt* save_ = nullptr;
@@ -282,7 +336,35 @@ Error EngineError(sqlite3* db, int rc) {
     }
 }
 
-Error LastError(sqlite3* db) { return EngineError(db, sqlite3_errcode(db)); }
+// The failure `rc` of a statement on `c`. Damage, or a file that no longer
+// reads as a database, marks the file damaged.
+Error Met(Connection& c, int rc) {
+    const Error e = EngineError(c.db(), rc);
+    if (e != Error::Damaged && e != Error::NotDatabase) return e;
+    c.MarkDamaged();
+    return Error::Damaged;
+}
+
+Error MetLast(Connection& c) { return Met(c, sqlite3_errcode(c.db())); }
+
+// The engine's check of every page of the file (PRAGMA quick_check, stopping
+// at the first fault): Damaged when it fails; Busy, Locked or Engine when
+// the engine could not tell.
+Error QuickCheck(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    Error e = Error::Engine;
+    if (rc == SQLITE_ROW) {
+        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (verdict) e = std::strcmp(verdict, "ok") == 0 ? Error::None : Error::Damaged;
+    } else if (rc != SQLITE_DONE) {
+        e = EngineError(db, rc);
+        if (e == Error::NotDatabase) e = Error::Damaged;
+    }
+    sqlite3_finalize(st);
+    return e;
+}
 
 sqlite3* OpenRaw(const std::wstring& path, int flags, Error& err) {
     sqlite3* db = nullptr;
@@ -433,16 +515,48 @@ CatalogueProblem CheckCatalogue(sqlite3* db) {
     return problem;
 }
 
+// The page cache of every connection to a catalogue (the check of every
+// page takes 8x as long with the engine's default).
+void UsualPages(sqlite3* db, PlaceKind place) {
+    Exec(db, "PRAGMA cache_size=-16384");  // 16 MB of pages besides the mapped file
+    // Pages read straight from the mapped file; not over the network.
+    if (place == PlaceKind::Local) Exec(db, "PRAGMA mmap_size=1073741824");
+}
+
+// Every page of the file checked on a connection of its own, which stands
+// in for collations the schema names and this program lacks (an earlier
+// version's indexes, rebuilt after the check): the check opens such an
+// index but orders nothing by it.
+Error QuickCheckFile(const std::wstring& path, PlaceKind place) {
+    Error err = Error::None;
+    sqlite3* db = OpenRaw(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, err);
+    if (!db) return err == Error::Locked ? err : Error::Engine;
+    UsualPages(db, place);
+    sqlite3_collation_needed16(db, nullptr, [](void*, sqlite3* d, int, const void* name) {
+        sqlite3_create_collation16(d, name, SQLITE_UTF16_ALIGNED, nullptr,
+                                   [](void*, int n1, const void* a, int n2, const void* b) {
+                                       const int c = std::memcmp(a, b, static_cast<size_t>(std::min(n1, n2)));
+                                       return c ? c : n1 - n2;
+                                   });
+    });
+    const Error e = QuickCheck(db);
+    sqlite3_close_v2(db);
+    return e;
+}
+
 std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createMissing, bool readOnly, Error& err) {
     if (!PathFits(path)) {
         err = Error::PathTooLong;
         return nullptr;
     }
     const PlaceKind place = PlaceOf(path);
+    // Damage found earlier in this session holds the file read-only; a file
+    // gone meanwhile is not made anew.
+    const bool damaged = KnownDamaged(path);
     switch (ProbeFile(path)) {
     case FileState::Locked: err = Error::Locked; return nullptr;
     case FileState::Missing:
-        if (readOnly || !createMissing || !CreateCatalogue(path, place)) {
+        if (readOnly || damaged || !createMissing || !CreateCatalogue(path, place)) {
             err = Error::NoDatabase;
             return nullptr;
         }
@@ -454,7 +568,7 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
     const bool hadLogIndex = std::filesystem::exists(std::filesystem::path(path + L"-shm"), ec) || ec;
     // One thread uses a connection: no engine mutex on every call.
     const int noMutex = SQLITE_OPEN_NOMUTEX;
-    sqlite3* db = OpenRaw(path, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | noMutex, err);
+    sqlite3* db = OpenRaw(path, (readOnly || damaged ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | noMutex, err);
     if (!db) return nullptr;
     std::shared_ptr<Connection> conn;
     auto hold = [&](sqlite3* opened, bool asReader) {
@@ -468,14 +582,15 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
         conn->hadLog = hadLog;
         conn->hadLogIndex = hadLogIndex;
     };
-    hold(db, readOnly);
-    Exec(db, "PRAGMA cache_size=-16384");  // 16 MB of pages besides the mapped file
-    // Pages read straight from the mapped file; not over the network.
-    if (place == PlaceKind::Local) Exec(db, "PRAGMA mmap_size=1073741824");
+    hold(db, readOnly || damaged);
+    if (damaged) return conn;  // its Problem() names the damage
+    UsualPages(db, place);
     if (readOnly) return conn;
-    // Only a catalogue gets its journal mode and indexes and is written; a
-    // file that is anything else is held read-only and left exactly as it is.
+    // Only a catalogue whose every page holds gets its journal mode and
+    // indexes and is written; a file that is anything else is held
+    // read-only and left exactly as it is.
     CatalogueProblem problem = CheckCatalogue(db);
+    if (problem.error == Error::None) problem.error = QuickCheckFile(path, place);
     if (problem.error == Error::Busy || problem.error == Error::Locked || problem.error == Error::Engine) {
         err = problem.error;  // nothing is known yet: the next statement asks again
         return nullptr;
@@ -486,6 +601,7 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
         if (!db) return nullptr;
         hold(db, true);
         conn->problem = std::move(problem);
+        if (conn->problem.error == Error::Damaged) conn->MarkDamaged();
         return conn;
     }
     Exec(db, "PRAGMA synchronous=FULL");
@@ -952,6 +1068,7 @@ bool Recordset::Update() {
     if (mode_ == Mode::None) return Fail(Error::NotEditing);
     const Mode mode = mode_;
     mode_ = Mode::None;
+    if (const Error held = connection_->Problem().error; held != Error::None) return Written(Fail(held));
     try {
         return Written(mode == Mode::Adding ? StoreNew() : StoreChanges());
     } catch (...) {  // thrown only before anything is stored (or rolled back)
@@ -1017,12 +1134,12 @@ bool Recordset::StoreNew() {
         Grow(kinds_, ncol);
         ReserveText(text);
         StmtUse st(shape.insert.Get(*connection_, sql));
-        if (!st.stmt) return Fail(LastError(db));
+        if (!st.stmt) return Fail(MetLast(*connection_));
         int n = 1;
         for (const int c : changed)
             if (!BindValue(st.stmt, n++, pending_[static_cast<size_t>(c)])) return Fail(Error::Engine);
         const int rc = sqlite3_step(st.stmt);
-        if (rc != SQLITE_DONE) return Fail(EngineError(db, rc));
+        if (rc != SQLITE_DONE) return Fail(Met(*connection_, rc));
         rowIds_.push_back(sqlite3_last_insert_rowid(db));
         deleted_.push_back(0);
         cells_.resize(cells_.size() + ncol);
@@ -1033,30 +1150,30 @@ bool Recordset::StoreNew() {
         return true;
     }
     Savepoint save(*connection_);
-    if (!save.open) return Fail(LastError(db));
+    if (!save.open) return Fail(MetLast(*connection_));
     {
         StmtUse st(*connection_, sql);
-        if (!st.stmt) return Fail(LastError(db));
+        if (!st.stmt) return Fail(MetLast(*connection_));
         int n = 1;
         for (const int c : changed)
             if (!BindValue(st.stmt, n++, pending_[static_cast<size_t>(c)])) return Fail(Error::Engine);
         const int rc = sqlite3_step(st.stmt);
-        if (rc != SQLITE_DONE) return Fail(EngineError(db, rc));
+        if (rc != SQLITE_DONE) return Fail(Met(*connection_, rc));
         const std::int64_t id = sqlite3_last_insert_rowid(db);
         StmtUse back(*connection_, read);
-        if (!back.stmt) return Fail(LastError(db));
+        if (!back.stmt) return Fail(MetLast(*connection_));
         if (sqlite3_bind_int64(back.stmt, 1, id) != SQLITE_OK) return Fail(Error::Engine);
         const int found = sqlite3_step(back.stmt);
         if (found == SQLITE_ROW && sqlite3_column_count(back.stmt) == static_cast<int>(Columns().size()) + 1) {
             if (!AppendRow(back.stmt)) return Fail(Error::OutOfMemory);
             appended = true;
         } else if (found != SQLITE_ROW && found != SQLITE_DONE) {
-            return Fail(EngineError(db, found));
+            return Fail(Met(*connection_, found));
         }
     }
     if (!save.Commit()) {
         if (appended) DropLastRow();
-        return Fail(LastError(db));
+        return Fail(MetLast(*connection_));
     }
     if (appended && atEnd) pos_ = Rows();
     return true;
@@ -1086,13 +1203,13 @@ bool Recordset::StoreChanges() {
     NotifyWrite();
     connection_->Trim();
     StmtUse st(*connection_, sql);
-    if (!st.stmt) return Fail(LastError(db));
+    if (!st.stmt) return Fail(MetLast(*connection_));
     int n = 1;
     for (const int c : changed)
         if (!BindValue(st.stmt, n++, pending_[static_cast<size_t>(c)])) return Fail(Error::Engine);
     if (!BindGuard(st.stmt, n, pos_)) return Fail(Error::Engine);
     const int rc = sqlite3_step(st.stmt);
-    if (rc != SQLITE_DONE) return Fail(EngineError(db, rc));
+    if (rc != SQLITE_DONE) return Fail(Met(*connection_, rc));
     if (sqlite3_changes(db) == 0) return Fail(Error::RowGone);
     for (const int c : changed) Store(pos_, c, pending_[static_cast<size_t>(c)]);
     return true;
@@ -1107,16 +1224,17 @@ bool Recordset::Delete() {
     if (!open_) return Fail(Error::Closed);
     if (!HasRow()) return Fail(Error::NoCurrentRow);
     mode_ = Mode::None;
+    if (const Error held = connection_->Problem().error; held != Error::None) return Written(Fail(held));
     sqlite3* db = connection_->db();
     try {
         if (shape_->deleteSql.empty()) shape_->deleteSql = L"DELETE FROM " + QuoteIdentifier(shape_->table) + GuardSql();
         NotifyWrite();
         connection_->Trim();
         StmtUse st(shape_->remove.Get(*connection_, shape_->deleteSql));
-        if (!st.stmt) return Written(Fail(LastError(db)));
+        if (!st.stmt) return Written(Fail(MetLast(*connection_)));
         if (!BindGuard(st.stmt, 1, pos_)) return Written(Fail(Error::Engine));
         const int rc = sqlite3_step(st.stmt);
-        if (rc != SQLITE_DONE) return Written(Fail(EngineError(db, rc)));
+        if (rc != SQLITE_DONE) return Written(Fail(Met(*connection_, rc)));
     } catch (...) {
         return Written(Fail(Error::OutOfMemory));
     }
@@ -1176,7 +1294,8 @@ bool Data::Connect() {
         connection_ = OpenCatalogue(databaseName_, createMissing_ && !readOnly_, readOnly_, e);
         if (!connection_) return Fail(e);
     }
-    return connection_->problem.error == Error::None ? true : Fail(connection_->problem.error);
+    const Error held = connection_->Problem().error;
+    return held == Error::None ? true : Fail(held);
 }
 
 bool Data::Open() {
@@ -1191,7 +1310,20 @@ bool Data::Open() {
 
 const CatalogueProblem& Data::Problem() const {
     static const CatalogueProblem kNone;
-    return connection_ ? connection_->problem : kNone;
+    return connection_ ? connection_->Problem() : kNone;
+}
+
+bool Data::CheckPages() {
+    try {
+        if (!Connect()) return false;
+    } catch (...) {
+        return Fail(Error::OutOfMemory);
+    }
+    const Error e = QuickCheck(connection_->db());
+    if (e == Error::Damaged) connection_->MarkDamaged();
+    if (e != Error::None) return Fail(e);
+    error_ = Error::None;
+    return true;
 }
 
 bool Data::InTransaction() const { return connection_ && connection_->inTransaction; }
@@ -1206,7 +1338,7 @@ bool Data::BeginTrans() {
     // A writer takes the write lock at once, so the batch never fails
     // half-way for want of it.
     sqlite3* db = connection_->db();
-    if (!Exec(db, connection_->readOnly() ? "BEGIN" : "BEGIN IMMEDIATE")) return Fail(LastError(db));
+    if (!Exec(db, connection_->readOnly() ? "BEGIN" : "BEGIN IMMEDIATE")) return Fail(MetLast(*connection_));
     connection_->inTransaction = true;
     connection_->doomed = Error::None;
     error_ = Error::None;
@@ -1216,13 +1348,15 @@ bool Data::BeginTrans() {
 bool Data::CommitTrans() {
     if (!InTransaction()) return Fail(Error::NoTransaction);
     sqlite3* db = connection_->db();
-    const Error doomed = connection_->doomed;
+    // Damage met inside the batch, on any connection to the file, undoes it.
+    const Error doomed =
+        connection_->doomed != Error::None ? connection_->doomed : connection_->Problem().error;
     if (doomed == Error::None && Exec(db, "COMMIT")) {
         connection_->inTransaction = false;
         error_ = Error::None;
         return true;
     }
-    const Error e = doomed != Error::None ? doomed : LastError(db);
+    const Error e = doomed != Error::None ? doomed : MetLast(*connection_);
     Rollback();
     return Fail(e);
 }
@@ -1268,15 +1402,14 @@ bool Data::RefreshRowIds(std::vector<std::int64_t>& ids) {
         // the ids are read.
         const std::wstring& sql = query->sql;
         if (!Connect()) return fail(error_);
-        sqlite3* db = connection_->db();
         connection_->Trim();
         StmtUse st(*connection_, sql);
-        if (!st.stmt) return fail(LastError(db));
+        if (!st.stmt) return fail(MetLast(*connection_));
         for (size_t i = 0; i < query->params.size(); ++i)
             if (!BindValue(st.stmt, static_cast<int>(i) + 1, query->params[i])) return fail(Error::Engine);
         int rc;
         while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st.stmt, 0));
-        if (rc != SQLITE_DONE) return fail(EngineError(db, rc));
+        if (rc != SQLITE_DONE) return fail(Met(*connection_, rc));
         error_ = Error::None;
         return true;
     } catch (...) {  // out of memory
@@ -1303,9 +1436,9 @@ bool Data::DeleteAllRows(long& deleted) {
         // Without a condition the engine lets the table's pages go at once
         // instead of removing row after row.
         StmtUse st(*connection_, L"DELETE FROM " + QuoteIdentifier(table));
-        if (!st.stmt) return doom(LastError(db));
+        if (!st.stmt) return doom(MetLast(*connection_));
         const int rc = sqlite3_step(st.stmt);
-        if (rc != SQLITE_DONE) return doom(EngineError(db, rc));
+        if (rc != SQLITE_DONE) return doom(Met(*connection_, rc));
         deleted = sqlite3_changes(db);
         error_ = Error::None;
         return true;
@@ -1338,10 +1471,10 @@ std::shared_ptr<Recordset> RowReader::Read(const std::int64_t* ids, size_t n) {
     std::shared_ptr<Recordset> rs;
     try {
         rs.reset(new Recordset());
-        sqlite3* db = connection_->db();
+        if (const Error held = connection_->Problem().error; held != Error::None) return rs->Fail(held), rs;
         connection_->Trim();
         StmtUse st(*connection_, sql_);
-        if (!st.stmt) return rs->Fail(LastError(db)), rs;
+        if (!st.stmt) return rs->Fail(MetLast(*connection_)), rs;
         for (size_t i = 0; i < kMaxRows; ++i) {
             // A place without an id is Null, which no row id equals.
             const int rc = i < n ? sqlite3_bind_int64(st.stmt, static_cast<int>(i) + 1, ids[i])
@@ -1357,7 +1490,7 @@ std::shared_ptr<Recordset> RowReader::Read(const std::int64_t* ids, size_t n) {
         while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
             if (!rs->AppendRow(st.stmt)) break;
         if (rc != SQLITE_DONE) {
-            const Error e = rc == SQLITE_ROW ? Error::OutOfMemory : EngineError(db, rc);
+            const Error e = rc == SQLITE_ROW ? Error::OutOfMemory : Met(*connection_, rc);
             rs->Close();
             rs->Fail(e);
             return rs;
@@ -1375,6 +1508,7 @@ std::shared_ptr<Recordset> RowReader::Read(const std::int64_t* ids, size_t n) {
 bool RowReader::RowsWith(const std::wstring& field, std::wstring_view text, std::vector<std::int64_t>& ids) {
     ids.clear();
     try {
+        if (connection_->Problem().error != Error::None) return false;
         const std::wstring sql = L"SELECT rowid FROM " + QuoteIdentifier(table_) + L" WHERE " + QuoteIdentifier(field) +
                                  L" = ?1 COLLATE NOCASE";
         connection_->Trim();
@@ -1384,7 +1518,10 @@ bool RowReader::RowsWith(const std::wstring& field, std::wstring_view text, std:
             return false;
         int rc;
         while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st.stmt, 0));
-        return rc == SQLITE_DONE;
+        if (rc == SQLITE_DONE) return true;
+        Met(*connection_, rc);
+        ids.clear();
+        return false;
     } catch (...) {
         return false;
     }
@@ -1411,10 +1548,9 @@ bool Data::Refresh() {
         if (!translated) return fail(Error::BadStatement);
         const EngineQuery& query = *translated;
         if (!Connect()) return fail(error_);
-        sqlite3* db = connection_->db();
         connection_->Trim();
         StmtUse st(*connection_, query.sql);
-        if (!st.stmt) return fail(LastError(db));
+        if (!st.stmt) return fail(MetLast(*connection_));
         for (size_t i = 0; i < query.params.size(); ++i)
             if (!BindValue(st.stmt, static_cast<int>(i) + 1, query.params[i])) return fail(Error::Engine);
 
@@ -1431,7 +1567,7 @@ bool Data::Refresh() {
                 break;
             }
         }
-        if (failure == Error::None && rc != SQLITE_DONE) failure = EngineError(db, rc);
+        if (failure == Error::None && rc != SQLITE_DONE) failure = Met(*connection_, rc);
         if (failure != Error::None) {
             rs->Close();
             return fail(failure);

@@ -55,11 +55,12 @@ class Recordset;
 struct RowShape;
 
 // Why a catalogue file opened for writing cannot be used: it is not a
-// database (NotDatabase), is damaged (Damaged), or lacks a table (NoTable)
-// or a field (NoField) of the catalogue's tables, `name` naming the first
-// one missing. Such a file is held read-only and never written: every
-// statement on it fails with `error`, its journal mode and indexes stay as
-// they are.
+// database (NotDatabase), is damaged (Damaged: a page fails the engine's
+// check, or a statement met damage), or lacks a table (NoTable) or a field
+// (NoField) of the catalogue's tables, `name` naming the first one missing.
+// Such a file is held read-only and never written: every statement on it
+// fails with `error`, its journal mode and indexes stay as they are.
+// Damage holds the file for every connection of the process until it ends.
 struct CatalogueProblem {
     Error error = Error::None;
     std::wstring name;
@@ -254,11 +255,18 @@ public:
     void SetReadOnly(bool readOnly);
 
     // Opens the catalogue file now unless it is open; the same failures as
-    // Refresh (a catalogue that fails the check among them).
+    // Refresh (a catalogue that fails the check among them). Opened for
+    // writing, the file is checked for its tables and fields and then every
+    // page is checked before anything is written to it.
     bool Open();
-    // The problem found when the open catalogue was checked; error None
-    // while it is usable or not open.
+    // The problem found when the open catalogue was checked, or damage met
+    // since by any statement on the file; error None while it is usable or
+    // not open.
     const CatalogueProblem& Problem() const;
+    // Checks every page of the open catalogue again (before a bulk write):
+    // false with Damaged when one fails, which then holds the file
+    // read-only; Busy, Locked or Engine when the engine could not tell.
+    bool CheckPages();
 
     // One transaction of the connection around a batch (lookups share one
     // read, writes are stored together or not at all). Not nested: a second

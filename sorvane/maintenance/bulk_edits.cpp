@@ -38,8 +38,10 @@ std::wstring Folded(std::wstring text) {
 // failed, and the result tells which.
 class Run {
 public:
+    // Every page of the file is checked inside the transaction, before the
+    // batch writes anything.
     Run(Data& data, const Yield& yield) : data_(data), yield_(yield), tx_(data) {
-        if (!tx_.IsOpen()) Fail(data_.error());
+        if (!tx_.IsOpen() || !data_.CheckPages()) Fail(data_.error());
     }
 
     bool Going() const { return result_.outcome == Outcome::Done; }

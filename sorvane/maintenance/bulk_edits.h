@@ -2,7 +2,8 @@
 // emptying the catalogue and moving a folder in every stored path. Each runs
 // in one transaction of the control it is given, on a record set of its
 // own, so a failure, or a stop asked for between two rows, leaves the
-// catalogue as it was. No Windows headers.
+// catalogue as it was; a file whose pages fail the engine's check is not
+// written at all (Damaged). No Windows headers.
 #pragma once
 
 #include <functional>

@@ -113,8 +113,15 @@ std::wstring Maintenance::PrepareCatalogue() {
     work_.SetDatabaseName(data1_.DatabaseName());
     // A file that is no usable catalogue is named at once; other failures
     // (a file held elsewhere) show at the first write.
-    if (!work_.Open() && work_.Problem().error != rt::data::Error::None)
-        return cat::CatalogueProblemText(work_.Problem());
+    if (!work_.Open()) {
+        if (work_.Problem().error != rt::data::Error::None) return cat::CatalogueProblemText(work_.Problem());
+        return L"";
+    }
+    // Every page is checked again before the run writes anything.
+    if (!work_.CheckPages()) {
+        if (work_.Problem().error != rt::data::Error::None) return cat::CatalogueProblemText(work_.Problem());
+        return DataErrorText(work_.error());
+    }
     return L"";
 }
 

@@ -67,8 +67,8 @@ private:
     void Listed();
     void Message(const std::wstring& text);
     std::wstring Today() const;
-    // Points the runs' connection at Data1's file; "" when a run may start,
-    // else why it cannot.
+    // Points the runs' connection at Data1's file and checks its pages; ""
+    // when a run may start, else why it cannot.
     std::wstring PrepareCatalogue();
     bool SaveNextId() const;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -142,7 +143,8 @@ std::optional<std::string> AsMade(const std::string&, const rt::data::FieldDef& 
 // Files that exist but are no usable catalogue: not a database, damaged, or
 // lacking a table or field of the catalogue. Every statement fails with the
 // problem, which names what is missing, nothing is written, and the file
-// keeps every byte, with no journal left beside it.
+// keeps every byte, with no journal left beside it. Each case has a file of
+// its own: damage holds a file's path for the rest of the process.
 TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
     const auto design = [&](const char* name, const std::string& sql) {
         const std::wstring made = folder_ / (std::wstring(name, name + std::strlen(name)) + L".db");
@@ -168,16 +170,19 @@ TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
          Error::NoField, L"MANE"},
         {"mytable without its last spare", design("nospare", DesignSql(without("mytable", "扩展5"))), Error::NoField,
          L"扩展5"},
+        {"mytable without ID", design("noid", DesignSql(without("mytable", "ID"))), Error::NoField, L"ID"},
         {"field names in another case",
          design("upper", DesignSql(AsMade) + "ALTER TABLE mylikepath RENAME COLUMN path TO PATH;"),
          Error::None, L""},
     };
     for (auto& c : svtest::UnusableCatalogues(folder_.path())) cases.push_back(std::move(c));
-    for (const auto& c : cases) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(c.what);
-        svtest::WriteBytes(file_, c.bytes);
+        const std::wstring file = folder_ / (L"case" + std::to_wstring(i) + L".mdb");
+        svtest::WriteBytes(file, c.bytes);
         Data data;
-        data.SetDatabaseName(file_);
+        data.SetDatabaseName(file);
         if (c.error == Error::None) {
             EXPECT_TRUE(data.Open());
             EXPECT_EQ(data.Problem().error, Error::None);
@@ -204,9 +209,147 @@ TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
         EXPECT_FALSE(data.BeginTrans());
         EXPECT_EQ(data.error(), c.error);
         data.SetDatabaseName(L"");  // lets the file go
-        EXPECT_EQ(svtest::ReadBytes(file_), c.bytes);
+        EXPECT_EQ(svtest::ReadBytes(file), c.bytes);
         for (const wchar_t* beside : {L"-wal", L"-shm", L"-journal"})
-            EXPECT_FALSE(std::filesystem::exists(file_ + beside)) << Utf8(beside);
+            EXPECT_FALSE(std::filesystem::exists(file + beside)) << Utf8(beside);
+    }
+}
+
+// Damage the open's check could not see (a page overwritten after it),
+// found by a statement on an open connection or by another connection's
+// open: from then on the file is held read-only for every connection, made
+// before or after. Reads and writes fail with Damaged, a batch open
+// elsewhere is undone at its commit, a missing file is not made anew, and
+// the file keeps every byte: the log of earlier writes stays beside it, its
+// rows kept, instead of being copied in.
+TEST_F(Catalogue, DamageFoundOnceHoldsTheFileReadOnlyForEveryConnection) {
+    struct Case {
+        const char* what;
+        std::function<Error(const std::wstring& file, Data& open)> find;
+    } cases[] = {
+        {"a statement",
+         [](const std::wstring&, Data& open) {
+             open.SetRecordSource(L"select * from mytable");
+             EXPECT_FALSE(open.Refresh());
+             return open.error();
+         }},
+        {"another open, by the path in capitals",
+         [](const std::wstring& file, Data&) {
+             std::wstring upper = file;
+             for (wchar_t& ch : upper) ch = static_cast<wchar_t>(std::towupper(ch));
+             Data other;
+             other.SetDatabaseName(upper);
+             EXPECT_FALSE(other.Open());
+             return other.error();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring file = folder_ / (std::wstring(c.what, c.what + std::strlen(c.what)) + L".mdb");
+        svtest::WholeCatalogue(file, "WAL", 2000);
+        const int root = svtest::RootPage(file, "mytable");
+        ASSERT_GT(root, 1);
+        Data data;
+        data.SetDatabaseName(file);
+        data.SetRecordSource(L"select * from mylikepath");
+        ASSERT_TRUE(data.Refresh());
+        auto saved = data.Recordset();
+        ASSERT_TRUE(saved->AddNew() && saved->Fields(L"path").SetValue(L"D:\\kept\\") && saved->Update());
+        auto reader = data.OpenRowReader();
+        ASSERT_NE(reader, nullptr);
+        const std::int64_t first = 1;
+        ASSERT_EQ(reader->Read(&first, 1)->RecordCount(), 1);
+        Data idle;  // opened before, and closed last without being asked anything since
+        idle.SetDatabaseName(file);
+        ASSERT_TRUE(idle.Open());
+        Data batch;
+        batch.SetDatabaseName(file);
+        batch.SetRecordSource(L"select * from mylikepath");
+        ASSERT_TRUE(batch.BeginTrans());
+        ASSERT_TRUE(batch.Refresh());
+        auto pending = batch.Recordset();
+        ASSERT_TRUE(pending->AddNew() && pending->Fields(L"path").SetValue(L"D:\\undone\\") && pending->Update());
+
+        ASSERT_TRUE(svtest::OverwritePage(file, root));
+        const std::string damaged = svtest::ReadBytes(file);
+        EXPECT_EQ(c.find(file, data), Error::Damaged);
+        for (Data* d : {&data, &batch}) EXPECT_EQ(d->Problem().error, Error::Damaged);
+
+        // Every way in now fails with the damage, on every connection.
+        EXPECT_FALSE(saved->AddNew() && saved->Fields(L"path").SetValue(L"D:\\late\\") && saved->Update());
+        EXPECT_EQ(saved->error(), Error::Damaged);
+        EXPECT_FALSE(saved->MoveFirst() && saved->Delete());
+        EXPECT_EQ(saved->error(), Error::Damaged);
+        EXPECT_FALSE(reader->Read(&first, 1)->IsOpen());
+        std::vector<std::int64_t> ids;
+        EXPECT_FALSE(reader->RowsWith(L"path", L"D:\\kept\\", ids));
+        for (Data* d : {&data, &batch}) {
+            d->SetRecordSource(L"select * from mylikepath");
+            EXPECT_FALSE(d->Refresh());
+            EXPECT_EQ(d->error(), Error::Damaged);
+            long deleted = -1;
+            EXPECT_FALSE(d->DeleteAllRows(deleted));
+        }
+        EXPECT_FALSE(batch.CommitTrans());
+        EXPECT_EQ(batch.error(), Error::Damaged);
+        EXPECT_FALSE(data.BeginTrans());
+        EXPECT_EQ(data.error(), Error::Damaged);
+        Data later;
+        later.SetDatabaseName(file);
+        EXPECT_FALSE(later.Open());
+        EXPECT_EQ(later.Problem().error, Error::Damaged);
+
+        for (Data* d : {&data, &batch, &later}) d->SetDatabaseName(L"");
+        saved.reset();
+        pending.reset();
+        reader.reset();
+        idle.SetDatabaseName(L"");
+        EXPECT_EQ(svtest::ReadBytes(file), damaged);
+        EXPECT_EQ(Raw(file, SQLITE_OPEN_READONLY).Column("SELECT path FROM mylikepath"),
+                  std::vector<std::string>{"D:\\kept\\"});
+
+        // Gone and asked for again, it is not made anew.
+        for (const wchar_t* beside : {L"", L"-wal", L"-shm"}) std::filesystem::remove(file + beside);
+        later.SetDatabaseName(file);
+        EXPECT_FALSE(later.Open());
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+// A bulk write checks every page again first: damage that no statement met
+// yet (a page of the peers' table, which the batch never reads) fails the
+// check and holds the file.
+TEST_F(Catalogue, CheckingThePagesFindsDamageNoStatementMet) {
+    svtest::WholeCatalogue(file_, "WAL", 2000);
+    ASSERT_TRUE(data_.CheckPages());
+    ASSERT_TRUE(svtest::OverwritePage(file_, svtest::RootPage(file_, "IP")));
+    data_.SetRecordSource(L"select * from mytable");
+    EXPECT_TRUE(data_.Refresh()) << "the entries still read";
+    EXPECT_FALSE(data_.CheckPages());
+    EXPECT_EQ(data_.error(), Error::Damaged);
+    EXPECT_EQ(data_.Problem().error, Error::Damaged);
+    EXPECT_FALSE(data_.Refresh());
+}
+
+// A header that no longer reads as a database, met once another program's
+// write makes the engine read the header again, is damage too, found by a
+// statement or by the page check.
+TEST_F(Catalogue, HeaderOverwrittenUnderAnOpenConnectionIsDamage) {
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "page check" : "statement");
+        const std::wstring file = folder_ / (check ? L"check.mdb" : L"statement.mdb");
+        svtest::WholeCatalogue(file, "WAL", 10);
+        Data data;
+        data.SetDatabaseName(file);
+        data.SetRecordSource(L"select * from mylikepath");
+        ASSERT_TRUE(data.Refresh());
+        Raw writer(file);
+        ASSERT_EQ(writer.Column("SELECT count(*) FROM mylikepath"), std::vector<std::string>{"0"});
+        ASSERT_TRUE(svtest::OverwritePage(file, 1));
+        ASSERT_TRUE(writer.Exec("INSERT INTO mylikepath VALUES ('D:\\other\\')"));
+        EXPECT_FALSE(check ? data.CheckPages() : data.Refresh());
+        EXPECT_EQ(data.error(), Error::Damaged);
+        EXPECT_EQ(data.Problem().error, Error::Damaged);
     }
 }
 

@@ -1,7 +1,11 @@
 // Catalogue files the program cannot use, as users come with them: random
-// bytes, a catalogue in write-ahead mode cut in half, and one whose mytable
-// lacks most fields.
+// bytes, a catalogue in write-ahead mode cut in half, one whose mytable
+// lacks most fields, one with a page overwritten and one cut short whose
+// header counts no pages (the last two pass the check of tables and
+// fields).
 #pragma once
+
+#include <windows.h>
 
 #include <sqlite3.h>
 
@@ -24,6 +28,70 @@ struct UnusableCatalogue {
     std::wstring missing;  // the table or field named
 };
 
+// The first page of `table` in a catalogue file (0 when there is none),
+// and the file's page size.
+inline int RootPage(const std::wstring& file, const char* table) {
+    const auto root = Raw(file, SQLITE_OPEN_READONLY)
+                          .Column(std::string("SELECT rootpage FROM sqlite_master WHERE name='") + table + "'");
+    return root.size() == 1 ? std::atoi(root[0].c_str()) : 0;
+}
+inline int PageSize(const std::wstring& file) {
+    const auto size = Raw(file, SQLITE_OPEN_READONLY).Column("PRAGMA page_size");
+    return size.size() == 1 ? std::atoi(size[0].c_str()) : 0;
+}
+
+// Noise for one page whose first byte is no kind of page, as a stray write
+// or a failing disk leaves it.
+inline std::string PageNoise(int pageSize) {
+    std::string noise(static_cast<size_t>(pageSize), '\0');
+    std::mt19937 random(11);
+    for (char& c : noise) c = static_cast<char>(random());
+    noise[0] = 0;
+    return noise;
+}
+
+// Overwrites page `page` (from 1) of the file in place with noise, while
+// the program may hold the file open.
+inline bool OverwritePage(const std::wstring& file, int page) {
+    const int size = PageSize(file);
+    if (page < 1 || size <= 0) return false;
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const std::string noise = PageNoise(size);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(page - 1) * size;
+    DWORD written = 0;
+    const bool ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) &&
+                    WriteFile(h, noise.data(), static_cast<DWORD>(noise.size()), &written, nullptr) &&
+                    written == noise.size();
+    CloseHandle(h);
+    return ok;
+}
+
+// Damage after the program checked the file: the log folded into the file,
+// then the first page of `table` overwritten. Overwriting the peers' table
+// (IP), which no listing, import or batch reads, leaves damage that only a
+// check of every page finds.
+inline bool DamageAfterCheck(const std::wstring& file, const char* table) {
+    Raw(file).Column("PRAGMA wal_checkpoint(TRUNCATE)");
+    return OverwritePage(file, RootPage(file, table));
+}
+
+// A catalogue of `entries` entries in the journal mode given (WAL or
+// DELETE), made in `file`; its bytes.
+inline std::string WholeCatalogue(const std::wstring& file, const char* journal, int entries) {
+    {
+        Raw raw(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        raw.Exec("PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=" + std::string(journal) + ";" +
+                 rt::data::Utf8(rt::data::CatalogueSchemaSql()) +
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                 std::to_string(entries) +
+                 ") INSERT INTO mytable (ID, 模型图片路径) SELECT i, 'D:\\pics\\' || i || '.jpg' FROM n;");
+    }
+    return ReadBytes(file);
+}
+
 // Made in `scratch`, an existing folder.
 inline std::vector<UnusableCatalogue> UnusableCatalogues(const std::wstring& scratch) {
     std::string noise(1 << 20, '\0');
@@ -31,13 +99,21 @@ inline std::vector<UnusableCatalogue> UnusableCatalogues(const std::wstring& scr
     for (char& c : noise) c = static_cast<char>(random());
 
     const std::wstring whole = scratch + L"\\whole.mdb";
-    {
-        Raw raw(whole, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        raw.Exec("PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL;" + rt::data::Utf8(rt::data::CatalogueSchemaSql()) +
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                 "INSERT INTO mytable (ID, 模型图片路径) SELECT i, 'D:\\pics\\' || i || '.jpg' FROM n;");
-    }
-    const std::string full = ReadBytes(whole);
+    const std::string full = WholeCatalogue(whole, "WAL", 2000);
+
+    // The first page of mytable's rows overwritten (the engine's check:
+    // "btreeInitPage() returns error code 11").
+    const std::wstring overwrittenFile = scratch + L"\\overwritten.mdb";
+    WholeCatalogue(overwrittenFile, "WAL", 2044);
+    OverwritePage(overwrittenFile, RootPage(overwrittenFile, "mytable"));
+    const std::string overwritten = ReadBytes(overwrittenFile);
+
+    // With the rollback journal, cut in half, the header's page count 0: the
+    // engine takes the pages from the file's size and finds the tables, but
+    // their rows point past its end.
+    std::string zeroCount = WholeCatalogue(scratch + L"\\rollback.mdb", "DELETE", 2000);
+    zeroCount.resize(zeroCount.size() / 2);
+    zeroCount.replace(28, 4, std::string(4, '\0'));
 
     const std::wstring sparse = scratch + L"\\sparse.mdb";
     {
@@ -50,6 +126,8 @@ inline std::vector<UnusableCatalogue> UnusableCatalogues(const std::wstring& scr
         {"random bytes", noise, rt::data::Error::NotDatabase, L""},
         {"cut in half", full.substr(0, full.size() / 2), rt::data::Error::Damaged, L""},
         {"mytable lacking most fields", ReadBytes(sparse), rt::data::Error::NoField, L"名称"},
+        {"a page of mytable overwritten", overwritten, rt::data::Error::Damaged, L""},
+        {"cut, with a page count of 0", zeroCount, rt::data::Error::Damaged, L""},
     };
 }
 

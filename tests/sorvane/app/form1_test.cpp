@@ -505,7 +505,8 @@ TEST_F(Form1Test, UnusableCatalogueIsNamedAndLeftAsItIs) {
     CreateDirectoryW((scratch + L"\\pics").c_str(), nullptr);
     for (const wchar_t* name : {L"a.jpg", L"b.gif"}) svtest::WriteBytes(scratch + L"\\pics\\" + name, "x");
     const auto unusable = svtest::UnusableCatalogues(scratch);
-    const wchar_t* named[] = {L"文件不是数据库", L"数据库文件已损坏", L"数据库缺少字段：名称"};
+    const wchar_t* named[] = {L"文件不是数据库", L"数据库文件已损坏", L"数据库缺少字段：名称", L"数据库文件已损坏",
+                              L"数据库文件已损坏"};
     ASSERT_EQ(unusable.size(), std::size(named));
     for (size_t i = 0; i < unusable.size(); ++i) {
         SCOPED_TRACE(unusable[i].what);

@@ -17,6 +17,7 @@
 #include "sorvane/catalogue/listings.h"
 #include "sorvane/catalogue/statements.h"
 #include "tests/runtime/data/temp_folder.h"
+#include "tests/runtime/data/unusable_catalogues.h"
 #include "tests/support/com_class.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/test_paths.h"
@@ -374,6 +375,30 @@ TEST_F(ListingsTest, EmptyCatalogueListsNothingAndStillResets) {
         EXPECT_EQ(paging.calls.at(1), L"show");
     }
     form.Unload();
+}
+
+// A page of the entries damaged after start-up checked the file: the first
+// listing that meets it names the problem once, and from then on listings
+// show nothing and nothing is written; the file keeps every byte.
+TEST_F(ListingsTest, DamageMetByAListingIsNamedOnceAndNothingIsWritten) {
+    Click(L"zelbutton1");
+    ASSERT_EQ(Listed(), Ids{L"1"});
+    const std::wstring file = data1_.DatabaseName();
+    ASSERT_TRUE(svtest::DamageAfterCheck(file, "mytable"));
+    const std::string damaged = svtest::ReadBytes(file);
+    services_.shown.clear();
+    Click(L"zelbutton3");  // 全部显示
+    EXPECT_TRUE(Listed().empty());
+    Click(L"Command1");  // 搜索
+    EXPECT_TRUE(Listed().empty());
+    services_.folder = L"D:\\pics";
+    Click(L"Command24");  // a saved folder
+    std::vector<std::wstring> texts;
+    for (const auto& m : services_.shown) texts.push_back(m.text);
+    EXPECT_EQ(texts, std::vector<std::wstring>{L"数据库文件已损坏"});
+    data1_.SetDatabaseName(L"");
+    EXPECT_EQ(svtest::ReadBytes(file), damaged);
+    EXPECT_EQ(svtest::ReadBytes(file + L"-wal"), "");
 }
 
 // Today is 2026/12/14 (the fake clock); empty, missing, future and far-back

@@ -214,7 +214,8 @@ TEST_F(Import, AFailureSaysWhatFailedInsteadOfDone) {
 
     // A file that is no usable catalogue is named at once and left as it is.
     const auto unusable = svtest::UnusableCatalogues(root_.path());
-    const wchar_t* named[] = {L"文件不是数据库", L"数据库文件已损坏", L"数据库缺少字段：名称"};
+    const wchar_t* named[] = {L"文件不是数据库", L"数据库文件已损坏", L"数据库缺少字段：名称", L"数据库文件已损坏",
+                              L"数据库文件已损坏"};
     ASSERT_EQ(unusable.size(), std::size(named));
     for (size_t i = 0; i < unusable.size(); ++i) {
         SCOPED_TRACE(unusable[i].what);
@@ -226,6 +227,55 @@ TEST_F(Import, AFailureSaysWhatFailedInsteadOfDone) {
         Click(L"Command8", 0);
         EXPECT_EQ(services_.messages, Texts{std::wstring(L"模型数据导入失败：") + named[i] + L"\n已导入 0 条数据。"});
         EXPECT_EQ(svtest::ReadBytes(file), unusable[i].bytes);
+    }
+}
+
+// A page damaged after the catalogue was checked, in the peers' table that
+// no run reads: each import and the migration checks every page again
+// first, writes nothing and names the problem.
+TEST_F(Import, RunsCheckEveryPageAgainAndWriteNothingIntoADamagedFile) {
+    MakeTree();
+    MakeFile(L"empty\\notes.txt");
+    const std::wstring source = Path(L"source.mdb");
+    {
+        rt::data::Data d;
+        d.SetDatabaseName(source);
+        d.SetRecordSource(cat::SelectAll(L"mytable"));
+        ASSERT_TRUE(d.Refresh());
+        auto rs = d.Recordset();
+        ASSERT_TRUE(rs->AddNew() && rs->Fields(L"模型图片路径").SetValue(Path(L"pics\\a.jpg")) && rs->Update());
+    }
+    services_.file = source;
+    struct Case {
+        const char* name;
+        const wchar_t* box;  // the folder box of an import; null: the migration
+        int button;
+        const wchar_t* failed;
+    } cases[] = {
+        {"model import", L"Text6", 0, L"模型数据导入失败：数据库文件已损坏\n已导入 0 条数据。"},
+        {"material import", L"Text26", 1, L"材质数据导入失败：数据库文件已损坏\n已导入 0 条数据。"},
+        {"migration", nullptr, 0, L"数据迁移失败：数据库文件已损坏\n已迁移 0 条数据。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring file = Path(L"checked" + std::to_wstring(&c - cases) + L".mdb");
+        data1_.SetDatabaseName(file);
+        // A first run of nothing opens the catalogue and checks it.
+        Type(L"Text6", Path(L"empty"));
+        Click(L"Command8", 0);
+        ASSERT_TRUE(svtest::DamageAfterCheck(file, "IP"));
+        const std::string damaged = svtest::ReadBytes(file);
+        services_.messages.clear();
+        if (c.box) {
+            Type(c.box, Path(L"pics"));
+            Click(L"Command8", c.button);
+        } else {
+            Click(L"zelbutton13");
+        }
+        EXPECT_EQ(services_.messages, Texts{c.failed});
+        EXPECT_EQ(state_.ResultCount, 0);
+        EXPECT_EQ(svtest::ReadBytes(file), damaged);
+        EXPECT_EQ(svtest::ReadBytes(file + L"-wal"), "") << "no page written to the log either";
     }
 }
 

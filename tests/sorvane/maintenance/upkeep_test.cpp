@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "sorvane/catalogue/settings.h"
 #include "sorvane/maintenance/upkeep.h"
 #include "tests/runtime/data/raw_catalogue.h"
+#include "tests/runtime/data/unusable_catalogues.h"
 #include "tests/sorvane/maintenance/catalogue_fixture.h"
 #include "tests/sorvane/maintenance/maintenance_fixture.h"
 
@@ -169,6 +171,53 @@ TEST_F(UpkeepTest, ClosingTheWindowDuringAResetEndsItWithTheCatalogueWhole) {
     EXPECT_EQ(cat_.Ids().size(), 70u);
     EXPECT_EQ(cat_.FieldOf(L"1", L"模型图片路径"), L"D:\\a.jpg");
     EXPECT_EQ(state_.ResultList.Count(), 3);
+}
+
+// A page damaged after the catalogue was checked, in the peers' table that
+// no batch reads: unloading, reset and rewrite check every page again
+// first, write nothing and say why.
+TEST_F(UpkeepTest, BatchesCheckEveryPageAgainAndWriteNothingIntoADamagedFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        Texts shown;
+    } cases[] = {
+        {"unloading",
+         [&] {
+             services_.folder = L"D:\\pics";
+             Click(L"Command9");
+         },
+         {L"数据卸载失败（数据库文件已损坏），数据库未作改动"}},
+        {"reset", [&] { Click(L"Command12"); }, {L"你确定重置数据库吗？", L"重置失败（数据库文件已损坏），数据库未作改动"}},
+        {"rewrite",
+         [&] {
+             Type(L"Text11", L"D:\\pics");
+             Type(L"Text10", L"E:\\pics");
+             Click(L"Command15");
+         },
+         {L"路径修改失败（数据库文件已损坏），数据库未作改动"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        svtest::CatalogueFile other;
+        other.Add({L"1", L"D:\\pics\\a.jpg", L"D:\\pics\\a"});
+        other.Save(L"D:\\pics\\");
+        data1_.SetDatabaseName(other.file());
+        // Both connections open and checked: Data1, and the batches' own
+        // through a rewrite that finds nothing.
+        ASSERT_TRUE(data1_.Open());
+        Type(L"Text11", L"X:\\none");
+        Type(L"Text10", L"Y:\\none");
+        Click(L"Command15");
+        ASSERT_TRUE(svtest::DamageAfterCheck(other.file(), "IP"));
+        const std::string damaged = svtest::ReadBytes(other.file());
+        services_.messages.clear();
+        c.run();
+        EXPECT_EQ(services_.messages, c.shown);
+        EXPECT_EQ(svtest::ReadBytes(other.file()), damaged);
+        EXPECT_EQ(svtest::ReadBytes(other.file() + L"-wal"), "") << "no page written to the log either";
+        data1_.SetDatabaseName(L"");
+    }
 }
 
 // ---------------------------------------------------------------- rewrite
