@@ -817,6 +817,13 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"placeable wmf", "size one word more", [](Bytes& b) { Put32(b, 28, Get32(b, 28) + 1); }},
         {"placeable wmf", "size below its header", u32(28, 5)},
         {"placeable wmf", "largest record 0", u32(34, 0)},
+        {"placeable wmf", "largest record smaller than a record", u32(34, 3)},
+        {"placeable wmf", "extended text without its rectangle",
+         [](Bytes& b) { b = WithWmfRecord(b, Record16(0x0A32, {10, 10, 2, ETO_OPAQUE}, {'a', 'b'})); }},
+        {"placeable wmf", "font face unended",
+         [](Bytes& b) { b = WithWmfRecord(b, Record16(0x02FB, {16, 0, 0, 0, 400, 0, 0, 0, 0}, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'})); }},
+        {"placeable wmf", "escape data past the record",
+         [](Bytes& b) { b = WithWmfRecord(b, Record16(0x0626, {0x0F, 4}, {1, 2})); }},
         {"placeable wmf", "record of 0 words", u32(40, 0)},
         {"placeable wmf", "record of 2 words", u32(40, 2)},
         {"placeable wmf", "record past the file", u32(40, 0xFFFFFFFF)},
@@ -836,6 +843,9 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"emf", "record of 6 bytes", emfRecord(6)},
         {"emf", "record past the file", emfRecord(0xFFFFFFF0)},
         {"emf", "no end record", [](Bytes& b) { Put32(b, b.size() - 20, 0x77); }},
+        {"emf", "end record's palette past the record", [](Bytes& b) { Put32(b, b.size() - 12, 100); }},
+        {"emf", "comment data past the record", withEmf(Record32({70, 0, 8}, {1, 2, 3, 4}))},
+        {"emf", "poly-polyline's counts past the record", withEmf(Record32({7, 0, 0, 0, 100, 100, 2, 20, 0}))},
         {"wmf with a polyline", "point count past the record", [](Bytes& b) { Put16(b, b.size() - 6 - 20 + 6, 0x7FFF); }},
         {"wmf with a polyline", "unknown record", [](Bytes& b) { Put16(b, b.size() - 6 - 20 + 4, 0x0999); }},
         {"emf with a polyline", "point count past the record",
@@ -878,6 +888,8 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"jpeg", "frame length past the file", at({0xFF, 0xC0}, 2, [](Bytes& b, std::size_t i) { PutBe16(b, i, 0xFFF0); })},
         {"jpeg", "no frame", at({0xFF, 0xC0}, 1, [](Bytes& b, std::size_t i) { b[i] = 0xE5; })},
         {"jpeg", "scan of no components", at({0xFF, 0xDA}, 4, [](Bytes& b, std::size_t i) { b[i] = 0; })},
+        {"jpeg", "scan header longer than its components",
+         at({0xFF, 0xDA}, 2, [](Bytes& b, std::size_t i) { PutBe16(b, i, (b[i] << 8 | b[i + 1]) + 2); })},
         {"png", "signature", u8(1, 'Q')},
         {"png", "header length", [](Bytes& b) { PutBe32(b, 8, 12); }},
         {"png", "width 0", [](Bytes& b) { PutBe32(b, 16, 0); }},
@@ -887,6 +899,7 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"png", "data chunk past the file",
          at({'I', 'D', 'A', 'T'}, 0, [](Bytes& b, std::size_t i) { PutBe32(b, i - 4, 0xFFFFFF00); })},
         {"png", "no end chunk", at({'I', 'E', 'N', 'D'}, 0, [](Bytes& b, std::size_t i) { b[i] = 'X'; })},
+        {"png", "no data chunk", at({'I', 'D', 'A', 'T'}, 0, [](Bytes& b, std::size_t i) { b[i] = 'X'; })},
         {"persisted bmp", "length 0", u32(4, 0)},
         {"persisted bmp", "length one more", [](Bytes& b) { Put32(b, 4, std::uint32_t(b.size() - 7)); }},
         {"persisted bmp", "length huge", u32(4, 0xFFFFFFFF)},
@@ -895,6 +908,11 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"bmp 24", "header size 16", u32(14, 16)},
         {"bmp 24", "header size 36", u32(14, 36)},
         {"bmp os/2 64", "header size 62", u32(14, 62)},
+        {"bmp os/2 64", "header size 68", [](Bytes& b) {
+             b.insert(b.begin() + 78, 4, 0);
+             Put32(b, 2, std::uint32_t(b.size())), Put32(b, 10, 82), Put32(b, 14, 68);
+         }},
+        {"bmp 24", "1 bit with a third colour", [](Bytes& b) { b = BmpFile(Info(8, 2, 1, 0, 0, 3), Bytes(12, 0), Bytes(8, 0)); }},
         {"bmp os/2 64", "huffman coding", [](Bytes& b) { Put16(b, 28, 16), Put32(b, 30, 3); }},
         {"bmp os/2 64", "24-bit runs", u32(30, 4)},
         {"bmp os/2 64", "height one more", u32(22, 3)},
@@ -909,6 +927,11 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"emf gradients", "rectangle's corner past the vertices", emf32(118, 36 + 32 + 4, 2)},
         {"emf gradients", "triangle's corner past the vertices", emf32(118, 36 + 48 + 8, 3, 1)},
         {"emf gradients", "fixed part cut", withEmf(Zeros(118, 32))},
+        {"emf gradients", "vertices 4 bytes past the record", [&](Bytes& b) {
+             Bytes r = Zeros(118, 64);
+             Put32(r, 24, 2);
+             withEmf(r)(b);
+         }},
         // Blits: each bitmap's header, colours and rows within the record.
         {"emf blits", "source rows' size past the record",
          emfEdit(76, 0, [](Bytes& b, std::size_t r, std::uint32_t n) { Put32(b, r + 96, n - Get32(b, r + 92) + 4); })},
@@ -916,6 +939,9 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"emf blits", "source rows' offset past the record",
          emfEdit(76, 0, [](Bytes& b, std::size_t r, std::uint32_t n) { Put32(b, r + 92, n); })},
         {"emf blits", "source header past the record", emf32(76, 84, 0xFFFFFFF0)},
+        {"emf blits", "source colours past the header's size", emfEdit(76, 0, [](Bytes& b, std::size_t r, std::uint32_t) {
+             Put32(b, r + Get32(b, r + 84) + 32, 1);
+         })},
         {"emf blits", "stretch source one row taller", emfEdit(77, 0, [](Bytes& b, std::size_t r, std::uint32_t) {
              const std::size_t height = r + Get32(b, r + 84) + 8;
              Put32(b, height, Get32(b, height) + 1);
@@ -937,6 +963,14 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"emf parallelogram blits", "mask header past the record", emf32(79, 124, 0xFFFFFFF0, 1)},
         // Text: each string and its spacing within the record.
         {"emf poly-text", "string count past the record", emf32(97, 36, 4)},
+        {"emf poly-text", "strings one more than the record holds", [&](Bytes& b) {
+             Bytes r = Zeros(97, 40 + 144);
+             Put32(r, 36, 4);
+             withEmf(r)(b);
+         }},
+        {"emf poly-text", "last string fitting only as 8-bit", [&](Bytes& b) {
+             emf32(97, 80 + 8, 11)(b), emf32(97, 80 + 36, 0)(b);
+         }},
         {"emf poly-text", "string count huge", emf32(97, 36, 0x08000000)},
         {"emf poly-text", "last string's characters one more", emfAdd(97, 80 + 8, 1)},
         {"emf poly-text", "string past the record", emfAdd(97, 40 + 12, 0x100)},
