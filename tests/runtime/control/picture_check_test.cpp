@@ -505,6 +505,20 @@ protected:
                  b = WithWmfRecord(b, Record16(0x0940, {0x0021, 0x00F0, 0, 0, 0, 50, 50, 50, 50}));
                  return WithWmfRecord(b, Record16(0x0B41, {0x0021, 0x00F0, 10, 10, 0, 0, 0, 1, 1, 0, 0}));
              }(), PICTYPE_METAFILE},
+            {"wmf with a pattern brush", WmfDrawn([](HDC dc) {
+                 struct {
+                     BITMAPINFOHEADER h;
+                     std::uint8_t rows[8][24];
+                 } packed{{sizeof(BITMAPINFOHEADER), 8, 8, 1, 24}, {}};
+                 for (auto& row : packed.rows)
+                     for (int x = 0; x < 8; ++x)
+                         row[3 * x] = GetBValue(kSource), row[3 * x + 1] = GetGValue(kSource), row[3 * x + 2] = GetRValue(kSource);
+                 HBRUSH brush = CreateDIBPatternBrushPt(&packed, DIB_RGB_COLORS);
+                 HGDIOBJ old = SelectObject(dc, brush);
+                 Rectangle(dc, 0, 0, 100, 100);
+                 SelectObject(dc, old);
+                 DeleteObject(brush);
+             }), PICTYPE_METAFILE},
             {"wmf old blits", [] {
                  Bytes b = PlaceableWmf();
                  b = WithWmfRecord(b, Record16(0x0922, {0x0020, 0x00CC, 0, 0, 2, 16, 0, 0}, Bitmap16()));
@@ -613,6 +627,7 @@ TEST_F(PictureCheck, PicturesOfEachRecordKindDrawWhatWasDrawn) {
         {"wmf blits", {25, 50, 26, 51}, kSource, 1},
         {"wmf blits", {75, 25, 76, 26}, kSource, 1},
         {"wmf blits", {75, 75, 76, 76}, kBlack, 1},
+        {"wmf with a pattern brush", {50, 50, 51, 51}, kSource, 1},
         {"bmp os/2 64", {50, 50, 51, 51}, RGB(0x40, 0x40, 0x40), 1},
     };
     const std::vector<Fixture> fixtures = Fixtures();
@@ -805,6 +820,7 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"icon", "image height huge", u32(image1 + 8, 0x7FFFFFFF)},
         {"icon", "image bit count 7", u16(image1 + 14, 7)},
         {"icon", "image run-length", u32(image1 + 16, 1)},
+        {"icon", "4-bit image run-length", [](Bytes& b) { Put32(b, Get32(b, icon2 + 12) + 16, 2); }},
         {"icon", "second image colours past 16", [](Bytes& b) { Put32(b, Get32(b, icon2 + 12) + 32, 17); }},
         {"cursor", "image offset past the file", u32(6 + 12, 0xFFFFFF00)},
         {"cursor", "image width 0", u32(image1 + 4, 0)},
@@ -845,8 +861,16 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"emf", "no end record", [](Bytes& b) { Put32(b, b.size() - 20, 0x77); }},
         {"emf", "end record's palette past the record", [](Bytes& b) { Put32(b, b.size() - 12, 100); }},
         {"emf", "comment data past the record", withEmf(Record32({70, 0, 8}, {1, 2, 3, 4}))},
+        {"emf", "poly-draw's point types past the record", withEmf(Record32({56, 0, 0, 0, 100, 100, 4}, Bytes(32, 0)))},
+        {"emf", "palette entries past the record", [](Bytes& b) {
+             b = WithEmfRecord(Emf(), Record32({49, 0, 1, 0x00020300}, {0, 0, 0, 0}));
+             Put16(b, 56, 2);
+         }},
         {"emf", "poly-polyline's counts past the record", withEmf(Record32({7, 0, 0, 0, 100, 100, 2, 20, 0}))},
         {"wmf with a polyline", "point count past the record", [](Bytes& b) { Put16(b, b.size() - 6 - 20 + 6, 0x7FFF); }},
+        {"wmf with a polyline", "point count one more", [](Bytes& b) { Put16(b, b.size() - 6 - 20 + 6, 4); }},
+        {"wmf with a polyline", "text out without its position",
+         [](Bytes& b) { b = WithWmfRecord(b, Record16(0x0521, {2}, {'a', 'b'})); }},
         {"wmf with a polyline", "unknown record", [](Bytes& b) { Put16(b, b.size() - 6 - 20 + 4, 0x0999); }},
         {"emf with a polyline", "point count past the record",
          [](Bytes& b) { Put32(b, b.size() - 20 - 40 + 24, 0x00FFFFFF); }},
@@ -884,6 +908,11 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
          at({0xFF, 0xC0}, 5, [](Bytes& b, std::size_t i) { PutBe16(b, i, 0xFFFF), PutBe16(b, i + 2, 0xFFFF); })},
         {"jpeg", "frame precision 9", at({0xFF, 0xC0}, 4, [](Bytes& b, std::size_t i) { b[i] = 9; })},
         {"jpeg", "no components", at({0xFF, 0xC0}, 9, [](Bytes& b, std::size_t i) { b[i] = 0; })},
+        {"jpeg", "frame of no components, its length agreeing", at({0xFF, 0xC0}, 0, [](Bytes& b, std::size_t i) {
+             const std::size_t components = b[i + 9];
+             PutBe16(b, i + 2, 8), b[i + 9] = 0;
+             b.erase(b.begin() + std::ptrdiff_t(i + 10), b.begin() + std::ptrdiff_t(i + 10 + 3 * components));
+         })},
         {"jpeg", "five components", at({0xFF, 0xC0}, 9, [](Bytes& b, std::size_t i) { b[i] = 5; })},
         {"jpeg", "frame length past the file", at({0xFF, 0xC0}, 2, [](Bytes& b, std::size_t i) { PutBe16(b, i, 0xFFF0); })},
         {"jpeg", "no frame", at({0xFF, 0xC0}, 1, [](Bytes& b, std::size_t i) { b[i] = 0xE5; })},
@@ -894,6 +923,8 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"png", "header length", [](Bytes& b) { PutBe32(b, 8, 12); }},
         {"png", "width 0", [](Bytes& b) { PutBe32(b, 16, 0); }},
         {"png", "height huge", [](Bytes& b) { PutBe32(b, 20, 0x7FFFFFFF); }},
+        {"png", "height one past the side bound", [](Bytes& b) { PutBe32(b, 20, 32768); }},
+        {"png", "width one past the side bound", [](Bytes& b) { PutBe32(b, 16, 32768); }},
         {"png", "depth 3", u8(24, 3)},
         {"png", "colour type 5", u8(25, 5)},
         {"png", "data chunk past the file",
@@ -927,6 +958,11 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"emf gradients", "rectangle's corner past the vertices", emf32(118, 36 + 32 + 4, 2)},
         {"emf gradients", "triangle's corner past the vertices", emf32(118, 36 + 48 + 8, 3, 1)},
         {"emf gradients", "fixed part cut", withEmf(Zeros(118, 32))},
+        {"emf gradients", "triangles past the record", [&](Bytes& b) {
+             Bytes r = Zeros(118, 36 + 16 * 21 + 16);
+             Put32(r, 24, 21), Put32(r, 28, 2), Put32(r, 32, 2);
+             withEmf(r)(b);
+         }},
         {"emf gradients", "vertices 4 bytes past the record", [&](Bytes& b) {
              Bytes r = Zeros(118, 64);
              Put32(r, 24, 2);
@@ -1095,6 +1131,10 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"wmf old blits", "bitmap of no width", wmf16(0x0B23, 26 + 2, 0)},
         {"wmf old blits", "bitmap header cut", [](Bytes& b) {
              b = WithWmfRecord(PlaceableWmf(), Record16(0x0922, {0x0020, 0x00CC, 0, 0, 2, 16, 0, 0}, {0, 0, 1, 0, 1, 0, 2, 0}));
+         }},
+        {"wmf old blits", "bitmap header cut before a record of 257 words", [](Bytes& b) {
+             b = WithWmfRecord(PlaceableWmf(), Record16(0x0922, {0x0020, 0x00CC, 0, 0, 2, 16, 0, 0}, {0, 0, 1, 0, 1, 0, 2, 0}));
+             b = WithWmfRecord(b, Record16(0x0626, {0x0F, 504}, Bytes(504, 0)));
          }},
         {"wmf old blits", "12-word stretch", wmf16(0x0922, 4, 0x0B23, 1)},
         {"wmf old blits", "14-word bit blit", wmf16(0x0B23, 4, 0x0922, 1)},
