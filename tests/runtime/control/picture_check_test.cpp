@@ -492,6 +492,14 @@ protected:
             {"emf with 32-bit polys", WithEmfRecord(WithEmfRecord(Emf(), EmfPoly32(4, 3, 0)), EmfPoly32(7, 3, 0)),
              PICTYPE_ENHMETAFILE},
             {"wmf with a poly-polygon", WithWmfRecord(PlaceableWmf(), WmfPolyPolygon()), PICTYPE_METAFILE},
+            {"emf with run-length bits", [] {  // stretched to 0,0 4 x 2: a run per row of an 8-bit bitmap
+                 Bytes r = Record32({81, 0, 0, 0, 4, 2, 0, 0, 0, 0, 4, 2, 80, 48, 128, 8, DIB_RGB_COLORS, SRCCOPY, 4, 2});
+                 const Bytes info = Info(4, 2, 8, 1, 8, 2);
+                 r.insert(r.end(), info.begin(), info.end());
+                 r.insert(r.end(), {0, 0, 255, 0, 255, 0, 0, 0, 4, 1, 0, 0, 4, 0, 0, 1});
+                 Put32(r, 4, std::uint32_t(r.size()));
+                 return WithEmfRecord(Emf(), r);
+             }(), PICTYPE_ENHMETAFILE},
             {"wmf regions", WithWmfRecord(WmfDrawn([](HDC dc) { DrawRegions(dc, false); }), Record16(0x012C, {0})),
              PICTYPE_METAFILE},
             {"wmf blits", [] {
@@ -834,6 +842,8 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"placeable wmf", "size below its header", u32(28, 5)},
         {"placeable wmf", "largest record 0", u32(34, 0)},
         {"placeable wmf", "largest record smaller than a record", u32(34, 3)},
+        {"placeable wmf", "palette selected past the object table",
+         [](Bytes& b) { b = WithWmfRecord(b, Record16(0x0234, {0x40})); }},
         {"placeable wmf", "extended text without its rectangle",
          [](Bytes& b) { b = WithWmfRecord(b, Record16(0x0A32, {10, 10, 2, ETO_OPAQUE}, {'a', 'b'})); }},
         {"placeable wmf", "font face unended",
@@ -859,6 +869,12 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"emf", "record of 6 bytes", emfRecord(6)},
         {"emf", "record past the file", emfRecord(0xFFFFFFF0)},
         {"emf", "no end record", [](Bytes& b) { Put32(b, b.size() - 20, 0x77); }},
+        {"emf", "records of 14 bytes", [](Bytes& b) {
+             const Bytes odd = Record32({37, 0, 0x80000007}, {0, 0});
+             b = WithEmfRecord(WithEmfRecord(b, odd), odd);
+         }},
+        {"emf", "frame's right before its left", u32(32, 0xFFFFFFFF)},
+        {"emf with run-length bits", "run-length data past its size", emf32(81, 80 + 20, 12)},
         {"emf", "end record's palette past the record", [](Bytes& b) { Put32(b, b.size() - 12, 100); }},
         {"emf", "comment data past the record", withEmf(Record32({70, 0, 8}, {1, 2, 3, 4}))},
         {"emf", "poly-draw's point types past the record", withEmf(Record32({56, 0, 0, 0, 100, 100, 4}, Bytes(32, 0)))},
@@ -1027,6 +1043,7 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         // Regions: the header's rectangles within the data, the data within the record.
         {"emf regions", "filled region's rectangles one more", emfAdd(71, 32 + 8, 1)},
         {"emf regions", "filled region's data past the record", emfAdd(71, 24, 4)},
+        {"emf regions", "fill brush past the handle table", emf32(71, 28, 0x40)},
         {"emf regions", "framed region's header size 0", emf32(72, 40, 0)},
         {"emf regions", "inverted region of type 2", emf32(73, 28 + 4, 2)},
         {"emf regions", "painted region's rectangles huge", emf32(74, 28 + 8, 0x10000000)},
