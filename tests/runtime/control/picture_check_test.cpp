@@ -507,6 +507,12 @@ protected:
                      Source src;
                      BitBlt(dc, 0, 0, 50, 100, src.dc, 0, 0, SRCCOPY);
                      StretchBlt(dc, 50, 0, 50, 50, src.dc, 0, 0, 10, 10, SRCCOPY);
+                     BITMAPINFO bi{};
+                     bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 32};
+                     bi.bmiHeader.biSizeImage = 16;  // GDI here records only the bytes this counts
+                     const std::uint32_t pixels[4] = {kSource >> 16 | (kSource & 0xFF00) | (kSource & 0xFF) << 16,
+                                                      pixels[0], pixels[0], pixels[0]};
+                     StretchDIBits(dc, 0, 0, 50, 50, 0, 0, 2, 2, pixels, &bi, DIB_RGB_COLORS, SRCCOPY);
                      SelectObject(dc, GetStockObject(BLACK_BRUSH));
                  });
                  // Without a bitmap: a pattern blit of 12 words, a stretch of 14.
@@ -819,6 +825,7 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"icon", "image offset 0", u32(6 + 12, 0)},
         {"icon", "image offset past the file", u32(6 + 12, 0xFFFFFFF0)},
         {"icon", "second image crosses the end", u32(icon2 + 12, 0x80)},
+        {"icon", "first image without its mask rows", [](Bytes& b) { Put32(b, 6 + 8, Get32(b, 6 + 8) - 8); }},
         {"icon", "second image size one more", [](Bytes& b) { Put32(b, icon2 + 8, Get32(b, icon2 + 8) + 1); }},
         {"icon", "image header size 0", u32(image1, 0)},
         {"icon", "image header size huge", u32(image1, 0xFFFFFFFF)},
@@ -878,6 +885,11 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"emf", "end record's palette past the record", [](Bytes& b) { Put32(b, b.size() - 12, 100); }},
         {"emf", "comment data past the record", withEmf(Record32({70, 0, 8}, {1, 2, 3, 4}))},
         {"emf", "poly-draw's point types past the record", withEmf(Record32({56, 0, 0, 0, 100, 100, 4}, Bytes(32, 0)))},
+        {"emf", "stretch blit's fixed part cut", withEmf(Zeros(77, 104))},
+        {"emf", "palette entries set past the record", [](Bytes& b) {
+             b = WithEmfRecord(Emf(), Record32({50, 0, 1, 0, 2}, {0, 0, 0, 0}));
+             Put16(b, 56, 2);
+         }},
         {"emf", "palette entries past the record", [](Bytes& b) {
              b = WithEmfRecord(Emf(), Record32({49, 0, 1, 0x00020300}, {0, 0, 0, 0}));
              Put16(b, 56, 2);
@@ -1134,6 +1146,7 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"wmf blits", "bit blit's bitmap header past the record", wmf16(0x0940, 22, 0x7FFF)},
         {"wmf blits", "bit blit's bitmap one row taller", wmfAdd(0x0940, 22 + 8, 1)},
         {"wmf blits", "stretch blit's bitmap one row taller", wmfAdd(0x0B41, 26 + 8, 1)},
+        {"wmf blits", "stretched bitmap one row taller", wmfAdd(0x0F43, 28 + 8, 1)},
         {"wmf blits", "stretch blit's bitmap read at the bit blit's place", wmf16(0x0B41, 4, 0x0940)},
         {"wmf blits", "12-word blit read as a stretch", wmf16(0x0940, 4, 0x0B41, 1)},
         {"wmf blits", "14-word stretch read as a bit blit", wmf16(0x0B41, 4, 0x0940, 1)},
