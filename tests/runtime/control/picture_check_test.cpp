@@ -1,7 +1,8 @@
-// Stored pictures: small valid files of each kind the loader reads load;
+// Stored pictures: small valid files of each kind the loader reads load,
+// metafiles drawn by GDI with each kind of record draw what was drawn;
 // damaged variants of them (cut short, fields changed, wrong signatures,
-// huge dimensions) load as no picture through the real loader path, with
-// nothing read past the bytes.
+// huge dimensions, counts and offsets past their record) load as no picture
+// through the real loader path, with nothing read past the bytes.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ole2.h>
@@ -886,6 +887,13 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"emf", "comment data past the record", withEmf(Record32({70, 0, 8}, {1, 2, 3, 4}))},
         {"emf", "poly-draw's point types past the record", withEmf(Record32({56, 0, 0, 0, 100, 100, 4}, Bytes(32, 0)))},
         {"emf", "stretch blit's fixed part cut", withEmf(Zeros(77, 104))},
+        {"emf", "text out's fixed part cut", withEmf(Zeros(84, 72))},
+        {"emf", "extended pen's fixed part cut", [](Bytes& b) {
+             Bytes pen = Zeros(95, 48);
+             Put32(pen, 8, 1);
+             b = WithEmfRecord(Emf(), pen);
+             Put16(b, 56, 2);
+         }},
         {"emf", "palette entries set past the record", [](Bytes& b) {
              b = WithEmfRecord(Emf(), Record32({50, 0, 1, 0, 2}, {0, 0, 0, 0}));
              Put16(b, 56, 2);
@@ -955,6 +963,7 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"png", "width one past the side bound", [](Bytes& b) { PutBe32(b, 16, 32768); }},
         {"png", "depth 3", u8(24, 3)},
         {"png", "colour type 5", u8(25, 5)},
+        {"png", "palette of depth 16", [](Bytes& b) { b[24] = 16, b[25] = 3; }},
         {"png", "data chunk past the file",
          at({'I', 'D', 'A', 'T'}, 0, [](Bytes& b, std::size_t i) { PutBe32(b, i - 4, 0xFFFFFF00); })},
         {"png", "no end chunk", at({'I', 'E', 'N', 'D'}, 0, [](Bytes& b, std::size_t i) { b[i] = 'X'; })},
@@ -1064,6 +1073,7 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
         {"emf regions", "no clip region with a region in the record",
          [&](Bytes& b) { emf32(75, 8, 0)(b), emf32(75, 12, RGN_COPY)(b); }},
         {"emf regions", "no clip region combined", emf32(75, 12, RGN_AND, 1)},
+        {"emf regions", "no clip region with room for a region header", withEmf(Record32({75, 0, 0, RGN_COPY}, Bytes(32, 0)))},
         {"emf regions", "clip region's data short of its header", [&](Bytes& b) {
              emf32(75, 8, 28)(b), emf32(75, 16 + 8, 0)(b);
          }},
@@ -1155,6 +1165,7 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
          }},
         {"wmf old blits", "bitmap of 2 planes", wmf16(0x0922, 22 + 8, 0x0102)},
         {"wmf old blits", "bitmap of 7 bits", wmf16(0x0922, 22 + 8, 0x0701)},
+        {"wmf old blits", "bitmap of 2 bits", [&](Bytes& b) { wmf16(0x0922, 22 + 8, 0x0201)(b), wmf16(0x0922, 22 + 2, 8)(b); }},
         {"wmf old blits", "bitmap rows narrower than its width", wmf16(0x0922, 22 + 6, 1)},
         {"wmf old blits", "bitmap one row taller", wmfAdd(0x0922, 22 + 4, 1)},
         {"wmf old blits", "bitmap wider than its rows", wmfAdd(0x0B23, 26 + 2, 1)},
