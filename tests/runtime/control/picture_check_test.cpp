@@ -1197,6 +1197,72 @@ TEST_F(PictureCheck, HeadersThatDisagreeWithTheBytesLoadAsNone) {
     }
 }
 
+// Records of a fixed size pass whole and are refused one 32-bit word (a
+// metafile's: one 16-bit word) short: a player reads every field of them.
+TEST_F(PictureCheck, RecordsOfAFixedSizePassWholeAndAreRefusedShort) {
+    const struct {
+        std::uint32_t size;
+        std::vector<std::uint32_t> types;
+    } emfs[] = {
+        {8, {28, 33, 52, 59, 60, 61, 65, 66, 68}},
+        {12, {16, 17, 18, 19, 20, 21, 22, 24, 25, 34, 37, 40, 48, 57, 58, 67, 98, 100, 101, 102, 115}},
+        {16, {9, 10, 11, 12, 13, 26, 27, 49, 51, 54, 105, 106, 120}},
+        {20, {15, 50, 110, 112, 113}},
+        {24, {29, 30, 31, 32, 39, 42, 43, 53, 62, 63, 64, 111, 121}},
+        {28, {2, 3, 4, 5, 6, 38, 41, 56, 85, 86, 87, 88, 89, 92, 103}},
+        {32, {7, 8, 23, 35, 44, 90, 91}},
+        {36, {36, 118}},
+        {40, {45, 46, 47, 55, 96, 97}},
+        {48, {104}},
+        {52, {95}},
+        {76, {83, 84}},
+        {100, {76}},
+        {104, {82}},
+        {108, {77, 114, 116}},
+        {128, {78}},
+        {140, {79}},
+        {340, {99}},
+        {608, {122}},
+    };
+    // Records that make, select or change an object name handle 1 of 2.
+    const std::vector<std::uint32_t> objects = {37, 38, 39, 40, 48, 49, 50, 51, 82, 95, 99, 100, 101, 111, 122};
+    for (const auto& group : emfs)
+        for (std::uint32_t type : group.types)
+            for (std::uint32_t size : {group.size, group.size - 4}) {
+                if (size < 8) continue;  // shorter than any record
+                Bytes r = Zeros(type, size);
+                if (size >= 12 && std::find(objects.begin(), objects.end(), type) != objects.end()) Put32(r, 8, 1);
+                Bytes b = WithEmfRecord(Emf(), r);
+                Put16(b, 56, 2);
+                EXPECT_EQ(StoredPictureSound(b.data(), b.size()), size == group.size) << "record " << type << " of " << size;
+            }
+    // A metafile record's parameters: as many words as its function's high
+    // byte, or the words given.
+    const struct {
+        std::uint32_t function, words;
+    } wmfs[] = {
+        {0x001E, 0}, {0x0035, 0}, {0x0102, 0}, {0x0103, 0}, {0x0104, 0}, {0x0105, 0}, {0x0106, 0}, {0x0107, 0},
+        {0x0108, 0}, {0x0127, 0}, {0x012A, 0}, {0x012B, 0}, {0x012C, 0}, {0x012D, 0}, {0x012E, 0}, {0x01F0, 0},
+        {0x0139, 0}, {0x0149, 0}, {0x0201, 0}, {0x0209, 0}, {0x020A, 0}, {0x020B, 0}, {0x020C, 0}, {0x020D, 0},
+        {0x020E, 0}, {0x020F, 0}, {0x0211, 0}, {0x0213, 0}, {0x0214, 0}, {0x0220, 0}, {0x0228, 0}, {0x0231, 0},
+        {0x0234, 1}, {0x0410, 0}, {0x0412, 0}, {0x0415, 0}, {0x0416, 0}, {0x0418, 0}, {0x0419, 0}, {0x041B, 0},
+        {0x041F, 0}, {0x0429, 0}, {0x0548, 0}, {0x061C, 0}, {0x061D, 0}, {0x0817, 0}, {0x081A, 0}, {0x0830, 0},
+        {0x02FA, 5}, {0x02FC, 4},
+    };
+    for (const auto& c : wmfs) {
+        const std::uint32_t params = c.words ? c.words : c.function >> 8;
+        for (std::uint32_t words : {params, params - 1}) {
+            Bytes r = Record16(std::uint16_t(c.function), {});
+            r.resize(6 + 2 * words, 0);
+            Put32(r, 0, 3 + words);
+            Bytes b = WithWmfRecord(PlaceableWmf(), r);
+            Put16(b, 22 + 10, 2);  // two objects
+            EXPECT_EQ(StoredPictureSound(b.data(), b.size()), words == params)
+                << "function " << std::hex << c.function << " of " << std::dec << words << " parameters";
+        }
+    }
+}
+
 // A picture object in a saved stream is its class, "lt", the length and the
 // file: a damaged file reads as no picture and the stream reads on.
 TEST_F(PictureCheck, APictureObjectInAStreamIsCheckedAndTheStreamReadsOn) {
