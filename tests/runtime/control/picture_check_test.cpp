@@ -416,6 +416,17 @@ protected:
             {"png", Encoded(svtest::PictureKind::Png, L"picture_check.png"), PICTYPE_BITMAP},
             {"persisted bmp", Persisted(Bmp24()), PICTYPE_BITMAP},
             {"gif without trailer", [] { Bytes b = Gif(); b.pop_back(); return b; }(), PICTYPE_BITMAP},
+            {"gif with a local colour table", [] {
+                 Bytes b = Gif();
+                 b[36] = 0x80;  // two colours of its own after the image's descriptor
+                 b.insert(b.begin() + 37, {0, 0, 0, 255, 255, 255});
+                 return b;
+             }(), PICTYPE_BITMAP},
+            {"jpeg with fill bytes", [] {
+                 Bytes b = Encoded(svtest::PictureKind::Jpeg, L"picture_check_fill.jpg");
+                 b.insert(b.begin() + std::ptrdiff_t(Find(b, {0xFF, 0xC0})), {0xFF, 0xFF});
+                 return b;
+             }(), PICTYPE_BITMAP},
             {"bmp os/2 64", BmpFile(Info(3, 2, 24, 0, 0, 0, 64), {}, Bytes(24, 0x40)), PICTYPE_BITMAP},
             {"bmp os/2 44 rle8",
              BmpFile(Info(4, 2, 8, 1, 8, 2, 44), {0, 0, 255, 0, 255, 0, 0, 0}, {4, 1, 0, 0, 4, 0, 0, 1}),
@@ -514,6 +525,7 @@ protected:
                      const std::uint32_t pixels[4] = {kSource >> 16 | (kSource & 0xFF00) | (kSource & 0xFF) << 16,
                                                       pixels[0], pixels[0], pixels[0]};
                      StretchDIBits(dc, 0, 0, 50, 50, 0, 0, 2, 2, pixels, &bi, DIB_RGB_COLORS, SRCCOPY);
+                     SetDIBitsToDevice(dc, 0, 0, 2, 2, 0, 0, 0, 2, pixels, &bi, DIB_RGB_COLORS);
                      SelectObject(dc, GetStockObject(BLACK_BRUSH));
                  });
                  // Without a bitmap: a pattern blit of 12 words, a stretch of 14.
@@ -543,9 +555,11 @@ protected:
              }(), PICTYPE_METAFILE},
         };
         // A JPEG is checked up to its scan header; the entropy-coded data after it is the decoder's.
-        Fixture& jpeg = f[15];
-        const std::size_t sos = Find(jpeg.bytes, {0xFF, 0xDA});
-        jpeg.soundFrom = sos + 2 + (jpeg.bytes.at(sos + 2) << 8 | jpeg.bytes.at(sos + 3));
+        for (Fixture& jpeg : f) {
+            if (std::strncmp(jpeg.name, "jpeg", 4) != 0) continue;
+            const std::size_t sos = Find(jpeg.bytes, {0xFF, 0xDA});
+            jpeg.soundFrom = sos + 2 + (jpeg.bytes.at(sos + 2) << 8 | jpeg.bytes.at(sos + 3));
+        }
         // Extended pens (GDI records its pens as plain ones): a dashed solid
         // line along the bottom, a wide hatched one along the top.
         Fixture& pens = *std::find_if(f.begin(), f.end(), [](const Fixture& x) {
@@ -565,7 +579,8 @@ protected:
                                     pen(PS_GEOMETRIC | PS_SOLID, 8, BS_HATCHED, RGB(255, 0, 0), HS_CROSS, 5, {})})
             for (const Bytes& r : records) pens.bytes = WithEmfRecord(pens.bytes, r);
         // A GIF whose last image is whole may lack its trailer.
-        f[14].soundFrom = f[14].bytes.size() - 1;
+        for (Fixture& gif : f)
+            if (std::strncmp(gif.name, "gif", 3) == 0 && gif.bytes.back() == 0x3B) gif.soundFrom = gif.bytes.size() - 1;
         return f;
     }
 };
