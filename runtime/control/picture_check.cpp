@@ -58,8 +58,11 @@ bool ReadDib(const std::uint8_t* p, std::uint64_t avail, Dib& d) {
         if (d.bits != 1 && d.bits != 4 && d.bits != 8 && d.bits != 24) return false;
         colours = d.bits <= 8 ? std::uint64_t{1} << d.bits : 0;
         entry = 3;
-    } else if (d.headerSize == 40 || d.headerSize == 52 || d.headerSize == 56 || d.headerSize == 108 ||
+    } else if ((d.headerSize >= 40 && d.headerSize <= 64 && d.headerSize % 4 == 0) || d.headerSize == 108 ||
                d.headerSize == 124) {
+        // 40, 52, 56, 108 and 124 are the platform's headers; 44 to 64 the
+        // OS/2 2.x header, whole or cut after its first 40 bytes (shorter
+        // ones the system loader refuses).
         if (avail < d.headerSize) return false;
         const std::int32_t w = LeI32(p + 4), h = LeI32(p + 8);
         if (w <= 0 || h == 0 || h == INT32_MIN) return false;
@@ -82,6 +85,9 @@ bool ReadDib(const std::uint8_t* p, std::uint64_t avail, Dib& d) {
         case kBitfields: if (d.bits != 16 && d.bits != 32) return false; break;
         default: return false;
         }
+        // In an OS/2 header 3 is Huffman coding, which no platform loader decodes.
+        const bool os2 = d.headerSize != 40 && d.headerSize != 52 && d.headerSize != 56 && d.headerSize <= 64;
+        if (os2 && d.compression == kBitfields) return false;
         if (d.bits <= 8) {
             if (used > (1u << d.bits)) return false;
             colours = used ? used : 1u << d.bits;
@@ -182,10 +188,20 @@ bool RecordDib(const std::uint8_t* r, std::uint64_t size, std::uint64_t bmi, std
     return RowsFit(d.width, d.bits, d.height, bitsBytes, rows);
 }
 
-// Region data (a 32-byte header, then its rectangles) of `bytes` at `at`.
+// Region data of `bytes` at `at`: a 32-byte header of rectangles, then as
+// many rectangles as it counts.
 bool RecordRegion(const std::uint8_t* r, std::uint64_t size, std::uint64_t at, std::uint64_t bytes) {
     if (at > size || bytes > size - at || bytes < 32) return false;
-    return 32 + 16ull * Le32(r + at + 8) <= bytes;
+    const std::uint8_t* h = r + at;
+    return Le32(h) == 32 && Le32(h + 4) == 1 && 32 + 16ull * Le32(h + 8) <= bytes;
+}
+
+// A brush a player makes from its style and hatch alone: solid, null, or one
+// of the six hatches. The other styles make it read the hatch field as a
+// pointer to a bitmap or a bitmap handle.
+bool PlainBrush(std::uint64_t style, std::uint64_t hatch) {
+    constexpr std::uint64_t kSolid = 0, kNull = 1, kHatched = 2, kLastHatch = 5;
+    return style == kSolid || style == kNull || (style == kHatched && hatch <= kLastHatch);
 }
 
 // Point counts of a poly-polygon: `polys` counts at `at`, their sum within `points`.
@@ -209,13 +225,31 @@ bool EmfRecord(const std::uint8_t* r, std::uint64_t n, std::uint32_t type, std::
         return (stock && (index & 0x80000000u)) || (index >= 1 && index < handles);
     };
     switch (type) {
-    case 37: case 40: case 48: if (!slot(8, true)) return false; break;   // select, delete object; select palette
-    case 38: case 39: case 49: case 50: case 51: case 82: case 93: case 94: case 95:  // objects made or changed
-        if (!slot(8, false)) return false;
+    case 37: case 40: case 48: case 100: case 101: case 111:  // select, delete; palette and colour space in use
+        if (!slot(8, true)) return false;
+        break;
+    case 38: case 39: case 49: case 50: case 51: case 82: case 93: case 94: case 95: case 99: case 122:
+        if (!slot(8, false)) return false;  // objects made or changed
         break;
     case 71: case 72: if (!slot(28, false)) return false; break;   // the brush of a filled or framed region
     default: break;
     }
+    // A bitmap whose header offset and size lie at `at`, its rows' offset and
+    // size after them; none when its header size is 0. A blit's mask is
+    // written with its 40-byte header counted and its colour table after it,
+    // within the record.
+    const auto bitmap = [&](std::uint64_t at, bool mask = false) {
+        if (u32(at + 4) == 0) return true;
+        const std::uint64_t bmi = u32(at);
+        return RecordDib(r, n, bmi, mask && bmi <= n ? n - bmi : u32(at + 4), u32(at + 8), u32(at + 12));
+    };
+    // A string of an EMRTEXT at `at` and its spacing; players of poly-text
+    // read the spacing even at offset 0.
+    const auto text = [&](std::uint64_t at, bool wide, bool spacingOptional) {
+        const std::uint64_t chars = u32(at + 8), dx = u32(at + 36);
+        return within(u32(at + 12), chars * (wide ? 2 : 1)) &&
+               ((spacingOptional && dx == 0) || within(dx, chars * ((u32(at + 16) & 0x2000) ? 8 : 4)));
+    };
     switch (type) {
     case 2: case 3: case 4: case 5: case 6:  // poly-lines and Béziers, 32-bit points
         return n >= 28 && 8 * u32(24) <= n - 28;
@@ -235,23 +269,53 @@ bool EmfRecord(const std::uint8_t* r, std::uint64_t n, std::uint32_t type, std::
     case 71: return n >= 32 && RecordRegion(r, n, 32, u32(24));                // fill region
     case 72: return n >= 40 && RecordRegion(r, n, 40, u32(24));                // frame region
     case 73: case 74: return n >= 28 && RecordRegion(r, n, 28, u32(24));      // invert, paint region
-    case 75: return n >= 16 && (u32(8) == 0 || RecordRegion(r, n, 16, u32(8)));  // select clip region
+    case 75:  // select clip region; no region only as a copy of none, with no room for one a player might read
+        if (n < 16) return false;
+        if (u32(8) == 0) return u32(12) == 5 && n - 16 < 32;
+        return RecordRegion(r, n, 16, u32(8));
     case 76: case 77: case 114: case 116:  // bit, stretch, alpha and transparent blits
-        if (n < (type == 76 ? 100u : 108u)) return false;
-        return u32(88) == 0 || RecordDib(r, n, u32(84), u32(88), u32(92), u32(96));
+        return n >= (type == 76 ? 100u : 108u) && bitmap(84);
+    case 78: return n >= 128 && bitmap(84) && bitmap(112, true);   // mask blit: the source, the mask
+    case 79: return n >= 140 && bitmap(96) && bitmap(124, true);   // parallelogram blit
+    case 118: {  // gradient fill: vertices, then rectangles or triangles of vertex indexes
+        if (n < 36 || u32(32) > 2) return false;
+        const std::uint64_t vertices = u32(24), shapes = u32(28), corners = u32(32) == 2 ? 3 : 2;
+        if (vertices > (n - 36) / 16 || shapes > (n - 36 - 16 * vertices) / (4 * corners)) return false;
+        for (std::uint64_t i = 0, at = 36 + 16 * vertices; i < shapes * corners; ++i)
+            if (u32(at + 4 * i) >= vertices) return false;
+        return true;
+    }
     case 80: case 81:  // bits to device, stretched bits
         return n >= (type == 80 ? 76u : 80u) && RecordDib(r, n, u32(48), u32(52), u32(56), u32(60));
     case 93: case 94:  // mono and pattern brushes
         return n >= 32 && RecordDib(r, n, u32(16), u32(20), u32(24), u32(28));
-    case 95:  // extended pen: style entries, and a pattern bitmap when it has one
-        return n >= 52 && 4 * u32(48) <= n - 52 && (u32(16) == 0 || RecordDib(r, n, u32(12), u32(16), u32(20), u32(24)));
+    case 39: return n >= 24 && PlainBrush(u32(12), u32(20));   // brush
+    case 95:  // extended pen: style entries, a plain brush, and a bitmap when it has one
+        return n >= 52 && 4 * u32(48) <= n - 52 && PlainBrush(u32(36), u32(44)) && bitmap(12);
     case 82: return n >= 12 + 92;  // font: at least a LOGFONTW
-    case 83: case 84: {            // text out: the string and its spacing
-        if (n < 76) return false;
-        const std::uint64_t chars = u32(44), dx = u32(72);
-        return within(u32(48), chars * (type == 84 ? 2 : 1)) &&
-               (dx == 0 || within(dx, chars * ((u32(52) & 0x2000) ? 8 : 4)));
+    case 83: case 84: return n >= 76 && text(36, type == 84, true);   // text out: the string and its spacing
+    case 96: case 97: {  // poly-text out: strings of 40 bytes each
+        if (n < 40 || u32(36) > (n - 40) / 40) return false;
+        for (std::uint64_t i = 0; i < u32(36); ++i)
+            if (!text(40 + 40 * i, type == 97, false)) return false;
+        return true;
     }
+    case 108: {  // small text out: a clip rectangle unless left out, then 8- or 16-bit characters
+        if (n < 36) return false;
+        const std::uint64_t options = u32(20), at = (options & 0x100) ? 36 : 52;
+        return at <= n && u32(16) * ((options & 0x200) ? 1 : 2) <= n - at;
+    }
+    case 99: return n >= 12 + 328;                                          // colour space
+    case 122: return n >= 608 && u32(604) <= n - 608;                       // colour space with its profile
+    case 112: case 113: return n >= 20 && u32(12) + u32(16) <= n - 20;      // colour profile: name, data
+    case 121: return n >= 24 && u32(16) + u32(20) <= n - 24;                // colour match to a target
+    case 102: return n >= 12 && u32(8) <= n - 12;                           // GL records, escapes: their data
+    case 103: return n >= 28 && u32(24) <= n - 28;
+    case 105: case 106: return n >= 16 && u32(12) <= n - 16;
+    case 110: return n >= 20 && u32(12) + u32(16) <= n - 20;                // named escape: driver name, data
+    case 104: return n >= 8 + 40;                                           // pixel format
+    case 100: case 101: return n >= 12;
+    case 111: return n >= 24;
     case 9: case 10: case 11: case 12: case 13: case 26: case 27: case 51: case 54: case 120: return n >= 16;
     case 15: return n >= 20;
     case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 24: case 25: case 34: case 37: case 40:
@@ -259,7 +323,7 @@ bool EmfRecord(const std::uint8_t* r, std::uint64_t n, std::uint32_t type, std::
         return n >= 12;
     case 23: case 35: case 44: return n >= 32;
     case 28: case 33: case 52: case 59: case 60: case 61: case 65: case 66: case 68: return n >= 8;
-    case 29: case 30: case 31: case 32: case 39: case 42: case 43: case 53: case 62: case 63: case 64: return n >= 24;
+    case 29: case 30: case 31: case 32: case 42: case 43: case 53: case 62: case 63: case 64: return n >= 24;
     case 36: return n >= 36;
     case 38: case 41: return n >= 28;
     case 45: case 46: case 47: case 55: return n >= 40;
@@ -273,9 +337,17 @@ bool EmfRecord(const std::uint8_t* r, std::uint64_t n, std::uint32_t type, std::
 bool WmfRecord(const std::uint8_t* r, std::uint64_t words, std::uint32_t function, std::uint32_t objects) {
     const std::uint64_t n = 2 * words;  // bytes, the 6-byte head included
     const auto u16 = [&](std::uint64_t at) -> std::uint64_t { return Le16(r + at); };
-    // Selected and deleted objects are indexes into the object table.
-    if ((function == 0x012D || function == 0x01F0 || function == 0x0234) && (n < 8 || u16(6) >= objects))
-        return false;
+    // Objects selected, deleted or drawn with are indexes into the object
+    // table: the first parameter, and for a filled or framed region the second.
+    std::uint64_t indexes = 0;
+    switch (function) {
+    case 0x012D: case 0x01F0: case 0x0234: case 0x012C: case 0x012A: case 0x012B: indexes = 1; break;
+    case 0x0228: case 0x0429: indexes = 2; break;
+    default: break;
+    }
+    if (n < 6 + 2 * indexes) return false;
+    for (std::uint64_t i = 0; i < indexes; ++i)
+        if (u16(6 + 2 * i) >= objects) return false;
     // A bitmap from `at` to the record's end: info header, colour table, rows.
     const auto DibAt = [&](std::uint64_t at) {
         Dib d;
@@ -283,7 +355,27 @@ bool WmfRecord(const std::uint8_t* r, std::uint64_t words, std::uint32_t functio
         const std::uint64_t head = d.headerSize + d.paletteBytes;
         return head <= n - at && RecordDib(r, n, at, head, at + head, n - at - head);
     };
+    // A device-dependent bitmap from `at` to the record's end: its 10-byte
+    // header, then rows of whole words.
+    const auto Bitmap16At = [&](std::uint64_t at) {
+        if (at > n || n - at < 10) return false;
+        const std::uint64_t width = u16(at + 2), height = u16(at + 4), rowBytes = u16(at + 6), bits = r[at + 9];
+        if (r[at + 8] != 1 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
+            return false;
+        return SidesFit(width, height) && rowBytes >= (width * bits + 15) / 16 * 2 && rowBytes * height <= n - at - 10;
+    };
     switch (function) {
+    case 0x06FF: {  // create region: its header, then scans of coordinate pairs, each counted at both ends
+        if (n < 28) return false;
+        std::uint64_t at = 28;
+        for (std::uint64_t i = 0, scans = u16(16); i < scans; ++i) {
+            if (n - at < 8) return false;
+            const std::uint64_t count = u16(at);
+            if (count % 2 != 0 || 8 + 2 * count > n - at || u16(at + 6 + 2 * count) != count) return false;
+            at += 8 + 2 * count;
+        }
+        return true;
+    }
     case 0x0324: case 0x0325:  // polygon, polyline
         return n >= 8 && 4 * u16(6) <= n - 8;
     case 0x0538: {  // poly-polygon
@@ -300,9 +392,13 @@ bool WmfRecord(const std::uint8_t* r, std::uint64_t words, std::uint32_t functio
         const std::uint64_t chars = u16(10), rect = (u16(12) & 0x0006) ? 8 : 0;
         return rect + ((chars + 1) & ~std::uint64_t{1}) <= n - 14;
     }
-    case 0x0940: case 0x0B41:  // DIB bit blit, DIB stretch blit: parameters, then the bitmap
-        if (n < 6 + 14) return false;
-        return words <= 12 || DibAt(function == 0x0940 ? 22 : 26);   // 12 words or fewer: no bitmap
+    case 0x0922: case 0x0B23: case 0x0940: case 0x0B41: {  // bit and stretch blits, old and DIB
+        // Without a bitmap as many parameter words as the function's high
+        // byte, the last one reserved; with one, one fewer, then the bitmap.
+        const std::uint64_t params = function >> 8;
+        if (words == 3 + params) return true;
+        return (function & 0x40) ? DibAt(6 + 2 * (params - 1)) : Bitmap16At(6 + 2 * (params - 1));
+    }
     case 0x0F43: return DibAt(6 + 22);   // stretch DIB
     case 0x0D33: return DibAt(6 + 18);   // DIB to device
     case 0x0142: return DibAt(6 + 4);    // DIB pattern brush: style, usage, then the bitmap
@@ -320,7 +416,8 @@ bool WmfRecord(const std::uint8_t* r, std::uint64_t words, std::uint32_t functio
     case 0x0000: return true;                          // end
     // Records of fixed parameters, as many words as the function's high byte.
     case 0x001E: case 0x0035: case 0x0102: case 0x0103: case 0x0104: case 0x0105: case 0x0106: case 0x0107:
-    case 0x0108: case 0x0127: case 0x012D: case 0x012E: case 0x01F0: case 0x0139: case 0x0149: case 0x0201:
+    case 0x0108: case 0x0127: case 0x012A: case 0x012B: case 0x012C: case 0x012D: case 0x012E: case 0x01F0:
+    case 0x0139: case 0x0149: case 0x0201: case 0x0228: case 0x0429:
     case 0x0209: case 0x020A: case 0x020B: case 0x020C: case 0x020D: case 0x020E: case 0x020F: case 0x0211:
     case 0x0213: case 0x0214: case 0x0220: case 0x0231: case 0x0410: case 0x0412: case 0x0415:
     case 0x0416: case 0x0418: case 0x0419: case 0x041B: case 0x041F: case 0x0548: case 0x061C: case 0x061D:
@@ -395,8 +492,8 @@ bool Emf(const std::uint8_t* p, std::uint64_t size) {
     return false;
 }
 
-// A GIF: the screen, its colour table, then blocks up to the trailer, with
-// at least one image.
+// A GIF: the screen, its colour table, then blocks up to the trailer or the
+// end of the bytes, with at least one image.
 bool Gif(const std::uint8_t* p, std::uint64_t size) {
     if (size < 13 || (!Starts(p, 6, "GIF87a", 6) && !Starts(p, 6, "GIF89a", 6))) return false;
     if (!SidesFit(Le16(p + 6), Le16(p + 8))) return false;
@@ -431,7 +528,7 @@ bool Gif(const std::uint8_t* p, std::uint64_t size) {
             return false;
         }
     }
-    return false;
+    return images > 0;  // ended after a whole block, without the trailer
 }
 
 // A JPEG: SOI, segments within the bytes, one frame header with its

@@ -18,9 +18,10 @@ inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 26;
 // GIF, JPEG or PNG whose headers, directories and records lie within the
 // bytes and whose sizes, counts and dimensions fit them. A metafile's records
 // are played when it is drawn: each record's counts and offsets (points,
-// strings, palettes, regions, bitmaps) must lie within the record, and a
-// record kind not checked here makes the file no picture. False for
-// anything else.
+// strings, palettes, regions, bitmaps) must lie within the record, a brush
+// or pen must not be of a style whose hatch field a player takes for a
+// pointer or handle, and a record kind not checked here makes the file no
+// picture. False for anything else.
 bool StoredPictureSound(const std::uint8_t* data, std::size_t size);
 
 // The first bytes of a BMP file needed by BmpFileSound (file and largest
