@@ -1279,7 +1279,8 @@ TEST_F(PictureCheck, RecordsOfAFixedSizePassWholeAndAreRefusedShort) {
 }
 
 // A picture object in a saved stream is its class, "lt", the length and the
-// file: a damaged file reads as no picture and the stream reads on.
+// file: the file reads back as its bytes, a damaged one makes no picture,
+// and the stream reads on.
 TEST_F(PictureCheck, APictureObjectInAStreamIsCheckedAndTheStreamReadsOn) {
     const Bytes file = Bmp24();
     IPicture* pic = PictureFromBytes(file);
@@ -1332,9 +1333,20 @@ TEST_F(PictureCheck, APictureObjectInAStreamIsCheckedAndTheStreamReadsOn) {
         MemoryPropertyBag* back = MemoryPropertyBag::Create();
         EXPECT_EQ(LoadBagFromStream(in, *back), S_OK);
         in->Release();
+        // The file comes back as its bytes, kept whatever they hold; only
+        // a sound one makes a picture.
         const VARIANT* got = back->Find(L"Picture");
-        const bool object = got && (got->vt == VT_UNKNOWN || got->vt == VT_DISPATCH) && got->punkVal;
-        EXPECT_EQ(object, c.picture);
+        ASSERT_NE(got, nullptr);
+        ASSERT_EQ(got->vt, VT_ARRAY | VT_UI1);
+        void* data = nullptr;
+        ASSERT_EQ(SafeArrayAccessData(got->parray, &data), S_OK);
+        const auto* first = static_cast<const std::uint8_t*>(data);
+        const Bytes kept(first, first + got->parray->rgsabound[0].cElements);
+        SafeArrayUnaccessData(got->parray);
+        EXPECT_EQ(kept, Bytes(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + file.size())));
+        IPicture* loaded = PictureFromBytes(kept);
+        EXPECT_EQ(loaded != nullptr, c.picture);
+        if (loaded) loaded->Release();
         const VARIANT* next = back->Find(L"After");
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->lVal, 5);
