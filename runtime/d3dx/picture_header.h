@@ -20,7 +20,8 @@ struct PictureHeader {
 // Reads up to `size` bytes at `offset` into `buffer`; returns the count read.
 using ReadAt = std::function<std::size_t(std::uint64_t offset, void* buffer, std::size_t size)>;
 
-// PNG, JPEG, BMP and GIF headers; nothing for other or broken files.
+// PNG, JPEG, BMP, GIF, ICO/CUR and TIFF headers; nothing for other or broken
+// files (a file whose size is not known is not to be decoded).
 std::optional<PictureHeader> ReadPictureHeader(const ReadAt& read);
 
 }  // namespace rt::d3dx

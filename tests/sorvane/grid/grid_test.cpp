@@ -11,10 +11,15 @@
 #include <memory>
 #include <vector>
 
+#include <windows.h>
+#include <psapi.h>
+
 #include "runtime/forms/controls.h"
 #include "runtime/forms/services.h"
 #include "sorvane/catalogue/settings.h"
 #include "tests/runtime/data/temp_folder.h"
+#include "tests/support/black_png.h"
+#include "tests/support/claimed_pictures.h"
 #include "tests/support/com_class.h"
 #include "tests/support/d3d_device.h"
 #include "tests/support/picture_files.h"
@@ -234,6 +239,39 @@ TEST_F(GridTest, FrameShowsPicturesInTheirBoxesCaptionsHeaderAndHoverFrame) {
     EXPECT_EQ(bar.PanelText(4), L"2026-03-07       欢迎使用方便快捷的Sorvan工具");
 }
 
+// The header shows the hovered picture's path as it is: underscores drawn
+// (the 9-point face's underscore lies below its cell) and "&" as a
+// character, each adding ink against the same path without them.
+TEST_F(GridTest, HeaderShowsThePathAsItIs) {
+    Start();
+    List(1, false);
+    state_.HoverCell = 1;
+    const auto pathInk = [&](const wchar_t* path) {
+        state_.ResultList.SetSlot(1, cat::kSlotPicture, path);
+        // 图片路径 and the path: bright ink on the dark header strip.
+        const auto& frame = Tick();
+        int n = 0;
+        for (int y = 24; y < 44; ++y)
+            for (int x = 5; x < 300; ++x) {
+                const std::uint32_t p = frame.At(x, y);
+                n += (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && ((p >> 16) & 0xFF) > 0xC0;
+            }
+        return n;
+    };
+    struct Case {
+        const wchar_t *with, *without;
+    } cases[] = {
+        {L"Z:\\m_bmpx_4.bmp", L"Z:\\m bmpx 4.bmp"},
+        {L"Z:\\a&b.bmp", L"Z:\\ab.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::filesystem::path(c.with).string());
+        const int without = pathInk(c.without);
+        EXPECT_GT(without, 0);
+        EXPECT_GT(pathInk(c.with), without + 4);
+    }
+}
+
 TEST_F(GridTest, PagingFollowsTheScrollBar) {
     Start();
     struct Case {
@@ -432,6 +470,51 @@ TEST_F(GridTest, APictureTooLargeForTheBudgetShowsItsCaptionAndNoMemoryIsHeldFor
     EXPECT_TRUE(grid_->Cell(1, 2).InUse);
     EXPECT_LE(grid_->Cache().peakBytes, budget);
     EXPECT_GT(Tick().CountDark(255, 195, 475, 225), 0);  // its caption
+}
+
+// Icons and TIFFs count by the size of the image the decoder reads: one
+// within the decode share shows, one past it or whose size its header does
+// not tell shows its caption only, and the process's memory grows by no more
+// than the share.
+TEST_F(GridTest, IconsAndTiffsAreDecodedOnlyWithinTheBudget) {
+    const std::size_t budget = std::size_t(12) << 20;  // a share of about 9 MB for decodes
+    Start(budget);
+    List(2);
+    PROCESS_MEMORY_COUNTERS memory{sizeof(memory)};
+    ASSERT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory)));
+    const std::size_t peakBefore = memory.PeakWorkingSetSize;
+    struct Case {
+        const wchar_t* name;
+        std::string bytes;
+        bool shows;
+    } cases[] = {
+        {L"png.ico", svtest::IconOf(svtest::BlackPng(600, 400)), true},
+        {L"bitmap.ico", svtest::IconOf(svtest::IconBitmap(120, 90, 0xFF2080C0)), true},
+        {L"big.ico", svtest::IconOf(svtest::BlackPng(2000, 1500)), false},  // 15 MB at 40 bits a pixel
+        {L"huge.ico", svtest::IconOf(svtest::ClaimedPng(20000, 20000), 16), false},
+        {L"small.tif", "", true},
+        {L"big.tif", "", false},  // 2000 x 1500 at 24 bits: 9 MB and more
+        {L"huge.tif", svtest::ClaimedTiff(20000, 20000), false},
+        // A 4 x 4 TGA: the system decodes it, but no header tells its size.
+        {L"tga.png", std::string("\0\0\x02", 3) + std::string(9, '\0') + std::string("\x04\0\x04\0\x18\0", 6) + std::string(48, '\x20'),
+         false},
+    };
+    ASSERT_TRUE(svtest::WriteSolidPicture(root_ / L"small.tif", 300, 200, 0xFF2080C0, svtest::PictureKind::Tiff));
+    ASSERT_TRUE(svtest::WriteSolidPicture(root_ / L"big.tif", 2000, 1500, 0xFF2080C0, svtest::PictureKind::Tiff));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::filesystem::path(c.name).string());
+        const std::wstring path = root_ / c.name;
+        if (!c.bytes.empty()) svtest::WriteBytes(path, c.bytes);
+        state_.ResultList.SetSlot(2, cat::kSlotPicture, path);
+        grid_->ShowPage();
+        grid_->FinishLoading();
+        EXPECT_TRUE(grid_->Cell(1, 1).Texture);  // the small one beside it
+        EXPECT_EQ(bool(grid_->Cell(1, 2).Texture), c.shows);
+        EXPECT_TRUE(grid_->Cell(1, 2).InUse);
+        EXPECT_LE(grid_->Cache().peakBytes, budget);
+        ASSERT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory)));
+        EXPECT_LE(memory.PeakWorkingSetSize - peakBefore, budget);
+    }
 }
 
 TEST_F(GridTest, AFileThatIsNoPictureIsTriedOnceUntilItChanges) {
