@@ -13,8 +13,12 @@ namespace rt::d3dx {
 struct PictureHeader {
     std::uint32_t width = 0, height = 0;
     std::uint32_t bitsPerPixel = 32;  // as the file stores a decoded pixel
-    // Bytes of the whole picture decoded at its own depth.
-    std::uint64_t DecodedBytes() const { return (std::uint64_t(width) * bitsPerPixel + 7) / 8 * height; }
+    std::uint64_t laterImageBytes = 0;  // what the decoder holds of the file's other images
+    // Bytes of the whole picture decoded at its own depth, with the rest of
+    // what the decoder holds.
+    std::uint64_t DecodedBytes() const {
+        return (std::uint64_t(width) * bitsPerPixel + 7) / 8 * height + laterImageBytes;
+    }
 };
 
 // Reads up to `size` bytes at `offset` into `buffer`; returns the count read.

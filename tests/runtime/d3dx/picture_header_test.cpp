@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/d3dx/average_down.h"
@@ -106,6 +107,38 @@ std::vector<std::uint8_t> Tiff(bool bigEndian, const std::vector<TiffEntry>& ent
     return b;
 }
 
+// A GIF of a logical screen and images (each a descriptor and a little
+// data); `extras` adds colour tables and two extensions, one of two
+// sub-blocks.
+std::vector<std::uint8_t> Gif(std::uint16_t sw, std::uint16_t sh,
+                              const std::vector<std::pair<std::uint16_t, std::uint16_t>>& images, bool extras = false,
+                              bool trailer = true) {
+    const auto le = [](std::vector<std::uint8_t>& b, std::uint16_t v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    std::vector<std::uint8_t> b = {'G', 'I', 'F', '8', '9', 'a'};
+    le(b, sw);
+    le(b, sh);
+    b.insert(b.end(), {std::uint8_t(extras ? 0x81 : 0), 0, 0});
+    if (extras) {
+        b.insert(b.end(), 12, 0x33);  // 4 colours
+        b.insert(b.end(), {0x21, 0xF9, 4, 0, 0, 0, 0, 0});
+        b.insert(b.end(), {0x21, 0xFE, 255});
+        b.insert(b.end(), 255, 'c');
+        b.push_back(45);
+        b.insert(b.end(), 45, 'c');
+        b.push_back(0);
+    }
+    for (auto [w, h] : images) {
+        b.insert(b.end(), {0x2C, 0, 0, 0, 0});
+        le(b, w);
+        le(b, h);
+        b.push_back(extras ? 0x80 : 0);
+        if (extras) b.insert(b.end(), 6, 0x44);  // 2 colours of its own
+        b.insert(b.end(), {2, 3, 0x44, 0x01, 0x05, 0});
+    }
+    if (trailer) b.push_back(0x3B);
+    return b;
+}
+
 std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> b, std::size_t size) {
     b.resize(size);
     return b;
@@ -135,7 +168,20 @@ TEST(PictureHeader, SizeAndDepthOfEachFormat) {
         {"JPEG cut short", std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xE1, 0x10, 0x00}, false, 0, 0, 0},
         {"BMP 24, bottom-up", Bmp(41, 30, 24), true, 41, 30, 3690},
         {"BMP top-down", Bmp(4, -3, 32), true, 4, 3, 48},
-        {"GIF", std::vector<std::uint8_t>{'G', 'I', 'F', '8', '9', 'a', 0x10, 0x01, 0x20, 0x00}, true, 272, 32, 8704},
+        {"PNG depth 32", Png(3, 2, 32, 0), false, 0, 0, 0},
+        // GIF: the decoder holds every image at a byte a pixel; the first
+        // one may be larger than the logical screen.
+        {"GIF", Gif(272, 32, {{272, 32}}), true, 272, 32, 8704},
+        {"GIF image past its screen", Gif(10, 10, {{3000, 2000}}), true, 3000, 2000, 6000000},
+        {"GIF of three images", Gif(100, 100, {{100, 100}, {50, 40}, {20, 10}}), true, 100, 100, 12200},
+        {"GIF with tables and extensions", Gif(64, 48, {{64, 48}, {30000, 1}}, true), true, 64, 48, 3072 + 30000},
+        {"GIF without its trailer", Gif(64, 48, {{64, 48}, {10, 10}}, true, false), true, 64, 48, 3072 + 100},
+        {"GIF cut in its second image", Cut(Gif(64, 48, {{64, 48}, {10, 10}}, true), 13 + 12 + 8 + 305 + 22 + 10 + 6 + 3), true,
+         64, 48, 3072 + 100},
+        {"GIF of no image", Gif(64, 48, {}), false, 0, 0, 0},
+        {"GIF cut in its first descriptor", Cut(Gif(64, 48, {{64, 48}}), 13 + 6), false, 0, 0, 0},
+        {"GIF header alone", Cut(Gif(64, 48, {{64, 48}}), 13), false, 0, 0, 0},
+        {"GIF of a stray block", Joined(Cut(Gif(64, 48, {}), 13), {0x99, 0x2C}), false, 0, 0, 0},
         // Icons and cursors: the first entry's own header, decoded at 32 bits
         // beside the inner pixels; the directory's 16 x 16 counts for nothing.
         {"ICO of a 20000 x 20000 PNG", Icon(Png(20000, 20000, 8, 0)), true, 20000, 20000, 2000000000ull},
@@ -150,8 +196,7 @@ TEST(PictureHeader, SizeAndDepthOfEachFormat) {
         {"ICO directory cut", Cut(Icon(IconBitmap(32, 64, 32)), 12), false, 0, 0, 0},
         {"ICO of no entries", Icon(IconBitmap(32, 64, 32), 1, 22, 0), false, 0, 0, 0},
         {"ICO of a bitmap one row high", Icon(IconBitmap(32, 1, 32)), false, 0, 0, 0},
-        {"ICO of an OS/2 core header", Icon(std::vector<std::uint8_t>{12, 0, 0, 0, 32, 0, 64, 0, 1, 0, 24, 0, 0, 0, 0,
-                                                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+        {"ICO of an OS/2 core header", Icon(Joined({12, 0, 0, 0, 32, 0, 64, 0, 1, 0, 24, 0}, std::vector<std::uint8_t>(14, 0x40))),
          false, 0, 0, 0},
         {"type 3 is no icon", Icon(IconBitmap(32, 64, 32), 3), false, 0, 0, 0},
         // TIFF: the first directory's width and length, SHORT or LONG, in
@@ -162,14 +207,14 @@ TEST(PictureHeader, SizeAndDepthOfEachFormat) {
          true, 640, 480, 640 * 480 * 3},
         {"TIFF big-endian LONG", Tiff(true, {{256, 4, 1, 70000}, {257, 4, 1, 3}}), true, 70000, 3, 8750 * 3},
         {"TIFF bits per sample elsewhere",
-         Tiff(false, {{256, 3, 1, 10}, {257, 3, 1, 10}, {258, 3, 4, 62}, {277, 3, 1, 4}}, {16, 0, 16, 0, 16, 0, 16, 0}),
+         Tiff(true, {{256, 3, 1, 10}, {257, 3, 1, 10}, {258, 3, 4, 62}, {277, 3, 1, 4}}, {0, 16, 0, 16, 0, 16, 0, 16}),
          true, 10, 10, 10 * 10 * 8},
         {"TIFF without a length", Tiff(false, {{256, 4, 1, 100}, {258, 3, 1, 8}}), false, 0, 0, 0},
         {"TIFF width as RATIONAL", Tiff(false, {{256, 5, 1, 8}, {257, 4, 1, 100}}), false, 0, 0, 0},
         {"TIFF width given twice", Tiff(false, {{256, 4, 1, 10}, {256, 4, 1, 20000}, {257, 4, 1, 20000}}), false, 0, 0, 0},
         {"TIFF width of two values", Tiff(false, {{256, 3, 2, 10}, {257, 4, 1, 20000}}), false, 0, 0, 0},
         {"TIFF of 1000 bits a sample", Tiff(false, {{256, 4, 1, 10}, {257, 4, 1, 10}, {258, 3, 1, 1000}}), false, 0, 0, 0},
-        {"TIFF directory cut", Cut(Tiff(false, {{256, 4, 1, 10}, {257, 4, 1, 10}}), 20), false, 0, 0, 0},
+        {"TIFF directory cut", Cut(Tiff(false, {{256, 4, 1, 10}, {257, 4, 1, 10}}), 10 + 12 + 10), false, 0, 0, 0},
         {"TIFF directory past the file", Cut(Tiff(false, {}), 8), false, 0, 0, 0},
         {"TIFF of no fields", Tiff(true, {}), false, 0, 0, 0},
         {"BigTIFF", std::vector<std::uint8_t>{'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0}, false, 0, 0, 0},

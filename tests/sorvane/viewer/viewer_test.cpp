@@ -714,6 +714,8 @@ TEST_F(ViewerTest, PanelAndViewerShowDecodablePicturesAtTheirSizeAndRefuseTheRes
         {L"huge.ico", svtest::IconOf(svtest::ClaimedPng(20000, 20000), 16), true, false, false},
         {L"huge-bitmap.ico", svtest::IconOf(svtest::IconBitmap(8, 2, 0).replace(4, 8, std::string("\x20\x4E\0\0\x40\x9C\0\0", 8))),
          true, false, false},  // 20000 x 20000 by its bitmap header
+        {L"screen.gif", std::string("GIF89a\x0A\0\x0A\0\0\0\0\x2C\0\0\0\0\x20\x4E\x20\x4E\0\x02\x02\x44\x01\0;", 29), true,
+         false, false},  // a first image of 20000 x 20000 on a screen of 10 x 10
         {L"small.tif", "", false, true, true},
         {L"huge.tif", svtest::ClaimedTiff(20000, 20000), true, false, false},
     };
