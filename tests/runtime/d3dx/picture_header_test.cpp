@@ -181,7 +181,7 @@ TEST(PictureHeader, SizeAndDepthOfEachFormat) {
         {"GIF of no image", Gif(64, 48, {}), false, 0, 0, 0},
         {"GIF cut in its first descriptor", Cut(Gif(64, 48, {{64, 48}}), 13 + 6), false, 0, 0, 0},
         {"GIF header alone", Cut(Gif(64, 48, {{64, 48}}), 13), false, 0, 0, 0},
-        {"GIF of a stray block", Joined(Cut(Gif(64, 48, {}), 13), {0x99, 0x2C}), false, 0, 0, 0},
+        {"GIF of a stray block after its image", Joined(Gif(64, 48, {{64, 48}}, false, false), {0x99}), false, 0, 0, 0},
         // Icons and cursors: the first entry's own header, decoded at 32 bits
         // beside the inner pixels; the directory's 16 x 16 counts for nothing.
         {"ICO of a 20000 x 20000 PNG", Icon(Png(20000, 20000, 8, 0)), true, 20000, 20000, 2000000000ull},
