@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <functional>
 
 #include "runtime/control/gdi.h"
@@ -13,7 +14,39 @@ namespace rt::d3dx {
 
 namespace {
 constexpr std::size_t kMaxCachedTexts = 512;
+
+// A face whose underscore lies below its cell (a Song face with a descent of
+// one pixel at 9 points) loses it where the rasterizer clips glyphs to the
+// cell: each underscore of a one-line text that left no ink in its columns
+// below the baseline is drawn as a stroke on the cell's last row.
+void DrawCutUnderscores(HDC dc, const std::wstring& shown, LONG w, LONG h, UINT format, std::uint32_t* pixels) {
+    if (shown.find(L'_') == std::wstring::npos || (format & DT_WORDBREAK) ||
+        shown.find_first_of(L"\r\n\t") != std::wstring::npos ||
+        (!(format & DT_NOPREFIX) && shown.find(L'&') != std::wstring::npos))
+        return;
+    TEXTMETRICW tm{};
+    SIZE whole{}, underscore{};
+    if (!GetTextMetricsW(dc, &tm) || !GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &whole) ||
+        !GetTextExtentPoint32W(dc, L"_", 1, &underscore))
+        return;
+    const LONG left = (format & DT_CENTER) ? (w - whole.cx) / 2 : (format & DT_RIGHT) ? w - whole.cx : 0;
+    LONG top = 0;
+    if (format & DT_SINGLELINE) top = (format & DT_VCENTER) ? (h - tm.tmHeight) / 2 : (format & DT_BOTTOM) ? h - tm.tmHeight : 0;
+    const LONG row = top + tm.tmHeight - 1;
+    if (row < 0 || row >= h) return;
+    for (std::size_t i = shown.find(L'_'); i != std::wstring::npos; i = shown.find(L'_', i + 1)) {
+        SIZE before{};
+        if (!GetTextExtentPoint32W(dc, shown.c_str(), int(i), &before)) return;
+        const LONG x0 = std::max<LONG>(0, left + before.cx), x1 = std::min<LONG>(w, left + before.cx + underscore.cx);
+        bool ink = false;
+        for (LONG y = std::max<LONG>(0, top + tm.tmAscent); y < std::min<LONG>(h, top + tm.tmHeight + 2) && !ink; ++y)
+            for (LONG x = x0; x < x1 && !ink; ++x) ink = (pixels[std::size_t(y) * w + x] & 0xFFFFFF) != 0;
+        if (!ink)
+            for (LONG x = x0; x < x1; ++x) pixels[std::size_t(row) * w + x] = 0xFFFFFF;
+    }
 }
+
+}  // namespace
 
 std::size_t Font::KeyHash::operator()(const Key& k) const noexcept {
     std::size_t h = std::hash<std::wstring>()(k.text);
@@ -61,9 +94,14 @@ Font::Entry* Font::Render(const Key& key) {
         SetTextColor(dc, RGB(255, 255, 255));
         SetBkMode(dc, TRANSPARENT);
         RECT r{0, 0, w, h};
-        std::wstring text = key.text;  // DT_END_ELLIPSIS may write into a modifiable buffer
-        ::DrawTextW(dc, text.data(), int(text.size()), &r, key.format & ~UINT(DT_MODIFYSTRING));
+        // The text shown, ellipsis included, comes back in a buffer with
+        // room for four more characters.
+        std::wstring shown = key.text;
+        shown.append(4, L'\0');
+        ::DrawTextW(dc, shown.data(), int(key.text.size()), &r, key.format | DT_MODIFYSTRING);
+        shown.resize(std::wcslen(shown.c_str()));
         GdiFlush();
+        DrawCutUnderscores(dc, shown, w, h, key.format, static_cast<std::uint32_t*>(bits));
         if (oldFont) SelectObject(dc, oldFont);
         SelectObject(dc, oldBitmap);
 

@@ -163,6 +163,7 @@ Form::Form(Block definition) : def_(std::move(definition)) {}
 
 Form::~Form() {
     CancelDelete(this);
+    deleteOnUnload_ = false;  // the unload below must not schedule this object again
     if (IsLoaded()) {
         busy_ = 0;
         querying_ = false;

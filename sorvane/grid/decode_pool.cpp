@@ -18,8 +18,8 @@ std::optional<FileStamp> StampOf(const std::wstring& path) {
 }
 
 std::size_t DecodeBytes(const std::optional<rt::d3dx::PictureHeader>& header, std::uint32_t maxWidth,
-                        std::uint32_t maxHeight, std::size_t unknown) {
-    if (!header) return unknown;
+                        std::uint32_t maxHeight) {
+    if (!header) return SIZE_MAX;
     const std::uint64_t w = header->width, h = header->height;
     const std::uint64_t out = std::min<std::uint64_t>(w, maxWidth) * std::min<std::uint64_t>(h, maxHeight) * 4;
     // The decoded picture, a strip of 32 rows in the decoder's and in our
@@ -115,7 +115,7 @@ void DecodePool::Work(std::shared_ptr<Shared> shared) {
 
         // Its memory, from the header, before the decoder reads the file.
         const auto header = rt::d3dx::ReadPictureFileHeader(job.path);
-        const std::size_t need = DecodeBytes(header, job.maxWidth, job.maxHeight, s.limit);
+        const std::size_t need = DecodeBytes(header, job.maxWidth, job.maxHeight);
         DecodeResult result{std::move(job)};
         lock.lock();
         if (need > s.limit) {

@@ -6,7 +6,7 @@
 // limit: a job reserves what its decoder will hold (read from the file's
 // header) before it starts, and keeps its result's bytes reserved until the
 // window thread releases them; a picture that alone needs more than the
-// limit is not decoded.
+// limit, or whose header tells no size, is not decoded.
 #pragma once
 
 #include <windows.h>
@@ -54,9 +54,10 @@ struct DecodeResult {
 
 // The memory a decode of a picture with `header` at most maxWidth x
 // maxHeight holds at its peak (the whole picture in the decoder, a strip of
-// rows and the result); files without a known header count as `unknown`.
+// rows and the result); a file whose header tells no size needs more than
+// any limit: the decoder is never handed it.
 std::size_t DecodeBytes(const std::optional<rt::d3dx::PictureHeader>& header, std::uint32_t maxWidth,
-                        std::uint32_t maxHeight, std::size_t unknown);
+                        std::uint32_t maxHeight);
 
 class DecodePool {
 public:

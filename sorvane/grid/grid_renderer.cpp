@@ -9,8 +9,9 @@ namespace {
 
 constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFF;
 constexpr D3DCOLOR kOpaqueBlack = 0xFF000000;
-constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS;  // 0x8005
-constexpr UINT kHeaderFormat = DT_VCENTER | DT_END_ELLIPSIS;               // 0x8004
+// Names and paths show as they are: "&" is no access-key prefix.
+constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+constexpr UINT kHeaderFormat = DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
 
 // A decoration picture from its top-left corner at its own size, at most
 // width x height of it.

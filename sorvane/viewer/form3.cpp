@@ -45,8 +45,15 @@ Form3::Form3(rt::forms::Block definition, cat::ModuleState& state, RecordOpener&
     Bind();
 }
 
-// The child goes first: it may still be on screen.
-Form3::~Form3() { child_.reset(); }
+// The children still open go first: they show records through this viewer.
+Form3::~Form3() {
+    for (Child& c : children_)
+        if (!c.life.expired()) delete c.form;
+}
+
+Form3* Form3::ChildViewer() const {
+    return children_.empty() || children_.back().life.expired() ? nullptr : children_.back().form;
+}
 
 void Form3::Bind() {
     On(L"Form", L"KeyDown", [this](EventArgs& e) {
@@ -191,11 +198,17 @@ void Form3::Close() {
 }
 
 void Form3::OpenChild() {
+    // Children closed since the last release are gone (deleted on unload).
+    std::erase_if(children_, [](const Child& c) { return c.life.expired(); });
+    Form3* made = nullptr;
     rt::forms::Try([&] {
-        if (!child_) child_ = std::make_unique<Form3>(Definition(), state_, opener_, this);
+        auto child = std::make_unique<Form3>(Definition(), state_, opener_, this);
+        children_.reserve(children_.size() + 1);
+        made = child.release();
+        made->DeleteOnUnload();
     });
-    if (!child_) return;
-    Form3& child = *child_;
+    if (!made) return;
+    Form3& child = *made;
     child.xianshixuhao = xianshixuhao;
     child.xianshizongshu = xianshizongshu;
     rt::forms::Try([&] { child.showme1(xianshixuhao); });
@@ -204,6 +217,12 @@ void Form3::OpenChild() {
         child.Show();
         child.Move(0, 0);
     });
+    // A child that could not be loaded is never unloaded: it goes now.
+    if (!child.IsLoaded()) {
+        delete made;
+    } else {
+        children_.push_back({made, child.LifeToken()});
+    }
     rt::forms::Try([&] { Show(); });
 }
 

@@ -2,8 +2,9 @@
 // a window that fits it (decoded off the window thread at the size shown; the
 // window takes it once it is decoded), stepped through ResultList with the arrow keys (and
 // the wheel, on the main viewer), moved by dragging the picture, closed with
-// Esc or a right-click. Releasing Ctrl in the main viewer opens its child
-// viewer at the screen's top-left corner; each viewer has at most one child.
+// Esc or a right-click. Each release of Ctrl in the main viewer opens one
+// more child viewer at the screen's top-left corner; a child lives until it
+// is closed (or the main viewer goes) and makes no children itself.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/forms/form.h"
 #include "sorvane/catalogue/module_state.h"
@@ -50,8 +52,9 @@ public:
     // index is `last`, shown (not modal) or re-targeted when on screen.
     void ShowRecordOf(std::int32_t index, std::int32_t last);
 
-    // The child made by the last Ctrl release; null before the first.
-    Form3* ChildViewer() const { return child_.get(); }
+    // The child made by the last Ctrl release while it is open; null before
+    // the first and once it is closed.
+    Form3* ChildViewer() const;
     // The picture of the record shown is still being decoded.
     bool PictureLoading() const { return loader_.Busy(); }
 
@@ -75,7 +78,14 @@ private:
     catalogue::ModuleState& state_;
     RecordOpener& opener_;
     Form3* main_;  // null in the main viewer
-    std::unique_ptr<Form3> child_;
+    // The children made so far, newest last. A child deletes itself once
+    // closed (its life token expires then); the main viewer deletes those
+    // still open when it goes.
+    struct Child {
+        Form3* form;
+        std::weak_ptr<void> life;
+    };
+    std::vector<Child> children_;
     std::int32_t dragStartX_ = 0, dragStartY_ = 0;  // twips
     RecordPictureLoader loader_;
 };

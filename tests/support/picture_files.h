@@ -1,5 +1,5 @@
-// Picture files for tests and benchmarks, written through WIC: BMP, PNG or
-// JPEG from a pixel function.
+// Picture files for tests and benchmarks, written through WIC: BMP, PNG,
+// JPEG or TIFF from a pixel function.
 #pragma once
 
 #include <windows.h>
@@ -14,7 +14,7 @@
 
 namespace svtest {
 
-enum class PictureKind { Bmp, Png, Jpeg };
+enum class PictureKind { Bmp, Png, Jpeg, Tiff };
 
 // One frame being encoded into a file: Open makes the factory, stream,
 // encoder and frame of the given size; the destructor releases them.
@@ -60,6 +60,7 @@ inline bool WritePicture(const std::wstring& path, int width, int height, Pictur
         for (int x = 0; x < width; ++x) pixels[std::size_t(y) * width + x] = colour(x, y);
     const GUID container = kind == PictureKind::Bmp   ? GUID_ContainerFormatBmp
                            : kind == PictureKind::Png ? GUID_ContainerFormatPng
+                           : kind == PictureKind::Tiff ? GUID_ContainerFormatTiff
                                                       : GUID_ContainerFormatJpeg;
     bool ok = false;
     PictureEncoder out;

@@ -446,6 +446,22 @@ TEST_F(Forms, SeveralInstancesAndTheEndOfTheProgram) {
     EXPECT_TRUE(Form::Loaded().empty());
 }
 
+// A form that deletes itself once unloaded, deleted while still loaded, is
+// deleted that once: a form made next (in its memory, as the heap reuses
+// it) lives on through the deferred deletes.
+TEST_F(Forms, AFormDeletedWhileLoadedIsNotDeletedAgain) {
+    auto* doomed = new TestForm();
+    doomed->DeleteOnUnload();
+    doomed->Show();
+    delete doomed;
+    auto next = std::make_unique<TestForm>();
+    next->Show();
+    const HWND hwnd = next->hWnd();
+    for (int pass = 0; pass < 3; ++pass) DoEvents();
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_TRUE(next->IsLoaded());
+}
+
 TEST_F(Forms, ActivationAndZOrder) {
     TestForm& a = Make();
     TestForm b;

@@ -6,15 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <windows.h>
+#include <psapi.h>
+
 #include "runtime/forms/controls.h"
 #include "runtime/forms/services.h"
 #include "sorvane/catalogue/settings.h"
 #include "tests/runtime/data/temp_folder.h"
+#include "tests/support/black_png.h"
+#include "tests/support/claimed_pictures.h"
 #include "tests/support/com_class.h"
 #include "tests/support/d3d_device.h"
 #include "tests/support/picture_files.h"
@@ -234,6 +240,38 @@ TEST_F(GridTest, FrameShowsPicturesInTheirBoxesCaptionsHeaderAndHoverFrame) {
     EXPECT_EQ(bar.PanelText(4), L"2026-03-07       欢迎使用方便快捷的Sorvan工具");
 }
 
+// The header shows the hovered picture's path as it is: underscores drawn
+// below the baseline (the 9-point face's underscore lies below its cell),
+// and "&" as a character that takes its room.
+TEST_F(GridTest, HeaderShowsThePathAsItIs) {
+    Start();
+    List(1, false);
+    state_.HoverCell = 1;
+    struct Ink {
+        int belowBaseline = 0, rightmost = 0;
+    };
+    // 图片路径 and the path, on the header strip's second line (its text
+    // from row 24, the baseline under row 34): bright ink on a dark strip.
+    const auto inkOf = [&](const wchar_t* path) {
+        state_.ResultList.SetSlot(1, cat::kSlotPicture, path);
+        const auto& frame = Tick();
+        Ink ink;
+        for (int y = 24; y < 44; ++y)
+            for (int x = 5; x < 300; ++x) {
+                const std::uint32_t p = frame.At(x, y);
+                if ((p & 0xFF) <= 0xC0 || ((p >> 8) & 0xFF) <= 0xC0 || ((p >> 16) & 0xFF) <= 0xC0) continue;
+                ink.rightmost = std::max(ink.rightmost, x);
+                if (y >= 34) ++ink.belowBaseline;
+            }
+        return ink;
+    };
+    const Ink spaces = inkOf(L"Z:\\m bmpx 4.bmp"), underscores = inkOf(L"Z:\\m_bmpx_4.bmp");
+    EXPECT_GT(spaces.rightmost, 0);
+    EXPECT_GT(underscores.belowBaseline, spaces.belowBaseline + 4);
+    const Ink plain = inkOf(L"Z:\\ab.bmp"), ampersand = inkOf(L"Z:\\a&b.bmp");
+    EXPECT_GE(ampersand.rightmost, plain.rightmost + 4);
+}
+
 TEST_F(GridTest, PagingFollowsTheScrollBar) {
     Start();
     struct Case {
@@ -432,6 +470,115 @@ TEST_F(GridTest, APictureTooLargeForTheBudgetShowsItsCaptionAndNoMemoryIsHeldFor
     EXPECT_TRUE(grid_->Cell(1, 2).InUse);
     EXPECT_LE(grid_->Cache().peakBytes, budget);
     EXPECT_GT(Tick().CountDark(255, 195, 475, 225), 0);  // its caption
+}
+
+// The decode pool on a fake decoder that waits for a gate: two decodes
+// that do not fit the limit together run one after the other, and each
+// result keeps its pixels' bytes reserved until it is released.
+std::atomic<int> g_poolDecoding{0}, g_poolMostAtOnce{0};
+HANDLE g_poolGate = nullptr;
+
+rt::d3dx::DecodeOutcome GatedTinyDecode(const std::wstring&, std::uint32_t, std::uint32_t, const std::atomic<bool>*) {
+    const int now = ++g_poolDecoding;
+    for (int most = g_poolMostAtOnce; now > most && !g_poolMostAtOnce.compare_exchange_weak(most, now);) {
+    }
+    WaitForSingleObject(g_poolGate, 30000);
+    rt::d3dx::DecodeOutcome outcome;
+    outcome.status = rt::d3dx::DecodeStatus::Decoded;
+    outcome.image.emplace();
+    outcome.image->width = outcome.image->height = 10;
+    outcome.image->pixels.assign(100, 0xFF000000u);
+    --g_poolDecoding;
+    return outcome;
+}
+
+TEST(DecodePool, DecodesRunWithinTheLimitAndResultsHoldTheirBytes) {
+    svtest::TempFolder folder;
+    // A BMP header of 1000 x 1000 at 24 bits: 3 MB decoded, about 7 MB at
+    // the peak of a decode at that size.
+    std::string claim(54, '\0');
+    claim[0] = 'B', claim[1] = 'M', claim[14] = 40, claim[18] = char(0xE8), claim[19] = 3, claim[22] = char(0xE8),
+    claim[23] = 3, claim[26] = 1, claim[28] = 24;
+    std::vector<DecodeJob> jobs;
+    for (const wchar_t* name : {L"a.bmp", L"b.bmp"}) {
+        svtest::WriteBytes(folder / name, claim);
+        DecodeJob job;
+        job.generation = 1;
+        job.path = folder / name;
+        job.maxWidth = job.maxHeight = 1000;
+        jobs.push_back(job);
+    }
+    const std::size_t need = DecodeBytes(rt::d3dx::ReadPictureFileHeader(jobs[0].path), 1000, 1000);
+    ASSERT_GT(need, std::size_t(6) << 20);
+    g_poolGate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_poolMostAtOnce = 0;
+    {
+        DecodePool pool(2, need * 3 / 2, &GatedTinyDecode);
+        pool.Submit(jobs, false);
+        for (int i = 0; i < 500 && g_poolDecoding == 0; ++i) Sleep(10);
+        Sleep(200);  // room for a second decode to start, were it let
+        EXPECT_EQ(g_poolDecoding, 1);
+        EXPECT_EQ(pool.ReservedBytes(), need);
+        SetEvent(g_poolGate);
+        std::vector<DecodeResult> results;
+        while (results.size() < 2 && pool.WaitForResult())
+            for (DecodeResult& r : pool.Take()) results.push_back(std::move(r));
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_EQ(g_poolMostAtOnce, 1);
+        for (const DecodeResult& r : results) {
+            EXPECT_EQ(r.end, DecodeEnd::Decoded);
+            EXPECT_EQ(r.reserved, 400u);
+        }
+        EXPECT_EQ(pool.ReservedBytes(), 800u);
+        for (const DecodeResult& r : results) pool.Release(r.reserved);
+        EXPECT_EQ(pool.ReservedBytes(), 0u);
+    }
+    CloseHandle(g_poolGate);
+}
+
+// Icons and TIFFs count by the size of the image the decoder reads: one
+// within the decode share shows, one past it or whose size its header does
+// not tell shows its caption only, and the process's memory grows by no more
+// than the share.
+TEST_F(GridTest, IconsAndTiffsAreDecodedOnlyWithinTheBudget) {
+    const std::size_t budget = std::size_t(12) << 20;  // a share of about 9 MB for decodes
+    Start(budget);
+    List(2);
+    PROCESS_MEMORY_COUNTERS memory{sizeof(memory)};
+    ASSERT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory)));
+    const std::size_t peakBefore = memory.PeakWorkingSetSize;
+    struct Case {
+        const wchar_t* name;
+        std::string bytes;
+        bool shows;
+    } cases[] = {
+        {L"png.ico", svtest::IconOf(svtest::BlackPng(600, 400)), true},
+        {L"bitmap.ico", svtest::IconOf(svtest::IconBitmap(120, 90, 0xFF2080C0)), true},
+        {L"big.ico", svtest::IconOf(svtest::BlackPng(2000, 1500)), false},  // 15 MB at 40 bits a pixel
+        {L"huge.ico", svtest::IconOf(svtest::ClaimedPng(20000, 20000), 16), false},
+        {L"small.tif", "", true},
+        {L"big.tif", "", false},  // 2000 x 1500 at 24 bits: 9 MB and more
+        {L"huge.tif", svtest::ClaimedTiff(20000, 20000), false},
+        // A 4 x 4 TGA: the system decodes it, but no header tells its size.
+        {L"tga.png", std::string("\0\0\x02", 3) + std::string(9, '\0') + std::string("\x04\0\x04\0\x18\0", 6) + std::string(48, '\x20'),
+         false},
+    };
+    ASSERT_TRUE(svtest::WriteSolidPicture(root_ / L"small.tif", 300, 200, 0xFF2080C0, svtest::PictureKind::Tiff));
+    ASSERT_TRUE(svtest::WriteSolidPicture(root_ / L"big.tif", 2000, 1500, 0xFF2080C0, svtest::PictureKind::Tiff));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::filesystem::path(c.name).string());
+        const std::wstring path = root_ / c.name;
+        if (!c.bytes.empty()) svtest::WriteBytes(path, c.bytes);
+        state_.ResultList.SetSlot(2, cat::kSlotPicture, path);
+        grid_->ShowPage();
+        grid_->FinishLoading();
+        EXPECT_TRUE(grid_->Cell(1, 1).Texture);  // the small one beside it
+        EXPECT_EQ(bool(grid_->Cell(1, 2).Texture), c.shows);
+        EXPECT_TRUE(grid_->Cell(1, 2).InUse);
+        EXPECT_LE(grid_->Cache().peakBytes, budget);
+        ASSERT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory)));
+        EXPECT_LE(memory.PeakWorkingSetSize - peakBefore, budget);
+    }
 }
 
 TEST_F(GridTest, AFileThatIsNoPictureIsTriedOnceUntilItChanges) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +31,8 @@
 #include "tests/support/com_class.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/black_png.h"
+#include "tests/support/claimed_pictures.h"
+#include "tests/support/picture_files.h"
 
 namespace forms = rt::forms;
 namespace cat = sorvane::catalogue;
@@ -215,7 +219,7 @@ public:
         Choose(L"Option11", L"Option12", 1);
     }
     void TearDown() override {
-        browsing_->viewer.Unload();
+        if (browsing_) browsing_->viewer.Unload();
         browsing_.reset();
         form_.Unload();
     }
@@ -662,11 +666,20 @@ TEST_F(ViewerTest, PngPicturesShowOverWhite) {
     EXPECT_NE(form_.Ctl<forms::Image>(L"Image2").Picture(), nullptr);
 }
 
+// The most memory the process has held so far.
+std::size_t PeakWorkingSet() {
+    PROCESS_MEMORY_COUNTERS counters{sizeof(counters)};
+    return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PeakWorkingSetSize
+                                                                                     : 0;
+}
+
 // Pictures that decode, damaged ones and ones whose decode would pass the
-// byte limit, in the info panel and the viewer: the panel shows the picture
-// decoded at its box's size or nothing, the viewer the picture decoded at
-// the size it shows or the error caption; an oversized picture never
-// reaches the decoder.
+// byte limit, in every format the picture list takes, in the info panel and
+// the viewer: the panel shows the picture decoded at its box's size or
+// nothing, the viewer the picture decoded at the size it shows or the error
+// caption; a picture whose decode passes the limit, or whose size its header
+// does not tell, never reaches the decoder, and the process's memory grows
+// by no more than the limit.
 TEST_F(ViewerTest, PanelAndViewerShowDecodablePicturesAtTheirSizeAndRefuseTheRest) {
     DecoderInUse noted(&NotedDecode);
     std::string cutPng(kHalfRedPng, 60);  // the header and part of the data
@@ -676,24 +689,42 @@ TEST_F(ViewerTest, PanelAndViewerShowDecodablePicturesAtTheirSizeAndRefuseTheRes
     bmpClaim[26] = 1, bmpClaim[28] = 24;
     const std::string jpegClaim("\xFF\xD8\xFF\xC0\x00\x11\x08\xFD\xE8\xFD\xE8\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01",
                                 21);  // a frame of 65000 x 65000 and nothing more
+    const std::wstring tiff = Path(L"pics\\small.tif");
+    ASSERT_TRUE(svtest::WriteSolidPicture(tiff, 300, 200, 0xFF2080C0, svtest::PictureKind::Tiff));
+    // 8-bit grey claims: 13500 x 13500 needs less than the decode share of
+    // the budget (192 MB), 14500 x 14500 more, though less than the whole
+    // budget (256 MB).
     struct Case {
         const wchar_t* name;
         std::string bytes;  // not written when `written` is false
-        bool written, shows, oversized;
+        bool written, shows, tried;  // tried: handed to the decoder
     } cases[] = {
-        {L"big.png", svtest::BlackPng(3000, 2000), true, true, false},
-        {L"huge.png", svtest::BlackPng(20000, 20000), true, false, true},
-        {L"claim.bmp", bmpClaim, true, false, false},  // its pixels missing
-        {L"claim.jpg", jpegClaim, true, false, true},
-        {L"cut.png", cutPng, true, false, false},
+        {L"big.png", svtest::BlackPng(3000, 2000), true, true, true},
+        {L"huge.png", svtest::BlackPng(20000, 20000), true, false, false},
+        {L"within.png", svtest::ClaimedPng(13500, 13500), true, false, true},
+        {L"share.png", svtest::ClaimedPng(14500, 14500), true, false, false},
+        {L"claim.bmp", bmpClaim, true, false, false},  // its pixels missing as well
+        {L"claim.jpg", jpegClaim, true, false, false},
+        {L"cut.png", cutPng, true, false, true},
         {L"empty.png", "", true, false, false},
         {L"text.jpg", "no picture here", true, false, false},
         {L"gone.png", "", false, false, false},
+        {L"png.ico", svtest::IconOf(svtest::BlackPng(3000, 2000)), true, true, true},
+        {L"bitmap.ico", svtest::IconOf(svtest::IconBitmap(300, 200, 0xFF2080C0)), true, true, true},
+        {L"huge.ico", svtest::IconOf(svtest::ClaimedPng(20000, 20000), 16), true, false, false},
+        {L"huge-bitmap.ico", svtest::IconOf(svtest::IconBitmap(8, 2, 0).replace(4, 8, std::string("\x20\x4E\0\0\x40\x9C\0\0", 8))),
+         true, false, false},  // 20000 x 20000 by its bitmap header
+        {L"screen.gif", std::string("GIF89a\x0A\0\x0A\0\0\0\0\x2C\0\0\0\0\x20\x4E\x20\x4E\0\x02\x02\x44\x01\0;", 29), true,
+         false, false},  // a first image of 20000 x 20000 on a screen of 10 x 10
+        {L"small.tif", "", false, true, true},
+        {L"huge.tif", svtest::ClaimedTiff(20000, 20000), true, false, false},
     };
     const wchar_t* hint = L"    提示：按下Ctrl键可建立子窗体";
     Form3& viewer = browsing_->viewer;
     forms::Image& panel = form_.Ctl<forms::Image>(L"Image2");
     const RECT box = panel.PixelRect();
+    const std::size_t peakBefore = PeakWorkingSet();
+    ASSERT_GT(peakBefore, 0u);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::filesystem::path(c.name).string());
         const std::wstring path = Path(std::wstring(L"pics\\") + c.name);
@@ -718,13 +749,19 @@ TEST_F(ViewerTest, PanelAndViewerShowDecodablePicturesAtTheirSizeAndRefuseTheRes
             EXPECT_EQ(ViewerPicture(), nullptr);
             EXPECT_EQ(viewer.Caption(), std::wstring(L"现实图片出错  ") + c.name + hint);
         }
-        if (c.oversized) {
-            EXPECT_FALSE(Decoded(path));
-        }
-        if (c.shows) {
-            EXPECT_TRUE(Decoded(path));
-        }
+        EXPECT_EQ(Decoded(path), c.tried);
+        EXPECT_LE(PeakWorkingSet() - peakBefore, RecordPictureByteLimit());
     }
+
+    // A refused icon holds nothing up: a newer click shows its picture.
+    state_.ResultList.SetSlot(1, cat::kSlotPicture, Path(L"pics\\huge.ico"));
+    browsing_->pointer.ShowRecordInfo(1);
+    viewer.ShowRecordOf(1, 20);
+    browsing_->pointer.ShowRecordInfo(2);
+    viewer.ShowRecordOf(2, 20);
+    Settle();
+    EXPECT_NE(panel.Picture(), nullptr);
+    EXPECT_EQ(viewer.Caption(), std::wstring(L"图片浏览  b.bmp") + hint);
 }
 
 // A click and a viewer opening return while the decoder is held; the
@@ -790,49 +827,113 @@ TEST_F(ViewerTest, ViewerStepsWithKeysWithinItsBounds) {
     EXPECT_FALSE(viewer.IsLoaded());
 }
 
-TEST_F(ViewerTest, CtrlOpensOneChildViewer) {
+// Threads of this process: each viewer that decoded a picture keeps one.
+int ThreadsOfThisProcess() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 e{sizeof(e)};
+    int n = 0;
+    for (BOOL ok = Thread32First(snapshot, &e); ok; ok = Thread32Next(snapshot, &e))
+        if (e.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+    CloseHandle(snapshot);
+    return n;
+}
+
+// Each release of Ctrl in the main viewer opens one more child at the
+// screen's top-left corner; ChildViewer is the newest while it is open; the
+// earlier ones stay until closed; a child makes none. Closed children and
+// those still open when the main viewer goes are freed.
+TEST_F(ViewerTest, EachCtrlReleaseOpensOneMoreChildViewer) {
     Form3& viewer = browsing_->viewer;
     viewer.ShowRecordOf(2, 20);
     Settle();
+    const int threadsBefore = ThreadsOfThisProcess();
+    ASSERT_GT(threadsBefore, 0);
     Key(viewer.hWnd(), WM_KEYUP, VK_CONTROL);
-    Form3* child = viewer.ChildViewer();
-    ASSERT_NE(child, nullptr);
+    Form3* first = viewer.ChildViewer();
+    ASSERT_NE(first, nullptr);
     Settle();
-    ASSERT_TRUE(child->IsLoaded());
-    EXPECT_TRUE(child->zichuangti);
-    EXPECT_EQ(child->xianshixuhao, 2);
-    EXPECT_EQ(child->xianshizongshu, 20);
+    ASSERT_TRUE(first->IsLoaded());
+    EXPECT_TRUE(first->zichuangti);
+    EXPECT_EQ(first->xianshixuhao, 2);
+    EXPECT_EQ(first->xianshizongshu, 20);
     RECT r{};
-    GetWindowRect(child->hWnd(), &r);
+    GetWindowRect(first->hWnd(), &r);
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 0);
-    EXPECT_EQ(ClientOf(child->hWnd()).right, 200);
+    EXPECT_EQ(ClientOf(first->hWnd()).right, 200);
 
     // Paging the main viewer leaves the child; the child ignores the wheel's
     // steps and makes no child of its own.
     viewer.xiafan();
     EXPECT_EQ(viewer.xianshixuhao, 3);
-    EXPECT_EQ(child->xianshixuhao, 2);
-    child->xiafan();
-    EXPECT_EQ(child->xianshixuhao, 2);
-    Key(child->hWnd(), WM_KEYUP, VK_CONTROL);
-    EXPECT_EQ(child->ChildViewer(), nullptr);
-    Key(child->hWnd(), WM_KEYDOWN, VK_RIGHT);  // keys page a child within its bounds
-    EXPECT_EQ(child->xianshixuhao, 3);
+    EXPECT_EQ(first->xianshixuhao, 2);
+    first->xiafan();
+    EXPECT_EQ(first->xianshixuhao, 2);
+    Key(first->hWnd(), WM_KEYUP, VK_CONTROL);
+    EXPECT_EQ(first->ChildViewer(), nullptr);
+    EXPECT_EQ(viewer.ChildViewer(), first);
+    Key(first->hWnd(), WM_KEYDOWN, VK_RIGHT);  // keys page a child within its bounds
+    EXPECT_EQ(first->xianshixuhao, 3);
+    Key(first->hWnd(), WM_KEYDOWN, VK_LEFT);
 
-    // Another release re-targets the same child.
+    // Two more releases: two more children, each on the main viewer's record
+    // then; the earlier ones stay as they were.
     Key(viewer.hWnd(), WM_KEYUP, VK_CONTROL);
-    EXPECT_EQ(viewer.ChildViewer(), child);
-    EXPECT_EQ(child->xianshixuhao, 3);
+    Form3* second = viewer.ChildViewer();
+    viewer.xiafan();
+    Key(viewer.hWnd(), WM_KEYUP, VK_CONTROL);
+    Form3* third = viewer.ChildViewer();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_NE(third, second);
+    Settle();
+    for (Form3* child : {first, second, third}) {
+        EXPECT_TRUE(child->IsLoaded());
+        EXPECT_TRUE(child->zichuangti);
+        GetWindowRect(child->hWnd(), &r);
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.top, 0);
+    }
+    EXPECT_EQ(first->xianshixuhao, 2);
+    EXPECT_EQ(second->xianshixuhao, 3);
+    EXPECT_EQ(third->xianshixuhao, 4);
+    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore + 3);  // one decoder each
 
-    // A right-click closes only the viewer clicked.
-    Mouse(child->hWnd(), WM_RBUTTONDOWN, 5, 5, MK_RBUTTON);
-    Mouse(child->hWnd(), WM_RBUTTONUP, 5, 5);
-    EXPECT_FALSE(child->IsLoaded());
+    // A right-click closes only the viewer clicked, Esc likewise; closed
+    // children are freed once no handler runs.
+    Mouse(third->hWnd(), WM_RBUTTONDOWN, 5, 5, MK_RBUTTON);
+    Mouse(third->hWnd(), WM_RBUTTONUP, 5, 5);
+    EXPECT_EQ(viewer.ChildViewer(), nullptr);  // the newest is closed
+    Key(first->hWnd(), WM_KEYDOWN, VK_ESCAPE);
     EXPECT_TRUE(viewer.IsLoaded());
-    Key(viewer.hWnd(), WM_KEYUP, VK_CONTROL);  // a closed child comes back
-    EXPECT_EQ(viewer.ChildViewer(), child);
-    EXPECT_TRUE(child->IsLoaded());
+    EXPECT_TRUE(second->IsLoaded());
+    for (int pass = 0; pass < 50 && ThreadsOfThisProcess() > threadsBefore + 1; ++pass) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        forms::DoEvents();
+    }
+    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore + 1);
+
+    // Another release after a close: a new child, the open one kept.
+    Key(viewer.hWnd(), WM_KEYUP, VK_CONTROL);
+    Form3* fourth = viewer.ChildViewer();
+    ASSERT_NE(fourth, nullptr);
+    Settle();
+    EXPECT_TRUE(fourth->IsLoaded());
+    EXPECT_TRUE(second->IsLoaded());
+    const HWND windows[] = {second->hWnd(), fourth->hWnd()};
+
+    // The main viewer closed leaves its children; the main viewer gone
+    // takes them with it.
+    Key(viewer.hWnd(), WM_KEYDOWN, VK_ESCAPE);
+    EXPECT_FALSE(viewer.IsLoaded());
+    EXPECT_TRUE(second->IsLoaded());
+    EXPECT_TRUE(fourth->IsLoaded());
+    browsing_.reset();
+    for (HWND w : windows) EXPECT_FALSE(IsWindow(w));
+    forms::DoEvents();
+    EXPECT_LT(ThreadsOfThisProcess(), threadsBefore);  // the main viewer's own decoder went too
 }
 
 TEST_F(ViewerTest, DraggingThePictureMovesTheViewer) {
