@@ -229,6 +229,15 @@ TEST(Check, PublishedWindowProcPassesOnlyPlainMessagesToItsOwnWindow) {
 
     HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_CHILD, 0, 0, 10, 10, h.box().window(), nullptr,
                                  nullptr, nullptr);
+    // What the foreign window receives of the calls below.
+    static std::vector<UINT> received;
+    static WNDPROC staticProc = nullptr;
+    received.clear();
+    staticProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        other, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_LBUTTONDOWN || m == WM_KEYDOWN || m == WM_SETTEXT || m == WM_GETTEXT) received.push_back(m);
+            return CallWindowProcW(staticProc, w, m, wp, lp);
+        })));
     HWND gone = CreateWindowExW(0, L"STATIC", L"gone", WS_CHILD, 0, 0, 10, 10, h.box().window(), nullptr,
                                 nullptr, nullptr);
     DestroyWindow(gone);
@@ -238,11 +247,14 @@ TEST(Check, PublishedWindowProcPassesOnlyPlainMessagesToItsOwnWindow) {
     for (long target : foreign) {
         long result = -1;
         EXPECT_EQ(call(target, WM_LBUTTONDOWN, MK_LBUTTON, Point(1, 1), &result), S_OK) << target;
+        EXPECT_EQ(call(target, WM_KEYDOWN, 'A', 0), S_OK) << target;
         EXPECT_EQ(call(target, WM_SETTEXT, 0, kBogus), S_OK) << target;
         EXPECT_EQ(call(target, WM_GETTEXT, 100, kBogus, &result), S_OK) << target;
         EXPECT_EQ(result, 0) << target;
     }
     EXPECT_TRUE(h.TakeEvents().empty()) << "a foreign window raises nothing";
+    EXPECT_TRUE(received.empty()) << "the foreign window receives nothing, first " << std::hex
+                                  << (received.empty() ? 0u : received.front());
     EXPECT_EQ(h.Get(kChkValue).ToLong(), 0);
     DestroyWindow(other);
 
