@@ -20,7 +20,7 @@
 //   sizes and names;
 // - byref: an event sink that assigns every by-reference argument as a
 //   script's handler does (the old value freed: Nothing, another object,
-//   1000, -1, 0x7FFFFFFF, the smallest long) while the control takes real
+//   1000, -1, 0x7FFFFFFF, the smallest long, 2, 3) while the control takes real
 //   input, its timers run and its properties are put; the other object must
 //   come back with no reference left;
 // - release: a sink that, inside an event raised by the caller's own put or
@@ -830,10 +830,15 @@ void Input(HWND window, HMODULE server, Progress& progress) {
             SendMessageW(w, WM_KEYUP, key, 0xC0000001);
         }
     }
-    // Over the middle of the control while its timers tick.
-    RECT r{};
-    if (IsWindow(window) && GetWindowRect(window, &r)) SetCursorPos((r.left + r.right) / 2, r.top + 8);
-    const DWORD until = GetTickCount() + 250;
+    // The pointer moved onto the control's first item and left there while
+    // its timers tick (a press stops some of them).
+    if (IsWindow(window)) {
+        POINT p{10, 8};
+        ClientToScreen(window, &p);
+        SetCursorPos(p.x, p.y);
+        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 8));
+    }
+    const DWORD until = GetTickCount() + 300;
     while (GetTickCount() < until) {
         svtest::Pump();
         Sleep(10);
@@ -853,7 +858,8 @@ void AttackByRef(IUnknown* control, HWND window, HMODULE server, Progress& progr
     modes.v.push_back(Object(nullptr));
     other.AddRef();
     modes.v.push_back(Object(&other));
-    for (long n : {1000L, -1L, 0x7FFFFFFFL, std::numeric_limits<long>::min()}) modes.v.push_back(Long(n));
+    // Extremes, and the indexes just past the few items FillItems made.
+    for (long n : {1000L, -1L, 0x7FFFFFFFL, std::numeric_limits<long>::min(), 2L, 3L}) modes.v.push_back(Long(n));
     for (size_t mode = 0; mode < modes.v.size(); ++mode) {
         sink.on = [&](DISPPARAMS& p) {
             for (UINT i = 0; i < p.cArgs; ++i) Assign(p.rgvarg[i], modes.v[mode]);
@@ -948,6 +954,15 @@ void AttackRelease(const ChildArgs& a, const CLSID& clsid, Progress& progress) {
     }
 }
 
+// Every heap of the process whole: under the poisoning heap a write past a
+// block or into a freed one shows here.
+void ExpectSoundHeaps(Progress& progress) {
+    progress.At(L"validating the heaps");
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 8);
+    heaps.resize(std::min<size_t>(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()), heaps.size()));
+    for (size_t i = 0; i < heaps.size(); ++i) EXPECT_TRUE(HeapValidate(heaps[i], 0, nullptr)) << "heap " << i << " damaged";
+}
+
 void RunChild(const ChildArgs& a) {
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromString(a.clsid.c_str(), &clsid), S_OK);
@@ -955,6 +970,7 @@ void RunChild(const ChildArgs& a) {
     progress.At(L"creating");
     if (a.attack == L"release") {
         AttackRelease(a, clsid, progress);
+        ExpectSoundHeaps(progress);
         progress.At(L"done");
         return;
     }
@@ -979,6 +995,7 @@ void RunChild(const ChildArgs& a) {
     site->Close();
     c = {};
     svtest::Pump();
+    if (a.attack == L"byref") ExpectSoundHeaps(progress);
     progress.At(L"done");
 }
 

@@ -266,6 +266,21 @@ TEST(Check, PublishedWindowProcPassesOnlyPlainMessagesToItsOwnWindow) {
     EXPECT_EQ(h.TakeEvents(), (std::vector<std::wstring>{L"12(0,0,0,150,75)"}));
     EXPECT_EQ(call(own, WM_KEYDOWN, 'A', 0), S_OK);
     EXPECT_EQ(h.TakeEvents(), (std::vector<std::wstring>{L"3(65,0)"}));
+    // Every other plain message that raises an event.
+    const struct {
+        UINT msg;
+        long wp, lp;
+        const wchar_t* first;   // the first event it raises
+    } plain[] = {
+        {WM_LBUTTONUP, 0, Point(10, 5), L"10(1,0,0,150,75)"}, {WM_KEYUP, 'A', 0, L"5(65,0)"},
+        {WM_CHAR, 'a', 0, L"4(97)"}, {WM_MOUSEWHEEL, static_cast<long>(MAKEWPARAM(0, 120)), 0, L"8(0)"},
+        {WM_MOUSEHOVER, 0, 0, L"6"}, {WM_MOUSELEAVE, 0, 0, L"7"},
+    };
+    for (const auto& p : plain) {
+        EXPECT_EQ(call(own, p.msg, p.wp, p.lp), S_OK) << std::hex << p.msg;
+        const std::vector<std::wstring> events = h.TakeEvents();
+        EXPECT_EQ(events.empty() ? L"" : events.front(), p.first) << std::hex << p.msg;
+    }
 }
 
 TEST(Check, KeysToggleAndMoveTheFocusThroughTheContainer) {
