@@ -87,20 +87,6 @@ void DrawText(Gdiplus::GpGraphics* g, const std::wstring& text, const gdip::Font
     flat::GdipDrawString(g, text.c_str(), static_cast<INT>(text.size()), font.get(), &r, format.get(), brush.get());
 }
 
-// A caption passed to a handler by reference, and what the handler left in it.
-class BStr {
-public:
-    explicit BStr(const std::wstring& text) : b_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    ~BStr() { SysFreeString(b_); }
-    BStr(const BStr&) = delete;
-    BStr& operator=(const BStr&) = delete;
-    BSTR& ref() { return b_; }
-    std::wstring text() const { return Text(b_); }
-
-private:
-    BSTR b_;
-};
-
 }  // namespace
 
 const rt::control::ControlClass cMenu::kClass{
@@ -497,31 +483,25 @@ void cMenu::LeaveStep() {
 
 void cMenu::RaiseOverAndMoveItem() {
     if (!items_.valid(hotIndex_)) return;
-    BStr caption(items_.items()[hotIndex_].caption);
+    rt::control::ByRefArg caption(items_.items()[hotIndex_].caption);
     Raise(kMenuOver, {rt::com::Ref(mouseX_), rt::com::Ref(mouseY_), rt::com::Ref(hotId_), rt::com::Ref(hotIndex_),
-                      rt::com::Ref(caption.ref())});
+                      caption.Ref()});
     if (!items_.valid(hotIndex_)) return;
     menus::MenuItem& item = items_.items()[hotIndex_];
-    item.caption = caption.text();
+    item.caption = caption.Text();
     long top = menuRect_.top + static_cast<long>(item.item.y);
     long bottom = top + menus::kItemHeight;
-    VARIANT right, down;
-    right.vt = VT_I4;
-    right.lVal = menuRect_.right;
-    down.vt = VT_I4;
-    down.lVal = bottom;
+    rt::control::ByRefArg right(rt::com::Val(menuRect_.right)), down(rt::com::Val(bottom));
     long type = item.type;
-    BStr text(item.caption);
-    Raise(kMenuMoveItem, {rt::com::Ref(menuRect_.left), rt::com::Ref(top), rt::com::Ref(right), rt::com::Ref(down),
-                          rt::com::Ref(hotId_), rt::com::Ref(hotIndex_), rt::com::Ref(text.ref()),
+    rt::control::ByRefArg text(item.caption);
+    Raise(kMenuMoveItem, {rt::com::Ref(menuRect_.left), rt::com::Ref(top), right.Ref(), down.Ref(),
+                          rt::com::Ref(hotId_), rt::com::Ref(hotIndex_), text.Ref(),
                           rt::com::Ref(type)});
-    rt::com::Variant handed(right);
+    rt::com::Variant handed(right.Value());
     rt::com::Variant asLong;
     if (handed.To(VT_I4, asLong)) menuRect_.right = asLong.get()->lVal;
-    VariantClear(&right);
-    VariantClear(&down);
     if (items_.valid(hotIndex_)) {
-        items_.items()[hotIndex_].caption = text.text();
+        items_.items()[hotIndex_].caption = text.Text();
         items_.items()[hotIndex_].type = type;
     }
 }
@@ -572,12 +552,12 @@ void cMenu::ButtonStep() {
 void cMenu::RaiseClicked(short button) {
     if (!items_.valid(hotIndex_)) return;
     long type = items_.items()[hotIndex_].type;
-    BStr caption(items_.items()[hotIndex_].caption);
+    rt::control::ByRefArg caption(items_.items()[hotIndex_].caption);
     Raise(kMenuClicked, {rt::com::Ref(button), rt::com::Ref(mouseX_), rt::com::Ref(mouseY_), rt::com::Ref(hotId_),
-                         rt::com::Ref(hotIndex_), rt::com::Ref(type), rt::com::Ref(caption.ref())});
+                         rt::com::Ref(hotIndex_), rt::com::Ref(type), caption.Ref()});
     if (items_.valid(hotIndex_)) {
         items_.items()[hotIndex_].type = type;
-        items_.items()[hotIndex_].caption = caption.text();
+        items_.items()[hotIndex_].caption = caption.Text();
     }
 }
 

@@ -372,13 +372,20 @@ void QQ2009Menu::PaintBar(Look look, double x) {
 
 // ---- mouse and the poll ------------------------------------------------------------
 
+menus::BarItem* QQ2009Menu::BarItemAt(long i) {
+    return i >= 0 && i < static_cast<long>(bar_.size()) ? &bar_[static_cast<size_t>(i)] : nullptr;
+}
+
 void QQ2009Menu::RaisePress(DISPID id, const rt::control::MouseArgs& m) {
-    if (bar_.empty()) return;   // no bar item to report
+    const long at = hotBarIndex_;
+    const menus::BarItem* item = BarItemAt(at);
+    if (!item) return;   // no bar item to report
     short button = static_cast<short>(m.button);
     long x = rt::control::RoundToInt(m.x), y = rt::control::RoundToInt(m.y);
-    menus::BarItem& item = bar_[hotBarIndex_];
-    Raise(id, {rt::com::Ref(button), rt::com::Ref(x), rt::com::Ref(y), rt::com::Ref(item.id),
+    long itemId = item->id;
+    Raise(id, {rt::com::Ref(button), rt::com::Ref(x), rt::com::Ref(y), rt::com::Ref(itemId),
                rt::com::Ref(hotBarIndex_)});
+    if (menus::BarItem* same = BarItemAt(at)) same->id = itemId;
 }
 
 void QQ2009Menu::OnMouseMove(const rt::control::MouseArgs& m) { PaintBar(Look::Hover, m.x); }
@@ -389,10 +396,11 @@ void QQ2009Menu::OnMouseDown(const rt::control::MouseArgs& m) {
 }
 
 void QQ2009Menu::OnMouseUp(const rt::control::MouseArgs& m) {
-    if (bar_.empty()) return;
     const long hot = hotBarIndex_;
-    const std::wstring c = bar_[hot].caption;
-    if (m.button == 1 && bar_[hot].type == 2 && downOnItem_) {
+    const menus::BarItem* hotItem = BarItemAt(hot);
+    if (!hotItem) return;   // no bar item: nothing opens, nothing is reported
+    const std::wstring c = hotItem->caption;
+    if (m.button == 1 && hotItem->type == 2 && downOnItem_) {
         if (dropOpen_) {
             dropOpen_ = false;
             LevelHide(0);
@@ -400,32 +408,32 @@ void QQ2009Menu::OnMouseUp(const rt::control::MouseArgs& m) {
             dropOpen_ = true;
             EnsureLevels(1);
             const long n = FillLevel(0, c);
-            if (!bar_.empty() && hotBarIndex_ >= 0 && hotBarIndex_ < static_cast<long>(bar_.size())) {
+            const long at = hotBarIndex_;
+            if (const menus::BarItem* item = BarItemAt(at)) {
                 short button = static_cast<short>(m.button);
                 long x = rt::control::RoundToInt(m.x), y = rt::control::RoundToInt(m.y);
-                menus::BarItem& item = bar_[hotBarIndex_];
-                BSTR caption = SysAllocStringLen(item.caption.data(), static_cast<UINT>(item.caption.size()));
-                Raise(kMenuClicked, {rt::com::Ref(button), rt::com::Ref(x), rt::com::Ref(y), rt::com::Ref(item.id),
-                                     rt::com::Ref(hotBarIndex_), rt::com::Ref(item.type), rt::com::Ref(caption)});
-                if (hotBarIndex_ >= 0 && hotBarIndex_ < static_cast<long>(bar_.size()))
-                    bar_[hotBarIndex_].caption = Text(caption);
-                SysFreeString(caption);
+                long itemId = item->id, type = item->type;
+                rt::control::ByRefArg caption(item->caption);
+                Raise(kMenuClicked, {rt::com::Ref(button), rt::com::Ref(x), rt::com::Ref(y), rt::com::Ref(itemId),
+                                     rt::com::Ref(hotBarIndex_), rt::com::Ref(type), caption.Ref()});
+                if (menus::BarItem* same = BarItemAt(at)) {
+                    same->id = itemId;
+                    same->type = type;
+                    same->caption = caption.Text();
+                }
             }
             if (n == 0) {
                 dropOpen_ = false;
                 LevelHide(0);
-            } else if (!bar_.empty() && !levels_.empty()) {
-                const menus::BarItem& item = bar_[std::clamp(hot, 0L, static_cast<long>(bar_.size()) - 1)];
+            } else if (const menus::BarItem* item = BarItemAt(hot); item && !levels_.empty()) {
+                const long left = rt::control::RoundToInt(item->bar.x + barWindowRect_.left);
                 LevelCall(0, kLevelEndMenu);
-                levels_[0]->visible = false;
-                LevelShow(0, hWnd(), rt::control::RoundToInt(item.bar.x + barWindowRect_.left),
-                          barWindowRect_.bottom + 1, false);
+                if (!levels_.empty()) levels_[0]->visible = false;
+                LevelShow(0, hWnd(), left, barWindowRect_.bottom + 1, false);
                 if (!levels_.empty()) levels_[0]->visible = true;
             }
         }
     }
-    if (bar_.empty()) return;
-    hotBarIndex_ = std::clamp(hotBarIndex_, 0L, static_cast<long>(bar_.size()) - 1);
     RaisePress(kMenuMouseUp, m);
 }
 
@@ -441,39 +449,54 @@ void QQ2009Menu::Tick() {
         timer_.SetEnabled(false);
         return;
     }
-    if (bar_.empty()) return;
+    // Each event reports bar item HotBarIndex as the previous handler left it;
+    // the item's fields go by reference to copies written back into that item.
+    long at = hotBarIndex_;
+    const menus::BarItem* item = BarItemAt(at);
+    if (!item) return;   // no bar item to report
     {
-        menus::BarItem& item = bar_[hotBarIndex_];
-        long x = cursor_.x, y = cursor_.y;
-        Raise(kMenuMouseMove, {rt::com::Ref(x), rt::com::Ref(y), rt::com::Ref(item.id), rt::com::Ref(hotBarIndex_)});
+        long x = cursor_.x, y = cursor_.y, itemId = item->id;
+        Raise(kMenuMouseMove, {rt::com::Ref(x), rt::com::Ref(y), rt::com::Ref(itemId), rt::com::Ref(hotBarIndex_)});
         cursor_ = {x, y};
+        if (menus::BarItem* same = BarItemAt(at)) same->id = itemId;
     }
-    if (bar_.empty()) return;
-    hotBarIndex_ = std::clamp(hotBarIndex_, 0L, static_cast<long>(bar_.size()) - 1);
+    at = hotBarIndex_;
+    item = BarItemAt(at);
+    if (!item) return;
     {
-        menus::BarItem& item = bar_[hotBarIndex_];
-        long left = rt::control::RoundToInt(item.bar.x + r.left), top = rt::control::RoundToInt(item.bar.y + r.top);
-        VARIANT right, bottom;
-        right.vt = bottom.vt = VT_R4;
-        right.fltVal = item.bar.w;
-        bottom.fltVal = item.bar.h;
-        BSTR caption = SysAllocStringLen(item.caption.data(), static_cast<UINT>(item.caption.size()));
-        Raise(kMenuMoveItem, {rt::com::Ref(left), rt::com::Ref(top), rt::com::Ref(right), rt::com::Ref(bottom),
-                              rt::com::Ref(item.id), rt::com::Ref(hotBarIndex_), rt::com::Ref(caption),
-                              rt::com::Ref(item.type)});
-        long x = cursor_.x, y = cursor_.y;
-        hotBarIndex_ = std::clamp(hotBarIndex_, 0L, static_cast<long>(bar_.size()) - 1);
-        menus::BarItem& same = bar_[hotBarIndex_];
-        Raise(kMenuOver, {rt::com::Ref(x), rt::com::Ref(y), rt::com::Ref(same.id), rt::com::Ref(hotBarIndex_),
-                          rt::com::Ref(caption)});
-        SysFreeString(caption);
-        VariantClear(&right);
-        VariantClear(&bottom);
+        long left = rt::control::RoundToInt(item->bar.x + r.left), top = rt::control::RoundToInt(item->bar.y + r.top);
+        VARIANT w, h;
+        w.vt = h.vt = VT_R4;
+        w.fltVal = item->bar.w;
+        h.fltVal = item->bar.h;
+        rt::control::ByRefArg right(w), bottom(h), caption(item->caption);
+        long itemId = item->id, type = item->type;
+        Raise(kMenuMoveItem, {rt::com::Ref(left), rt::com::Ref(top), right.Ref(), bottom.Ref(), rt::com::Ref(itemId),
+                              rt::com::Ref(hotBarIndex_), caption.Ref(), rt::com::Ref(type)});
+        if (menus::BarItem* same = BarItemAt(at)) {
+            same->id = itemId;
+            same->type = type;
+            same->caption = caption.Text();
+        }
     }
-    if (bar_.empty()) return;
-    hotBarIndex_ = std::clamp(hotBarIndex_, 0L, static_cast<long>(bar_.size()) - 1);
-    const menus::BarItem item = bar_[hotBarIndex_];
-    if (item.type != 2) {
+    at = hotBarIndex_;
+    item = BarItemAt(at);
+    if (!item) return;
+    {
+        long x = cursor_.x, y = cursor_.y, itemId = item->id;
+        rt::control::ByRefArg caption(item->caption);
+        Raise(kMenuOver, {rt::com::Ref(x), rt::com::Ref(y), rt::com::Ref(itemId), rt::com::Ref(hotBarIndex_),
+                          caption.Ref()});
+        cursor_ = {x, y};
+        if (menus::BarItem* same = BarItemAt(at)) {
+            same->id = itemId;
+            same->caption = caption.Text();
+        }
+    }
+    item = BarItemAt(hotBarIndex_);
+    if (!item) return;
+    const menus::BarItem last = *item;
+    if (last.type != 2) {
         HideLevels(0);
         return;
     }
@@ -483,13 +506,13 @@ void QQ2009Menu::Tick() {
     HideLevels(0);
     lastDropIndex_ = hotBarIndex_;
     levels_[0]->visible = false;
-    const long n = FillLevel(0, item.caption);
+    const long n = FillLevel(0, last.caption);
     if (n == 0) {
         dropOpen_ = false;
         LevelHide(0);
     } else {
         LevelCall(0, kLevelEndMenu);
-        LevelShow(0, hWnd(), rt::control::RoundToInt(item.bar.x + r.left), r.bottom + 1, false);
+        LevelShow(0, hWnd(), rt::control::RoundToInt(last.bar.x + r.left), r.bottom + 1, false);
     }
 }
 

@@ -75,6 +75,9 @@ private:
     void SetAllNoOff(bool on);
     void OnLevelEvent(long k, DISPID id, DISPPARAMS& args);
     void Forward(DISPID id, DISPPARAMS& args);
+    // Bar item i; null when there is none (no items yet, or an index a
+    // handler assigned outside the bar).
+    menus::BarItem* BarItemAt(long i);
     void RaisePress(DISPID id, const rt::control::MouseArgs& m);
     double CaptionWidthLessAmpersand(const std::wstring& caption);
 

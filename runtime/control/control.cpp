@@ -219,6 +219,62 @@ void Control::Raise(DISPID id, std::initializer_list<VARIANT> args) {
     events_.Raise(id, args);
 }
 
+ByRefArg::ByRefArg(IDispatch* object) {
+    VariantInit(&held_);
+    held_.vt = VT_DISPATCH;
+    held_.pdispVal = object;
+    if (object) object->AddRef();
+}
+
+ByRefArg::ByRefArg(std::wstring_view text) {
+    VariantInit(&held_);
+    held_.vt = VT_BSTR;
+    held_.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
+
+ByRefArg::ByRefArg(const VARIANT& value) : variant_(true) {
+    VariantInit(&held_);
+    if (FAILED(VariantCopyInd(&held_, const_cast<VARIANT*>(&value)))) VariantInit(&held_);
+}
+
+ByRefArg::~ByRefArg() {
+    // A handler may have left a null object or string: clear by hand.
+    if (!variant_ && held_.vt == VT_DISPATCH) {
+        if (held_.pdispVal) held_.pdispVal->Release();
+        held_.vt = VT_EMPTY;
+    } else if (!variant_ && held_.vt == VT_BSTR) {
+        SysFreeString(held_.bstrVal);
+        held_.vt = VT_EMPTY;
+    }
+    VariantClear(&held_);
+}
+
+VARIANT ByRefArg::Ref() {
+    VARIANT v;
+    VariantInit(&v);
+    if (variant_) {
+        v.vt = VT_BYREF | VT_VARIANT;
+        v.pvarVal = &held_;
+    } else {
+        v.vt = VT_BYREF | held_.vt;
+        v.byref = &held_.byref;   // every member of the union starts there
+    }
+    return v;
+}
+
+IDispatch* ByRefArg::Object() const { return held_.vt == VT_DISPATCH ? held_.pdispVal : nullptr; }
+
+std::wstring ByRefArg::Text() const {
+    if (held_.vt == VT_BSTR) return held_.bstrVal ? std::wstring(held_.bstrVal, SysStringLen(held_.bstrVal)) : L"";
+    VARIANT s;
+    VariantInit(&s);
+    std::wstring out;
+    if (SUCCEEDED(VariantChangeType(&s, const_cast<VARIANT*>(&held_), 0, VT_BSTR)) && s.bstrVal)
+        out.assign(s.bstrVal, SysStringLen(s.bstrVal));
+    VariantClear(&s);
+    return out;
+}
+
 void Control::PropertyChanged(const wchar_t* name) {
     dirty_ = true;
     if (propNotify_.empty()) return;

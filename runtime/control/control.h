@@ -45,14 +45,16 @@
 //   container's clip rectangle becomes part of the window region.
 // Events: Raise(dispid, {Ref(x), Val(y)}) calls every sink of the source
 //   dispinterface synchronously (runtime/com/events.h); x holds what the
-//   last handler wrote. Once a handler destroys the window (or closes the
+//   last handler wrote. Objects and strings go by reference through a
+//   ByRefArg (a handler may replace or release them). Once a handler destroys the window (or closes the
 //   control) while one of its messages is handled, the rest of that
 //   message raises nothing and leaves the window alone.
 //   PropertyChanged(L"Name") tells the container (IPropertyNotifySink, by
 //   the member's DISPID) and marks the control dirty.
 // Lifetime: every entry from the system (window procedure, Timer tick,
-//   WindowSubclass and constituent notifications, ChildControl events)
-//   keeps the control alive until it returns (entry.h).
+//   WindowSubclass and constituent notifications, ChildControl events) and
+//   every call through IDispatch::Invoke keeps the control alive until it
+//   returns (entry.h).
 // Stored properties: a table of the class's stored keys (ControlClass::stored,
 //   stored.h) that the base resets, reads and writes in its order before
 //   InitProperties, ReadProperties and WriteProperties; those write out
@@ -110,6 +112,7 @@
 #include <initializer_list>
 #include <new>
 #include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,7 @@
 #include "runtime/com/ptr.h"
 #include "runtime/com/server.h"
 #include "runtime/control/constituent.h"
+#include "runtime/control/entry.h"
 #include "runtime/control/input.h"
 #include "runtime/control/properties.h"
 #include "runtime/control/stored.h"
@@ -167,6 +171,35 @@ public:
 
 private:
     com::Ptr<IDispatch> d_;
+};
+
+// An event argument passed by reference as the platform passes one: the
+// argument holds a reference (or a copy) of its own, a handler may assign it
+// (a script frees what it overwrites), and whatever it holds when the raise
+// is done is released once, with the ByRefArg.
+//
+//   ByRefArg item(itemDispatch);                 // an object, AddRef'd
+//   Raise(kItemClick, {item.Ref()});
+//   ByRefArg caption(L"File");                   // a string, copied
+//   Raise(kClicked, {caption.Ref()});  use(caption.Text());
+//   ByRefArg right(value);                       // a VARIANT, copied
+class ByRefArg {
+public:
+    explicit ByRefArg(IDispatch* object);       // VT_BYREF | VT_DISPATCH
+    explicit ByRefArg(std::wstring_view text);  // VT_BYREF | VT_BSTR
+    explicit ByRefArg(const VARIANT& value);    // VT_BYREF | VT_VARIANT
+    ~ByRefArg();
+    ByRefArg(const ByRefArg&) = delete;
+    ByRefArg& operator=(const ByRefArg&) = delete;
+
+    VARIANT Ref();                       // the argument for Raise
+    IDispatch* Object() const;           // what it holds now (not AddRef'd), or null
+    std::wstring Text() const;           // what it holds now as text
+    const VARIANT& Value() const { return held_; }
+
+private:
+    VARIANT held_;
+    bool variant_ = false;
 };
 
 class Control : public IOleObject,
@@ -398,6 +431,13 @@ public:
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return Control::QueryInterface(riid, ppv); }
     STDMETHODIMP_(ULONG) AddRef() override { return Control::AddRef(); }
     STDMETHODIMP_(ULONG) Release() override { return Control::Release(); }
+    // A call through dispatch is an entry: a handler of an event it raises may
+    // release the control's last reference, which then goes when it returns.
+    STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* excep, UINT* argErr) override {
+        Entry entry;
+        return com::Dispatch<Itf, Iid>::Invoke(id, riid, lcid, flags, params, result, excep, argErr);
+    }
 
 protected:
     explicit ControlOf(const ControlClass& cls) : Control(cls) {}

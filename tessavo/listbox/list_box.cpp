@@ -747,11 +747,8 @@ void NxListBox::StartListSubclass() {
 void NxListBox::RaiseItem(DISPID id, int position) {
     IDispatch* d = nullptr;
     if (NxListItem* i = ItemAt(position)) d = static_cast<_nxListItem*>(i);
-    rt::com::Ptr<IDispatch> hold(d);
-    VARIANT arg;
-    arg.vt = VT_BYREF | VT_DISPATCH;
-    arg.ppdispVal = &d;
-    Raise(id, {arg});
+    rt::control::ByRefArg item(d);   // the handler may set Item to another object or Nothing
+    Raise(id, {item.Ref()});
 }
 
 void NxListBox::RaiseMouse(DISPID id, long button, WPARAM wParam, LPARAM lParam) {

@@ -204,18 +204,21 @@ TEST_F(Limits, OpenComboTogglesOnlyComboBoxes) {
     const long targetList = target->Long(combo::kChWnd);
     const HWND list = reinterpret_cast<HWND>(static_cast<LONG_PTR>(targetList));
     ASSERT_NE(list, nullptr);
+    COMBOBOXINFO info{sizeof info};
+    ASSERT_TRUE(GetComboBoxInfo(list, &info));   // its drop-down list: a window of the class ComboLBox
     {
-        ComboMessages seen(other);
+        ComboMessages seen(other), seenList(info.hwndList);
         const long handles[] = {-1, 0, 0xFFFF, static_cast<long>(0xFFFFFFFF),
                                 static_cast<long>(reinterpret_cast<LONG_PTR>(other)),
-                                static_cast<long>(reinterpret_cast<LONG_PTR>(caller->hwnd))};
+                                static_cast<long>(reinterpret_cast<LONG_PTR>(caller->hwnd)),
+                                static_cast<long>(reinterpret_cast<LONG_PTR>(info.hwndList))};
         for (const long handle : handles) {
             SCOPED_TRACE(::testing::Message() << "handle " << handle);
             Call r;
             testctl::Invoke(caller->d.get(), combo::kOpenCombo, DISPATCH_METHOD, {*Variant(handle).get()}, r);
             EXPECT_EQ(r.hr, S_OK);
         }
-        EXPECT_EQ(seen.count, 0) << "no combo message reached a window of another class";
+        EXPECT_EQ(seen.count + seenList.count, 0) << "no combo message reached a window of another class";
         EXPECT_FALSE(SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0));
     }
     // Another control's combo box toggles, open then closed.

@@ -4,6 +4,7 @@
 // and the stored properties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,6 +262,57 @@ TEST_F(Bar, ThePollOverACommandItemReportsItAndHidesEveryLevel) {
     SetCursorPos(r.right + 30, r.top + 11);
     ASSERT_TRUE(PumpUntil([&] { return h->Count(kMouseLeave) == 1; }));
     SetCursorPos(0, 0);
+}
+
+// A MenuIndex a handler assigns outside the bar (one past the last item,
+// negative, huge) names no item: from there on the press, the release and
+// the poll report no item and open nothing.
+TEST_F(Bar, AnIndexAHandlerSetsOutsideTheBarReportsNoItem) {
+    CursorLock lock;
+    const struct {
+        DISPID at;        // the event whose handler assigns
+        UINT index;       // MenuIndex's place among its arguments
+        bool click;       // a click on File, or the poll over Edit
+    } cases[] = {
+        {kMenuMouseDown, 4, true}, {kMenuClicked, 4, true}, {kMenuMouseMove, 3, false},
+        {kMenuMoveItem, 5, false}, {kMenuOver, 3, false},
+    };
+    const std::vector<DISPID> reporting = {kMenuMouseUp, kMenuClicked, kMenuMouseMove, kMenuMoveItem, kMenuOver,
+                                           kMenuHide};
+    for (const auto& c : cases)
+        for (const long value : {2L, -1L, 0x7FFFFFFFL}) {
+            SCOPED_TRACE(::testing::Message() << "event " << c.at << ", MenuIndex " << value);
+            bool set = false;
+            std::vector<DISPID> after;
+            auto h = std::make_unique<Hosted>(lib_, kBar, RECT{40, 30, 440, 60}, nullptr,
+                                              [&](DISPID id, DISPPARAMS& p) {
+                                                  if (set) {
+                                                      after.push_back(id);
+                                                  } else if (id == c.at && c.index < p.cArgs) {
+                                                      VARIANT& index = p.rgvarg[p.cArgs - 1 - c.index];
+                                                      ASSERT_EQ(index.vt, VT_BYREF | VT_I4);
+                                                      *index.plVal = value;
+                                                      set = true;
+                                                  }
+                                              },
+                                              L"QQ2009Menu1");
+            Define(*h);
+            if (c.click) {
+                Click(*h, 12);   // File
+            } else {
+                const RECT r = h->ScreenRect();
+                SetCursorPos(r.left + 50, r.top + 11);
+                h->Send(WM_MOUSEMOVE, 0, MAKELPARAM(50, 11));   // Edit
+                ASSERT_TRUE(PumpUntil([&] { return set; }));
+                const DWORD until = GetTickCount() + 350;   // three more polls
+                while (GetTickCount() < until) Pump();
+            }
+            ASSERT_TRUE(set);
+            for (DISPID id : after)
+                EXPECT_EQ(std::find(reporting.begin(), reporting.end(), id), reporting.end()) << "event " << id;
+            h.reset();
+            SetCursorPos(0, 0);
+        }
 }
 
 TEST_F(Bar, DefinitionsOutsideTheTableAreRefused) {

@@ -17,7 +17,16 @@
 //   that draws and is released;
 // - bag: the same over a property bag: entries dropped, values replaced by
 //   the wrong kinds and extremes, picture bytes damaged, fonts of extreme
-//   sizes and names.
+//   sizes and names;
+// - byref: an event sink that assigns every by-reference argument as a
+//   script's handler does (the old value freed: Nothing, another object,
+//   1000, -1, 0x7FFFFFFF, the smallest long, 2, 3) while the control takes real
+//   input, its timers run and its properties are put; the other object must
+//   come back with no reference left;
+// - release: a sink that, inside an event raised by the caller's own put or
+//   method call, closes the site and releases the caller's only reference.
+// The byref and release children run under Wine's poisoning heap, so a use
+// after free faults.
 // Besides, in this process: every picture property of every class keeps
 // stored bytes it cannot show and loads every picture it saves.
 #include <gtest/gtest.h>
@@ -36,6 +45,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/com/ptr.h"
@@ -640,17 +650,344 @@ void AttackBag(const ChildArgs& a, const CLSID& clsid, IUnknown* control, Progre
     }
 }
 
+// ---------------------------------------------------------------------------
+// Event sinks.
+
+// An object a handler stores into an argument; counts its references.
+class Other final : public IDispatch {
+public:
+    ULONG refs = 1;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = (riid == IID_IUnknown || riid == IID_IDispatch) ? static_cast<IDispatch*>(this) : nullptr;
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }   // lives with the child
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
+
+// A sink of the control's default source interface; `on` runs for every event.
+class Sink final : public IDispatch {
+public:
+    std::function<void(DISPPARAMS&)> on;
+    int events = 0;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = (riid == IID_IUnknown || riid == IID_IDispatch) ? static_cast<IDispatch*>(this) : nullptr;
+        if (!*ppv) return E_NOINTERFACE;
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+        ++events;
+        if (p && on) {
+            const auto handler = on;   // a handler may replace `on`
+            handler(*p);
+        }
+        return S_OK;
+    }
+};
+
+// Connects `sink` to the control's default source interface.
+bool Connect(IUnknown* control, Sink& sink) {
+    Ptr<IProvideClassInfo2> info = Ptr<IUnknown>(control).As<IProvideClassInfo2>(IID_IProvideClassInfo2);
+    GUID source{};
+    if (!info || FAILED(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source))) return false;
+    Ptr<IConnectionPointContainer> cpc =
+        Ptr<IUnknown>(control).As<IConnectionPointContainer>(IID_IConnectionPointContainer);
+    Ptr<IConnectionPoint> cp;
+    DWORD cookie = 0;
+    return cpc && SUCCEEDED(cpc->FindConnectionPoint(source, cp.Put())) && SUCCEEDED(cp->Advise(&sink, &cookie));
+}
+
+// What a script's handler does when it assigns `to` to a by-reference
+// argument: the old value freed, the new one stored (an object only where
+// an object may go, a number converted to the argument's type).
+void Assign(VARIANT& arg, const VARIANT& to) {
+    if (!(arg.vt & VT_BYREF) || !arg.byref) return;
+    const VARTYPE t = arg.vt & ~VT_BYREF;
+    const bool object = to.vt == VT_DISPATCH;
+    const long n = object ? 0 : to.lVal;
+    switch (t) {
+    case VT_VARIANT:
+        VariantClear(arg.pvarVal);
+        VariantCopy(arg.pvarVal, const_cast<VARIANT*>(&to));
+        return;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+        if (!object) return;
+        if (*arg.ppdispVal) (*arg.ppdispVal)->Release();
+        *arg.ppdispVal = to.pdispVal;
+        if (to.pdispVal) to.pdispVal->AddRef();
+        return;
+    case VT_BSTR:
+        if (object) return;
+        SysFreeString(*arg.pbstrVal);
+        *arg.pbstrVal = SysAllocString(std::to_wstring(n).c_str());
+        return;
+    default:
+        break;
+    }
+    if (object) return;
+    switch (t) {
+    case VT_I1: *reinterpret_cast<CHAR*>(arg.byref) = static_cast<CHAR>(n); break;
+    case VT_UI1: *arg.pbVal = static_cast<BYTE>(n); break;
+    case VT_I2: *arg.piVal = static_cast<SHORT>(n); break;
+    case VT_UI2: *arg.puiVal = static_cast<USHORT>(n); break;
+    case VT_I4: case VT_INT: *arg.plVal = n; break;
+    case VT_UI4: case VT_UINT: *arg.pulVal = static_cast<ULONG>(n); break;
+    case VT_R4: *arg.pfltVal = static_cast<float>(n); break;
+    case VT_R8: case VT_DATE: *arg.pdblVal = n; break;
+    case VT_BOOL: *arg.pboolVal = n ? VARIANT_TRUE : VARIANT_FALSE; break;
+    case VT_CY: arg.pcyVal->int64 = static_cast<LONGLONG>(n) * 10000; break;
+    default: break;
+    }
+}
+
+// Content for the item events: the members a class has of these are called
+// with these arguments, in this order.
+void FillItems(IDispatch* d) {
+    Ptr<ITypeInfo> ti;
+    const std::vector<Member> members = Members(d, ti);
+    auto call = [&](const wchar_t* name, std::vector<VARIANT> args) {
+        Values owned;
+        owned.v = std::move(args);
+        std::vector<const VARIANT*> ptrs;
+        for (const VARIANT& v : owned.v) ptrs.push_back(&v);
+        for (const Member& m : members)
+            if (m.kind == INVOKE_FUNC && _wcsicmp(m.name.c_str(), name) == 0 && m.params >= SHORT(ptrs.size())) {
+                Call(d, m.id, DISPATCH_METHOD, ptrs);
+                return;
+            }
+    };
+    call(L"BeginMenu", {});
+    // A bar's drop-down item, a plain one and a sub-item under the first; a
+    // level's plain and drop-down items (a level's AddMenu has no Grade).
+    bool bar = false;
+    for (const Member& m : members) bar |= m.kind == INVOKE_FUNC && m.name == L"AddMenu" && m.params == 8;
+    if (bar) {
+        call(L"AddMenu", {Long(1), Long(2), Long(-1), Text(L""), Text(L"Drop")});
+        call(L"AddMenu", {Long(2), Long(0), Long(-1), Text(L""), Text(L"Plain")});
+        call(L"AddMenu", {Long(3), Long(0), Long(0), Text(L"Drop"), Text(L"Sub")});
+    } else {
+        call(L"AddMenu", {Long(1), Long(0), Text(L"One")});
+        call(L"AddMenu", {Long(2), Long(2), Text(L"Two")});
+    }
+    call(L"EndMenu", {});
+    for (const wchar_t* item : {L"one", L"two", L"three"}) call(L"AddItem", {Text(item)});
+    call(L"ShowMenu", {});
+}
+
+BOOL CALLBACK CollectWindow(HWND w, LPARAM out) {
+    reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+    return TRUE;
+}
+
+// Real input on the control's window and every window inside it, over a
+// grid of points (the pointer put there too, for the controls that poll it),
+// then its timers run. The system's own windows inside (edits, combo boxes,
+// scroll bars) get no right button, which opens a modal menu, and find a
+// button's release queued before its press, as a tracking loop waits for one.
+void Input(HWND window, HMODULE server, Progress& progress) {
+    std::vector<HWND> windows{window};
+    EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    for (HWND w : windows) {
+        RECT r{};
+        if (!IsWindow(w) || !GetClientRect(w, &r)) continue;
+        const bool ours = reinterpret_cast<HMODULE>(GetClassLongPtrW(w, GCLP_HMODULE)) == server;
+        for (int fx : {1, 25, 50, 75, 99})
+            for (int fy : {10, 50, 90}) {
+                if (!IsWindow(w)) break;
+                POINT p{r.right * fx / 100, r.bottom * fy / 100};
+                const LPARAM at = MAKELPARAM(p.x, p.y);
+                ClientToScreen(w, &p);
+                SetCursorPos(p.x, p.y);
+                progress.At(L"input at " + std::to_wstring(fx) + L"%," + std::to_wstring(fy) + L"%");
+                const std::pair<UINT, WPARAM> sequence[] = {
+                    {WM_MOUSEMOVE, 0}, {WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0},
+                    {WM_LBUTTONDBLCLK, MK_LBUTTON}, {WM_LBUTTONUP, 0}, {WM_RBUTTONDOWN, MK_RBUTTON},
+                    {WM_RBUTTONUP, 0}, {WM_MOUSEWHEEL, MAKEWPARAM(0, 120)}, {WM_MOUSEWHEEL, MAKEWPARAM(0, -120)},
+                    {WM_MOUSEHOVER, 0}, {WM_MOUSELEAVE, 0}};
+                for (const auto& [msg, wp] : sequence) {
+                    if (!IsWindow(w)) break;
+                    if (!ours && (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP)) continue;
+                    const LPARAM lp = msg == WM_MOUSEWHEEL ? MAKELPARAM(p.x, p.y) : at;
+                    if (!ours && (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)) PostMessageW(w, WM_LBUTTONUP, 0, at);
+                    SendMessageW(w, msg, wp, lp);
+                }
+                svtest::Pump();
+            }
+        for (WPARAM key : {WPARAM(VK_DOWN), WPARAM(VK_UP), WPARAM(VK_SPACE), WPARAM(VK_RETURN)}) {
+            if (!IsWindow(w)) break;
+            SendMessageW(w, WM_KEYDOWN, key, 1);
+            SendMessageW(w, WM_CHAR, key == VK_SPACE || key == VK_RETURN ? key : 'a', 1);
+            SendMessageW(w, WM_KEYUP, key, 0xC0000001);
+        }
+    }
+    // The pointer moved onto the control's first item and left there while
+    // its timers tick (a press stops some of them).
+    if (IsWindow(window)) {
+        POINT p{10, 8};
+        ClientToScreen(window, &p);
+        SetCursorPos(p.x, p.y);
+        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 8));
+    }
+    const DWORD until = GetTickCount() + 300;
+    while (GetTickCount() < until) {
+        svtest::Pump();
+        Sleep(10);
+    }
+}
+
+void AttackByRef(IUnknown* control, HWND window, HMODULE server, Progress& progress) {
+    Ptr<IDispatch> d = Ptr<IUnknown>(control).As<IDispatch>(IID_IDispatch);
+    Sink sink;
+    if (!d || !Connect(control, sink)) return;   // no events
+    progress.At(L"items");
+    FillItems(d.get());
+    Ptr<ITypeInfo> ti;
+    const std::vector<Member> members = Members(d.get(), ti);
+    Other other;
+    Values modes;
+    modes.v.push_back(Object(nullptr));
+    other.AddRef();
+    modes.v.push_back(Object(&other));
+    // Extremes, and the indexes just past the few items FillItems made.
+    for (long n : {1000L, -1L, 0x7FFFFFFFL, std::numeric_limits<long>::min(), 2L, 3L}) modes.v.push_back(Long(n));
+    for (size_t mode = 0; mode < modes.v.size(); ++mode) {
+        sink.on = [&](DISPPARAMS& p) {
+            for (UINT i = 0; i < p.cArgs; ++i) Assign(p.rgvarg[i], modes.v[mode]);
+        };
+        const std::wstring what = L"byref mode " + std::to_wstring(mode) + L": ";
+        progress.At(what + L"input");
+        Input(window, server, progress);
+        Draw(control);
+        // Events raised by the caller's own puts.
+        for (const Member& m : members) {
+            if (m.kind != INVOKE_PROPERTYPUT || m.params != 1) continue;
+            progress.At(what + L"put " + m.name);
+            for (long v : {1L, 50L}) {
+                VARIANT x = Long(v);
+                Call(d.get(), m.id, DISPATCH_PROPERTYPUT, {&x});
+            }
+        }
+        Draw(control);
+        svtest::Pump();
+    }
+    sink.on = nullptr;
+    for (VARIANT& m : modes.v) VariantClear(&m);
+    modes.v.clear();
+    progress.At(L"byref: releasing");
+    Ptr<IOleObject> ole = Ptr<IUnknown>(control).As<IOleObject>(IID_IOleObject);
+    if (ole) ole->Close(OLECLOSE_NOSAVE);
+    svtest::Pump();
+    EXPECT_EQ(other.refs, 1u) << "an object a handler stored into an argument was kept or leaked";
+}
+
+// For every put and method (each with a few values): a new instance whose
+// sink, at the first event, closes its site and releases the caller's only
+// reference; the caller's call then returns.
+void AttackRelease(const ChildArgs& a, const CLSID& clsid, Progress& progress) {
+    std::vector<Member> members;
+    {
+        svtest::RecordingContainer box;
+        svtest::RecordingSite* site = nullptr;
+        Ptr<IUnknown> c = Sited(a, clsid, box, &site);
+        ASSERT_TRUE(c);
+        Ptr<IDispatch> d = c.As<IDispatch>(IID_IDispatch);
+        Ptr<ITypeInfo> ti;
+        if (d) members = Members(d.get(), ti);
+        site->Close();
+    }
+    svtest::RecordingContainer box;
+    Sink sink;   // outlives every instance it is connected to
+    svtest::RecordingSite* site = nullptr;
+    IDispatch* only = nullptr;
+    Values values;
+    values.v.push_back(Long(1));
+    values.v.push_back(Long(50));
+    values.v.push_back(Text(L"abc"));
+    for (const Member& m : members) {
+        const bool put = m.kind == INVOKE_PROPERTYPUT || m.kind == INVOKE_PROPERTYPUTREF;
+        if ((!put && m.kind != INVOKE_FUNC) || (m.kind == INVOKE_FUNC && IsModal(m.name)) || m.name == L"WindowProc")
+            continue;
+        for (const VARIANT& v : values.v) {
+            progress.At(L"release inside " + m.name + L" (value " + std::to_wstring(&v - values.v.data()) + L")");
+            {
+                Ptr<IUnknown> c = Sited(a, clsid, box, &site);
+                ASSERT_TRUE(c);
+                c->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&only));
+            }
+            if (!only) return;
+            sink.on = nullptr;
+            if (!Connect(only, sink)) {
+                site->Close();
+                only->Release();
+                return;   // no events
+            }
+            // From here the site's reference and `only` are the control's last two.
+            box.SetActiveObject(nullptr, nullptr);
+            sink.on = [&](DISPPARAMS&) {
+                sink.on = nullptr;
+                site->Close();
+                std::exchange(only, nullptr)->Release();
+            };
+            std::vector<const VARIANT*> args(static_cast<size_t>(std::max<SHORT>(m.params, 0)), &v);
+            Call(only, m.id,
+                 m.kind == INVOKE_PROPERTYPUT      ? DISPATCH_PROPERTYPUT
+                 : m.kind == INVOKE_PROPERTYPUTREF ? DISPATCH_PROPERTYPUTREF
+                                                   : DISPATCH_METHOD,
+                 args);
+            if (only) {   // no event came
+                sink.on = nullptr;
+                site->Close();
+                only->Release();
+            }
+            svtest::Pump();
+        }
+    }
+}
+
+// Every heap of the process whole: under the poisoning heap a write past a
+// block or into a freed one shows here.
+void ExpectSoundHeaps(Progress& progress) {
+    progress.At(L"validating the heaps");
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 8);
+    heaps.resize(std::min<size_t>(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()), heaps.size()));
+    for (size_t i = 0; i < heaps.size(); ++i) EXPECT_TRUE(HeapValidate(heaps[i], 0, nullptr)) << "heap " << i << " damaged";
+}
+
 void RunChild(const ChildArgs& a) {
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromString(a.clsid.c_str(), &clsid), S_OK);
     Progress progress(a.progress);
     progress.At(L"creating");
+    if (a.attack == L"release") {
+        AttackRelease(a, clsid, progress);
+        ExpectSoundHeaps(progress);
+        progress.At(L"done");
+        return;
+    }
     svtest::RecordingContainer box;
     svtest::RecordingSite* site = nullptr;
     Ptr<IUnknown> c = Sited(a, clsid, box, &site);
     ASSERT_TRUE(c) << "the server does not make the class";
     if (a.attack == L"calls") {
         AttackCalls(c.get(), site->ControlWindow(), box.window(), progress);
+    } else if (a.attack == L"byref") {
+        progress.At(L"furnishing");
+        Furnish(c.get());
+        AttackByRef(c.get(), site->ControlWindow(), GetModuleHandleW(a.file.c_str()), progress);
     } else {
         progress.At(L"furnishing");
         Furnish(c.get());
@@ -662,6 +999,7 @@ void RunChild(const ChildArgs& a) {
     site->Close();
     c = {};
     svtest::Pump();
+    if (a.attack == L"byref") ExpectSoundHeaps(progress);
     progress.At(L"done");
 }
 
@@ -677,6 +1015,7 @@ TEST(HostileChild, Run) {
 struct Case {
     const wchar_t* library;
     const wchar_t* attack;
+    bool poisonHeap = false;
 };
 
 struct Class {
@@ -723,6 +1062,17 @@ TEST_P(HostileCaller, EveryClassSurvives) {
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
+    // Wine's poisoning heap for the children that need it: freed blocks are
+    // filled, so a use after free faults instead of reading stale values.
+    std::wstring environment;
+    if (c.poisonHeap) {
+        wchar_t* block = GetEnvironmentStringsW();
+        for (const wchar_t* e = block; *e; e += wcslen(e) + 1)
+            if (_wcsnicmp(e, L"WINEDEBUG=", 10) != 0) environment.append(e).push_back(L'\0');
+        FreeEnvironmentStringsW(block);
+        environment.append(L"WINEDEBUG=-all,err+module,warn+heap").push_back(L'\0');
+        environment.push_back(L'\0');
+    }
 
     struct Running {
         const Class* cls;
@@ -762,7 +1112,8 @@ TEST_P(HostileCaller, EveryClassSurvives) {
             r.desktop = CreateDesktopW(desktop.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
             STARTUPINFOW si{sizeof si};
             if (r.desktop) si.lpDesktop = desktop.data();
-            if (!CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, temp, &si, &r.pi)) {
+            if (!CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                                c.poisonHeap ? environment.data() : nullptr, temp, &si, &r.pi)) {
                 if (r.desktop) CloseDesktop(r.desktop);
                 ADD_FAILURE() << Narrow(cls.name) << ": the child process could not start";
                 continue;
@@ -804,7 +1155,10 @@ TEST_P(HostileCaller, EveryClassSurvives) {
 INSTANTIATE_TEST_SUITE_P(Attacks, HostileCaller,
                          ::testing::Values(Case{L"Tessavo.ocx", L"calls"}, Case{L"Tessavo.ocx", L"stream"},
                                            Case{L"Tessavo.ocx", L"bag"}, Case{L"Kaldrien.ocx", L"calls"},
-                                           Case{L"Kaldrien.ocx", L"stream"}, Case{L"Kaldrien.ocx", L"bag"}),
+                                           Case{L"Kaldrien.ocx", L"stream"}, Case{L"Kaldrien.ocx", L"bag"},
+                                           Case{L"Tessavo.ocx", L"byref", true}, Case{L"Tessavo.ocx", L"release", true},
+                                           Case{L"Kaldrien.ocx", L"byref", true},
+                                           Case{L"Kaldrien.ocx", L"release", true}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              std::string lib = Narrow(info.param.library);
                              return lib.substr(0, lib.find('.')) + "_" + Narrow(info.param.attack);

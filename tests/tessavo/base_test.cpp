@@ -41,7 +41,7 @@ TEST(PlainMessage, PassesInputAndRefusesWhatCarriesPointers) {
         {WM_MOUSEMOVE, true}, {WM_LBUTTONDOWN, true}, {WM_LBUTTONDBLCLK, true}, {WM_MBUTTONUP, true},
         {WM_MOUSEWHEEL, true}, {WM_MOUSEHWHEEL, true}, {WM_MOUSEHOVER, true}, {WM_MOUSELEAVE, true},
         {WM_KEYDOWN, true}, {WM_KEYUP, true}, {WM_CHAR, true}, {WM_SYSKEYDOWN, true}, {WM_SYSKEYUP, true},
-        {WM_NULL, true},
+        {WM_NULL, true}, {WM_CANCELMODE, true},
         {WM_WINDOWPOSCHANGED, false}, {WM_WINDOWPOSCHANGING, false}, {WM_SETTEXT, false}, {WM_GETTEXT, false},
         {WM_NCCALCSIZE, false}, {WM_CREATE, false}, {WM_NCCREATE, false}, {WM_STYLECHANGED, false},
         {WM_GETMINMAXINFO, false}, {WM_DRAWITEM, false}, {WM_MEASUREITEM, false}, {WM_NOTIFY, false},

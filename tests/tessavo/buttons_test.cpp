@@ -229,6 +229,15 @@ TEST(Check, PublishedWindowProcPassesOnlyPlainMessagesToItsOwnWindow) {
 
     HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_CHILD, 0, 0, 10, 10, h.box().window(), nullptr,
                                  nullptr, nullptr);
+    // What the foreign window receives of the calls below.
+    static std::vector<UINT> received;
+    static WNDPROC staticProc = nullptr;
+    received.clear();
+    staticProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        other, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_LBUTTONDOWN || m == WM_KEYDOWN || m == WM_SETTEXT || m == WM_GETTEXT) received.push_back(m);
+            return CallWindowProcW(staticProc, w, m, wp, lp);
+        })));
     HWND gone = CreateWindowExW(0, L"STATIC", L"gone", WS_CHILD, 0, 0, 10, 10, h.box().window(), nullptr,
                                 nullptr, nullptr);
     DestroyWindow(gone);
@@ -238,11 +247,14 @@ TEST(Check, PublishedWindowProcPassesOnlyPlainMessagesToItsOwnWindow) {
     for (long target : foreign) {
         long result = -1;
         EXPECT_EQ(call(target, WM_LBUTTONDOWN, MK_LBUTTON, Point(1, 1), &result), S_OK) << target;
+        EXPECT_EQ(call(target, WM_KEYDOWN, 'A', 0), S_OK) << target;
         EXPECT_EQ(call(target, WM_SETTEXT, 0, kBogus), S_OK) << target;
         EXPECT_EQ(call(target, WM_GETTEXT, 100, kBogus, &result), S_OK) << target;
         EXPECT_EQ(result, 0) << target;
     }
     EXPECT_TRUE(h.TakeEvents().empty()) << "a foreign window raises nothing";
+    EXPECT_TRUE(received.empty()) << "the foreign window receives nothing, first " << std::hex
+                                  << (received.empty() ? 0u : received.front());
     EXPECT_EQ(h.Get(kChkValue).ToLong(), 0);
     DestroyWindow(other);
 
@@ -254,6 +266,21 @@ TEST(Check, PublishedWindowProcPassesOnlyPlainMessagesToItsOwnWindow) {
     EXPECT_EQ(h.TakeEvents(), (std::vector<std::wstring>{L"12(0,0,0,150,75)"}));
     EXPECT_EQ(call(own, WM_KEYDOWN, 'A', 0), S_OK);
     EXPECT_EQ(h.TakeEvents(), (std::vector<std::wstring>{L"3(65,0)"}));
+    // Every other plain message that raises an event.
+    const struct {
+        UINT msg;
+        long wp, lp;
+        const wchar_t* first;   // the first event it raises
+    } plain[] = {
+        {WM_LBUTTONUP, 0, Point(10, 5), L"10(1,0,0,150,75)"}, {WM_KEYUP, 'A', 0, L"5(65,0)"},
+        {WM_CHAR, 'a', 0, L"4(97)"}, {WM_MOUSEWHEEL, static_cast<long>(MAKEWPARAM(0, 120)), 0, L"8(0)"},
+        {WM_MOUSEHOVER, 0, 0, L"6"}, {WM_MOUSELEAVE, 0, 0, L"7"},
+    };
+    for (const auto& p : plain) {
+        EXPECT_EQ(call(own, p.msg, p.wp, p.lp), S_OK) << std::hex << p.msg;
+        const std::vector<std::wstring> events = h.TakeEvents();
+        EXPECT_EQ(events.empty() ? L"" : events.front(), p.first) << std::hex << p.msg;
+    }
 }
 
 TEST(Check, KeysToggleAndMoveTheFocusThroughTheContainer) {

@@ -542,6 +542,14 @@ TEST(ListBoxInput, CheckColumnTogglesBeforeItemClick) {
     l.EvenRows();
     l.h.sink().events.clear();
     l.Press(3, 0, 15);   // 225 twips: in the check column
+    // Both item events carry the pressed row's item.
+    const Variant row3 = l.At(kItem, 3);
+    for (const Sink::Event& e : l.h.sink().events)
+        if (e.id == kEvItemChek || e.id == kEvItemClick) {
+            ASSERT_EQ(e.args.size(), 1u);
+            EXPECT_EQ(e.args[0].vt(), VT_DISPATCH) << e.id;
+            EXPECT_EQ(e.args[0].get()->pdispVal, row3.get()->pdispVal) << e.id;
+        }
     std::vector<DISPID> ev = l.EventIds();
     auto pos = [&](DISPID id) { return std::find(ev.begin(), ev.end(), id) - ev.begin(); };
     EXPECT_LT(pos(kEvMouseDown), pos(kEvItemChek));

@@ -193,6 +193,36 @@ TEST_F(Tray, CallbackMessagesBecomeEvents) {
                        std::addressof(r)),
               S_OK);
     EXPECT_EQ(h_->TakeEvents(), std::vector<std::wstring>{L"1(1,7)"});
+
+    // Nothing else goes through: no other kind of message to the notify
+    // window, neither the callback message nor input to a window of another.
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    static std::vector<UINT> received;
+    static WNDPROC staticProc = nullptr;
+    received.clear();
+    staticProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        other, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND o, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_LBUTTONDOWN || m == WM_CLOSE || m >= WM_APP) received.push_back(m);
+            return CallWindowProcW(staticProc, o, m, wp, lp);
+        })));
+    const struct {
+        HWND target;
+        UINT msg;
+        long wp, lp;
+    } refused[] = {{w, WM_CLOSE, 0, 0}, {other, cb, 7, WM_LBUTTONUP}, {other, WM_LBUTTONDOWN, MK_LBUTTON, 0},
+                   {other, WM_CLOSE, 0, 0}};
+    for (const auto& c : refused) {
+        Variant none;
+        EXPECT_EQ(h_->Call(kWindowProc,
+                           {Variant(static_cast<long>(reinterpret_cast<LONG_PTR>(c.target))).Detach(),
+                            Variant(static_cast<long>(c.msg)).Detach(), Variant(c.wp).Detach(), Variant(c.lp).Detach()},
+                           std::addressof(none)),
+                  S_OK);
+    }
+    EXPECT_TRUE(IsWindow(w)) << "the notify window was closed";
+    EXPECT_TRUE(received.empty()) << "the other window received " << std::hex << (received.empty() ? 0u : received[0]);
+    EXPECT_TRUE(h_->TakeEvents().empty());
+    DestroyWindow(other);
 }
 
 // "TaskbarCreated" as the shell's broadcast delivers it, to this process's
