@@ -2,12 +2,13 @@
 // 200 of a class activated in place side by side (with their first paint),
 // then closed in the order they were placed: one at a time with the
 // messages that follow each (the host repaints where it was), and all
-// together before the messages run (as a form that unloads). Shaped controls
+// together before the messages run (as a form that unloads); either until
+// the messages that follow the last have run. Shaped controls
 // (a window region: Qd_Frame, a transparent nxLabel) beside opaque nxLabel;
-// the shaped ones should stay within 5x of the opaque ones at 200. The
-// host's repaint after each release is the window system's: it clips the
-// host by every remaining sibling's region. Arguments: how many (e.g. 200)
-// to measure only that count.
+// the shaped ones should stay within 5x of the opaque ones at 200. Each
+// repaint of the host clips it by every remaining sibling's region: shaped
+// controls have the host repaint what they uncover once per burst of
+// releases. Arguments: how many (e.g. 200) to measure only that count.
 #include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
@@ -52,11 +53,27 @@ IClassFactory* FactoryOf(const Row& row) {
     return factory;
 }
 
-void Pump() {
+// Runs the messages waiting; true when there were any.
+bool Pump() {
     MSG msg;
+    bool any = false;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
+        any = true;
+    }
+    return any;
+}
+
+// Runs messages until none has come for a fifth of a second (a repaint the
+// controls put off to the end of a burst comes meanwhile); the time when the
+// last of them had run.
+double Settle() {
+    double last = bench::Now();
+    for (;;) {
+        if (Pump()) last = bench::Now();
+        if (bench::Now() - last > 0.2) return last;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
 }
 
@@ -103,8 +120,7 @@ Figures Measure(IClassFactory* factory, const Row& row, int count, bool together
         site->Close();
         if (!together) Pump();
     }
-    Pump();
-    (together ? f.together : f.release) = bench::Now() - t0;
+    (together ? f.together : f.release) = Settle() - t0;
     return f;
 }
 

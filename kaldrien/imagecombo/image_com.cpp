@@ -266,8 +266,11 @@ void ImageCom::PlaceEdit() {
 
 void ImageCom::Resize() {
     const int h = surface().heightPixels();
-    if (hWnd() && (h != kHeightPx || surface().widthPixels() < kMinWidthPx))
-        SetSize(std::max(WidthTwips(), kMinWidthTwips), kHeightTwips);   // lays out again
+    if (hWnd() && (h != kHeightPx || surface().widthPixels() < kMinWidthPx)) {
+        const unsigned before = layouts_;
+        SetSize(std::max(WidthTwips(), kMinWidthTwips), kHeightTwips);
+        if (layouts_ != before) return;   // the Resize of the size set laid it out
+    }
     EnsureParts();
     Draw_back();
     if (button_.hwnd())
@@ -275,6 +278,7 @@ void ImageCom::Resize() {
                    imagecombo::kButtonHeight, TRUE);
     ButtonPicture(0);
     PlaceEdit();
+    ++layouts_;
 }
 
 void ImageCom::StartHover() {

@@ -142,6 +142,7 @@ private:
     rt::control::Timer hover_, watch_;
     RECT ctlRect_{}, btnRect_{}, dropRect_{};
     bool iconShown_ = false;
+    unsigned layouts_ = 0;   // Resize's layouts so far
 
     std::unique_ptr<Panel> panel_;
     rt::control::Constituent list_, close_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/control/text_rows.h"
+#include "runtime/control/uncovered.h"
 
 namespace rt::control {
 
@@ -692,9 +693,12 @@ bool Surface::HideShaped() {
     RECT r{};
     if (!parent || !GetWindowRect(hwnd_, &r)) return false;
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    // No erase of the parent now either: an erase it has pending would run
+    // here, against every sibling's region.
     SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
-                 SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RedrawWindow(parent, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+                 SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_DEFERERASE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
+                     SWP_NOACTIVATE);
+    RepaintUncovered(parent, r);
     return true;
 }
 

@@ -191,10 +191,12 @@ public:
     // Builds the window region again (child windows came, went or moved).
     void UpdateShape() { UpdateRegion(); }
     // Hides a shaped child window before it goes: without a redraw, then
-    // its rectangle repainted in the parent and siblings. The window system
-    // would otherwise work out what the region uncovers against every
-    // sibling's region, a pass that grows with the siblings and their
-    // shapes. False (nothing done) for a window without a region.
+    // its rectangle repainted in the parent and siblings once the burst of
+    // windows going ends (uncovered.h). The window system would otherwise
+    // work out what the region uncovers against every sibling's region, a
+    // pass that grows with the siblings and their shapes, and the parent
+    // would paint once per window. False (nothing done) for a window
+    // without a region.
     bool HideShaped();
 
     // Back style and transparency.

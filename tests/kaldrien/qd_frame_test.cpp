@@ -124,6 +124,26 @@ TEST(FrameTest, TakesItsShapeBeforeItsFirstPaint) {
     box.Close();
 }
 
+// A frame that goes holds its library until the host has repainted where
+// it was; a library freed before then (a host that does not ask
+// DllCanUnloadNow) leaves no timer of its code to fire.
+TEST(FrameTest, HoldsItsLibraryUntilWhatItUncoveredIsRepainted) {
+    const auto pumpFor = [](DWORD ms) {
+        const ULONGLONG end = GetTickCount64() + ms;
+        PumpUntil([&] { return GetTickCount64() > end; });
+    };
+    {
+        Server server;
+        Frame(server, L"Frame1").reset();
+        EXPECT_EQ(server.Call("DllCanUnloadNow"), S_FALSE) << "the repaint is pending";
+        EXPECT_TRUE(PumpUntil([&] { return server.Call("DllCanUnloadNow") == S_OK; }, 5));
+        auto f = Frame(server, L"Frame2");
+        ASSERT_TRUE(f->hwnd);
+        f.reset();
+    }
+    pumpFor(200);
+}
+
 TEST(FrameTest, StoredPropertiesInTheirOrder) {
     Server server;
     {

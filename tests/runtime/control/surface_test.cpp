@@ -9,7 +9,9 @@
 #include <string>
 
 #include "runtime/control/properties.h"
+#include "runtime/com/server.h"
 #include "runtime/control/surface.h"
+#include "runtime/control/uncovered.h"
 #include "tests/support/test_window.h"
 
 using namespace rt::control;
@@ -696,43 +698,169 @@ TEST_F(SurfaceTest, AMaskMadeAgainFromTheSameFaceSetsNoNewRegion) {
     DeleteObject(rgn);
 }
 
-// A shaped child window hidden before it goes: hidden without the window
-// system's pass over the siblings' regions, and what it covered (in its
-// parent and the sibling beneath) is to be repainted. A window without a
-// region is left to the system.
-TEST_F(SurfaceTest, HidingAShapedChildRepaintsWhatItCovered) {
-    HWND parent = svtest::CreateTestWindow(L"SurfaceTestParent", DefWindowProcW,
-                                           WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 80);
-    ASSERT_TRUE(parent);
-    HWND beneath = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 80, parent, nullptr, nullptr,
-                                 nullptr);
-    HWND child = CreateWindowW(L"SurfaceTestWindow", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 10, 10, 40, 30,
-                               parent, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(beneath && child);
-    SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    Surface shaped;
-    SetWindowLongPtrW(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&shaped));
-    shaped.Attach(child);
-    EXPECT_FALSE(shaped.HideShaped()) << "no region";
-    EXPECT_TRUE(IsWindowVisible(child));
-    shaped.SetShape(CreateEllipticRgn(0, 0, 40, 30));
-    UpdateWindow(parent);
-    UpdateWindow(beneath);
-    UpdateWindow(child);
-    ASSERT_FALSE(GetUpdateRect(parent, nullptr, FALSE));
-    ASSERT_FALSE(GetUpdateRect(beneath, nullptr, FALSE));
-    EXPECT_TRUE(shaped.HideShaped());
-    EXPECT_FALSE(IsWindowVisible(child));
-    RECT u{};
-    EXPECT_TRUE(GetUpdateRect(parent, &u, FALSE));
-    EXPECT_TRUE(GetUpdateRect(beneath, &u, FALSE)) << "the sibling beneath";
-    EXPECT_EQ(u.left, 10);
-    EXPECT_EQ(u.top, 10);
-    EXPECT_EQ(u.right, 50);
-    EXPECT_EQ(u.bottom, 40);
-    SetWindowLongPtrW(child, GWLP_USERDATA, 0);
-    shaped.Detach();
-    DestroyWindow(parent);
+namespace {
+
+// What a window of the shaped-child tests erased and painted (client
+// coordinates), kept at GWLP_USERDATA; its erase paints nothing.
+struct Seen {
+    RECT erased{}, painted{};
+    int erases = 0, paints = 0;
+};
+
+LRESULT CALLBACK SeeingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* seen = reinterpret_cast<Seen*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (seen && m == WM_ERASEBKGND) {
+        RECT box{};
+        GetClipBox(reinterpret_cast<HDC>(w), &box);
+        UnionRect(&seen->erased, &seen->erased, &box);
+        ++seen->erases;
+        return 1;
+    }
+    if (seen && m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        UnionRect(&seen->painted, &seen->painted, &ps.rcPaint);
+        ++seen->paints;
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+// Runs the thread's messages until no repaint of what shaped windows
+// uncovered is pending, then those that follow.
+bool PumpUncovered() {
+    MSG msg;
+    for (int i = 0; i < 200 && UncoveredPending(); ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    return !UncoveredPending();
+}
+
+}  // namespace
+
+// A host (away from the screen's origin, clipping its children) with a
+// sibling beneath on its left and shaped children: A beside the sibling, B
+// over both, each a surface with an elliptic shape.
+class ShapedChildren : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = TestProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"SurfaceTestWindow";
+        RegisterClassW(&wc);   // may exist already
+        parent_ = svtest::CreateTestWindow(L"SurfaceTestSeeing", SeeingProc,
+                                           WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 50, 100, 80);
+        ASSERT_TRUE(parent_);
+        beneath_ = CreateWindowW(L"SurfaceTestSeeing", L"", WS_CHILD | WS_VISIBLE, 0, 0, 30, 80, parent_, nullptr,
+                                 nullptr, nullptr);
+        a_ = Child({40, 10, 70, 40});
+        b_ = Child({10, 45, 50, 70});
+        ASSERT_TRUE(beneath_ && a_ && b_);
+        UpdateWindow(parent_);
+        PumpUncovered();
+        ASSERT_FALSE(GetUpdateRect(parent_, nullptr, FALSE));
+        ASSERT_FALSE(GetUpdateRect(beneath_, nullptr, FALSE));
+        SetWindowLongPtrW(parent_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&parentSeen_));
+        SetWindowLongPtrW(beneath_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&beneathSeen_));
+    }
+    void TearDown() override {
+        for (Surface& s : surfaces_) s.Detach();
+        if (parent_ && IsWindow(parent_)) DestroyWindow(parent_);
+        PumpUncovered();
+    }
+    HWND Child(RECT r) {
+        HWND c = CreateWindowW(L"SurfaceTestWindow", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left, r.top,
+                               r.right - r.left, r.bottom - r.top, parent_, nullptr, nullptr, nullptr);
+        if (!c) return nullptr;
+        SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        Surface& s = surfaces_[r.left == 10];
+        SetWindowLongPtrW(c, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&s));
+        s.Attach(c);
+        UpdateWindow(c);
+        s.SetShape(CreateEllipticRgn(0, 0, r.right - r.left, r.bottom - r.top));
+        UpdateWindow(c);
+        return c;
+    }
+    Surface& SurfaceOf(HWND c) { return surfaces_[c == b_]; }
+
+    HWND parent_ = nullptr, beneath_ = nullptr, a_ = nullptr, b_ = nullptr;
+    Surface surfaces_[2];   // A's, B's
+    Seen parentSeen_, beneathSeen_;
+};
+
+// Hidden before they go, without the window system's pass over the
+// siblings' regions; what they covered, in the host and in the sibling
+// beneath, is repainted once when the burst ends. A window without a region
+// is left to the system.
+TEST_F(ShapedChildren, WhatTheyUncoverIsRepaintedOnceAfterTheBurst) {
+    Surface plain;
+    HWND unshaped = CreateWindowW(L"SurfaceTestWindow", L"", WS_CHILD | WS_VISIBLE, 80, 60, 10, 10, parent_,
+                                  nullptr, nullptr, nullptr);
+    plain.Attach(unshaped);
+    EXPECT_FALSE(plain.HideShaped()) << "no region";
+    EXPECT_TRUE(IsWindowVisible(unshaped));
+    EXPECT_FALSE(UncoveredPending());
+    plain.Detach();
+    DestroyWindow(unshaped);
+    UpdateWindow(parent_);
+    parentSeen_ = beneathSeen_ = {};
+
+    const long locks = rt::com::ServerLocks();
+    ASSERT_TRUE(SurfaceOf(a_).HideShaped());
+    ASSERT_TRUE(SurfaceOf(b_).HideShaped());
+    EXPECT_FALSE(IsWindowVisible(a_));
+    EXPECT_FALSE(IsWindowVisible(b_));
+    EXPECT_FALSE(GetUpdateRect(parent_, nullptr, FALSE)) << "not before the burst ends";
+    EXPECT_FALSE(GetUpdateRect(beneath_, nullptr, FALSE));
+    EXPECT_TRUE(UncoveredPending());
+    EXPECT_EQ(rt::com::ServerLocks(), locks + 1) << "the module is held meanwhile";
+
+    ASSERT_TRUE(PumpUncovered());
+    EXPECT_EQ(rt::com::ServerLocks(), locks);
+    EXPECT_EQ(parentSeen_.erases, 1);
+    EXPECT_EQ(parentSeen_.paints, 1);
+    const RECT hostArea{30, 10, 70, 70};   // A and the part of B beside the sibling
+    EXPECT_TRUE(EqualRect(&parentSeen_.erased, &hostArea))
+        << parentSeen_.erased.left << "," << parentSeen_.erased.top << "," << parentSeen_.erased.right << ","
+        << parentSeen_.erased.bottom;
+    EXPECT_EQ(beneathSeen_.paints, 1);
+    const RECT beneathArea{10, 45, 30, 70};   // B's part over the sibling
+    EXPECT_TRUE(EqualRect(&beneathSeen_.painted, &beneathArea))
+        << beneathSeen_.painted.left << "," << beneathSeen_.painted.top << "," << beneathSeen_.painted.right
+        << "," << beneathSeen_.painted.bottom;
+}
+
+// A host that goes before the burst ends is left alone, and what was
+// pending for it is freed; the next burst starts afresh.
+TEST_F(ShapedChildren, AHostGoneBeforeTheBurstEndsIsSkipped) {
+    for (int round = 0; round < 3; ++round) {   // caches settle
+        HWND other = svtest::CreateTestWindow(L"SurfaceTestSeeing", SeeingProc, WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+        RepaintUncovered(other, {0, 0, 10, 10});
+        DestroyWindow(other);
+        ASSERT_TRUE(PumpUncovered());
+    }
+    const DWORD gdi = GdiObjectCount();
+    const long locks = rt::com::ServerLocks();
+    ASSERT_TRUE(SurfaceOf(a_).HideShaped());
+    DestroyWindow(parent_);
+    ASSERT_TRUE(PumpUncovered());
+    EXPECT_EQ(rt::com::ServerLocks(), locks);
+    EXPECT_LE(GdiObjectCount(), gdi);
+
+    HWND host = svtest::CreateTestWindow(L"SurfaceTestSeeing", SeeingProc, WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+    UpdateWindow(host);
+    Seen seen;
+    SetWindowLongPtrW(host, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&seen));
+    RepaintUncovered(host, {2, 3, 12, 13});
+    EXPECT_TRUE(UncoveredPending());
+    ASSERT_TRUE(PumpUncovered());
+    const RECT expect{2, 3, 12, 13};
+    EXPECT_TRUE(EqualRect(&seen.erased, &expect));
+    DestroyWindow(host);
 }
 
 TEST_F(SurfaceTest, ThousandRepaintsLeaveTheGdiHandleCountUnchanged) {

@@ -1,0 +1,91 @@
+#include "runtime/control/uncovered.h"
+
+#include <memory>
+#include <vector>
+
+#include "runtime/com/server.h"
+#include "runtime/control/gdi.h"
+#include "runtime/control/timers.h"
+
+namespace rt::control {
+
+namespace {
+
+void Invalidate(HWND parent, const RECT* r, HRGN area) {
+    RedrawWindow(parent, r, area, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+struct Uncovered {
+    HWND parent;
+    Region area;
+};
+
+// A burst's pending areas and the timer that ends it.
+struct Pending {
+    Timer timer;
+    std::vector<Uncovered> parents;
+};
+
+// Only a plain pointer is thread-local (see timers.cpp).
+thread_local Pending* t_pending = nullptr;
+
+// Starts a burst: its timer set and the module held.
+bool Start() {
+    auto p = std::make_unique<Pending>();
+    p->timer.SetCallback([] { RepaintUncoveredNow(); });
+    if (FAILED(p->timer.SetInterval(kUncoveredDelayMs))) return false;
+    p->timer.SetEnabled(true);
+    if (!p->timer.running()) return false;
+    com::LockServer(true);
+    t_pending = p.release();
+    return true;
+}
+
+bool Add(HWND parent, const RECT& r) {
+    if (!t_pending && !Start()) return false;
+    auto& parents = t_pending->parents;
+    // A parent gone meanwhile needs nothing: its area goes with it.
+    std::erase_if(parents, [](const Uncovered& u) { return !IsWindow(u.parent); });
+    Region more(CreateRectRgnIndirect(&r));
+    if (!more) return false;
+    for (Uncovered& u : parents)
+        if (u.parent == parent) return CombineRgn(u.area.get(), u.area.get(), more.get(), RGN_OR) != ERROR;
+    parents.push_back({parent, std::move(more)});
+    return true;
+}
+
+}  // namespace
+
+void RepaintUncovered(HWND parent, const RECT& r) {
+    if (!parent || IsRectEmpty(&r)) return;
+    bool queued = false;
+    try {
+        queued = Add(parent, r);
+    } catch (...) {
+    }
+    if (!queued) Invalidate(parent, &r, nullptr);
+}
+
+void RepaintUncoveredNow() {
+    Pending* p = t_pending;
+    if (!p) return;
+    t_pending = nullptr;
+    for (const Uncovered& u : p->parents)
+        if (IsWindow(u.parent)) Invalidate(u.parent, nullptr, u.area.get());
+    delete p;   // and its timer, from whose tick this may run
+    com::LockServer(false);
+}
+
+bool UncoveredPending() { return t_pending != nullptr; }
+
+namespace {
+
+// A module unloaded by FreeLibrary with a burst pending (a host that does not
+// ask DllCanUnloadNow) repaints it first: no timer of its code is left behind.
+struct RepaintAtUnload {
+    ~RepaintAtUnload() { RepaintUncoveredNow(); }
+} g_repaintAtUnload;
+
+}  // namespace
+
+}  // namespace rt::control
