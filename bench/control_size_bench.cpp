@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/class_factory.h"
 #include "tests/runtime/control/testctl/test_container.h"
 #include "tests/support/long_text.h"
 
@@ -85,22 +86,7 @@ Memory PrivateMB() {
             static_cast<double>(pmc.PeakPagefileUsage) / kMB};
 }
 
-IClassFactory* FactoryOf(const ClassRow& row) {
-    wchar_t exe[MAX_PATH];
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring path = exe;
-    path = path.substr(0, path.find_last_of(L"\\/") + 1) + row.library;
-    HMODULE lib = LoadLibraryW(path.c_str());
-    auto get = lib ? reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
-                         reinterpret_cast<void*>(GetProcAddress(lib, "DllGetClassObject")))
-                   : nullptr;
-    CLSID clsid{};
-    IClassFactory* factory = nullptr;
-    if (!get || FAILED(CLSIDFromString(const_cast<LPOLESTR>(row.clsid), &clsid)) ||
-        FAILED(get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
-        return nullptr;
-    return factory;
-}
+IClassFactory* FactoryOf(const ClassRow& row) { return bench::FactoryOf(row.library, row.clsid); }
 
 // Setting a caption and redrawing the control at 300 x 200 pixels: one that
 // fills the control (4,000 characters) and a megabyte (512K characters; the

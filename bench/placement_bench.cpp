@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/class_factory.h"
 #include "tests/support/recording_container.h"
 
 namespace {
@@ -36,22 +37,7 @@ constexpr Row kRows[] = {
     {L"Qd_Frame", L"Kaldrien.ocx", L"{351F824E-4D0A-45A1-B129-FF90B47AF12E}", -1},
 };
 
-IClassFactory* FactoryOf(const Row& row) {
-    wchar_t exe[MAX_PATH];
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring path = exe;
-    path = path.substr(0, path.find_last_of(L"\\/") + 1) + row.library;
-    HMODULE lib = LoadLibraryW(path.c_str());
-    auto get = lib ? reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
-                         reinterpret_cast<void*>(GetProcAddress(lib, "DllGetClassObject")))
-                   : nullptr;
-    CLSID clsid{};
-    IClassFactory* factory = nullptr;
-    if (!get || FAILED(CLSIDFromString(const_cast<LPOLESTR>(row.clsid), &clsid)) ||
-        FAILED(get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
-        return nullptr;
-    return factory;
-}
+IClassFactory* FactoryOf(const Row& row) { return bench::FactoryOf(row.library, row.clsid); }
 
 // Runs the messages waiting; true when there were any.
 bool Pump() {
