@@ -110,13 +110,32 @@ void PixelsInto(std::vector<std::uint32_t>& px, int w, int h, std::uint32_t c1, 
 
     const int pw = right - left, ph = bottom - top;
     px.resize(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+
+    // The ramp index grows with the column and the counted row, so the part
+    // takes only the entries between its corners' indices: those are
+    // computed once, and each pixel looks its entry up.
+    const long long jFirst = odd ? top : h - bottom, jLast = odd ? bottom - 1 : h - 1 - top;
+    long long lo = last, hi = 0;
+    for (const long long k : {static_cast<long long>(left), static_cast<long long>(right - 1)})
+        for (const long long j : {jFirst, jLast}) {
+            const long long index = std::clamp<long long>((o * k + t * j) / 1000, 0, last);
+            lo = std::min(lo, index);
+            hi = std::max(hi, index);
+        }
+    std::vector<std::uint32_t> entries(static_cast<size_t>(hi - lo + 1));
+    for (size_t e = 0; e < entries.size(); ++e) entries[e] = ramp.At(lo + static_cast<long long>(e));
+
     for (int y = top; y < bottom; ++y) {
         // Even quadrants count rows from the bottom, odd ones from the top.
         const long long j = odd ? y : h - 1 - y;
         std::uint32_t* line = px.data() + static_cast<size_t>(bottom - 1 - y) * static_cast<size_t>(pw);
+        if (o == 0) {   // a row of one colour
+            std::fill(line, line + pw, entries[std::clamp<long long>(t * j / 1000, lo, hi) - lo]);
+            continue;
+        }
         for (int k = left; k < right; ++k) {
             const long long index = (o * k + t * j) / 1000;
-            line[k - left] = ramp.At(std::clamp<long long>(index, 0, last));
+            line[k - left] = entries[std::clamp<long long>(index, lo, hi) - lo];
         }
     }
 }

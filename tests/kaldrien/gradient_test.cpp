@@ -142,6 +142,35 @@ TEST(Gradient, APartIsThePartOfTheWhole) {
     EXPECT_TRUE(Pixels(10, 10, kRed, kBlue, 90, false, Part{10, 0, 20, 10}).empty()) << "outside";
 }
 
+// Each part, wherever it lies, takes the entries its place in the whole
+// takes: at every quadrant, both orders, and where steep angles carry the
+// far corner past the ramp's end.
+TEST(Gradient, EveryPartMatchesTheWhole) {
+    struct Case {
+        int w, h;
+        float angle;
+    };
+    const Case cases[] = {{50, 40, 0}, {50, 40, 30}, {50, 40, 90}, {50, 40, 135}, {50, 40, 200},
+                          {50, 40, 270}, {50, 40, 315}, {87, 1403, 84}, {87, 1444, 6}, {87, 1403, 264}};
+    for (const Case& c : cases)
+        for (const bool middleOut : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.angle << " middle-out " << middleOut);
+            const Grid whole = Make(c.w, c.h, c.angle, middleOut);
+            const int mw = c.w / 2, mh = c.h / 2;
+            const Part parts[] = {{0, 0, mw, mh}, {mw, 0, c.w, mh}, {0, mh, mw, c.h}, {mw, mh, c.w, c.h},
+                                  {mw - 1, mh - 1, mw + 2, mh + 1}, {c.w - 1, c.h - 1, c.w, c.h}};
+            for (const Part& p : parts) {
+                const std::vector<std::uint32_t> px = Pixels(c.w, c.h, kRed, kBlue, c.angle, middleOut, p);
+                const int pw = p.right - p.left;
+                ASSERT_EQ(px.size(), static_cast<size_t>(pw) * (p.bottom - p.top));
+                for (int y = p.top; y < p.bottom; ++y)
+                    for (int x = p.left; x < p.right; ++x)
+                        ASSERT_EQ(px[static_cast<size_t>(p.bottom - 1 - y) * pw + (x - p.left)], whole.At(x, y))
+                            << x << "," << y;
+            }
+        }
+}
+
 TEST(Gradient, EmptyRectangleDrawsNothing) {
     EXPECT_TRUE(Pixels(0, 10, kRed, kBlue, 90, false).empty());
     EXPECT_TRUE(Pixels(10, -1, kRed, kBlue, 90, true).empty());
