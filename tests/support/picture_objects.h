@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "runtime/com/ptr.h"
@@ -30,6 +31,21 @@ inline rt::com::Ptr<IPicture> Own(PICTDESC& pd) {
     rt::com::Ptr<IPicture> p;
     if (FAILED(OleCreatePictureIndirect(&pd, IID_IPicture, TRUE, p.PutVoid()))) p.Reset();
     return p;
+}
+
+// Boxes filled in the given colours without an outline, the first at
+// `first`, each next one moved by (dx, dy).
+inline void FillBoxes(HDC dc, std::initializer_list<COLORREF> colours, RECT first, int dx, int dy) {
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    int i = 0;
+    for (const COLORREF c : colours) {
+        HBRUSH b = CreateSolidBrush(c);
+        HGDIOBJ old = SelectObject(dc, b);
+        Rectangle(dc, first.left + dx * i, first.top + dy * i, first.right + dx * i, first.bottom + dy * i);
+        SelectObject(dc, old);
+        DeleteObject(b);
+        ++i;
+    }
 }
 
 // A bottom-up DIB section of `bits` whose colour table (8 bits and fewer)
@@ -82,15 +98,7 @@ inline rt::com::Ptr<IPicture> MakePicture(const PictureSpec& s) {
         const RECT frame{0, 0, 1200, 900};   // HIMETRIC
         HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
         if (!dc) return {};
-        SelectObject(dc, GetStockObject(NULL_PEN));
-        const COLORREF colours[] = {RGB(200, 30, 40), RGB(20, 160, 60), RGB(30, 40, 220)};
-        for (int i = 0; i < 3; ++i) {
-            HBRUSH b = CreateSolidBrush(colours[i]);
-            HGDIOBJ old = SelectObject(dc, b);
-            Rectangle(dc, 4 + 10 * i, 3 + 6 * i, 24 + 10 * i, 20 + 6 * i);
-            SelectObject(dc, old);
-            DeleteObject(b);
-        }
+        FillBoxes(dc, {RGB(200, 30, 40), RGB(20, 160, 60), RGB(30, 40, 220)}, RECT{4, 3, 24, 20}, 10, 6);
         pd.picType = PICTYPE_ENHMETAFILE;
         pd.emf.hemf = CloseEnhMetaFile(dc);
         if (!pd.emf.hemf) return {};
@@ -101,15 +109,7 @@ inline rt::com::Ptr<IPicture> MakePicture(const PictureSpec& s) {
         if (!dc) return {};
         SetWindowOrgEx(dc, 0, 0, nullptr);
         SetWindowExtEx(dc, 40, 30, nullptr);
-        SelectObject(dc, GetStockObject(NULL_PEN));
-        const COLORREF colours[] = {RGB(220, 200, 20), RGB(20, 150, 170)};
-        for (int i = 0; i < 2; ++i) {
-            HBRUSH b = CreateSolidBrush(colours[i]);
-            HGDIOBJ old = SelectObject(dc, b);
-            Rectangle(dc, 3 + 14 * i, 4 + 8 * i, 22 + 14 * i, 20 + 8 * i);
-            SelectObject(dc, old);
-            DeleteObject(b);
-        }
+        FillBoxes(dc, {RGB(220, 200, 20), RGB(20, 150, 170)}, RECT{3, 4, 22, 20}, 14, 8);
         pd.picType = PICTYPE_METAFILE;
         pd.wmf.hmeta = CloseMetaFile(dc);
         pd.wmf.xExt = 1400;   // HIMETRIC
