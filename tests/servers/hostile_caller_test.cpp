@@ -653,41 +653,38 @@ void AttackBag(const ChildArgs& a, const CLSID& clsid, IUnknown* control, Progre
 // ---------------------------------------------------------------------------
 // Event sinks.
 
-// An object a handler stores into an argument; counts its references.
-class Other final : public IDispatch {
+// An IDispatch with no type information or names; Invoke is the class's own.
+class StubDispatch : public IDispatch {
 public:
-    ULONG refs = 1;
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         *ppv = (riid == IID_IUnknown || riid == IID_IDispatch) ? static_cast<IDispatch*>(this) : nullptr;
         if (!*ppv) return E_NOINTERFACE;
         AddRef();
         return S_OK;
     }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    STDMETHODIMP_(ULONG) Release() override { return --refs; }   // lives with the child
     STDMETHODIMP GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+};
+
+// An object a handler stores into an argument; counts its references.
+class Other final : public StubDispatch {
+public:
+    ULONG refs = 1;
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }   // lives with the child
     STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         return DISP_E_MEMBERNOTFOUND;
     }
 };
 
 // A sink of the control's default source interface; `on` runs for every event.
-class Sink final : public IDispatch {
+class Sink final : public StubDispatch {
 public:
     std::function<void(DISPPARAMS&)> on;
     int events = 0;
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = (riid == IID_IUnknown || riid == IID_IDispatch) ? static_cast<IDispatch*>(this) : nullptr;
-        if (!*ppv) return E_NOINTERFACE;
-        return S_OK;
-    }
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
     STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
         ++events;
         if (p && on) {
@@ -1244,13 +1241,6 @@ std::vector<std::uint8_t> ArrayBytes(const VARIANT* v) {
 // picture; stored bytes the check refuses are saved again byte for byte.
 TEST(StoredPictures, EveryPicturePropertyLoadsWhatItSavesAndKeepsWhatItRead) {
     using svtest::HandleKind;
-    const svtest::PictureSpec kinds[] = {
-        {"8-bit bitmap", HandleKind::Bitmap, 9, 6, 8},
-        {"icon", HandleKind::Icon, 32, 32},
-        {"enhanced metafile", HandleKind::Emf},
-        {"metafile", HandleKind::Wmf},
-    };
-    const svtest::PictureSpec tooLarge{"bitmap over the bounds", HandleKind::Bitmap, 8192, 8193, 1};
     const std::vector<std::uint8_t> refused =
         svtest::Lying(svtest::SolidBmp(8, 8, RGB(255, 0, 255)), svtest::kBmpLies[0]);
     int properties = 0;
@@ -1285,7 +1275,7 @@ TEST(StoredPictures, EveryPicturePropertyLoadsWhatItSavesAndKeepsWhatItRead) {
                         }
                     return out;
                 };
-                for (const svtest::PictureSpec& kind : kinds) {
+                for (const svtest::PictureRecipe& kind : svtest::kPictureKinds) {
                     SCOPED_TRACE(where + ", " + kind.name);
                     const Ptr<IPicture> picture = svtest::MakePicture(kind);
                     ASSERT_TRUE(picture);
@@ -1301,7 +1291,7 @@ TEST(StoredPictures, EveryPicturePropertyLoadsWhatItSavesAndKeepsWhatItRead) {
                     EXPECT_EQ(ShapeOf(*GetValue(again.get(), m.id).get()), expected) << "loads as saved";
                     EXPECT_EQ(texts(again.get()), texts(d.get())) << "the texts load beside it";
                     if (kind.kind != HandleKind::Bitmap) continue;
-                    const Ptr<IPicture> large = svtest::MakePicture(tooLarge);
+                    const Ptr<IPicture> large = svtest::MakePicture(svtest::kPictureOverTheBounds);
                     ASSERT_TRUE(large);
                     EXPECT_TRUE(FAILED(PutPictureValue(d.get(), m, large.get()))) << "refused by the put";
                     EXPECT_EQ(ShapeOf(*GetValue(d.get(), m.id).get()), put) << "the picture is kept";
@@ -1314,7 +1304,7 @@ TEST(StoredPictures, EveryPicturePropertyLoadsWhatItSavesAndKeepsWhatItRead) {
                 Ptr<IPersistPropertyBag> pb = d.As<IPersistPropertyBag>(IID_IPersistPropertyBag);
                 ASSERT_TRUE(pb);
                 ASSERT_EQ(pb->Save(&without, FALSE, TRUE), S_OK);
-                ASSERT_EQ(PutPictureValue(d.get(), m, svtest::MakePicture(kinds[0]).get()), S_OK);
+                ASSERT_EQ(PutPictureValue(d.get(), m, svtest::MakePicture(svtest::kPictureKinds[0]).get()), S_OK);
                 ASSERT_EQ(pb->Save(&with, FALSE, TRUE), S_OK);
                 std::wstring key;
                 for (const auto& e : with.entries)

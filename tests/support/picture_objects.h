@@ -18,12 +18,23 @@ namespace svtest {
 
 enum class HandleKind { Bitmap, Icon, MonoIcon, Emf, Wmf };
 
-struct PictureSpec {
+// How MakePicture makes a picture.
+struct PictureRecipe {
     const char* name;
     HandleKind kind;
     int width = 0, height = 0;   // pixels (bitmaps and icons)
     int bits = 0;                // a bitmap's bits per pixel
 };
+
+// A picture of each kind a caller hands a picture property, and a bitmap
+// over the bounds that a put refuses.
+inline constexpr PictureRecipe kPictureKinds[] = {
+    {"8-bit bitmap", HandleKind::Bitmap, 9, 6, 8},
+    {"icon", HandleKind::Icon, 32, 32},
+    {"enhanced metafile", HandleKind::Emf},
+    {"metafile", HandleKind::Wmf},
+};
+inline constexpr PictureRecipe kPictureOverTheBounds{"bitmap over the bounds", HandleKind::Bitmap, 8192, 8193, 1};
 
 namespace picture_detail {
 
@@ -72,7 +83,7 @@ inline HBITMAP PatternDib(int w, int h, int bits) {
 }  // namespace picture_detail
 
 // The picture of `s` (null when it could not be made).
-inline rt::com::Ptr<IPicture> MakePicture(const PictureSpec& s) {
+inline rt::com::Ptr<IPicture> MakePicture(const PictureRecipe& s) {
     using namespace picture_detail;
     PICTDESC pd{sizeof(pd), PICTYPE_NONE};
     switch (s.kind) {

@@ -96,16 +96,9 @@ inline std::wstring Caption(IDispatch* d) {
 inline void CheckPictureProperties(const std::function<rt::com::Ptr<IUnknown>()>& make,
                                    const std::vector<PictureProperty>& properties) {
     using namespace stored_picture_detail;
-    const PictureSpec kinds[] = {
-        {"8-bit bitmap", HandleKind::Bitmap, 9, 6, 8},
-        {"icon", HandleKind::Icon, 32, 32},
-        {"enhanced metafile", HandleKind::Emf},
-        {"metafile", HandleKind::Wmf},
-    };
-    const PictureSpec tooLarge{"over the bounds", HandleKind::Bitmap, 8192, 8193, 1};
     const std::vector<std::uint8_t> refused = Lying(SolidBmp(8, 8, RGB(255, 0, 255)), kBmpLies[0]);
     for (const PictureProperty& prop : properties) {
-        for (const PictureSpec& kind : kinds) {
+        for (const PictureRecipe& kind : kPictureKinds) {
             SCOPED_TRACE(std::string(kind.name) + " in " + std::string(prop.name, prop.name + wcslen(prop.name)));
             rt::com::Ptr<IUnknown> c = make();
             ASSERT_TRUE(c);
@@ -118,7 +111,7 @@ inline void CheckPictureProperties(const std::function<rt::com::Ptr<IUnknown>()>
             EXPECT_EQ(Invoke(d.get(), L"Caption", DISPATCH_PROPERTYPUT, &caption, nullptr), S_OK);
             VariantClear(&caption);
             if (prop.after) {
-                ASSERT_EQ(PutPicture(d.get(), prop.after, MakePicture(kinds[0]).get()), S_OK);
+                ASSERT_EQ(PutPicture(d.get(), prop.after, MakePicture(kPictureKinds[0]).get()), S_OK);
             }
             const rt::com::Ptr<IPicture> picture = MakePicture(kind);
             ASSERT_EQ(PutPicture(d.get(), prop.name, picture.get()), S_OK);
@@ -136,7 +129,7 @@ inline void CheckPictureProperties(const std::function<rt::com::Ptr<IUnknown>()>
             EXPECT_EQ(ShapeOf(da.get(), prop.name), expected) << "loads as saved";
             EXPECT_EQ(Caption(da.get()), L"keep me");
             if (kind.kind != HandleKind::Bitmap) continue;
-            EXPECT_TRUE(FAILED(PutPicture(d.get(), prop.name, MakePicture(tooLarge).get()))) << "refused by the put";
+            EXPECT_TRUE(FAILED(PutPicture(d.get(), prop.name, MakePicture(kPictureOverTheBounds).get()))) << "refused by the put";
             EXPECT_EQ(ShapeOf(d.get(), prop.name), put) << "the picture is kept";
         }
         SCOPED_TRACE("bytes the check refuses");

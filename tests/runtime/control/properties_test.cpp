@@ -460,7 +460,7 @@ TEST(StoredPictureTest, PicturesSetLoadBackEqualOrAreRefused) {
     using svtest::HandleKind;
     const std::uint32_t side = kMaxPictureSide;
     struct Case {
-        svtest::PictureSpec spec;
+        svtest::PictureRecipe recipe;
         bool stored;
         int storedBits;   // a bitmap file's bits per pixel
     };
@@ -486,8 +486,8 @@ TEST(StoredPictureTest, PicturesSetLoadBackEqualOrAreRefused) {
     const rt::com::Ptr<IPicture> before = rt::com::Ptr<IPicture>::Adopt(PictureFromBytes(SmallBmp()));
     ASSERT_TRUE(before);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec.name);
-        const rt::com::Ptr<IPicture> put = svtest::MakePicture(c.spec);
+        SCOPED_TRACE(c.recipe.name);
+        const rt::com::Ptr<IPicture> put = svtest::MakePicture(c.recipe);
         ASSERT_TRUE(put);
         StoredPicture pic;
         ASSERT_EQ(pic.Set(before.get()), S_OK);
@@ -531,9 +531,9 @@ TEST(StoredPictureTest, PicturesSetLoadBackEqualOrAreRefused) {
         EXPECT_EQ(w, size.cx);
         EXPECT_EQ(h, size.cy);
         // Large bitmaps: their top-left corner at its size.
-        const bool large = c.spec.width > 64 || c.spec.height > 64;
-        const int rw = c.spec.width ? std::min(c.spec.width, 64) : 40, rh = c.spec.height ? std::min(c.spec.height, 64) : 30;
-        const int pw = large ? c.spec.width : 0, ph = large ? c.spec.height : 0;
+        const bool large = c.recipe.width > 64 || c.recipe.height > 64;
+        const int rw = c.recipe.width ? std::min(c.recipe.width, 64) : 40, rh = c.recipe.height ? std::min(c.recipe.height, 64) : 30;
+        const int pw = large ? c.recipe.width : 0, ph = large ? c.recipe.height : 0;
         const auto drawn = svtest::Rendered(put.get(), rw, rh, pw, ph);
         ASSERT_FALSE(drawn.empty());
         EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](std::uint32_t p) { return p != 0x808080u; }))
