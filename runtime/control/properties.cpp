@@ -148,6 +148,12 @@ bool ImageSize(IPicture* pic, LONG& width, LONG& height) {
     return true;
 }
 
+// Bytes the loader may read: within the stored length and vouched for by
+// the check.
+bool Loadable(const PictureBytes& bytes) {
+    return !bytes.empty() && bytes.size() <= kMaxStoredLength && StoredPictureSound(bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 bool PictureSidesFit(IPicture* pic) {
@@ -160,8 +166,7 @@ bool PictureSidesFit(IPicture* pic) {
 
 IPicture* PictureFromBytes(const PictureBytes& bytes) {
     // Stored bytes are untrusted: the loader sees only headers that agree with them.
-    if (bytes.empty() || bytes.size() > kMaxStoredLength || !StoredPictureSound(bytes.data(), bytes.size()))
-        return nullptr;
+    if (!Loadable(bytes)) return nullptr;
     HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!mem) return nullptr;
     void* p = GlobalLock(mem);
@@ -370,10 +375,6 @@ PictureBytes WmfFileOf(HMETAFILE wmf, OLE_XSIZE_HIMETRIC width, OLE_YSIZE_HIMETR
     for (size_t i = 0; i < 20; i += 2) sum ^= static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8);
     Put16(bytes, 20, sum);
     return bytes;
-}
-
-bool Loadable(const PictureBytes& bytes) {
-    return !bytes.empty() && bytes.size() <= kMaxStoredLength && StoredPictureSound(bytes.data(), bytes.size());
 }
 
 }  // namespace
