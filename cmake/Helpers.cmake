@@ -9,7 +9,9 @@ find_path(STDOLE2_TLB_DIR stdole2.tlb
 # sv_typelib(<target> <idl> [TYPE_VERSIONS] [NONEXTENSIBLE_EVENTS]
 #            [BLANK_NAMES <enum>...]): compiles <idl> into <target>.tlb and a
 # header with the interface declarations and identifiers (<name>_h.h,
-# <name>_i.c) in the current binary folder. Adds the generated folder to
+# <name>_i.c) in the current binary folder, and <name>_guards.h (cmake/
+# entry_guards.py: each dual interface's members inside an entry guard, for
+# rt::control::Create). Adds the generated folder to
 # <target>'s include path and the .tlb to its resources (see the .rc files:
 # TYPELIB 1). Then cmake/fix_typelib.py sets on the finished library what the
 # IDL cannot say: BLANK_NAMES renames the members of each enumeration written
@@ -34,15 +36,16 @@ function(sv_typelib target idl)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/idl)
   file(MAKE_DIRECTORY ${out})
   add_custom_command(
-    OUTPUT ${out}/${name}.tlb ${out}/${name}_h.h ${out}/${name}_i.c
+    OUTPUT ${out}/${name}.tlb ${out}/${name}_h.h ${out}/${name}_i.c ${out}/${name}_guards.h
     COMMAND ${WIDL} -m64 -t -I ${CMAKE_SOURCE_DIR}/runtime/com/idl -L ${STDOLE2_TLB_DIR}
             -o ${out}/${name}.tlb ${idl_abs}
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/fix_typelib.py ${out}/${name}.tlb ${fix}
     COMMAND ${WIDL} -m64 -h -u -I ${CMAKE_SOURCE_DIR}/runtime/com/idl -L ${STDOLE2_TLB_DIR}
             -H ${out}/${name}_h.h -U ${out}/${name}_i.c ${idl_abs}
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/entry_guards.py ${out}/${name}_h.h ${out}/${name}_guards.h
     WORKING_DIRECTORY ${out}
     DEPENDS ${idl_abs} ${CMAKE_SOURCE_DIR}/runtime/com/idl/oabase.idl
-            ${CMAKE_SOURCE_DIR}/cmake/fix_typelib.py
+            ${CMAKE_SOURCE_DIR}/cmake/fix_typelib.py ${CMAKE_SOURCE_DIR}/cmake/entry_guards.py
     COMMENT "widl ${name}.idl")
   target_sources(${target} PRIVATE ${out}/${name}_i.c ${out}/${name}.tlb)
   target_include_directories(${target} PRIVATE ${out})
@@ -54,13 +57,15 @@ function(sv_typelib target idl)
 endfunction()
 
 # sv_test(<name> SOURCES ... [LIBS ...] [DISPLAY]): one GoogleTest executable,
-# run by ctest under Wine. DISPLAY marks tests that need a real X display
-# (Direct3D); the others run on Wine's null display driver.
+# run by ctest under Wine through scripts/run-test, which fails a run that
+# faulted or ended without GoogleTest's summary whatever its exit status.
+# DISPLAY marks tests that need a real X display (Direct3D); the others run
+# on Wine's null display driver.
 function(sv_test name)
   cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest sv_testmain)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/run-test $<TARGET_FILE:${name}> --gtest_brief=1)
   if(T_DISPLAY)
     set_tests_properties(${name} PROPERTIES LABELS display)
   else()

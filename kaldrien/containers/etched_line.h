@@ -46,14 +46,14 @@ private:
     rt::control::OleColour a_ = kCreatedA, b_ = kCreatedB;
 };
 
-class ucHorizontal3DLine final : public EtchedLine<_ucHorizontal3DLine, &IID__ucHorizontal3DLine> {
+class ucHorizontal3DLine : public EtchedLine<_ucHorizontal3DLine, &IID__ucHorizontal3DLine> {
 public:
     static const rt::control::ControlClass kClass;
     static constexpr int kThickness = 30;   // twips
     ucHorizontal3DLine() : EtchedLine(kClass, true) {}
 };
 
-class ucVertical3DLine final : public EtchedLine<_ucVertical3DLine, &IID__ucVertical3DLine> {
+class ucVertical3DLine : public EtchedLine<_ucVertical3DLine, &IID__ucVertical3DLine> {
 public:
     static const rt::control::ControlClass kClass;
     static constexpr int kThickness = 90;   // twips

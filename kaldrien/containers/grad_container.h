@@ -19,7 +19,7 @@
 
 namespace kaldrien {
 
-class ucGradContainer final : public rt::control::ControlOf<_ucGradContainer, &IID__ucGradContainer> {
+class ucGradContainer : public rt::control::ControlOf<_ucGradContainer, &IID__ucGradContainer> {
 public:
     static const rt::control::ControlClass kClass;
     ucGradContainer();

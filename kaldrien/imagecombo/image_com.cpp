@@ -16,6 +16,8 @@
 #include "runtime/control/edit.h"
 #include "runtime/control/scale.h"
 
+#include "Kaldrien_guards.h"
+
 namespace kaldrien {
 namespace {
 

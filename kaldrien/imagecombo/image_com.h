@@ -26,7 +26,7 @@
 
 namespace kaldrien {
 
-class ImageCom final : public rt::control::ControlOf<_ImageCom, &IID__ImageCom> {
+class ImageCom : public rt::control::ControlOf<_ImageCom, &IID__ImageCom> {
 public:
     static const rt::control::ControlClass kClass;
     static constexpr int kHeightTwips = 390, kMinWidthTwips = 760;

@@ -9,7 +9,7 @@
 
 namespace kaldrien {
 
-class QdButton final : public rt::control::ControlOf<_Qd_Button, &IID__Qd_Button> {
+class QdButton : public rt::control::ControlOf<_Qd_Button, &IID__Qd_Button> {
 public:
     static const rt::control::ControlClass kClass;
     QdButton();

@@ -7,7 +7,7 @@
 
 namespace kaldrien {
 
-class QdCheckBox final : public StripControl<_Qd_CheckBox, &IID__Qd_CheckBox> {
+class QdCheckBox : public StripControl<_Qd_CheckBox, &IID__Qd_CheckBox> {
 public:
     static const rt::control::ControlClass kClass;
     QdCheckBox();

@@ -31,7 +31,7 @@
 
 namespace kaldrien {
 
-class Qd_ComboBox_Text final : public rt::control::ControlOf<_Qd_ComboBox_Text, &IID__Qd_ComboBox_Text> {
+class Qd_ComboBox_Text : public rt::control::ControlOf<_Qd_ComboBox_Text, &IID__Qd_ComboBox_Text> {
 public:
     static const rt::control::ControlClass kClass;
     static constexpr DWORD kMiscStatus = members::kMiscStatus;

@@ -13,7 +13,7 @@
 
 namespace kaldrien {
 
-class QdDTPicker final : public rt::control::ControlOf<_Qd_DTPicker, &IID__Qd_DTPicker> {
+class QdDTPicker : public rt::control::ControlOf<_Qd_DTPicker, &IID__Qd_DTPicker> {
 public:
     static const rt::control::ControlClass kClass;
     QdDTPicker();

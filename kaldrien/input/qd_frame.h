@@ -14,7 +14,7 @@
 
 namespace kaldrien {
 
-class Qd_Frame final : public rt::control::ControlOf<_Qd_Frame, &IID__Qd_Frame> {
+class Qd_Frame : public rt::control::ControlOf<_Qd_Frame, &IID__Qd_Frame> {
 public:
     static const rt::control::StoredKey kStored[];
     static const rt::control::ControlClass kClass;

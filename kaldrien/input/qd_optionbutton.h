@@ -8,7 +8,7 @@
 
 namespace kaldrien {
 
-class QdOptionButton final : public StripControl<_Qd_OptionButton, &IID__Qd_OptionButton> {
+class QdOptionButton : public StripControl<_Qd_OptionButton, &IID__Qd_OptionButton> {
 public:
     static const rt::control::ControlClass kClass;
     QdOptionButton();

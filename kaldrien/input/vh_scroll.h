@@ -17,7 +17,7 @@
 
 namespace kaldrien {
 
-class VH_Scroll final : public rt::control::ControlOf<_VH_Scroll, &IID__VH_Scroll> {
+class VH_Scroll : public rt::control::ControlOf<_VH_Scroll, &IID__VH_Scroll> {
 public:
     static const rt::control::StoredKey kStored[];
     static const rt::control::ControlClass kClass;

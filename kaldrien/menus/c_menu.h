@@ -20,7 +20,7 @@
 
 namespace kaldrien {
 
-class cMenu final : public rt::control::ControlOf<_cMenu, &IID__cMenu> {
+class cMenu : public rt::control::ControlOf<_cMenu, &IID__cMenu> {
 public:
     static const rt::control::ControlClass kClass;
     enum : DISPID {

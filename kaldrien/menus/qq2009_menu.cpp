@@ -7,6 +7,8 @@
 #include "runtime/control/codepage.h"
 #include "runtime/control/scale.h"
 
+#include "Kaldrien_guards.h"
+
 namespace kaldrien {
 
 using namespace members;

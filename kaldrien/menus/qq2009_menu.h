@@ -21,7 +21,7 @@
 
 namespace kaldrien {
 
-class QQ2009Menu final : public rt::control::ControlOf<_QQ2009Menu, &IID__QQ2009Menu> {
+class QQ2009Menu : public rt::control::ControlOf<_QQ2009Menu, &IID__QQ2009Menu> {
 public:
     static const rt::control::StoredKey kStored[];
     static const rt::control::ControlClass kClass;

@@ -15,7 +15,7 @@
 
 namespace kaldrien {
 
-class KeyCmd final : public rt::control::ControlOf<_KeyCmd, &IID__KeyCmd> {
+class KeyCmd : public rt::control::ControlOf<_KeyCmd, &IID__KeyCmd> {
 public:
     static const rt::control::ControlClass kClass;
     static const rt::control::StoredKey kStored[];

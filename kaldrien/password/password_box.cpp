@@ -10,6 +10,8 @@
 #include "kaldrien/password/key_cmd.h"
 #include "runtime/control/edit.h"
 
+#include "Kaldrien_guards.h"
+
 namespace kaldrien {
 namespace {
 

@@ -26,7 +26,7 @@
 
 namespace kaldrien {
 
-class PasswordBox final : public rt::control::ControlOf<_PasswordBox, &IID__PasswordBox> {
+class PasswordBox : public rt::control::ControlOf<_PasswordBox, &IID__PasswordBox> {
 public:
     static const rt::control::ControlClass kClass;
     static constexpr int kHeightTwips = 350;

@@ -5,6 +5,7 @@
 #include "runtime/control/control.h"
 
 #include "Kaldrien_h.h"
+#include "Kaldrien_guards.h"
 #include "kaldrien/input/qd_button.h"
 #include "kaldrien/input/qd_checkbox.h"
 #include "kaldrien/input/qd_dtpicker.h"

@@ -53,8 +53,9 @@
 //   the member's DISPID) and marks the control dirty.
 // Lifetime: every entry from the system (window procedure, Timer tick,
 //   WindowSubclass and constituent notifications, ChildControl events) and
-//   every call through IDispatch::Invoke keeps the control alive until it
-//   returns (entry.h).
+//   every call of a member of the dual interface, through IDispatch::Invoke
+//   or through the interface's own table, keeps the control alive until it
+//   returns (entry.h; Guarded below).
 // Stored properties: a table of the class's stored keys (ControlClass::stored,
 //   stored.h) that the base resets, reads and writes in its order before
 //   InitProperties, ReadProperties and WriteProperties; those write out
@@ -215,6 +216,9 @@ class Control : public IOleObject,
                 public ISupportErrorInfo,
                 protected InputEvents {
 public:
+    // The dual interface whose members Guarded runs inside an Entry (none here;
+    // ControlOf names its own).
+    using Interface = IUnknown;
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
@@ -428,6 +432,7 @@ private:
 template <typename Itf, const IID* Iid>
 class ControlOf : public Control, public com::Dispatch<Itf, Iid> {
 public:
+    using Interface = Itf;
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return Control::QueryInterface(riid, ppv); }
     STDMETHODIMP_(ULONG) AddRef() override { return Control::AddRef(); }
     STDMETHODIMP_(ULONG) Release() override { return Control::Release(); }
@@ -447,9 +452,25 @@ protected:
     }
 };
 
+// Guarded<Itf, T> is the control class T whose members of its dual
+// interface Itf each run inside an Entry, so an early-bound caller is served
+// as a dispatch caller is: a handler of an event a member raises may release
+// the control's last reference, which then goes when the member returns.
+// The build writes its specialisations from each type library's header
+// (<library>_guards.h, cmake/entry_guards.py); Create<T> makes one, and
+// fails to compile where that header is not included.
+template <typename Itf, typename T>
+class Guarded;
+// A class without a dual interface of its own has no member to guard.
+template <typename T>
+class Guarded<IUnknown, T> : public T {};
+template <typename T>
+class Guarded<IDispatch, T> : public T {};
+
 template <typename T>
 HRESULT Create(REFIID riid, void** ppv) {
-    return com::CreateReady<T>(riid, ppv, [](T& object) {
+    using Made = Guarded<typename T::Interface, T>;
+    return com::CreateReady<Made>(riid, ppv, [](Made& object) {
         object.CallSafely(&Control::ResetStoredKeys);
         object.CallSafely(&Control::Initialize);
         object.initialised_ = true;

@@ -6,7 +6,7 @@
 
 namespace tessavo {
 
-class NxCheck final : public GlyphButton<_nxCheck, &IID__nxCheck> {
+class NxCheck : public GlyphButton<_nxCheck, &IID__nxCheck> {
 public:
     static const rt::control::ControlClass kClass;
     NxCheck();

@@ -10,7 +10,7 @@
 
 namespace tessavo {
 
-class NxOptionButton final : public GlyphButton<_nxOptionButton, &IID__nxOptionButton> {
+class NxOptionButton : public GlyphButton<_nxOptionButton, &IID__nxOptionButton> {
 public:
     static const rt::control::ControlClass kClass;
     NxOptionButton();

@@ -6,13 +6,13 @@
 
 namespace tessavo {
 
-class NxCommand final : public PushButton<_nxCommand, &IID__nxCommand, false> {
+class NxCommand : public PushButton<_nxCommand, &IID__nxCommand, false> {
 public:
     static const rt::control::ControlClass kClass;
     NxCommand() : PushButton(kClass) {}
 };
 
-class NxToggleButton final : public PushButton<_nxToggleButton, &IID__nxToggleButton, true> {
+class NxToggleButton : public PushButton<_nxToggleButton, &IID__nxToggleButton, true> {
 public:
     static const rt::control::ControlClass kClass;
     NxToggleButton() : PushButton(kClass) {}

@@ -12,7 +12,7 @@
 
 namespace tessavo {
 
-class NxFrame final : public FaceBase<_nxFrame, &IID__nxFrame> {
+class NxFrame : public FaceBase<_nxFrame, &IID__nxFrame> {
 public:
     static const rt::control::ControlClass kClass;
     NxFrame();

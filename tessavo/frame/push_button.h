@@ -245,6 +245,7 @@ protected:
         Paint(false);
         DrawFocusFrame();
     }
+    using FaceBase<Itf, Iid>::WindowProc;   // the published member, callable by name too
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         const HWND self = this->hWnd();
         switch (msg) {

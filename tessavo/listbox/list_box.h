@@ -16,7 +16,7 @@
 
 namespace tessavo {
 
-class NxListBox final : public WindowScaffold<_nxListBox, &IID__nxListBox>, private BarEvents {
+class NxListBox : public WindowScaffold<_nxListBox, &IID__nxListBox>, private BarEvents {
 public:
     static const rt::control::ControlClass kClass;
     NxListBox();
@@ -116,6 +116,7 @@ protected:
     void Terminate() override;
     void Draw() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    using WindowScaffold::WindowProc;   // the published member, callable by name too
     void OnMouseDown(const rt::control::MouseArgs& a) override;
     void OnMouseMove(const rt::control::MouseArgs& a) override;
     void OnLostFocus() override {}

@@ -43,6 +43,7 @@
 #include "tessavo/scroll/scroll_bar.h"
 
 #include "ScrollPrivate_h.h"
+#include "ScrollPrivate_guards.h"
 
 namespace tessavo::scroll {
 
@@ -114,7 +115,7 @@ protected:
     using ScrollBar<Itf, Iid, R>::ScrollBar;
 };
 
-class NxVScrollPrivate final : public PrivateBar<_nxVScrollPrivate, &IID__nxVScrollPrivate, kPrivateV> {
+class NxVScrollPrivate : public PrivateBar<_nxVScrollPrivate, &IID__nxVScrollPrivate, kPrivateV> {
 public:
     static const rt::control::ControlClass kClass;
     NxVScrollPrivate() : PrivateBar(kClass) {}
@@ -125,7 +126,7 @@ protected:
     const wchar_t* PercentKey() const override { return L"ScrollHeight"; }
 };
 
-class NxHScrollPrivate final : public PrivateBar<_nxHScrollPrivate, &IID__nxHScrollPrivate, kPrivateH> {
+class NxHScrollPrivate : public PrivateBar<_nxHScrollPrivate, &IID__nxHScrollPrivate, kPrivateH> {
 public:
     static const rt::control::ControlClass kClass;
     NxHScrollPrivate() : PrivateBar(kClass) {}

@@ -9,7 +9,7 @@
 
 namespace tessavo::scroll {
 
-class NxVScroll final : public ScrollBar<_nxVScroll, &IID__nxVScroll, kPublicV> {
+class NxVScroll : public ScrollBar<_nxVScroll, &IID__nxVScroll, kPublicV> {
 public:
     static const rt::control::ControlClass kClass;
     NxVScroll() : ScrollBar(kClass) {}
@@ -20,7 +20,7 @@ protected:
     const wchar_t* PercentKey() const override { return L"ScrollHeight"; }
 };
 
-class NxHScroll final : public ScrollBar<_nxHScroll, &IID__nxHScroll, kPublicH> {
+class NxHScroll : public ScrollBar<_nxHScroll, &IID__nxHScroll, kPublicH> {
 public:
     static const rt::control::ControlClass kClass;
     NxHScroll() : ScrollBar(kClass) {}

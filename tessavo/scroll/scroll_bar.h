@@ -286,6 +286,7 @@ protected:
     void Draw() override;
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    using Base::WindowProc;   // the published member, callable by name too
 
     // Keys: steps only while Enabled; KeyDown then follows, for any key.
     void OnKeyDown(std::int16_t& code, int shift) override {

@@ -14,6 +14,7 @@
 #include "tessavo/simple/timer.h"
 
 #include "Tessavo_h.h"
+#include "Tessavo_guards.h"
 
 // Frame, command and toggle buttons:
 #include "tessavo/frame/command.h"

@@ -18,7 +18,7 @@
 
 namespace tessavo {
 
-class NxBar final : public Scaffold<_nxBar, &IID__nxBar> {
+class NxBar : public Scaffold<_nxBar, &IID__nxBar> {
 public:
     static const rt::control::ControlClass kClass;
     NxBar();

@@ -8,7 +8,7 @@
 
 namespace tessavo {
 
-class NxLabel final : public Captioned<_nxLabel, &IID__nxLabel> {
+class NxLabel : public Captioned<_nxLabel, &IID__nxLabel> {
 public:
     static const rt::control::ControlClass kClass;
     NxLabel();

@@ -13,7 +13,7 @@
 
 namespace tessavo {
 
-class NxMouseKeyEvents final : public FixedFace<_nxMouseKeyEvents, &IID__nxMouseKeyEvents> {
+class NxMouseKeyEvents : public FixedFace<_nxMouseKeyEvents, &IID__nxMouseKeyEvents> {
 public:
     static const rt::control::ControlClass kClass;
     NxMouseKeyEvents();

@@ -27,7 +27,7 @@ namespace tessavo {
 // terminating zero).
 std::wstring TrayTip(const std::wstring& text);
 
-class NxSysTray final : public FixedFace<_nxSysTray, &IID__nxSysTray> {
+class NxSysTray : public FixedFace<_nxSysTray, &IID__nxSysTray> {
 public:
     static const rt::control::ControlClass kClass;
     NxSysTray();

@@ -12,7 +12,7 @@
 
 namespace tessavo {
 
-class NxTimer final : public FixedFace<_nxTimer, &IID__nxTimer> {
+class NxTimer : public FixedFace<_nxTimer, &IID__nxTimer> {
 public:
     static const rt::control::StoredKey kStored[];
     static const rt::control::ControlClass kClass;

@@ -22,7 +22,7 @@
 
 namespace tessavo {
 
-class NxTextBox final : public WindowScaffold<_nxTextBox, &IID__nxTextBox>, private text::BarHost {
+class NxTextBox : public WindowScaffold<_nxTextBox, &IID__nxTextBox>, private text::BarHost {
 public:
     static const rt::control::ControlClass kClass;
     NxTextBox();
@@ -127,6 +127,7 @@ protected:
     void Resize() override;
     void Terminate() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    using WindowScaffold::WindowProc;   // the published member, callable by name too
     void Draw() override;
 
 private:

@@ -18,7 +18,7 @@
 
 namespace tessavo {
 
-class NxUpDown final : public WindowScaffold<_nxUpDown, &IID__nxUpDown> {
+class NxUpDown : public WindowScaffold<_nxUpDown, &IID__nxUpDown> {
 public:
     static const rt::control::ControlClass kClass;
     NxUpDown();
@@ -60,6 +60,7 @@ protected:
     void Terminate() override;
     void Draw() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    using WindowScaffold::WindowProc;   // the published member, callable by name too
     void LeaveRepaint() override { RefreshNow(); }
     void OnKeyDown(std::int16_t& code, int shift) override;
 

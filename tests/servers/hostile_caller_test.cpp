@@ -44,11 +44,13 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/com/ptr.h"
+#include "tests/support/child_process.h"
 #include "tests/support/control_host.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/picture_objects.h"
@@ -891,11 +893,125 @@ void AttackByRef(IUnknown* control, HWND window, HMODULE server, Progress& progr
     EXPECT_EQ(other.refs, 1u) << "an object a handler stored into an argument was kept or leaked";
 }
 
-// For every put and method (each with a few values): a new instance whose
-// sink, at the first event, closes its site and releases the caller's only
-// reference; the caller's call then returns.
+// A member of the dual interface as an early-bound caller sees it: its
+// place in the interface's table and its parameters, each a type with
+// aliases and enumerations resolved, passed as it is or through a pointer.
+struct TableMember {
+    std::wstring name;
+    INVOKEKIND kind;
+    short slot;   // byte offset in the table
+    struct Param {
+        VARTYPE vt;
+        bool pointer;
+    };
+    std::vector<Param> params;
+};
+
+// False where the caller cannot make a value of the type (arrays, records).
+bool TableParam(ITypeInfo* ti, const TYPEDESC* t, int depth, TableMember::Param& out) {
+    while (t->vt == VT_PTR) {
+        t = t->lptdesc;
+        ++depth;
+    }
+    VARTYPE vt = t->vt;
+    if (vt == VT_USERDEFINED) {
+        Ptr<ITypeInfo> ref;
+        TYPEATTR* a = nullptr;
+        if (FAILED(ti->GetRefTypeInfo(t->hreftype, ref.Put())) || FAILED(ref->GetTypeAttr(&a))) return false;
+        bool ok = true;
+        if (a->typekind == TKIND_ALIAS) ok = TableParam(ref.get(), &a->tdescAlias, depth, out);
+        else if (a->typekind == TKIND_ENUM) out = {VT_I4, depth == 1};
+        else if (a->typekind == TKIND_INTERFACE || a->typekind == TKIND_DISPATCH || a->typekind == TKIND_COCLASS)
+            out = {VT_UNKNOWN, depth == 2};   // the interface pointer itself, or a pointer to one
+        else ok = false;
+        ref->ReleaseTypeAttr(a);
+        return ok && (out.vt != VT_UNKNOWN ? depth <= 1 : depth >= 1 && depth <= 2);
+    }
+    switch (vt) {
+    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_INT: case VT_UINT:
+    case VT_I8: case VT_UI8: case VT_R4: case VT_R8: case VT_CY: case VT_DATE: case VT_BOOL: case VT_BSTR:
+    case VT_VARIANT: case VT_DISPATCH: case VT_UNKNOWN: case VT_ERROR:
+        out = {vt, depth == 1};
+        return depth <= 1;
+    default:
+        return false;
+    }
+}
+
+// The puts and methods of the dual interface behind `d`, with the IID a
+// caller asks for; none when the class has no dual interface.
+std::vector<TableMember> TableMembers(IDispatch* d, IID& iid) {
+    std::vector<TableMember> out;
+    Ptr<ITypeInfo> ti, table;
+    HREFTYPE href = 0;
+    if (FAILED(d->GetTypeInfo(0, LOCALE_USER_DEFAULT, ti.Put())) || !ti) return out;
+    if (FAILED(ti->GetRefTypeOfImplType(static_cast<UINT>(-1), &href)) ||
+        FAILED(ti->GetRefTypeInfo(href, table.Put())))
+        return out;
+    TYPEATTR* a = nullptr;
+    if (FAILED(table->GetTypeAttr(&a))) return out;
+    iid = a->guid;
+    for (UINT i = 0; i < a->cFuncs; ++i) {
+        FUNCDESC* f = nullptr;
+        if (FAILED(table->GetFuncDesc(i, &f))) continue;
+        TableMember m{NameOf(table.get(), f->memid), f->invkind, f->oVft, {}};
+        bool ok = f->elemdescFunc.tdesc.vt == VT_HRESULT;
+        for (SHORT p = 0; ok && p < f->cParams; ++p) {
+            TableMember::Param param{};
+            ok = TableParam(table.get(), &f->lprgelemdescParam[p].tdesc, 0, param);
+            m.params.push_back(param);
+        }
+        const bool put = m.kind == INVOKE_PROPERTYPUT || m.kind == INVOKE_PROPERTYPUTREF;
+        if (ok && (put || m.kind == INVOKE_FUNC) && !(m.kind == INVOKE_FUNC && IsModal(m.name)) &&
+            m.name != L"WindowProc")
+            out.push_back(std::move(m));
+        table->ReleaseFuncDesc(f);
+    }
+    table->ReleaseTypeAttr(a);
+    return out;
+}
+
+// Calls `m` through the table of `itf` with `value` (converted to each
+// parameter's type, or that type's zero) for every parameter; what the
+// member leaves in them is let go.
+HRESULT CallThroughTable(IUnknown* itf, const TableMember& m, const VARIANT& value) {
+    const size_t n = m.params.size();
+    std::vector<VARIANT> held(n), args(n);
+    std::vector<VARTYPE> types(n);
+    std::vector<VARIANTARG*> argp(n);
+    for (size_t i = 0; i < n; ++i) {
+        const TableMember::Param& p = m.params[i];
+        VariantInit(&held[i]);
+        VARIANT* from = const_cast<VARIANT*>(&value);
+        if (p.vt == VT_VARIANT) VariantCopy(&held[i], from);
+        else if (p.vt == VT_UNKNOWN || p.vt == VT_DISPATCH || FAILED(VariantChangeType(&held[i], from, 0, p.vt)))
+            held[i] = Var(p.vt);
+        VariantInit(&args[i]);
+        if (p.pointer) {
+            args[i].vt = types[i] = VT_BYREF | p.vt;
+            args[i].byref = p.vt == VT_VARIANT ? static_cast<void*>(&held[i]) : static_cast<void*>(&held[i].llVal);
+            argp[i] = &args[i];
+        } else {
+            types[i] = p.vt;
+            argp[i] = &held[i];
+        }
+    }
+    VARIANT result;
+    VariantInit(&result);
+    const HRESULT hr = DispCallFunc(itf, m.slot, CC_STDCALL, VT_HRESULT, static_cast<UINT>(n), types.data(),
+                                    argp.data(), &result);
+    for (VARIANT& h : held) VariantClear(&h);
+    return FAILED(hr) ? hr : result.scode;
+}
+
+// For every put and method (each with a few values), called late-bound
+// through IDispatch and early-bound through the dual interface's table: a
+// new instance whose sink, at the first event, closes its site and releases
+// the caller's only reference; the caller's call then returns.
 void AttackRelease(const ChildArgs& a, const CLSID& clsid, Progress& progress) {
     std::vector<Member> members;
+    std::vector<TableMember> table;
+    IID dual = IID_NULL;
     {
         svtest::RecordingContainer box;
         svtest::RecordingSite* site = nullptr;
@@ -903,7 +1019,10 @@ void AttackRelease(const ChildArgs& a, const CLSID& clsid, Progress& progress) {
         ASSERT_TRUE(c);
         Ptr<IDispatch> d = c.As<IDispatch>(IID_IDispatch);
         Ptr<ITypeInfo> ti;
-        if (d) members = Members(d.get(), ti);
+        if (d) {
+            members = Members(d.get(), ti);
+            table = TableMembers(d.get(), dual);
+        }
         site->Close();
     }
     svtest::RecordingContainer box;
@@ -914,45 +1033,66 @@ void AttackRelease(const ChildArgs& a, const CLSID& clsid, Progress& progress) {
     values.v.push_back(Long(1));
     values.v.push_back(Long(50));
     values.v.push_back(Text(L"abc"));
+    // One call on a new instance held only through `iid`; false when the
+    // class raises no events.
+    const auto attempt = [&](const std::wstring& what, const IID& iid, const std::function<void()>& call) {
+        progress.At(what);
+        {
+            Ptr<IUnknown> c = Sited(a, clsid, box, &site);
+            if (!c) {
+                ADD_FAILURE() << "the server made no instance";
+                return false;
+            }
+            c->QueryInterface(iid, reinterpret_cast<void**>(&only));
+        }
+        if (!only) return false;
+        sink.on = nullptr;
+        if (!Connect(only, sink)) {
+            site->Close();
+            only->Release();
+            only = nullptr;
+            return false;   // no events
+        }
+        // From here the site's reference and `only` are the control's last two.
+        box.SetActiveObject(nullptr, nullptr);
+        sink.on = [&](DISPPARAMS&) {
+            sink.on = nullptr;
+            site->Close();
+            std::exchange(only, nullptr)->Release();
+        };
+        call();
+        if (only) {   // no event came
+            sink.on = nullptr;
+            site->Close();
+            std::exchange(only, nullptr)->Release();
+        }
+        svtest::Pump();
+        return true;
+    };
     for (const Member& m : members) {
         const bool put = m.kind == INVOKE_PROPERTYPUT || m.kind == INVOKE_PROPERTYPUTREF;
         if ((!put && m.kind != INVOKE_FUNC) || (m.kind == INVOKE_FUNC && IsModal(m.name)) || m.name == L"WindowProc")
             continue;
         for (const VARIANT& v : values.v) {
-            progress.At(L"release inside " + m.name + L" (value " + std::to_wstring(&v - values.v.data()) + L")");
-            {
-                Ptr<IUnknown> c = Sited(a, clsid, box, &site);
-                ASSERT_TRUE(c);
-                c->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&only));
-            }
-            if (!only) return;
-            sink.on = nullptr;
-            if (!Connect(only, sink)) {
-                site->Close();
-                only->Release();
-                return;   // no events
-            }
-            // From here the site's reference and `only` are the control's last two.
-            box.SetActiveObject(nullptr, nullptr);
-            sink.on = [&](DISPPARAMS&) {
-                sink.on = nullptr;
-                site->Close();
-                std::exchange(only, nullptr)->Release();
-            };
-            std::vector<const VARIANT*> args(static_cast<size_t>(std::max<SHORT>(m.params, 0)), &v);
-            Call(only, m.id,
-                 m.kind == INVOKE_PROPERTYPUT      ? DISPATCH_PROPERTYPUT
-                 : m.kind == INVOKE_PROPERTYPUTREF ? DISPATCH_PROPERTYPUTREF
-                                                   : DISPATCH_METHOD,
-                 args);
-            if (only) {   // no event came
-                sink.on = nullptr;
-                site->Close();
-                only->Release();
-            }
-            svtest::Pump();
+            const std::wstring what = L"release inside " + m.name + L" (value " +
+                                      std::to_wstring(&v - values.v.data()) + L")";
+            if (!attempt(what, IID_IDispatch, [&] {
+                    std::vector<const VARIANT*> args(static_cast<size_t>(std::max<SHORT>(m.params, 0)), &v);
+                    Call(only, m.id,
+                         m.kind == INVOKE_PROPERTYPUT      ? DISPATCH_PROPERTYPUT
+                         : m.kind == INVOKE_PROPERTYPUTREF ? DISPATCH_PROPERTYPUTREF
+                                                           : DISPATCH_METHOD,
+                         args);
+                }))
+                return;
         }
     }
+    for (const TableMember& m : table)
+        for (const VARIANT& v : values.v) {
+            const std::wstring what = L"release inside " + m.name + L" through the table (value " +
+                                      std::to_wstring(&v - values.v.data()) + L")";
+            if (!attempt(what, dual, [&] { CallThroughTable(only, m, v); })) return;
+        }
 }
 
 // Every heap of the process whole: under the poisoning heap a write past a
@@ -1077,6 +1217,7 @@ TEST_P(HostileCaller, EveryClassSurvives) {
         std::wstring progress;
         std::chrono::steady_clock::time_point started;
         HDESK desktop = nullptr;
+        std::shared_ptr<svtest::ChildOutput> output;
     };
     constexpr size_t kAtOnce = 3;
     constexpr auto kBound = std::chrono::seconds(90);   // a class takes seconds alone; this is a hang
@@ -1099,7 +1240,8 @@ TEST_P(HostileCaller, EveryClassSurvives) {
         while (running.size() < kAtOnce && next < classes.size()) {
             const Class& cls = classes[next++];
             Running r{&cls, {}, std::wstring(temp) + L"hostile-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                     std::to_wstring(next) + L".txt", std::chrono::steady_clock::now(), nullptr};
+                                     std::to_wstring(next) + L".txt", std::chrono::steady_clock::now(), nullptr,
+                      std::make_shared<svtest::ChildOutput>()};
             std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --gtest_filter=HostileChild.Run --gtest_brief=1 "
                                L"\"--hostile-child=" + c.library + L"|" + cls.clsid + L"|" + c.attack + L"|" +
                                r.progress + L"\"";
@@ -1109,8 +1251,11 @@ TEST_P(HostileCaller, EveryClassSurvives) {
             r.desktop = CreateDesktopW(desktop.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
             STARTUPINFOW si{sizeof si};
             if (r.desktop) si.lpDesktop = desktop.data();
-            if (!CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                                c.poisonHeap ? environment.data() : nullptr, temp, &si, &r.pi)) {
+            r.output->Attach(si);
+            const BOOL started = CreateProcessW(exe, cmd.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                                c.poisonHeap ? environment.data() : nullptr, temp, &si, &r.pi);
+            r.output->Started();
+            if (!started) {
                 if (r.desktop) CloseDesktop(r.desktop);
                 ADD_FAILURE() << Narrow(cls.name) << ": the child process could not start";
                 continue;
@@ -1134,11 +1279,15 @@ TEST_P(HostileCaller, EveryClassSurvives) {
                               << ": hangs at " << lastStep(r.progress);
                 TerminateProcess(r.pi.hProcess, 1);
                 WaitForSingleObject(r.pi.hProcess, 10000);
-            } else if (code != 0) {
-                char hex[16];
-                snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
-                ADD_FAILURE() << Narrow(c.library) << " " << Narrow(r.cls->name) << ", attack " << Narrow(c.attack)
-                              << ": the child ended with " << hex << " at " << lastStep(r.progress);
+            } else {
+                // A child that faults may exit with 0: it must also have
+                // closed its run with the test summary.
+                const std::string output = r.output->Read();
+                const std::string why = svtest::ChildRunFailure(code, output);
+                if (!why.empty())
+                    ADD_FAILURE() << Narrow(c.library) << " " << Narrow(r.cls->name) << ", attack "
+                                  << Narrow(c.attack) << ": " << why << ", at " << lastStep(r.progress) << "\n"
+                                  << output.substr(0, 4000);
             }
             CloseHandle(r.pi.hThread);
             CloseHandle(r.pi.hProcess);

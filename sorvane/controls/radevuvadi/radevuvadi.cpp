@@ -24,6 +24,8 @@
 #include "sorvane/controls/radevuvadi/capsule.h"
 #include "sorvane/controls/radevuvadi/look.h"
 
+#include "RadeVuvadi_guards.h"
+
 #include "RadeVuvadi_h.h"
 
 namespace sorvane::radevuvadi {
@@ -157,7 +159,7 @@ std::vector<RadeVuvadi*>& Instances() {
     return all;
 }
 
-class RadeVuvadi final : public rt::control::ControlOf<_RadeVuvadi, &IID__RadeVuvadi> {
+class RadeVuvadi : public rt::control::ControlOf<_RadeVuvadi, &IID__RadeVuvadi> {
 public:
 
     RadeVuvadi() : ControlOf(kClass), font_([this] { FontChanged(); }, TahomaFont()) {

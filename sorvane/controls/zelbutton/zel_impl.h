@@ -24,7 +24,7 @@ namespace sorvane::zel {
 
 using rt::control::OleColour;
 
-class Zelbutton final : public rt::control::ControlOf<_zelbutton, &IID__zelbutton> {
+class Zelbutton : public rt::control::ControlOf<_zelbutton, &IID__zelbutton> {
 public:
     Zelbutton();
     ~Zelbutton() override;

@@ -15,6 +15,8 @@
 #include "sorvane/controls/button_common.h"
 #include "sorvane/controls/button_tip.h"
 
+#include "Zelbutton_guards.h"
+
 namespace sorvane {
 
 const CLSID kZelbuttonClsid = {0xC2B593A7, 0xE4F9, 0x4016, {0x85, 0xBC, 0xAB, 0xA8, 0x39, 0x5F, 0x6C, 0x30}};

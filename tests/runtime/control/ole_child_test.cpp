@@ -16,7 +16,7 @@ constexpr CLSID kProbeClsid = {0x5b1e7a10, 0x2c4d, 0x4f6e, {0x9a, 0x01, 0x3e, 0x
 constexpr IID kProbeEvents = {0x5b1e7a10, 0x2c4d, 0x4f6e, {0x9a, 0x01, 0x3e, 0x77, 0x10, 0x42, 0x6d, 0x02}};
 
 // A bare control that raises event 1 on a left button press.
-class Probe final : public rt::control::Control {
+class Probe : public rt::control::Control {
 public:
     static const rt::control::ControlClass kClass;
     Probe() : Control(kClass) {}

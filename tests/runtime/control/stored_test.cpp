@@ -15,7 +15,7 @@ enum Shape { Round = 0, Square = 1, Star = 2 };
 
 // A control whose stored keys are a table, plus one key of its own written
 // after them.
-class TableCtl final : public rt::control::ControlOf<IDispatch, &IID_IDispatch> {
+class TableCtl : public rt::control::ControlOf<IDispatch, &IID_IDispatch> {
 public:
     static const rt::control::StoredKey kStored[];
     static const rt::control::ControlClass kClass;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sorvane/catalogue/settings.h"
+#include "tests/support/child_process.h"
 #include "tests/runtime/data/temp_folder.h"
 
 using sorvane::catalogue::ReadIniKey;
@@ -218,22 +219,28 @@ TEST_F(Settings, TwoWriterProcessesKeepEveryKey) {
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::vector<PROCESS_INFORMATION> children;
+    svtest::ChildOutput outputs[2];
     SetEnvironmentVariableW(L"SV_SETTINGS_FILE", file_.c_str());
-    for (const wchar_t* prefix : {L"A", L"B"}) {
-        SetEnvironmentVariableW(L"SV_SETTINGS_PREFIX", prefix);
+    for (int child = 0; child < 2; ++child) {
+        SetEnvironmentVariableW(L"SV_SETTINGS_PREFIX", child ? L"B" : L"A");
         std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --gtest_filter=SettingsWriterChild.*";
         STARTUPINFOW si{sizeof si};
         PROCESS_INFORMATION pi{};
-        ASSERT_TRUE(CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        outputs[child].Attach(si);
+        const BOOL started = CreateProcessW(exe, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+        outputs[child].Started();
+        ASSERT_TRUE(started);
         children.push_back(pi);
     }
     SetEnvironmentVariableW(L"SV_SETTINGS_FILE", nullptr);
     SetEnvironmentVariableW(L"SV_SETTINGS_PREFIX", nullptr);
-    for (auto& pi : children) {
+    for (size_t child = 0; child < children.size(); ++child) {
+        const PROCESS_INFORMATION& pi = children[child];
         EXPECT_EQ(WaitForSingleObject(pi.hProcess, 300000), WAIT_OBJECT_0);
         DWORD code = 1;
         GetExitCodeProcess(pi.hProcess, &code);
-        EXPECT_EQ(code, 0u);
+        const std::string output = outputs[child].Read();
+        EXPECT_EQ(svtest::ChildRunFailure(code, output), "") << output;
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }

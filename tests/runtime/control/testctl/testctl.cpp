@@ -11,6 +11,7 @@
 #include "tests/runtime/control/testctl/testctl_page.h"
 
 #include "TestCtl_h.h"
+#include "TestCtl_guards.h"
 
 #include <algorithm>
 #include <mutex>
@@ -410,21 +411,21 @@ private:
 };
 
 // The same control marked invisible at run time.
-class HiddenCtl final : public TestCtl {
+class HiddenCtl : public TestCtl {
 public:
     static const rt::control::ControlClass kHidden;
     HiddenCtl() : TestCtl(kHidden) {}
 };
 
 // The same control acting like a button (it takes Enter itself).
-class ButtonCtl final : public TestCtl {
+class ButtonCtl : public TestCtl {
 public:
     static const rt::control::ControlClass kButton;
     ButtonCtl() : TestCtl(kButton) {}
 };
 
 // The same control as a simple frame: the host places controls inside it.
-class BoxCtl final : public TestCtl {
+class BoxCtl : public TestCtl {
 public:
     static const rt::control::ControlClass kBox;
     BoxCtl() : TestCtl(kBox) {}
