@@ -110,6 +110,18 @@ std::wstring FileKey(const std::wstring& path) {
 
 bool KnownDamaged(const std::wstring& path) { return DamagedFiles().count(FileKey(path)) != 0; }
 
+// Keeps the write-ahead log as it is (`keep`), or lets the engine copy it
+// into the file again. A kept log is never copied in: not when the last
+// connection to the file closes, nor after a commit. Until every page of
+// the file is known to hold, the log may hold the only good copy of the
+// pages it has, and copying it in would write into a damaged file and
+// remove the log.
+void KeepLog(sqlite3* db, bool keep) {
+    constexpr int kEngineAutoCheckpoint = 1000;  // the engine's default, in pages of the log
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, keep ? 1 : 0, nullptr);
+    sqlite3_wal_autocheckpoint(db, keep ? 0 : kEngineAutoCheckpoint);
+}
+
 }  // namespace
 
 class Connection {
@@ -189,7 +201,7 @@ public:
         problem.error = e;
         // A log that holds pages stays beside the file instead of being
         // copied into it when the connection closes.
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        KeepLog(db_, true);
     }
 
     bool inTransaction = false;
@@ -203,16 +215,18 @@ public:
 
 private:
     // The log files the engine made for this connection and left behind (a
-    // reader cannot fold the log back and delete it): an empty log and its
-    // index go. A log that holds pages, or files another connection still
-    // has open (they are opened without delete sharing), stay.
+    // reader cannot fold the log back and delete it, and a log kept beside
+    // a damaged file stays): an empty log goes, and so does the log's index,
+    // which the engine makes again from the log. A log that holds pages, a
+    // log or index that lay there before, and files another connection
+    // still has open (they are opened without delete sharing) stay.
     void RemoveLeftovers() const {
-        if (path.empty() || hadLog) return;
+        if (path.empty()) return;
         std::error_code ec;
         const std::filesystem::path log(path + L"-wal"), index(path + L"-shm");
-        if (std::filesystem::exists(log, ec) && std::filesystem::file_size(log, ec) == 0 && !ec)
+        if (!hadLog && std::filesystem::exists(log, ec) && std::filesystem::file_size(log, ec) == 0 && !ec)
             std::filesystem::remove(log, ec);
-        if (!hadLogIndex && !std::filesystem::exists(log, ec) && !ec) std::filesystem::remove(index, ec);
+        if (!hadLogIndex) std::filesystem::remove(index, ec);
     }
 
     sqlite3_stmt* Prepare(const wchar_t* sql) {
@@ -366,6 +380,9 @@ Error QuickCheck(sqlite3* db) {
     return e;
 }
 
+// A connection to `path` that keeps the file's log as it is (KeepLog) until
+// told otherwise: set before it reads anything, since the engine opens the
+// log at the first read and may copy it into the file from then on.
 sqlite3* OpenRaw(const std::wstring& path, int flags, Error& err) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(Utf8(path).c_str(), &db, flags, nullptr);
@@ -374,6 +391,7 @@ sqlite3* OpenRaw(const std::wstring& path, int flags, Error& err) {
         sqlite3_close_v2(db);
         return nullptr;
     }
+    KeepLog(db, true);
     sqlite3_extended_result_codes(db, 0);
     sqlite3_busy_timeout(db, kBusyMilliseconds);
     return db;
@@ -395,6 +413,7 @@ bool CreateCatalogue(const std::wstring& path, PlaceKind place) {
     Error ignored = Error::None;
     sqlite3* db = OpenRaw(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, ignored);
     if (!db) return false;
+    KeepLog(db, false);  // made here: its log goes into it at the close, before the move
     bool ok = Exec(db, "PRAGMA encoding='UTF-16le'") && Exec(db, JournalFor(place)) && Exec(db, "BEGIN") &&
               Exec(db, schema.c_str()) && Exec(db, "COMMIT");
     ok = (sqlite3_close(db) == SQLITE_OK) && ok;
@@ -587,16 +606,17 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
     UsualPages(db, place);
     if (readOnly) return conn;
     // Only a catalogue whose every page holds gets its journal mode and
-    // indexes and is written; a file that is anything else is held
-    // read-only and left exactly as it is.
+    // indexes and is written, and only then may its log be copied into it;
+    // a file that is anything else is held read-only and left exactly as it
+    // is, its log beside it.
     CatalogueProblem problem = CheckCatalogue(db);
     if (problem.error == Error::None) problem.error = QuickCheckFile(path, place);
     if (problem.error == Error::Busy || problem.error == Error::Locked || problem.error == Error::Engine) {
-        err = problem.error;  // nothing is known yet: the next statement asks again
+        err = problem.error;  // nothing is known yet: the next statement asks again, the log kept meanwhile
         return nullptr;
     }
     if (problem.error != Error::None) {
-        conn.reset();  // closes the file
+        conn.reset();  // closes the file, its log kept
         db = OpenRaw(path, SQLITE_OPEN_READONLY | noMutex, err);
         if (!db) return nullptr;
         hold(db, true);
@@ -604,6 +624,7 @@ std::shared_ptr<Connection> OpenCatalogue(const std::wstring& path, bool createM
         if (conn->problem.error == Error::Damaged) conn->MarkDamaged();
         return conn;
     }
+    KeepLog(db, false);
     Exec(db, "PRAGMA synchronous=FULL");
     Exec(db, JournalFor(place));
     RebuildCatalogue(db);

@@ -59,7 +59,9 @@ struct RowShape;
 // check, or a statement met damage), or lacks a table (NoTable) or a field
 // (NoField) of the catalogue's tables, `name` naming the first one missing.
 // Such a file is held read-only and never written: every statement on it
-// fails with `error`, its journal mode and indexes stay as they are.
+// fails with `error`, its journal mode and indexes stay as they are, and a
+// write-ahead log beside it is neither copied into it nor removed (no
+// connection copies the log in before every page was checked).
 // Damage holds the file for every connection of the process until it ends.
 struct CatalogueProblem {
     Error error = Error::None;

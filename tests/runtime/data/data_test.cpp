@@ -143,8 +143,9 @@ std::optional<std::string> AsMade(const std::string&, const rt::data::FieldDef& 
 // Files that exist but are no usable catalogue: not a database, damaged, or
 // lacking a table or field of the catalogue. Every statement fails with the
 // problem, which names what is missing, nothing is written, and the file
-// keeps every byte, with no journal left beside it. Each case has a file of
-// its own: damage holds a file's path for the rest of the process.
+// keeps every byte, with no journal left beside it; a log of earlier writes
+// that lay beside it stays as it was, not copied into the file. Each case has
+// a file of its own: damage holds a file's path for the rest of the process.
 TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
     const auto design = [&](const char* name, const std::string& sql) {
         const std::wstring made = folder_ / (std::wstring(name, name + std::strlen(name)) + L".db");
@@ -175,12 +176,25 @@ TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
          design("upper", DesignSql(AsMade) + "ALTER TABLE mylikepath RENAME COLUMN path TO PATH;"),
          Error::None, L""},
     };
+    {
+        // The same design in write-ahead mode, a row that a writer left in
+        // the log beside it.
+        design("nomanelog", DesignSql(without("IP", "MANE")) + "PRAGMA journal_mode=WAL;");
+        const std::wstring made = folder_ / L"nomanelog.db";
+        {
+            Raw writer(made);
+            writer.KeepLog();
+            EXPECT_TRUE(writer.Exec("INSERT INTO mylikepath VALUES ('D:\\kept\\')"));
+        }
+        cases.push_back({"IP without MANE, a row in its log", svtest::ReadBytes(made), Error::NoField, L"MANE",
+                         svtest::ReadBytes(made + L"-wal")});
+    }
     for (auto& c : svtest::UnusableCatalogues(folder_.path())) cases.push_back(std::move(c));
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.what);
         const std::wstring file = folder_ / (L"case" + std::to_wstring(i) + L".mdb");
-        svtest::WriteBytes(file, c.bytes);
+        svtest::Lay(file, c);
         Data data;
         data.SetDatabaseName(file);
         if (c.error == Error::None) {
@@ -209,10 +223,66 @@ TEST_F(Catalogue, FileThatIsNoCatalogueFailsAndIsNeverTouched) {
         EXPECT_FALSE(data.BeginTrans());
         EXPECT_EQ(data.error(), c.error);
         data.SetDatabaseName(L"");  // lets the file go
-        EXPECT_EQ(svtest::ReadBytes(file), c.bytes);
-        for (const wchar_t* beside : {L"-wal", L"-shm", L"-journal"})
+        EXPECT_TRUE(svtest::HoldsBytes(file, c.bytes));
+        EXPECT_TRUE(svtest::HoldsBytes(file + L"-wal", c.log));
+        EXPECT_EQ(std::filesystem::exists(file + L"-wal"), !c.log.empty());
+        for (const wchar_t* beside : {L"-shm", L"-journal"})
             EXPECT_FALSE(std::filesystem::exists(file + beside)) << Utf8(beside);
     }
+}
+
+// A damaged file whose last writes still lie in its log: no connection, one
+// that may write or one only reading, copies the log into the file or
+// removes it, whether it opens, lists or closes. Both stay byte for byte.
+TEST_F(Catalogue, LogBesideADamagedFileStaysAsItIs) {
+    const auto unusable = svtest::UnusableCatalogues(folder_.path());
+    const auto logged =
+        std::find_if(unusable.begin(), unusable.end(), [](const auto& c) { return !c.log.empty(); });
+    ASSERT_NE(logged, unusable.end());
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "reader" : "writer");
+        const std::wstring file = folder_ / (readOnly ? L"reader.mdb" : L"writer.mdb");
+        svtest::Lay(file, *logged);
+        {
+            Data data;
+            data.SetReadOnly(readOnly);
+            data.SetDatabaseName(file);
+            EXPECT_EQ(data.Open(), readOnly) << "a reader leaves the check to the statements";
+            for (const wchar_t* sql : {L"select * from mytable", L"select * from mylikepath"}) {
+                data.SetRecordSource(sql);
+                EXPECT_FALSE(data.Refresh());
+                EXPECT_EQ(data.error(), Error::Damaged);
+            }
+            EXPECT_TRUE(svtest::HoldsBytes(file, logged->bytes));
+            EXPECT_TRUE(svtest::HoldsBytes(file + L"-wal", logged->log));
+        }
+        EXPECT_TRUE(svtest::HoldsBytes(file, logged->bytes));
+        EXPECT_TRUE(svtest::HoldsBytes(file + L"-wal", logged->log));
+    }
+}
+
+// A healthy catalogue's log is copied into the file when the last
+// connection closes, and goes.
+TEST_F(Catalogue, LogOfAHealthyCatalogueIsCopiedInAtTheClose) {
+    svtest::WholeCatalogue(file_, "WAL", 2000);
+    ASSERT_TRUE(svtest::LeaveChangesInLog(file_));
+    ASSERT_FALSE(svtest::ReadBytes(file_ + L"-wal").empty());
+    data_.SetRecordSource(L"select * from mytable");
+    ASSERT_TRUE(data_.Refresh());
+    int changed = 0;
+    for (auto rs = data_.Recordset(); !rs->Eof(); rs->MoveNext()) {
+        std::wstring picture;
+        rs->Fields(L"模型图片路径").Text(picture);
+        changed += picture.rfind(L"D:\\PICS\\", 0) == 0;
+    }
+    EXPECT_EQ(changed, 50);
+    data_.Recordset()->Close();
+    data_.SetDatabaseName(L"");
+    for (const wchar_t* beside : {L"-wal", L"-shm"})
+        EXPECT_FALSE(std::filesystem::exists(file_ + beside)) << Utf8(beside);
+    EXPECT_EQ(Raw(file_, SQLITE_OPEN_READONLY)
+                  .Column("SELECT count(*) FROM mytable WHERE 模型图片路径 GLOB 'D:\\PICS\\*'"),
+              std::vector<std::string>{"50"});
 }
 
 // Damage the open's check could not see (a page overwritten after it),

@@ -38,6 +38,13 @@ public:
     }
     bool Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
     sqlite3* db() { return db_; }
+    // What this connection writes stays in the write-ahead log: never copied
+    // into the file, after a commit or at the close. Call before anything is
+    // read.
+    void KeepLog() {
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_wal_autocheckpoint(db_, 0);
+    }
 
     // The query plan's lines of a translated statement, with its values bound
     // (the plan of a Like depends on its pattern).

@@ -1,12 +1,14 @@
 // Catalogue files the program cannot use, as users come with them: random
 // bytes, a catalogue in write-ahead mode cut in half, one whose mytable
-// lacks most fields, one with a page overwritten and one cut short whose
-// header counts no pages (the last two pass the check of tables and
-// fields).
+// lacks most fields, one with a page overwritten, one cut short whose
+// header counts no pages, and one with a page overwritten whose last writes
+// still lie in its write-ahead log (the last three pass the check of tables
+// and fields).
 #pragma once
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <random>
@@ -26,7 +28,25 @@ struct UnusableCatalogue {
     std::string bytes;
     rt::data::Error error;
     std::wstring missing;  // the table or field named
+    std::string log;       // the write-ahead log beside the file ("-wal"); empty: none
 };
+
+// The file holds exactly `bytes` (a missing file holds none); on failure
+// says where it first differs instead of printing both.
+inline ::testing::AssertionResult HoldsBytes(const std::wstring& file, const std::string& bytes) {
+    const std::string held = ReadBytes(file);
+    if (held == bytes) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < held.size() && at < bytes.size() && held[at] == bytes[at]) ++at;
+    return ::testing::AssertionFailure() << rt::data::Utf8(file) << " holds " << held.size() << " bytes, "
+                                         << bytes.size() << " expected, first differing at byte " << at;
+}
+
+// The file of `c`, with its log beside it when it has one, laid at `file`.
+inline void Lay(const std::wstring& file, const UnusableCatalogue& c) {
+    WriteBytes(file, c.bytes);
+    if (!c.log.empty()) WriteBytes(file + L"-wal", c.log);
+}
 
 // The first page of `table` in a catalogue file (0 when there is none),
 // and the file's page size.
@@ -51,9 +71,10 @@ inline std::string PageNoise(int pageSize) {
 }
 
 // Overwrites page `page` (from 1) of the file in place with noise, while
-// the program may hold the file open.
-inline bool OverwritePage(const std::wstring& file, int page) {
-    const int size = PageSize(file);
+// the program may hold the file open; `size` is the page size, asked of the
+// file when 0.
+inline bool OverwritePage(const std::wstring& file, int page, int size = 0) {
+    if (size == 0) size = PageSize(file);
     if (page < 1 || size <= 0) return false;
     HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, 0, nullptr);
@@ -92,6 +113,16 @@ inline std::string WholeCatalogue(const std::wstring& file, const char* journal,
     return ReadBytes(file);
 }
 
+// A writer changes the first 50 entries of a WholeCatalogue and leaves the
+// changes in the write-ahead log, as a program that stopped before copying
+// them into the file. Each row keeps its size: the log holds leaves and
+// index pages, never the table's first page.
+inline bool LeaveChangesInLog(const std::wstring& file) {
+    Raw writer(file);
+    writer.KeepLog();
+    return writer.Exec("UPDATE mytable SET 模型图片路径 = replace(模型图片路径, 'pics', 'PICS') WHERE rowid <= 50");
+}
+
 // Made in `scratch`, an existing folder.
 inline std::vector<UnusableCatalogue> UnusableCatalogues(const std::wstring& scratch) {
     std::string noise(1 << 20, '\0');
@@ -115,6 +146,15 @@ inline std::vector<UnusableCatalogue> UnusableCatalogues(const std::wstring& scr
     zeroCount.resize(zeroCount.size() / 2);
     zeroCount.replace(28, 4, std::string(4, '\0'));
 
+    // 50 changes left in the log, then the first page of mytable, which the
+    // log does not hold, overwritten in the file: the damage shows through
+    // the log.
+    const std::wstring loggedFile = scratch + L"\\logged.mdb";
+    WholeCatalogue(loggedFile, "WAL", 2000);
+    const int root = RootPage(loggedFile, "mytable"), pageSize = PageSize(loggedFile);
+    LeaveChangesInLog(loggedFile);
+    OverwritePage(loggedFile, root, pageSize);  // asking the file its page size would open the log
+
     const std::wstring sparse = scratch + L"\\sparse.mdb";
     {
         Raw raw(sparse, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -128,6 +168,8 @@ inline std::vector<UnusableCatalogue> UnusableCatalogues(const std::wstring& scr
         {"mytable lacking most fields", ReadBytes(sparse), rt::data::Error::NoField, L"名称"},
         {"a page of mytable overwritten", overwritten, rt::data::Error::Damaged, L""},
         {"cut, with a page count of 0", zeroCount, rt::data::Error::Damaged, L""},
+        {"a page of mytable overwritten, 50 changes in the log", ReadBytes(loggedFile), rt::data::Error::Damaged, L"",
+         ReadBytes(loggedFile + L"-wal")},
     };
 }
 

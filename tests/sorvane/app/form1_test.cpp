@@ -496,7 +496,8 @@ TEST_F(Form1Test, ShutdownKeepsKeysItDoesNotWrite) {
 
 // A catalogue beside the program that it cannot use: start-up names the
 // problem once, listings stay empty, an import names it again, and after
-// closing the file holds every byte it held, with nothing beside it.
+// closing the file holds every byte it held, with nothing beside it but the
+// log of earlier writes it came with, as it was.
 TEST_F(Form1Test, UnusableCatalogueIsNamedAndLeftAsItIs) {
     testsupport::FakeServices services;
     rt::forms::ScopedServices scoped(services);
@@ -506,13 +507,13 @@ TEST_F(Form1Test, UnusableCatalogueIsNamedAndLeftAsItIs) {
     for (const wchar_t* name : {L"a.jpg", L"b.gif"}) svtest::WriteBytes(scratch + L"\\pics\\" + name, "x");
     const auto unusable = svtest::UnusableCatalogues(scratch);
     const wchar_t* named[] = {L"文件不是数据库", L"数据库文件已损坏", L"数据库缺少字段：名称", L"数据库文件已损坏",
-                              L"数据库文件已损坏"};
+                              L"数据库文件已损坏", L"数据库文件已损坏"};
     ASSERT_EQ(unusable.size(), std::size(named));
     for (size_t i = 0; i < unusable.size(); ++i) {
         SCOPED_TRACE(unusable[i].what);
         UseNewFolder();
         const std::wstring file = folder_ + L"\\mydata.mdb";
-        svtest::WriteBytes(file, unusable[i].bytes);
+        svtest::Lay(file, unusable[i]);
         services.shown.clear();
         Form1& f = Start();
         f(L"zelbutton3").Raise(L"Click");  // 全部显示
@@ -526,8 +527,10 @@ TEST_F(Form1Test, UnusableCatalogueIsNamedAndLeftAsItIs) {
         for (const auto& m : services.shown) texts.push_back(m.text);
         EXPECT_EQ(texts, (std::vector<std::wstring>{named[i], std::wstring(L"模型数据导入失败：") + named[i] +
                                                                   L"\n已导入 0 条数据。"}));
-        EXPECT_EQ(svtest::ReadBytes(file), unusable[i].bytes);
-        for (const wchar_t* beside : {L"-wal", L"-shm", L"-journal"})
+        EXPECT_TRUE(svtest::HoldsBytes(file, unusable[i].bytes));
+        EXPECT_TRUE(svtest::HoldsBytes(file + L"-wal", unusable[i].log));
+        EXPECT_EQ(GetFileAttributesW((file + L"-wal").c_str()) != INVALID_FILE_ATTRIBUTES, !unusable[i].log.empty());
+        for (const wchar_t* beside : {L"-shm", L"-journal"})
             EXPECT_EQ(GetFileAttributesW((file + beside).c_str()), INVALID_FILE_ATTRIBUTES) << rt::data::Utf8(beside);
     }
 }

@@ -215,18 +215,27 @@ TEST_F(Import, AFailureSaysWhatFailedInsteadOfDone) {
     // A file that is no usable catalogue is named at once and left as it is.
     const auto unusable = svtest::UnusableCatalogues(root_.path());
     const wchar_t* named[] = {L"文件不是数据库", L"数据库文件已损坏", L"数据库缺少字段：名称", L"数据库文件已损坏",
-                              L"数据库文件已损坏"};
+                              L"数据库文件已损坏", L"数据库文件已损坏"};
     ASSERT_EQ(unusable.size(), std::size(named));
     for (size_t i = 0; i < unusable.size(); ++i) {
         SCOPED_TRACE(unusable[i].what);
         services_.messages.clear();
         const std::wstring file = Path(L"unusable" + std::to_wstring(i) + L".mdb");
-        svtest::WriteBytes(file, unusable[i].bytes);
+        svtest::Lay(file, unusable[i]);
         data1_.SetDatabaseName(file);
         Type(L"Text6", Path(L"pics"));
         Click(L"Command8", 0);
         EXPECT_EQ(services_.messages, Texts{std::wstring(L"模型数据导入失败：") + named[i] + L"\n已导入 0 条数据。"});
-        EXPECT_EQ(svtest::ReadBytes(file), unusable[i].bytes);
+        EXPECT_TRUE(svtest::HoldsBytes(file, unusable[i].bytes));
+        EXPECT_TRUE(svtest::HoldsBytes(file + L"-wal", unusable[i].log));
+    }
+    // And once closed.
+    data1_.SetDatabaseName(Path(L"mydata.mdb"));
+    for (size_t i = 0; i < unusable.size(); ++i) {
+        SCOPED_TRACE(unusable[i].what);
+        const std::wstring file = Path(L"unusable" + std::to_wstring(i) + L".mdb");
+        EXPECT_TRUE(svtest::HoldsBytes(file, unusable[i].bytes));
+        EXPECT_TRUE(svtest::HoldsBytes(file + L"-wal", unusable[i].log));
     }
 }
 
