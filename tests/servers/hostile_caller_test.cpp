@@ -942,14 +942,25 @@ bool TableParam(ITypeInfo* ti, const TYPEDESC* t, int depth, TableMember::Param&
 // caller asks for; none when the class has no dual interface.
 std::vector<TableMember> TableMembers(IDispatch* d, IID& iid) {
     std::vector<TableMember> out;
-    Ptr<ITypeInfo> ti, table;
-    HREFTYPE href = 0;
-    if (FAILED(d->GetTypeInfo(0, LOCALE_USER_DEFAULT, ti.Put())) || !ti) return out;
-    if (FAILED(ti->GetRefTypeOfImplType(static_cast<UINT>(-1), &href)) ||
-        FAILED(ti->GetRefTypeInfo(href, table.Put())))
-        return out;
+    Ptr<ITypeInfo> table;
+    if (FAILED(d->GetTypeInfo(0, LOCALE_USER_DEFAULT, table.Put())) || !table) return out;
     TYPEATTR* a = nullptr;
     if (FAILED(table->GetTypeAttr(&a))) return out;
+    if (a->typekind == TKIND_DISPATCH) {   // a dual interface's dispatch view: its table is the interface
+        HREFTYPE href = 0;
+        Ptr<ITypeInfo> dual;
+        const bool found = SUCCEEDED(table->GetRefTypeOfImplType(static_cast<UINT>(-1), &href)) &&
+                           SUCCEEDED(table->GetRefTypeInfo(href, dual.Put()));
+        table->ReleaseTypeAttr(a);
+        a = nullptr;
+        if (!found) return out;
+        table = std::move(dual);
+        if (FAILED(table->GetTypeAttr(&a))) return out;
+    }
+    if (a->typekind != TKIND_INTERFACE || !(a->wTypeFlags & TYPEFLAG_FDUAL)) {
+        table->ReleaseTypeAttr(a);
+        return out;
+    }
     iid = a->guid;
     for (UINT i = 0; i < a->cFuncs; ++i) {
         FUNCDESC* f = nullptr;
@@ -998,7 +1009,8 @@ HRESULT CallThroughTable(IUnknown* itf, const TableMember& m, const VARIANT& val
     }
     VARIANT result;
     VariantInit(&result);
-    const HRESULT hr = DispCallFunc(itf, m.slot, CC_STDCALL, VT_HRESULT, static_cast<UINT>(n), types.data(),
+    // The member's HRESULT comes back as VT_ERROR (the system refuses VT_HRESULT).
+    const HRESULT hr = DispCallFunc(itf, m.slot, CC_STDCALL, VT_ERROR, static_cast<UINT>(n), types.data(),
                                     argp.data(), &result);
     for (VARIANT& h : held) VariantClear(&h);
     return FAILED(hr) ? hr : result.scode;
@@ -1025,6 +1037,10 @@ void AttackRelease(const ChildArgs& a, const CLSID& clsid, Progress& progress) {
         }
         site->Close();
     }
+    const bool callable = std::any_of(members.begin(), members.end(), [](const Member& m) {
+        return m.kind == INVOKE_PROPERTYPUT || m.kind == INVOKE_PROPERTYPUTREF || m.kind == INVOKE_FUNC;
+    });
+    EXPECT_EQ(callable, !table.empty()) << "the dual interface's table and its dispatch members differ";
     svtest::RecordingContainer box;
     Sink sink;   // outlives every instance it is connected to
     svtest::RecordingSite* site = nullptr;
