@@ -10,12 +10,15 @@ namespace rt::control {
 
 // The timers of one thread: a message-only window receives their WM_TIMER.
 // The table and its window live while the thread has Timer objects, and the
-// window class is unregistered with the last of them, so a library can be
-// unloaded afterwards. Only a plain pointer is thread-local: a thread-local
-// object with a destructor in a library breaks the heap at thread exit.
+// window class is unregistered with the last window of any thread, so a
+// library can be unloaded afterwards. Only a plain pointer is thread-local: a
+// thread-local object with a destructor in a library breaks the heap at
+// thread exit. A table may go as its thread ends, under the loader lock: the
+// class lock is never held over a call that could wait for that lock.
 struct TimerTable;
 static thread_local TimerTable* t_table = nullptr;
 static std::mutex g_classLock;   // the class is shared by the threads' windows
+static int g_windows = 0;        // windows of the class, made or being made
 
 struct TimerTable {
     HWND window = nullptr;
@@ -49,19 +52,27 @@ struct TimerTable {
         wc.lpfnWndProc = &TimerTable::Proc;
         wc.hInstance = ThisModule();
         wc.lpszClassName = name.c_str();
-        std::lock_guard<std::mutex> hold(g_classLock);
-        RegisterClassW(&wc);  // may exist from another thread
+        {
+            std::lock_guard<std::mutex> hold(g_classLock);
+            RegisterClassW(&wc);  // may exist from another thread
+            ++g_windows;
+        }
         window = CreateWindowExW(0, name.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                  wc.hInstance, nullptr);
+        if (!window) WindowGone(name, wc.hInstance);
         return window;
+    }
+
+    static void WindowGone(const std::wstring& name, HINSTANCE module) {
+        std::lock_guard<std::mutex> hold(g_classLock);
+        if (--g_windows == 0) UnregisterClassW(name.c_str(), module);
     }
 
     void Release() {
         if (--timers > 0) return;
         if (window) {
-            std::lock_guard<std::mutex> hold(g_classLock);
             DestroyWindow(window);
-            UnregisterClassW(ModuleClassName(L"RtControlTimers").c_str(), ThisModule());   // fails while in use
+            WindowGone(ModuleClassName(L"RtControlTimers"), ThisModule());
         }
         t_table = nullptr;
         delete this;

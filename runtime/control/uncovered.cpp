@@ -1,5 +1,6 @@
 #include "runtime/control/uncovered.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct Pending {
 
 // Only a plain pointer is thread-local (see timers.cpp).
 thread_local Pending* t_pending = nullptr;
+std::atomic<long> g_threadsPending{0};   // threads whose t_pending is set
 
 // Starts a burst: its timer set and the module held.
 bool Start() {
@@ -37,6 +39,7 @@ bool Start() {
     p->timer.SetEnabled(true);
     if (!p->timer.running()) return false;
     com::LockServer(true);
+    ++g_threadsPending;
     t_pending = p.release();
     return true;
 }
@@ -73,6 +76,7 @@ void RepaintUncoveredNow() {
     for (const Uncovered& u : p->parents)
         if (IsWindow(u.parent)) Invalidate(u.parent, nullptr, u.area.get());
     delete p;   // and its timer, from whose tick this may run
+    --g_threadsPending;
     com::LockServer(false);
 }
 
@@ -85,6 +89,20 @@ namespace {
 struct RepaintAtUnload {
     ~RepaintAtUnload() { RepaintUncoveredNow(); }
 } g_repaintAtUnload;
+
+// A thread that ends with a burst pending (no message loop ran its timer)
+// repaints it first: its regions and its timer's state freed, the module's
+// lock released. Under the loader lock: RedrawWindow only marks what to
+// paint and sends nothing. A TLS callback rather than DllMain, so that every
+// module linking this file has it (the libraries and the program), and in
+// .CRT$XLE, before winpthreads' callback (.CRT$XLF) frees the thread's
+// emulated thread-locals. While no thread has a burst pending, an ending
+// thread does not read t_pending (a first read allocates).
+void NTAPI AtThreadEnd(PVOID, DWORD reason, PVOID) {
+    if (reason == DLL_THREAD_DETACH && g_threadsPending > 0) RepaintUncoveredNow();
+}
+
+[[gnu::section(".CRT$XLE"), gnu::used]] PIMAGE_TLS_CALLBACK g_atThreadEnd = AtThreadEnd;
 
 }  // namespace
 

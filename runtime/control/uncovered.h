@@ -10,9 +10,9 @@
 // window that went meanwhile. Per thread, through the thread's message loop.
 // While a repaint is pending the module holds a server lock (DllCanUnloadNow
 // says no), and a module freed all the same repaints the pending area of the
-// thread that frees it first: no timer of its code outlives it. Parents gone
-// meanwhile are skipped. Without a timer or memory the area is invalidated
-// at once.
+// thread that frees it first: no timer of its code outlives it. A thread that
+// ends with a repaint pending does it as it ends. Parents gone meanwhile are
+// skipped. Without a timer or memory the area is invalidated at once.
 #pragma once
 
 #include <windows.h>

@@ -2,7 +2,13 @@
 // top edge, the transparent inside, stored properties.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "tests/kaldrien/input_client.h"
+#include "tests/support/gdi_probe.h"
+#include "tests/support/heap_walk.h"
 
 namespace {
 
@@ -142,6 +148,32 @@ TEST(FrameTest, HoldsItsLibraryUntilWhatItUncoveredIsRepainted) {
         f.reset();
     }
     pumpFor(200);
+}
+
+// A thread that ends as soon as it has released its frames runs no message
+// loop for their repaint: what they uncovered is settled as the thread ends,
+// so the library can unload and neither a region nor the repaint's state is
+// left per thread.
+TEST(FrameTest, AThreadThatEndsAtOnceLeavesNoRepaintPending) {
+    Server server;
+    const auto placeReleaseAndEnd = [&] {
+        std::thread([&] {
+            OleInitialize(nullptr);
+            std::vector<std::unique_ptr<Hosted>> frames;
+            for (int i = 0; i < 10; ++i) frames.push_back(Frame(server, L"Frame"));
+            frames.clear();
+            OleUninitialize();
+        }).join();
+    };
+    placeReleaseAndEnd();   // caches settle
+    const int gdi = svtest::GdiHighWater();
+    const long long heap = static_cast<long long>(svtest::HeapBytesInUse());
+    constexpr int kThreads = 4;
+    for (int i = 0; i < kThreads; ++i) placeReleaseAndEnd();
+    EXPECT_EQ(server.Call("DllCanUnloadNow"), S_OK);
+    EXPECT_LE(svtest::GdiHighWater(), gdi) << "GDI objects left behind";
+    const long long grown = static_cast<long long>(svtest::HeapBytesInUse()) - heap;
+    EXPECT_LT(grown, kThreads * 64) << grown / kThreads << " bytes a thread";
 }
 
 TEST(FrameTest, StoredPropertiesInTheirOrder) {

@@ -18,6 +18,7 @@
 #include "tests/runtime/control/testctl/test_container.h"
 #include "tests/runtime/control/testctl/testctl_client.h"
 #include "tests/support/control_host.h"
+#include "tests/support/gdi_probe.h"
 #include "tests/support/test_paths.h"
 
 namespace tvtest {
@@ -138,19 +139,7 @@ inline DWORD ImagePixel(const Hosted& h, DISPID hDcId, int x, int y) {
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
 
-// The highest GDI handle index in use, probed by making 200 brushes (the
-// table hands out freed entries first, so objects that leak push it up).
-// GetGuiResources counts nothing under Wine.
-inline int GdiHighWater() {
-    HBRUSH probes[200];
-    int top = 0;
-    for (HBRUSH& b : probes) {
-        b = CreateSolidBrush(RGB(1, 2, 3));
-        top = std::max(top, static_cast<int>(reinterpret_cast<UINT_PTR>(b) & 0xFFFF));
-    }
-    for (HBRUSH b : probes) DeleteObject(b);
-    return top;
-}
+using svtest::GdiHighWater;
 
 inline LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
 

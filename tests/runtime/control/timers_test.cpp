@@ -1,12 +1,15 @@
 // Timers: the Interval rules, ticks through a bounded message loop, restart
-// on a new interval, several timers, stopping from the callback.
+// on a new interval, several timers, stopping from the callback, the window
+// class shared by the threads' timers.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <olectl.h>
 
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
+#include "runtime/control/module_class.h"
 #include "runtime/control/timers.h"
 
 using namespace rt::control;
@@ -23,6 +26,18 @@ void PumpFor(DWORD ms) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     }
+}
+
+bool TimerClassRegistered() {
+    WNDCLASSW wc;
+    return GetClassInfoW(ThisModule(), ModuleClassName(L"RtControlTimers").c_str(), &wc) != FALSE;
+}
+
+std::unique_ptr<Timer> RunningTimer() {
+    auto t = std::make_unique<Timer>();
+    t->SetInterval(1000);
+    t->SetEnabled(true);
+    return t;
 }
 
 }  // namespace
@@ -102,4 +117,30 @@ TEST(TimerTest, TimersTickIndependentlyAndMayEndInTheirCallback) {
     EXPECT_GE(slow, 1);
     EXPECT_EQ(once, 1);
     EXPECT_EQ(c, nullptr);
+}
+
+// The class of the timers' windows stays while any thread has a running
+// timer and goes with the last one, whichever thread's it is: a library can
+// be unloaded then.
+TEST(TimerTest, TheirWindowClassGoesWithTheLastTimerOfAnyThread) {
+    ASSERT_FALSE(TimerClassRegistered());
+    auto here = RunningTimer();
+    ASSERT_TRUE(here->running());
+    std::thread([] { RunningTimer(); }).join();
+    EXPECT_TRUE(TimerClassRegistered()) << "this thread's timer uses it";
+
+    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr), stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread other([&] {
+        auto t = RunningTimer();
+        SetEvent(started);
+        WaitForSingleObject(stop, INFINITE);
+    });
+    WaitForSingleObject(started, INFINITE);
+    here.reset();
+    EXPECT_TRUE(TimerClassRegistered()) << "the other thread's timer uses it";
+    SetEvent(stop);
+    other.join();
+    EXPECT_FALSE(TimerClassRegistered());
+    CloseHandle(started);
+    CloseHandle(stop);
 }
