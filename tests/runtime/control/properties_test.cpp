@@ -627,3 +627,61 @@ TEST(StoredPictureTest, APictureWhoseOwnFileCannotLoadIsStoredInItsOwnForm) {
     EXPECT_EQ(pic.Set(odd.get()), CTL_E_INVALIDPROPERTYVALUE);
     EXPECT_EQ(pic.get(), real.get());
 }
+
+// A metafile is stored as a placeable metafile: the key, no handle, its size
+// as its bounds at 2540 units an inch (fewer when a side passes 32767 units),
+// nothing reserved, the checksum of the ten words before it, then the
+// metafile's own bytes.
+TEST(StoredPictureTest, AMetafileIsStoredWithAPlaceableHeaderOfItsSize) {
+    struct Case {
+        const char* what;
+        OLE_XSIZE_HIMETRIC width;
+        OLE_YSIZE_HIMETRIC height;
+        std::uint16_t right, bottom, inch;
+    };
+    const Case cases[] = {
+        {"at its HIMETRIC size", 1400, 1050, 1400, 1050, 2540},
+        // 2540 x 32767 / 80000 units an inch: 80000 x 20000 HIMETRIC in 16 bits.
+        {"a side over 32767", 80000, 20000, 32756, 8189, 1040},
+    };
+    const auto word = [](const PictureBytes& b, size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HDC dc = CreateMetaFileW(nullptr);
+        ASSERT_NE(dc, nullptr);
+        SetWindowExtEx(dc, 40, 30, nullptr);
+        Rectangle(dc, 3, 4, 22, 20);
+        PICTDESC pd{sizeof pd, PICTYPE_METAFILE};
+        pd.wmf.hmeta = CloseMetaFile(dc);
+        ASSERT_NE(pd.wmf.hmeta, nullptr);
+        pd.wmf.xExt = c.width;
+        pd.wmf.yExt = c.height;
+        std::vector<std::uint8_t> metafile(GetMetaFileBitsEx(pd.wmf.hmeta, 0, nullptr));
+        ASSERT_FALSE(metafile.empty());
+        ASSERT_EQ(GetMetaFileBitsEx(pd.wmf.hmeta, UINT(metafile.size()), metafile.data()), metafile.size());
+        rt::com::Ptr<IPicture> real;
+        ASSERT_EQ(OleCreatePictureIndirect(&pd, IID_IPicture, TRUE, real.PutVoid()), S_OK);
+        JunkFilePicture caller(real.get());   // its own form, whatever the picture object saves
+
+        const PictureBytes bytes = BytesOfPicture(&caller);
+        ASSERT_EQ(bytes.size(), 22 + metafile.size());
+        EXPECT_EQ(word(bytes, 0) | std::uint32_t(word(bytes, 2)) << 16, 0x9AC6CDD7u) << "the key";
+        EXPECT_EQ(word(bytes, 4), 0) << "no handle";
+        EXPECT_EQ(word(bytes, 6), 0) << "left";
+        EXPECT_EQ(word(bytes, 8), 0) << "top";
+        EXPECT_EQ(word(bytes, 10), c.right);
+        EXPECT_EQ(word(bytes, 12), c.bottom);
+        EXPECT_EQ(word(bytes, 14), c.inch);
+        EXPECT_EQ(word(bytes, 16), 0) << "reserved";
+        EXPECT_EQ(word(bytes, 18), 0) << "reserved";
+        std::uint16_t sum = 0;
+        for (size_t at = 0; at < 20; at += 2) sum ^= word(bytes, at);
+        EXPECT_EQ(word(bytes, 20), sum) << "the checksum";
+        EXPECT_NE(sum, 0);
+        EXPECT_TRUE(std::equal(metafile.begin(), metafile.end(), bytes.begin() + 22)) << "the metafile follows";
+
+        StoredPicture pic;
+        ASSERT_EQ(pic.Set(&caller), S_OK);
+        EXPECT_EQ(pic.bytes(), bytes);
+    }
+}

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/d3dx/font.h"
 #include "runtime/d3dx/image.h"
@@ -288,6 +291,70 @@ TEST_F(D3dx, FontDrawsInsideItsRectangleAndRendersEachTextOnce) {
     auto white = Frame([&] { font.DrawText(L"名称 ABC", box, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xFFFFFFFF); },
                        kWhite);
     EXPECT_EQ(white->Count(0, 0, 200, 150, kWhite), 200 * 150);
+}
+
+// The 9-point Song face's underscore lies below its cell, where the
+// rasterizer clips it: each underscore of a one-line text shows as a stroke on
+// the cell's last row, right under it, also when the texture is one cell high,
+// and nothing is drawn below the cell.
+TEST_F(D3dx, FontDrawsUnderscoresOnTheCellsLastRow) {
+    const LOGFONTW face = PointFont(L"宋体", 9, false);
+    const std::wstring text = L"m_bmpx_4.bmp";
+    // The cell and the underscores' columns, as GDI measures them.
+    TEXTMETRICW tm{};
+    std::vector<std::pair<LONG, LONG>> underscores;   // [from, to) from the text's left
+    LONG textWidth = 0;
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HFONT font = CreateFontIndirectW(&face);
+        ASSERT_TRUE(dc && font);
+        HGDIOBJ old = SelectObject(dc, font);
+        ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+        textWidth = size.cx;
+        for (std::size_t i = text.find(L'_'); i != std::wstring::npos; i = text.find(L'_', i + 1)) {
+            SIZE before{}, through{};
+            GetTextExtentPoint32W(dc, text.c_str(), int(i), &before);
+            GetTextExtentPoint32W(dc, text.c_str(), int(i + 1), &through);
+            underscores.emplace_back(before.cx, through.cx);
+        }
+        SelectObject(dc, old);
+        DeleteObject(font);
+        DeleteDC(dc);
+    }
+    ASSERT_EQ(underscores.size(), 2u);
+    ASSERT_GT(tm.tmHeight, 4);
+    ASSERT_LT(textWidth, 150);
+
+    struct Case {
+        const char* what;
+        LONG height;   // of the rectangle, so of the texture
+        UINT format;
+        LONG cellTop;  // from the rectangle's top
+    };
+    const Case cases[] = {
+        {"a texture one cell high", tm.tmHeight, DT_NOPREFIX, 0},
+        {"a texture taller than the cell", tm.tmHeight + 5, DT_VCENTER | DT_NOPREFIX, 0},  // one line: on top
+        {"a cell centred in a taller texture", tm.tmHeight + 5, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, 2},
+    };
+    Font font(device_.get(), face);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RECT box{10, 20, 170, 20 + c.height};
+        auto frame = Frame([&] { EXPECT_EQ(font.DrawText(text, box, c.format, 0xFF000000), S_OK); }, kWhite);
+        const LONG lastRow = box.top + c.cellTop + tm.tmHeight - 1;
+        for (const auto& [from, to] : underscores) {
+            SCOPED_TRACE(from);
+            ASSERT_GT(to, from);
+            // The stroke: every pixel under the underscore on the cell's last row.
+            EXPECT_EQ(frame->Count(box.left + from, lastRow, box.left + to, lastRow + 1, 0x000000), to - from);
+            // Nothing under it below the cell, nor a row above (the cell's
+            // last row holds it alone).
+            EXPECT_EQ(frame->CountDark(box.left + from, lastRow + 1, box.left + to, box.bottom + 5), 0);
+            EXPECT_EQ(frame->CountDark(box.left + from, lastRow - 1, box.left + to, lastRow), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
 #include <psapi.h>
 
+#include "runtime/d3dx/font.h"
 #include "runtime/forms/controls.h"
 #include "runtime/forms/services.h"
 #include "sorvane/catalogue/settings.h"
@@ -240,36 +243,74 @@ TEST_F(GridTest, FrameShowsPicturesInTheirBoxesCaptionsHeaderAndHoverFrame) {
     EXPECT_EQ(bar.PanelText(4), L"2026-03-07       欢迎使用方便快捷的Sorvan工具");
 }
 
-// The header shows the hovered picture's path as it is: underscores drawn
-// below the baseline (the 9-point face's underscore lies below its cell),
-// and "&" as a character that takes its room.
+// The header shows the hovered picture's path as it is: each underscore as a
+// stroke on the last row of the 9-point face's cell (the face's own
+// underscore lies below the cell), and "&" as a character that takes its room.
 TEST_F(GridTest, HeaderShowsThePathAsItIs) {
     Start();
     List(1, false);
     state_.HoverCell = 1;
-    struct Ink {
-        int belowBaseline = 0, rightmost = 0;
+    // 图片路径 and the path, on the header strip's second line: a rectangle
+    // from (5, 24) to (300, 37), one row taller than the cell. Bright ink on a
+    // dark strip.
+    const auto bright = [](std::uint32_t p) {
+        return (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && ((p >> 16) & 0xFF) > 0xC0;
     };
-    // 图片路径 and the path, on the header strip's second line (its text
-    // from row 24, the baseline under row 34): bright ink on a dark strip.
-    const auto inkOf = [&](const wchar_t* path) {
+    const auto rightmostOf = [&](const wchar_t* path) {
         state_.ResultList.SetSlot(1, cat::kSlotPicture, path);
         const auto& frame = Tick();
-        Ink ink;
+        int rightmost = 0;
         for (int y = 24; y < 44; ++y)
-            for (int x = 5; x < 300; ++x) {
-                const std::uint32_t p = frame.At(x, y);
-                if ((p & 0xFF) <= 0xC0 || ((p >> 8) & 0xFF) <= 0xC0 || ((p >> 16) & 0xFF) <= 0xC0) continue;
-                ink.rightmost = std::max(ink.rightmost, x);
-                if (y >= 34) ++ink.belowBaseline;
-            }
-        return ink;
+            for (int x = 5; x < 300; ++x)
+                if (bright(frame.At(x, y))) rightmost = std::max(rightmost, x);
+        return rightmost;
     };
-    const Ink spaces = inkOf(L"Z:\\m bmpx 4.bmp"), underscores = inkOf(L"Z:\\m_bmpx_4.bmp");
-    EXPECT_GT(spaces.rightmost, 0);
-    EXPECT_GT(underscores.belowBaseline, spaces.belowBaseline + 4);
-    const Ink plain = inkOf(L"Z:\\ab.bmp"), ampersand = inkOf(L"Z:\\a&b.bmp");
-    EXPECT_GE(ampersand.rightmost, plain.rightmost + 4);
+
+    // The cell and the underscores' columns, as GDI measures the header's face.
+    const std::wstring label = L"图片路径 ", underscores = L"Z:\\m_bmpx_4.bmp", spaces = L"Z:\\m bmpx 4.bmp";
+    TEXTMETRICW tm{};
+    std::vector<std::pair<int, int>> columns;   // [from, to) of each underscore
+    {
+        const LOGFONTW face = rt::d3dx::PointFont(L"宋体", 9, false);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HFONT font = CreateFontIndirectW(&face);
+        ASSERT_TRUE(dc && font);
+        HGDIOBJ old = SelectObject(dc, font);
+        ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+        const std::wstring shown = label + underscores;
+        for (std::size_t i = shown.find(L'_'); i != std::wstring::npos; i = shown.find(L'_', i + 1)) {
+            SIZE before{}, through{};
+            GetTextExtentPoint32W(dc, shown.c_str(), int(i), &before);
+            GetTextExtentPoint32W(dc, shown.c_str(), int(i + 1), &through);
+            columns.emplace_back(5 + before.cx, 5 + through.cx);
+        }
+        SelectObject(dc, old);
+        DeleteObject(font);
+        DeleteDC(dc);
+    }
+    ASSERT_EQ(columns.size(), 2u);
+    const int lastRow = 24 + tm.tmHeight - 1;
+    ASSERT_LT(lastRow, 36) << "the cell is shorter than the rectangle";
+    // Under each underscore: the whole of the cell's last row, and no ink
+    // below the cell; spaces in their place leave that row dark.
+    const auto strokes = [&](const std::wstring& path) {
+        state_.ResultList.SetSlot(1, cat::kSlotPicture, path);
+        const auto& frame = Tick();
+        int onLastRow = 0, below = 0;
+        for (const auto& [from, to] : columns)
+            for (int x = from; x < to; ++x) {
+                onLastRow += bright(frame.At(x, lastRow));
+                for (int y = lastRow + 1; y < 44; ++y) below += bright(frame.At(x, y));
+            }
+        return std::pair{onLastRow, below};
+    };
+    const int width = (columns[0].second - columns[0].first) + (columns[1].second - columns[1].first);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(strokes(underscores), std::pair(width, 0));
+    EXPECT_EQ(strokes(spaces), std::pair(0, 0));
+
+    EXPECT_GT(rightmostOf(spaces.c_str()), 0);
+    EXPECT_GE(rightmostOf(L"Z:\\a&b.bmp"), rightmostOf(L"Z:\\ab.bmp") + 4);
 }
 
 TEST_F(GridTest, PagingFollowsTheScrollBar) {

@@ -922,14 +922,35 @@ TEST_F(ViewerTest, EachCtrlReleaseOpensOneMoreChildViewer) {
     Settle();
     EXPECT_TRUE(fourth->IsLoaded());
     EXPECT_TRUE(second->IsLoaded());
-    const HWND windows[] = {second->hWnd(), fourth->hWnd()};
+
+    // Children closed with no release after: an earlier one (the newest
+    // stays the newest), then the newest (none is). Each is freed once no
+    // handler runs, and the main viewer, which goes later, leaves them be.
+    Key(viewer.hWnd(), WM_KEYUP, VK_CONTROL);
+    Form3* fifth = viewer.ChildViewer();
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_NE(fifth, fourth);
+    Settle();
+    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore + 3);
+    Key(second->hWnd(), WM_KEYDOWN, VK_ESCAPE);
+    EXPECT_EQ(viewer.ChildViewer(), fifth);
+    Mouse(fifth->hWnd(), WM_RBUTTONDOWN, 5, 5, MK_RBUTTON);
+    Mouse(fifth->hWnd(), WM_RBUTTONUP, 5, 5);
+    EXPECT_EQ(viewer.ChildViewer(), nullptr);
+    EXPECT_TRUE(fourth->IsLoaded());
+    for (int pass = 0; pass < 50 && ThreadsOfThisProcess() > threadsBefore + 1; ++pass) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        forms::DoEvents();
+    }
+    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore + 1);  // the fourth's decoder is left
+    const HWND windows[] = {fourth->hWnd()};
 
     // The main viewer closed leaves its children; the main viewer gone
-    // takes them with it.
+    // takes those still open with it.
     Key(viewer.hWnd(), WM_KEYDOWN, VK_ESCAPE);
     EXPECT_FALSE(viewer.IsLoaded());
-    EXPECT_TRUE(second->IsLoaded());
     EXPECT_TRUE(fourth->IsLoaded());
+    EXPECT_EQ(viewer.ChildViewer(), nullptr);
     browsing_.reset();
     for (HWND w : windows) EXPECT_FALSE(IsWindow(w));
     forms::DoEvents();
