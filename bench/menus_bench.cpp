@@ -18,6 +18,7 @@
 #include "bench/bench_clock.h"
 #include "tests/kaldrien/input_client.h"
 #include "tests/kaldrien/menu_ids.h"
+#include "tests/support/gdi_probe.h"
 #include "tests/support/heap_walk.h"
 
 namespace {
@@ -90,16 +91,7 @@ double SystemOpen(HWND owner) {
     return times[times.size() / 2];
 }
 
-int GdiHighWater() {
-    HBRUSH probes[200];
-    int top = 0;
-    for (HBRUSH& b : probes) {
-        b = CreateSolidBrush(RGB(1, 2, 3));
-        top = std::max(top, static_cast<int>(reinterpret_cast<UINT_PTR>(b) & 0xFFFF));
-    }
-    for (HBRUSH b : probes) DeleteObject(b);
-    return top;
-}
+using svtest::GdiHighWater;
 
 double MedianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());

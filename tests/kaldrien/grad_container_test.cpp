@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/kaldrien/containers_ids.h"
+#include "tests/support/gdi_probe.h"
 #include "tests/support/picture_bytes.h"
 
 namespace {
@@ -423,19 +424,9 @@ TEST(GradContainer, RepaintsLeaveNoGdiObjectsBehind) {
     Server server;
     auto g = Grad(server);
     ASSERT_EQ(g->Put(grad::kCurveTopLeft, Variant(10L)), S_OK);
-    auto highWater = [] {
-        HBRUSH probes[200];
-        int top = 0;
-        for (HBRUSH& b : probes) {
-            b = CreateSolidBrush(RGB(1, 2, 3));
-            top = std::max(top, static_cast<int>(reinterpret_cast<UINT_PTR>(b) & 0xFFFF));
-        }
-        for (HBRUSH b : probes) DeleteObject(b);
-        return top;
-    };
-    const int before = highWater();
+    const int before = svtest::GdiHighWater();
     for (long i = 0; i < 300; ++i) ASSERT_EQ(g->Put(grad::kCurveBottomRight, Variant(i % 20)), S_OK);
-    EXPECT_LT(highWater() - before, 100) << "GDI objects left behind";
+    EXPECT_LT(svtest::GdiHighWater() - before, 100) << "GDI objects left behind";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "kaldrien/imagecombo/combo_art.h"
 #include "tests/kaldrien/imagecombo_ids.h"
 #include "tests/kaldrien/kaldrien_client.h"
+#include "tests/support/gdi_probe.h"
 #include "tests/support/heap_walk.h"
 #include "tests/support/picture_files.h"
 
@@ -25,17 +26,7 @@ using namespace imagecom;
 constexpr COLORREF kOuterIdle = RGB(217, 248, 255), kOuterLit = RGB(133, 228, 255), kInner = RGB(84, 165, 213),
                    kTopLine = RGB(207, 222, 234);
 
-// The highest GDI handle index in use (GetGuiResources counts nothing under Wine).
-int GdiHighWater() {
-    HBRUSH probes[200];
-    int top = 0;
-    for (HBRUSH& b : probes) {
-        b = CreateSolidBrush(RGB(1, 2, 3));
-        top = std::max(top, static_cast<int>(reinterpret_cast<UINT_PTR>(b) & 0xFFFF));
-    }
-    for (HBRUSH b : probes) DeleteObject(b);
-    return top;
-}
+using svtest::GdiHighWater;
 
 Ptr<IRecordInfo> RecordInfo(const wchar_t* guid) {
     Ptr<ITypeLib> lib;

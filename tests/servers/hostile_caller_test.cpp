@@ -697,8 +697,17 @@ public:
     }
 };
 
+// Where a sink was connected, to disconnect it before it goes.
+struct Advised {
+    Ptr<IConnectionPoint> point;
+    DWORD cookie = 0;
+    ~Advised() {
+        if (point) point->Unadvise(cookie);
+    }
+};
+
 // Connects `sink` to the control's default source interface.
-bool Connect(IUnknown* control, Sink& sink) {
+bool Connect(IUnknown* control, Sink& sink, Advised* advised = nullptr) {
     Ptr<IProvideClassInfo2> info = Ptr<IUnknown>(control).As<IProvideClassInfo2>(IID_IProvideClassInfo2);
     GUID source{};
     if (!info || FAILED(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source))) return false;
@@ -706,7 +715,12 @@ bool Connect(IUnknown* control, Sink& sink) {
         Ptr<IUnknown>(control).As<IConnectionPointContainer>(IID_IConnectionPointContainer);
     Ptr<IConnectionPoint> cp;
     DWORD cookie = 0;
-    return cpc && SUCCEEDED(cpc->FindConnectionPoint(source, cp.Put())) && SUCCEEDED(cp->Advise(&sink, &cookie));
+    if (!cpc || FAILED(cpc->FindConnectionPoint(source, cp.Put())) || FAILED(cp->Advise(&sink, &cookie))) return false;
+    if (advised) {
+        advised->point = std::move(cp);
+        advised->cookie = cookie;
+    }
+    return true;
 }
 
 // What a script's handler does when it assigns `to` to a by-reference
@@ -851,7 +865,8 @@ void Input(HWND window, HMODULE server, Progress& progress) {
 void AttackByRef(IUnknown* control, HWND window, HMODULE server, Progress& progress) {
     Ptr<IDispatch> d = Ptr<IUnknown>(control).As<IDispatch>(IID_IDispatch);
     Sink sink;
-    if (!d || !Connect(control, sink)) return;   // no events
+    Advised advised;   // the control outlives this sink: disconnected first
+    if (!d || !Connect(control, sink, &advised)) return;   // no events
     progress.At(L"items");
     FillItems(d.get());
     Ptr<ITypeInfo> ti;

@@ -44,10 +44,20 @@ run() {  # run NAMESPACE PREFIX ARGS...
   shift 2
   ip netns exec "$ns" env WINEPREFIX="$build/wine/netns-$p" "$root/scripts/wine-run" "$build/bin/sync_copy.exe" "$@"
 }
-run "$ns_b" b answer "Z:${work//\//\\}\\b" &
+# Each copy's output in a file: under Wine a copy that faults may still exit
+# with 0, so the run also needs the asking copy's closing "OK" and no report
+# of an unhandled exception from either.
+run "$ns_b" b answer "Z:${work//\//\\}\\b" >"$work/answer.log" 2>&1 &
 answerer=$!
-run "$ns_a" a ask "Z:${work//\//\\}\\a" 10.75.20.2
+run "$ns_a" a ask "Z:${work//\//\\}\\a" 10.75.20.2 >"$work/ask.log" 2>&1
 rc=$?
 touch "$work/b/stop"
 wait "$answerer"
-exit $rc
+cat "$work/ask.log" "$work/answer.log"
+if grep -aqE '^(wine: Unhandled|Unhandled exception: )' "$work/ask.log" "$work/answer.log"; then
+  echo "two_copies: a copy faulted"
+  exit 1
+fi
+[ "$rc" = 0 ] || exit $rc
+grep -aqE '^OK\r?$' "$work/ask.log" || { echo "two_copies: the asking copy ended without its OK"; exit 1; }
+exit 0
