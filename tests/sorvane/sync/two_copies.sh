@@ -59,5 +59,5 @@ if grep -aqE '^(wine: Unhandled|Unhandled exception: )' "$work/ask.log" "$work/a
   exit 1
 fi
 [ "$rc" = 0 ] || exit $rc
-grep -aqE '^OK\r?$' "$work/ask.log" || { echo "two_copies: the asking copy ended without its OK"; exit 1; }
+grep -aqE $'^OK\r?$' "$work/ask.log" || { echo "two_copies: the asking copy ended without its OK"; exit 1; }
 exit 0
