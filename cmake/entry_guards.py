@@ -121,15 +121,8 @@ def main():
             lines.append('    }')
         lines.append('};')
     lines += ['', '}  // namespace rt::control', '']
-    text = '\n'.join(lines)
-    try:
-        with open(output, encoding='utf-8') as f:
-            if f.read() == text:
-                return
-    except OSError:
-        pass
     with open(output, 'w', encoding='utf-8') as f:
-        f.write(text)
+        f.write('\n'.join(lines))
 
 
 if __name__ == '__main__':
