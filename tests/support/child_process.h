@@ -2,7 +2,8 @@
 // process that faults exits with status 0 or 5 from run to run, so a child is
 // judged as scripts/run-test judges a test: its standard output and error go
 // to a file of its own, and a sound child exited with 0, printed GoogleTest's
-// final summary and no report of an unhandled exception.
+// final summary and no report of an unhandled exception (the lines
+// scripts/wine-faults looks for).
 #pragma once
 
 #include <windows.h>

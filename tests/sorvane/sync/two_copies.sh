@@ -54,7 +54,8 @@ rc=$?
 touch "$work/b/stop"
 wait "$answerer"
 cat "$work/ask.log" "$work/answer.log"
-if grep -aqE '^(wine: Unhandled|Unhandled exception: )' "$work/ask.log" "$work/answer.log"; then
+. "$root/scripts/wine-faults"
+if wine_faulted "$work/ask.log" "$work/answer.log"; then
   echo "two_copies: a copy faulted"
   exit 1
 fi
