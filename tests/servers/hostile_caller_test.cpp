@@ -908,6 +908,14 @@ void AttackByRef(IUnknown* control, HWND window, HMODULE server, Progress& progr
     EXPECT_EQ(other.refs, 1u) << "an object a handler stored into an argument was kept or leaked";
 }
 
+// The members the release attack calls: every put and method, but modal
+// ones and the published window procedure (the calls attack drives it with
+// messages of its own).
+bool ReleaseAttacks(INVOKEKIND kind, const std::wstring& name) {
+    if (kind == INVOKE_FUNC) return !IsModal(name) && name != L"WindowProc";
+    return (kind == INVOKE_PROPERTYPUT || kind == INVOKE_PROPERTYPUTREF) && name != L"WindowProc";
+}
+
 // A member of the dual interface as an early-bound caller sees it: its
 // place in the interface's table and its parameters, each a type with
 // aliases and enumerations resolved, passed as it is or through a pointer.
@@ -953,8 +961,9 @@ bool TableParam(ITypeInfo* ti, const TYPEDESC* t, int depth, TableMember::Param&
     }
 }
 
-// The puts and methods of the dual interface behind `d`, with the IID a
-// caller asks for; none when the class has no dual interface.
+// The members of the dual interface behind `d` that the release attack
+// calls (ReleaseAttacks), with the IID a caller asks for; none when the
+// class has no dual interface.
 std::vector<TableMember> TableMembers(IDispatch* d, IID& iid) {
     std::vector<TableMember> out;
     Ptr<ITypeInfo> table;
@@ -987,10 +996,7 @@ std::vector<TableMember> TableMembers(IDispatch* d, IID& iid) {
             ok = TableParam(table.get(), &f->lprgelemdescParam[p].tdesc, 0, param);
             m.params.push_back(param);
         }
-        const bool put = m.kind == INVOKE_PROPERTYPUT || m.kind == INVOKE_PROPERTYPUTREF;
-        if (ok && (put || m.kind == INVOKE_FUNC) && !(m.kind == INVOKE_FUNC && IsModal(m.name)) &&
-            m.name != L"WindowProc")
-            out.push_back(std::move(m));
+        if (ok && ReleaseAttacks(m.kind, m.name)) out.push_back(std::move(m));
         table->ReleaseFuncDesc(f);
     }
     table->ReleaseTypeAttr(a);
@@ -1052,9 +1058,8 @@ void AttackRelease(const ChildArgs& a, const CLSID& clsid, Progress& progress) {
         }
         site->Close();
     }
-    const bool callable = std::any_of(members.begin(), members.end(), [](const Member& m) {
-        return m.kind == INVOKE_PROPERTYPUT || m.kind == INVOKE_PROPERTYPUTREF || m.kind == INVOKE_FUNC;
-    });
+    const bool callable = std::any_of(members.begin(), members.end(),
+                                      [](const Member& m) { return ReleaseAttacks(m.kind, m.name); });
     EXPECT_EQ(callable, !table.empty()) << "the dual interface's table and its dispatch members differ";
     svtest::RecordingContainer box;
     Sink sink;   // outlives every instance it is connected to
@@ -1101,9 +1106,7 @@ void AttackRelease(const ChildArgs& a, const CLSID& clsid, Progress& progress) {
         return true;
     };
     for (const Member& m : members) {
-        const bool put = m.kind == INVOKE_PROPERTYPUT || m.kind == INVOKE_PROPERTYPUTREF;
-        if ((!put && m.kind != INVOKE_FUNC) || (m.kind == INVOKE_FUNC && IsModal(m.name)) || m.name == L"WindowProc")
-            continue;
+        if (!ReleaseAttacks(m.kind, m.name)) continue;
         for (const VARIANT& v : values.v) {
             const std::wstring what = L"release inside " + m.name + L" (value " +
                                       std::to_wstring(&v - values.v.data()) + L")";
