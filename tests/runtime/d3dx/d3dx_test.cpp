@@ -16,6 +16,7 @@
 #include "tests/support/d3d_device.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/text_columns.h"
 
 namespace rt::d3dx {
 namespace {
@@ -301,31 +302,13 @@ TEST_F(D3dx, FontDrawsUnderscoresOnTheCellsLastRow) {
     const LOGFONTW face = PointFont(L"宋体", 9, false);
     const std::wstring text = L"m_bmpx_4.bmp";
     // The cell and the underscores' columns, as GDI measures them.
-    TEXTMETRICW tm{};
-    std::vector<std::pair<LONG, LONG>> underscores;   // [from, to) from the text's left
-    LONG textWidth = 0;
-    {
-        HDC dc = CreateCompatibleDC(nullptr);
-        HFONT font = CreateFontIndirectW(&face);
-        ASSERT_TRUE(dc && font);
-        HGDIOBJ old = SelectObject(dc, font);
-        ASSERT_TRUE(GetTextMetricsW(dc, &tm));
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
-        textWidth = size.cx;
-        for (std::size_t i = text.find(L'_'); i != std::wstring::npos; i = text.find(L'_', i + 1)) {
-            SIZE before{}, through{};
-            GetTextExtentPoint32W(dc, text.c_str(), int(i), &before);
-            GetTextExtentPoint32W(dc, text.c_str(), int(i + 1), &through);
-            underscores.emplace_back(before.cx, through.cx);
-        }
-        SelectObject(dc, old);
-        DeleteObject(font);
-        DeleteDC(dc);
-    }
+    svtest::TextColumns measured;
+    ASSERT_TRUE(svtest::MeasureText(face, text, L'_', measured));
+    const TEXTMETRICW& tm = measured.metrics;
+    const auto& underscores = measured.of;
     ASSERT_EQ(underscores.size(), 2u);
     ASSERT_GT(tm.tmHeight, 4);
-    ASSERT_LT(textWidth, 150);
+    ASSERT_LT(measured.width, 150);
 
     struct Case {
         const char* what;

@@ -28,6 +28,7 @@
 #include "tests/support/d3d_device.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/text_columns.h"
 #include "tests/support/fake_services.h"
 
 namespace sorvane::grid {
@@ -268,26 +269,11 @@ TEST_F(GridTest, HeaderShowsThePathAsItIs) {
 
     // The cell and the underscores' columns, as GDI measures the header's face.
     const std::wstring label = L"图片路径 ", underscores = L"Z:\\m_bmpx_4.bmp", spaces = L"Z:\\m bmpx 4.bmp";
-    TEXTMETRICW tm{};
-    std::vector<std::pair<int, int>> columns;   // [from, to) of each underscore
-    {
-        const LOGFONTW face = rt::d3dx::PointFont(L"宋体", 9, false);
-        HDC dc = CreateCompatibleDC(nullptr);
-        HFONT font = CreateFontIndirectW(&face);
-        ASSERT_TRUE(dc && font);
-        HGDIOBJ old = SelectObject(dc, font);
-        ASSERT_TRUE(GetTextMetricsW(dc, &tm));
-        const std::wstring shown = label + underscores;
-        for (std::size_t i = shown.find(L'_'); i != std::wstring::npos; i = shown.find(L'_', i + 1)) {
-            SIZE before{}, through{};
-            GetTextExtentPoint32W(dc, shown.c_str(), int(i), &before);
-            GetTextExtentPoint32W(dc, shown.c_str(), int(i + 1), &through);
-            columns.emplace_back(5 + before.cx, 5 + through.cx);
-        }
-        SelectObject(dc, old);
-        DeleteObject(font);
-        DeleteDC(dc);
-    }
+    svtest::TextColumns measured;
+    ASSERT_TRUE(svtest::MeasureText(rt::d3dx::PointFont(L"宋体", 9, false), label + underscores, L'_', measured));
+    const TEXTMETRICW& tm = measured.metrics;
+    std::vector<std::pair<int, int>> columns;   // [from, to) of each underscore in the frame
+    for (const auto& [from, to] : measured.of) columns.emplace_back(5 + from, 5 + to);
     ASSERT_EQ(columns.size(), 2u);
     const int lastRow = 24 + tm.tmHeight - 1;
     ASSERT_LT(lastRow, 36) << "the cell is shorter than the rectangle";
